@@ -23,13 +23,13 @@ const QList<qint64>& VQX3CallFeatureCollectionDisclosureViewController::supporte
 QList<VQX3CallFeatureDisclosureViewController::KeyedItem>
 VQX3CallFeatureCollectionDisclosureViewController::currentItems() const {
     QList<KeyedItem> items;
-    auto manager = VQX3CallFeatureItem::callFeatureManager();
+    auto manager = callFeatureManager();
     if (!manager) {
         return items;
     }
     for (qint64 type : supportedFeatureTypes()) {
         if (manager->callFeatureCapabilityAllowed(type)) {
-            if (auto item = VQX3CallFeatureItem::callFeatureItemWithType(type)) {
+            if (auto item = VQX3CallFeatureItem::callFeatureItemWithType(manager, type)) {
                 items.append({QString::number(type), item});
             }
         }
@@ -39,7 +39,7 @@ VQX3CallFeatureCollectionDisclosureViewController::currentItems() const {
 
 void VQX3CallFeatureCollectionDisclosureViewController::updateFeatureItems() {
     VQX3CallFeatureDisclosureViewController::updateFeatureItems();
-    auto manager = VQX3CallFeatureItem::callFeatureManager();
+    auto manager = callFeatureManager();
     const bool wanted = manager && !manager->thirdPartyExtensions().isEmpty();
     if (wanted && !m_thirdPartySection) {
         m_thirdPartySection = new VQX3CallFeatureDisclosureViewController(

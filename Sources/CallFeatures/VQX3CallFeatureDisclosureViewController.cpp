@@ -83,10 +83,14 @@ double VQX3CallFeatureDisclosureViewController::contentViewHeight() const {
     return height;
 }
 
+std::shared_ptr<VQX3CallFeatureManager> VQX3CallFeatureDisclosureViewController::callFeatureManager() const {
+    return VQX3CallFeatureManager::ofSession(*m_session);
+}
+
 QList<VQX3CallFeatureDisclosureViewController::KeyedItem>
 VQX3CallFeatureDisclosureViewController::currentItems() const {
     QList<KeyedItem> items;
-    auto manager = VQX3CallFeatureItem::callFeatureManager();
+    auto manager = callFeatureManager();
     if (!manager) {
         return items;
     }
@@ -94,19 +98,19 @@ VQX3CallFeatureDisclosureViewController::currentItems() const {
     case VQX3FeaturePanelSection::Autodials:
         for (const auto& autodial : manager->autodials()) {
             items.append({QStringLiteral("20:%1").arg(autodial->buttonLocation()),
-                          VQX3CallFeatureItem::autodialCallFeatureItem(autodial)});
+                          VQX3CallFeatureItem::autodialCallFeatureItem(manager, autodial)});
         }
         break;
     case VQX3FeaturePanelSection::BusyLines:
         for (const auto& indicator : manager->busyIndicators()) {
             items.append({QStringLiteral("19:%1").arg(indicator->buttonLocation()),
-                          VQX3CallFeatureItem::busyIndicatorCallFeatureItem(indicator)});
+                          VQX3CallFeatureItem::busyIndicatorCallFeatureItem(manager, indicator)});
         }
         break;
     case VQX3FeaturePanelSection::HuntGroups:
         for (const auto& group : manager->huntGroups()) {
             items.append({QStringLiteral("21:%1").arg(group->huntGroupNumber()),
-                          VQX3CallFeatureItem::huntGroupsCallFeatureItem(group)});
+                          VQX3CallFeatureItem::huntGroupsCallFeatureItem(manager, group)});
         }
         break;
     default:
@@ -118,7 +122,7 @@ VQX3CallFeatureDisclosureViewController::currentItems() const {
 void VQX3CallFeatureDisclosureViewController::updateFeatureItems() {
     if (section() == VQX3FeaturePanelSection::OtherExtensions) {
         // Matched by extension: an entry that stays keeps its menu.
-        auto manager = VQX3CallFeatureItem::callFeatureManager();
+        auto manager = callFeatureManager();
         QStringList extensions;
         if (manager) {
             extensions = manager->thirdPartyExtensions().keys();
@@ -136,7 +140,7 @@ void VQX3CallFeatureDisclosureViewController::updateFeatureItems() {
                 m_extensionRows[existing] = nullptr;
             } else {
                 row = new VQX3CallFeaturesForThirdPartyExtensionViewController(
-                    manager->thirdPartyExtensions().value(extension), contentView());
+                    manager, manager->thirdPartyExtensions().value(extension), contentView());
             }
             rows << row;
         }

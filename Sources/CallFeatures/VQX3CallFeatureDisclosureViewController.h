@@ -10,6 +10,7 @@
 
 #include <memory>
 
+class VQX3CallFeatureManager;
 class QVBoxLayout;
 class VQX3CallFeatureItem;
 class VQX3CallsSession;
@@ -51,6 +52,8 @@ protected:
     QVBoxLayout* rowsLayout() const { return m_rows; }
 
 protected:
+    // The session's call features manager now.
+    std::shared_ptr<VQX3CallFeatureManager> callFeatureManager() const;
     const std::shared_ptr<VQX3CallsSession> m_session;
 
 private:

@@ -12,10 +12,19 @@
 #include "VQX3UnparkCallFeatureItem.h"
 
 #include "Platform/KXU/VQX3Log.h"
-#include "Sources/Calls/VQX3ConnectionManager.h"
-#include "Sources/Core/Container/VQX3Container.h"
 
-std::shared_ptr<VQX3CallFeatureItem> VQX3CallFeatureItem::callFeatureItemWithType(qint64 featureType) {
+std::shared_ptr<VQX3CallFeatureItem>
+VQX3CallFeatureItem::madeFor(const std::shared_ptr<VQX3CallFeatureManager>& manager,
+                             std::shared_ptr<VQX3CallFeatureItem> item) {
+    if (item) {
+        item->m_manager = manager;
+    }
+    return item;
+}
+
+std::shared_ptr<VQX3CallFeatureItem>
+VQX3CallFeatureItem::callFeatureItemWithType(const std::shared_ptr<VQX3CallFeatureManager>& manager,
+                                             qint64 featureType) {
     std::shared_ptr<VQX3CallFeatureItem> item;
     switch (featureType) {
     case VQX3CallFeatureManager::Unpark:
@@ -36,30 +45,29 @@ std::shared_ptr<VQX3CallFeatureItem> VQX3CallFeatureItem::callFeatureItemWithTyp
     default:
         break;
     }
-    return item;
+    return madeFor(manager, item);
 }
 
 std::shared_ptr<VQX3CallFeatureItem>
-VQX3CallFeatureItem::autodialCallFeatureItem(const std::shared_ptr<KXAutodial>& autodial) {
-    return autodial ? std::make_shared<VQX3AutodialCallFeatureItem>(autodial) : nullptr;
+VQX3CallFeatureItem::autodialCallFeatureItem(const std::shared_ptr<VQX3CallFeatureManager>& manager,
+                                             const std::shared_ptr<KXAutodial>& autodial) {
+    return autodial ? madeFor(manager, std::make_shared<VQX3AutodialCallFeatureItem>(autodial)) : nullptr;
 }
 
 std::shared_ptr<VQX3CallFeatureItem>
-VQX3CallFeatureItem::busyIndicatorCallFeatureItem(const std::shared_ptr<KXBusyIndicator>& indicator) {
-    return indicator ? VQX3BusyIndicatorCallFeatureItem::create(indicator) : nullptr;
+VQX3CallFeatureItem::busyIndicatorCallFeatureItem(const std::shared_ptr<VQX3CallFeatureManager>& manager,
+                                                  const std::shared_ptr<KXBusyIndicator>& indicator) {
+    return indicator ? madeFor(manager, VQX3BusyIndicatorCallFeatureItem::create(indicator)) : nullptr;
 }
 
 std::shared_ptr<VQX3CallFeatureItem>
-VQX3CallFeatureItem::huntGroupsCallFeatureItem(const std::shared_ptr<KXFeatureStatusParameters>& parameters) {
-    return parameters ? VQX3HuntGroupCallFeatureItem::create(parameters) : nullptr;
+VQX3CallFeatureItem::huntGroupsCallFeatureItem(const std::shared_ptr<VQX3CallFeatureManager>& manager,
+                                               const std::shared_ptr<KXFeatureStatusParameters>& parameters) {
+    return parameters ? madeFor(manager, VQX3HuntGroupCallFeatureItem::create(parameters)) : nullptr;
 }
 
-std::shared_ptr<VQX3CallFeatureManager> VQX3CallFeatureItem::callFeatureManager() {
-    auto connection = VQX3Container::defaultContainer()->component<VQX3ConnectionManager>();
-    return connection ? connection->callFeatureManager() : nullptr;
-}
-
-std::shared_ptr<KXCallFeatureService> VQX3CallFeatureItem::callFeatureServiceOrFail(const Completion& completion) {
+std::shared_ptr<KXCallFeatureService>
+VQX3CallFeatureItem::callFeatureServiceOrFail(const Completion& completion) const {
     auto manager = callFeatureManager();
     auto service = manager ? manager->callFeatureService() : nullptr;
     if (!service && completion) {

@@ -27,14 +27,20 @@ public:
     inline static const QString ClassName = QStringLiteral("VQX3CallFeatureItem");
     using Completion = std::function<void(const std::optional<Error>& error)>;
 
+    // Each item acts through the given manager (the signed-in user's, held weakly).
     // 8 unpark, 9 automatic callback, 11 pickup, 12 extended pickup, 16 directed
     // pickup; nothing for any other type.
-    static std::shared_ptr<VQX3CallFeatureItem> callFeatureItemWithType(qint64 featureType);
-    static std::shared_ptr<VQX3CallFeatureItem> autodialCallFeatureItem(const std::shared_ptr<KXAutodial>& autodial);
     static std::shared_ptr<VQX3CallFeatureItem>
-    busyIndicatorCallFeatureItem(const std::shared_ptr<KXBusyIndicator>& indicator);
+    callFeatureItemWithType(const std::shared_ptr<VQX3CallFeatureManager>& manager, qint64 featureType);
     static std::shared_ptr<VQX3CallFeatureItem>
-    huntGroupsCallFeatureItem(const std::shared_ptr<KXFeatureStatusParameters>& parameters);
+    autodialCallFeatureItem(const std::shared_ptr<VQX3CallFeatureManager>& manager,
+                            const std::shared_ptr<KXAutodial>& autodial);
+    static std::shared_ptr<VQX3CallFeatureItem>
+    busyIndicatorCallFeatureItem(const std::shared_ptr<VQX3CallFeatureManager>& manager,
+                                 const std::shared_ptr<KXBusyIndicator>& indicator);
+    static std::shared_ptr<VQX3CallFeatureItem>
+    huntGroupsCallFeatureItem(const std::shared_ptr<VQX3CallFeatureManager>& manager,
+                              const std::shared_ptr<KXFeatureStatusParameters>& parameters);
 
     virtual ~VQX3CallFeatureItem() = default;
 
@@ -75,10 +81,10 @@ public:
     virtual void automaticCallbackAction();
     virtual void huntGroupChangeStatusOnCompletion(std::function<void(bool success)> completion);
 
-    // The signed-in user's manager, from the connection manager, at every use.
-    static std::shared_ptr<VQX3CallFeatureManager> callFeatureManager();
+    // The manager the item was made for (nullptr once it has gone).
+    std::shared_ptr<VQX3CallFeatureManager> callFeatureManager() const { return m_manager.lock(); }
     // Its feature service; without one, completion (if any) gets the no-service error.
-    static std::shared_ptr<KXCallFeatureService> callFeatureServiceOrFail(const Completion& completion);
+    std::shared_ptr<KXCallFeatureService> callFeatureServiceOrFail(const Completion& completion) const;
     // updateFeatureState to the row.
     void tellDelegateToUpdate();
 
@@ -93,6 +99,9 @@ protected:
     qint64 m_featureType = 0;
 
 private:
+    static std::shared_ptr<VQX3CallFeatureItem> madeFor(const std::shared_ptr<VQX3CallFeatureManager>& manager,
+                                                        std::shared_ptr<VQX3CallFeatureItem> item);
+    std::weak_ptr<VQX3CallFeatureManager> m_manager;
     QString m_title;
     QString m_numberString;
     QString m_stateTitle;

@@ -198,7 +198,7 @@ void VQX3CallFeatureItemViewController::bindItem() {
     m_audioCallButton->setVisible(item.isCallCapabilityAllowed());
     m_videoCallButton->setVisible(item.isCallCapabilityAllowed());
     if (item.isCallPickUpCapabilityAllowed()) {
-        auto manager = VQX3CallFeatureItem::callFeatureManager();
+        auto manager = VQX3CallFeatureManager::ofSession(*m_session);
         m_callPickupButton->setVisible(manager && manager->callPickUpStatusAlerting());
     }
     if (item.featureType() == VQX3CallFeatureManager::AutomaticCallback) {
@@ -241,7 +241,7 @@ void VQX3CallFeatureItemViewController::setupEditButton() {
 void VQX3CallFeatureItemViewController::updateCallButtons() {
     const bool hasNumber = !m_featureItem->numberString().isEmpty();
     m_audioCallButton->setEnabled(hasNumber && VQX3AudioFeatureManager::audioCallCanBeStarted());
-    m_videoCallButton->setEnabled(hasNumber && VQX3VideoFeatureManager::videoCallCanBeStarted());
+    m_videoCallButton->setEnabled(hasNumber && m_session->videoFeatureManager().videoCallCanBeStarted());
 }
 
 // What the right-hand area holds at rest or under the pointer.
@@ -352,7 +352,8 @@ void VQX3CallFeatureItemViewController::featureItemDoubleClickAction() {
         m_featureItem->automaticCallbackAction();
         break;
     case VQX3CallFeatureManager::GroupCallPickup:
-        if (auto manager = VQX3CallFeatureItem::callFeatureManager(); manager && manager->callPickUpStatusAlerting()) {
+        if (auto manager = VQX3CallFeatureManager::ofSession(*m_session);
+            manager && manager->callPickUpStatusAlerting()) {
             pickupCall();
         }
         break;

@@ -11,6 +11,7 @@
 #include "Platform/VornuKexcore/Services/KXFeatureStatusParameters.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3ConnectionHosts.h"
+#include "Sources/Calls/VQX3CallsSession.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Configuration/VQX3Config.h"
 #include "Sources/Configuration/VQX3ConfigFactory.h"
@@ -95,6 +96,11 @@ private:
     const std::shared_ptr<VQX3CallsSession> m_session;
 };
 } // namespace
+
+std::shared_ptr<VQX3CallFeatureManager> VQX3CallFeatureManager::ofSession(VQX3CallsSession& session) {
+    auto connection = session.connectionManager();
+    return connection ? connection->callFeatureManager() : nullptr;
+}
 
 void VQX3CallFeatureManager::installInConnectionManager(const std::shared_ptr<VQX3CallsSession>& session) {
     Q_ASSERT(session);

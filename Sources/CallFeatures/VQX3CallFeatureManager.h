@@ -85,6 +85,9 @@ public:
     // The connection manager makes the manager at the first sign-in, over the session,
     // and re-targets it at every later one; installed at launch (and by tests).
     static void installInConnectionManager(const std::shared_ptr<VQX3CallsSession>& session);
+    // The session's manager now (its connection makes one at each sign-in; nullptr
+    // while signed out).
+    static std::shared_ptr<VQX3CallFeatureManager> ofSession(VQX3CallsSession& session);
 
     // A later user's service: the first-report rule and the pending flags start again.
     void setCallFeatureService(std::shared_ptr<KXCallFeatureService> service);

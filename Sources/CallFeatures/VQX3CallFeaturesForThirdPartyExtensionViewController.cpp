@@ -43,13 +43,13 @@ private:
 };
 
 VQX3CallFeaturesForThirdPartyExtensionViewController::VQX3CallFeaturesForThirdPartyExtensionViewController(
-    std::shared_ptr<VQX3IncomingCallFeatureSet> set, QWidget* parent)
-    : QWidget(parent), m_featureItem(std::move(set)), m_relay(std::make_shared<Relay>(this)) {
+    const std::shared_ptr<VQX3CallFeatureManager>& manager, std::shared_ptr<VQX3IncomingCallFeatureSet> set,
+    QWidget* parent)
+    : QWidget(parent), m_manager(manager), m_featureItem(std::move(set)), m_relay(std::make_shared<Relay>(this)) {
     setObjectName(VQX3AutomationOtherExtensionRowIdentifier);
     setAccessibleName(m_featureItem->extension());
     setFixedHeight(RowHeight);
-    m_menuController = VQX3CallFeaturesMenuController::create(VQX3CallFeatureItem::callFeatureManager(),
-                                                              m_featureItem->extension(), m_relay);
+    m_menuController = VQX3CallFeaturesMenuController::create(manager, m_featureItem->extension(), m_relay);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -102,7 +102,7 @@ bool VQX3CallFeaturesForThirdPartyExtensionViewController::showCallForwardingPop
     VQX3InputAlert alert(200, title, VQX3FeaturesManagerAlertIdentifier);
     alert.setTextToButtonVerticalSpacing(44);
     alert.setValidationBlock([](const QString& value) { return VQX3NSString::isValidAddress(value); });
-    auto manager = VQX3CallFeatureItem::callFeatureManager();
+    auto manager = m_manager.lock();
     alert.showInWindow(window(), manager ? manager->lastForwardedDestination() : QString(), std::move(completion));
     return true;
 }
@@ -121,6 +121,6 @@ void VQX3CallFeaturesForThirdPartyExtensionViewController::showTitleItem() {
 
 void VQX3CallFeaturesForThirdPartyExtensionViewController::showEnhancedCallForwardingPopupForExtension(
     const QString& extension) {
-    auto* dialog = VQX3EnhancedCallForwardingViewController::showSheet(extension, window());
+    auto* dialog = VQX3EnhancedCallForwardingViewController::showSheet(m_manager.lock(), extension, window());
     dialog->setFixedSize(EnhancedCallForwardingWidth, EnhancedCallForwardingHeight);
 }

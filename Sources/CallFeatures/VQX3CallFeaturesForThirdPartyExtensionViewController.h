@@ -11,6 +11,7 @@ inline const QString VQX3AutomationOtherExtensionFeaturesButtonIdentifier =
 inline const QString VQX3AutomationOtherExtensionRowIdentifier =
     QStringLiteral("VQX3AutomationOtherExtensionRowIdentifier");
 
+class VQX3CallFeatureManager;
 class VQX3CallFeaturesMenuController;
 class VQX3HoverButton;
 class VQX3IncomingCallFeatureSet;
@@ -26,8 +27,10 @@ public:
     inline static constexpr int EnhancedCallForwardingWidth = 270;
     inline static constexpr int EnhancedCallForwardingHeight = 464;
 
-    explicit VQX3CallFeaturesForThirdPartyExtensionViewController(std::shared_ptr<VQX3IncomingCallFeatureSet> set,
-                                                                  QWidget* parent = nullptr);
+    // The extension's features go through the given manager (held weakly).
+    VQX3CallFeaturesForThirdPartyExtensionViewController(const std::shared_ptr<VQX3CallFeatureManager>& manager,
+                                                         std::shared_ptr<VQX3IncomingCallFeatureSet> set,
+                                                         QWidget* parent = nullptr);
     ~VQX3CallFeaturesForThirdPartyExtensionViewController() override;
 
     std::shared_ptr<VQX3IncomingCallFeatureSet> featureItem() const { return m_featureItem; }
@@ -43,6 +46,7 @@ private:
     // The menu's title item on the button's face.
     void showTitleItem();
     class Relay;
+    std::weak_ptr<VQX3CallFeatureManager> m_manager;
     std::shared_ptr<VQX3IncomingCallFeatureSet> m_featureItem;
     std::shared_ptr<Relay> m_relay;
     std::shared_ptr<VQX3CallFeaturesMenuController> m_menuController;

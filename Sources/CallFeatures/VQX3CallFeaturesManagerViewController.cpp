@@ -190,7 +190,7 @@ bool VQX3CallFeaturesManagerViewController::sectionPresent(VQX3FeaturePanelSecti
         auto calls = m_session->callSessionManager();
         return calls && !calls->bridgedLineAppearanceGroups().isEmpty();
     }
-    auto manager = VQX3CallFeatureItem::callFeatureManager();
+    auto manager = VQX3CallFeatureManager::ofSession(*m_session);
     if (!manager) {
         return false;
     }
@@ -293,7 +293,7 @@ void VQX3CallFeaturesManagerViewController::updateCallFeatures() {
             }
         }
     }
-    auto manager = VQX3CallFeatureItem::callFeatureManager();
+    auto manager = VQX3CallFeatureManager::ofSession(*m_session);
     // Only a panel on screen closes itself: the close notification of a hidden
     // attached panel would open it.
     if ((!manager || !manager->isAnyCallFeatureAvailable()) && !sectionPresent(Section::BridgedLines) && isVisible()) {

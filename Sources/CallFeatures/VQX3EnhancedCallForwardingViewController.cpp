@@ -19,9 +19,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-VQX3EnhancedCallForwardingViewController::VQX3EnhancedCallForwardingViewController(const QString& extension,
-                                                                                   QWidget* host)
-    : QDialog(host), m_extension(extension) {
+VQX3EnhancedCallForwardingViewController::VQX3EnhancedCallForwardingViewController(
+    const std::shared_ptr<VQX3CallFeatureManager>& manager, const QString& extension, QWidget* host)
+    : QDialog(host), m_manager(manager), m_extension(extension) {
     setObjectName(extension.isEmpty() ? VQX3EnhancedCallForwardingWindowIdentifier
                                       : VQX3FeatureManagerEnhancedCallForwardingWindowIdentifier);
     setWindowModality(Qt::WindowModal);
@@ -130,9 +130,10 @@ void VQX3EnhancedCallForwardingViewController::paintEvent(QPaintEvent* event) {
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
-VQX3EnhancedCallForwardingViewController* VQX3EnhancedCallForwardingViewController::showSheet(const QString& extension,
-                                                                                              QWidget* host) {
-    auto* dialog = new VQX3EnhancedCallForwardingViewController(extension, host);
+VQX3EnhancedCallForwardingViewController*
+VQX3EnhancedCallForwardingViewController::showSheet(const std::shared_ptr<VQX3CallFeatureManager>& manager,
+                                                    const QString& extension, QWidget* host) {
+    auto* dialog = new VQX3EnhancedCallForwardingViewController(manager, extension, host);
     dialog->open();
     return dialog;
 }
@@ -152,7 +153,7 @@ VQX3CallForwardingStatus* VQX3EnhancedCallForwardingViewController::callForwardi
 }
 
 void VQX3EnhancedCallForwardingViewController::updateCurrentCallForwardingStatus() {
-    auto manager = VQX3CallFeatureItem::callFeatureManager();
+    auto manager = m_manager.lock();
     auto status = manager ? manager->enhancedCallForwardingStatusForExtension(m_extension) : nullptr;
     m_current = status ? VQX3EnhancedCallForwardingStatus(status) : VQX3EnhancedCallForwardingStatus();
     m_edited = false;
@@ -234,7 +235,7 @@ void VQX3EnhancedCallForwardingViewController::okButtonClicked() {
     if (!destinationsValid()) {
         return;
     }
-    auto manager = VQX3CallFeatureItem::callFeatureManager();
+    auto manager = m_manager.lock();
     auto server = manager ? manager->enhancedCallForwardingStatusForExtension(m_extension) : nullptr;
     if (server && m_current.isEqualToKXEnhancedCallForwardingStatus(server)) {
         VQX3Log::debug(

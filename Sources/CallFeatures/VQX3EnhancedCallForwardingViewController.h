@@ -23,6 +23,7 @@ inline const QString VQX3AutomationEnhancedForwardingInternalDestinationIdentifi
 inline const QString VQX3AutomationEnhancedForwardingExternalDestinationIdentifier =
     QStringLiteral("VQX3AutomationEnhancedForwardingExternalDestinationIdentifier");
 
+class VQX3CallFeatureManager;
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
@@ -42,9 +43,13 @@ public:
     inline static const QString ClassName = QStringLiteral("VQX3EnhancedCallForwardingViewController");
 
     // An empty extension is the user's own.
-    explicit VQX3EnhancedCallForwardingViewController(const QString& extension, QWidget* host = nullptr);
+    // The extension's forwarding is read and changed through the given manager (held
+    // weakly).
+    VQX3EnhancedCallForwardingViewController(const std::shared_ptr<VQX3CallFeatureManager>& manager,
+                                             const QString& extension, QWidget* host = nullptr);
 
-    static VQX3EnhancedCallForwardingViewController* showSheet(const QString& extension, QWidget* host);
+    static VQX3EnhancedCallForwardingViewController* showSheet(const std::shared_ptr<VQX3CallFeatureManager>& manager,
+                                                               const QString& extension, QWidget* host);
 
     const VQX3EnhancedCallForwardingStatus& currentCallForwardingStatus() const { return m_current; }
     bool hasUnconfirmedEdits() const { return m_edited; }
@@ -91,6 +96,7 @@ private:
     bool isAnyCallForwardingEnabled() const;
     void enhancedCallForwardingStatusNotification(const Notification& notification);
 
+    std::weak_ptr<VQX3CallFeatureManager> m_manager;
     QString m_extension;
     VQX3EnhancedCallForwardingStatus m_current;
     std::array<VQX3EnhancedCallForwardingRowView*, 3> m_rows{};

@@ -1,5 +1,7 @@
 #include "VQX3CallDetailsView.h"
 
+#include "Sources/Calls/VQX3VideoFeatureManager.h"
+
 #include "VQX3CallLogsManager.h"
 
 #include "Sources/Support/VQX3ColorExtension.h"
@@ -16,8 +18,9 @@
 #include <QVBoxLayout>
 
 VQX3CallDetailsView::VQX3CallDetailsView(std::shared_ptr<VQX3CallLogsManager> manager, VQX3CallLogItemPtr item,
-                                         QWidget* parent)
-    : QWidget(parent), m_manager(std::move(manager)), m_item(std::move(item)) {
+                                         std::shared_ptr<VQX3VideoFeatureManager> videoGates, QWidget* parent)
+    : QWidget(parent), m_manager(std::move(manager)), m_item(std::move(item)), m_videoGates(std::move(videoGates)) {
+    Q_ASSERT(m_videoGates);
     setObjectName(VQX3AutomationCallDetailsViewIdentifier);
     setAutoFillBackground(true);
     QPalette background = palette();
@@ -115,7 +118,7 @@ void VQX3CallDetailsView::reloadData() {
     m_video->setVisible(!portal);
     m_rejoin->setVisible(portal);
     m_audio->setEnabled(m_item->canMakeAudioCall());
-    m_video->setEnabled(m_item->canMakeVideoCall());
+    m_video->setEnabled(m_item->canMakeVideoCall(*m_videoGates));
     m_rejoin->setEnabled(m_item->canMakeAudioCall());
     // Newest call first.
     auto members = m_item->mergedCallLogItemsArray();

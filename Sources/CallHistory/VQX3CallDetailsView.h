@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+class VQX3VideoFeatureManager;
 class ObserverToken;
 class QLabel;
 class QVBoxLayout;
@@ -41,8 +42,9 @@ public:
     // Asked to call back (or rejoin) the entry, with or without video.
     using CallHandler = std::function<void(const VQX3CallLogItemPtr& item, bool video)>;
 
+    // The video button follows the given video gates (non-null).
     VQX3CallDetailsView(std::shared_ptr<VQX3CallLogsManager> manager, VQX3CallLogItemPtr item,
-                        QWidget* parent = nullptr);
+                        std::shared_ptr<VQX3VideoFeatureManager> videoGates, QWidget* parent = nullptr);
     ~VQX3CallDetailsView() override;
 
     void setCallHandler(CallHandler handler) { m_callHandler = std::move(handler); }
@@ -60,6 +62,7 @@ private:
 
     std::shared_ptr<VQX3CallLogsManager> m_manager;
     VQX3CallLogItemPtr m_item;
+    const std::shared_ptr<VQX3VideoFeatureManager> m_videoGates;
     CallHandler m_callHandler;
     QLabel* m_name = nullptr;
     QLabel* m_kind = nullptr;

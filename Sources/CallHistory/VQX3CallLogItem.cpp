@@ -33,15 +33,17 @@ QString signedInSipUsername() {
     return provider ? provider() : VQX3CallEngineSettings::sipUserName();
 }
 
-bool callGate(bool video, bool portal) {
+bool callGate(bool video, bool portal, const VQX3VideoFeatureManager* videoGates = nullptr) {
     if (const auto& provider = callGatesProvider()) {
         return provider(video, portal);
     }
     if (!video) {
         return VQX3AudioFeatureManager::audioCallCanBeStarted();
     }
-    return portal ? VQX3VideoFeatureManager::httpuaVideoCallCanBeStarted()
-                  : VQX3VideoFeatureManager::videoCallCanBeStarted();
+    if (!videoGates) {
+        return false;
+    }
+    return portal ? videoGates->httpuaVideoCallCanBeStarted() : videoGates->videoCallCanBeStarted();
 }
 
 } // namespace
@@ -399,8 +401,8 @@ bool VQX3CallLogItem::canMakeAudioCall() const {
     return callGate(false, false) || isVerdakConferenceAvailable();
 }
 
-bool VQX3CallLogItem::canMakeVideoCall() const {
-    return !isCallerIdPrivate() && callGate(true, isVerdakConferenceAvailable());
+bool VQX3CallLogItem::canMakeVideoCall(const VQX3VideoFeatureManager& videoGates) const {
+    return !isCallerIdPrivate() && callGate(true, isVerdakConferenceAvailable(), &videoGates);
 }
 
 VQX3VerdakDialRequest VQX3CallLogItem::verdakDialRequestWithCallbackNumber(const QString& callbackNumber) const {

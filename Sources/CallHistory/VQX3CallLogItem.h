@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+class VQX3VideoFeatureManager;
 class VQX3Contact;
 struct VQX3VerdakDialRequest;
 
@@ -118,7 +119,8 @@ public:
     bool hasBridgedLine();
     std::optional<VQX3ContactEndpoint> findPreferedEndpoint(const QList<VQX3ContactEndpoint>& endpoints) const;
     bool canMakeAudioCall() const;
-    bool canMakeVideoCall() const;
+    // Through the given video gates (the user's session's).
+    bool canMakeVideoCall(const VQX3VideoFeatureManager& videoGates) const;
     VQX3VerdakDialRequest verdakDialRequestWithCallbackNumber(const QString& callbackNumber) const;
 
     // Tests answer the signed-in user's SIP name and the audio and video gates; empty

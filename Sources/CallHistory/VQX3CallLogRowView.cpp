@@ -93,7 +93,7 @@ VQX3CallLogRowView::VQX3CallLogRowView(std::shared_ptr<VQX3CallHistorySession> s
         }
     });
     // The buttons follow the call engine's audio and video gates.
-    VQX3VideoFeatureManager::sharedVideoFeatureManager().addObserver(
+    m_session->videoFeatureManager().addObserver(
         this, [this](const Notification&) { updateVideoButtonState(); }, VQX3NotificationVideoCallCanBeStarted);
     VQX3AudioFeatureManager::sharedAudioFeatureManager().addObserver(
         this, [this](const Notification&) { updateAudioButtonsStates(); }, VQX3NotificationAudioCallCanBeStarted);
@@ -222,7 +222,7 @@ VQX3CallLogRowView::~VQX3CallLogRowView() {
     // QWidget's destructor gives the focus away, which this row, by then no longer one,
     // must not hear.
     disconnect(m_focusWatch);
-    VQX3VideoFeatureManager::sharedVideoFeatureManager().removeObserver(this, VQX3NotificationVideoCallCanBeStarted);
+    m_session->videoFeatureManager().removeObserver(this, VQX3NotificationVideoCallCanBeStarted);
     VQX3AudioFeatureManager::sharedAudioFeatureManager().removeObserver(this, VQX3NotificationAudioCallCanBeStarted);
 }
 
@@ -667,7 +667,9 @@ QString VQX3CallLogRowView::imButtonTooltip() const {
                : VQX3LocalizedString("VQX3QIBIsDisabledDescriptionRow", "Multimedia Messaging is disabled");
 }
 
-void VQX3CallLogRowView::updateVideoButtonState() { m_videoButton->setEnabled(m_item && m_item->canMakeVideoCall()); }
+void VQX3CallLogRowView::updateVideoButtonState() {
+    m_videoButton->setEnabled(m_item && m_item->canMakeVideoCall(m_session->videoFeatureManager()));
+}
 
 void VQX3CallLogRowView::updateAudioButtonsStates() {
     const bool allowed = m_item && m_item->canMakeAudioCall();

@@ -878,8 +878,8 @@ void VQX3CallLogsListView::startDragForRow(quint64 row) {
     VQX3Log::debug("[%@] Drag ended", ClassName);
 }
 
-VQX3VideoType VQX3CallLogsListView::videoTypePreferringVideoUsage(bool video) {
-    if (!VQX3VideoFeatureManager::isVideoAvailable()) {
+VQX3VideoType VQX3CallLogsListView::videoTypePreferringVideoUsage(bool video) const {
+    if (!m_session->videoFeatureManager().isVideoAvailable()) {
         return VQX3VideoType::NoVideo;
     }
     return video ? VQX3VideoType::VideoEnabled : VQX3VideoType::VideoDisabled;

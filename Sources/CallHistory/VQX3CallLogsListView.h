@@ -122,7 +122,7 @@ public:
     void joinMeetingWithCallLogItem(const VQX3CallLogItemPtr& item, bool video);
     // The presentation-only question, the callback popover and the join alerts.
     const std::shared_ptr<VQX3CallLogMeetingJoin>& meetingJoin() const { return m_meetingJoin; }
-    static VQX3VideoType videoTypePreferringVideoUsage(bool video);
+    VQX3VideoType videoTypePreferringVideoUsage(bool video) const;
     // A number was picked in an entry's contact menu: a past portal meeting is rejoined,
     // anything else dials the picked number.
     void contextMenuDidRequestCallWithAddress(const QString& address, const VQX3CallLogItemPtr& item, bool video);

@@ -52,9 +52,9 @@ std::function<std::pair<bool, bool>()>& sharedControlProvider() {
     return *provider;
 }
 
-VQX3VideoType preferredVideoType() {
+VQX3VideoType preferredVideoType(VQX3CallsSession& session) {
     const auto& provider = preferredVideoTypeProvider();
-    return provider ? provider() : VQX3VideoFeatureManager::preferredVideoType();
+    return provider ? provider() : session.videoFeatureManager().preferredVideoType();
 }
 
 } // namespace
@@ -297,7 +297,7 @@ bool VQX3LightCallLogRowView::redialTooltipCondition() const {
     if (sharedControl && !connected) {
         return true;
     }
-    return preferredVideoType() != VQX3VideoType::NoVideo;
+    return preferredVideoType(*m_session) != VQX3VideoType::NoVideo;
 }
 
 QString VQX3LightCallLogRowView::redialTooltipMessage() const {
@@ -314,7 +314,7 @@ VQX3NexboardCallContextMenuWindow* VQX3LightCallLogRowView::alternateCallMethodM
 }
 
 void VQX3LightCallLogRowView::rightClickCallMenu() {
-    if (preferredVideoType() == VQX3VideoType::NoVideo) {
+    if (preferredVideoType(*m_session) == VQX3VideoType::NoVideo) {
         return;
     }
     delete m_alternateCallMethodMenuWindow;

@@ -256,8 +256,9 @@ void VQX3CallMainMenuController::setupCallMenuItems() {
 void VQX3CallMainMenuController::setupIncomingCallMenuItems() {
     auto incoming = lastCallOfClass(CallClass::Incoming);
     m_answerAudio->setEnabled(incoming != nullptr);
-    m_answerVideo->setEnabled(incoming && incoming->media().callHasVideo() &&
-                              VQX3VideoFeatureManager::videoCallCanBeAccepted(*incoming));
+    const auto video = incoming ? incoming->videoFeatureManager() : nullptr;
+    m_answerVideo->setEnabled(incoming && incoming->media().callHasVideo() && video &&
+                              video->videoCallCanBeAccepted(*incoming));
     if (incoming) {
         m_hangUp->setEnabled(true);
     }
@@ -422,7 +423,8 @@ void VQX3CallMainMenuController::unpauseVideo() {
 void VQX3CallMainMenuController::escalateToVideo() {
     logCalled(QStringLiteral("escalateToVideo:"));
     auto active = activeCall();
-    if (active && VQX3VideoFeatureManager::callCanBeEscalatedToVideo(*active)) {
+    const auto video = active ? active->videoFeatureManager() : nullptr;
+    if (video && video->callCanBeEscalatedToVideo(*active)) {
         active->media().escalateCallToVideoWithVideoMode(KXVideoMode::SendReceive);
     }
 }

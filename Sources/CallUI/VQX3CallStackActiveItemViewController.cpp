@@ -605,7 +605,7 @@ void VQX3CallStackActiveItemViewController::updateVideoButtonState() {
     }
     const bool hasVideo = session->media().callHasVideo();
     m_video->setState(hasVideo);
-    if (VQX3VideoFeatureManager::callCanBeEscalatedToVideo(*session)) {
+    if (m_session->videoFeatureManager().callCanBeEscalatedToVideo(*session)) {
         m_video->setEnabled(true);
     } else {
         m_video->setEnabled(hasVideo && session->media().updateVideoModeCapabilityAllowed());
@@ -618,10 +618,10 @@ QString VQX3CallStackActiveItemViewController::toolTipForVideoButton() const {
         return m_video->state() ? VQX3LocalizedString("VQX3UnblockVideoTooltip", "Stop using video on the call")
                                 : VQX3LocalizedString("VQX3BlockVideoTooltip", "Use video on the call");
     }
-    if (!VQX3VideoFeatureManager::isCameraAvailable()) {
+    if (!m_session->videoFeatureManager().isCameraAvailable()) {
         return VQX3LocalizedString("VQX3AudioVideoMainMenuNoCameraDevice", "No Camera available");
     }
-    if (VQX3VideoFeatureManager::isVideoEnabled()) {
+    if (m_session->videoFeatureManager().isVideoEnabled()) {
         return VQX3LocalizedString("VQX3SharedControlManager.sharedControlVideoIsDisabled",
                                    "Video is disabled in the current mode");
     }

@@ -406,8 +406,8 @@ VQX3CallStackItemSubView* VQX3CallStackItemViewController::callStackItemSubviewF
         auto sessions = callSessionManager();
         const bool otherPhone = otherPhonesActive();
         const bool enable = !otherPhone || (sessions && sessions->numberOfCallsIncludingPreparativeCalls(false) > 1);
-        content->setupWithVideoAvailability(VQX3VideoFeatureManager::videoCallCanBeAccepted(*session), otherPhone,
-                                            enable);
+        content->setupWithVideoAvailability(m_session->videoFeatureManager().videoCallCanBeAccepted(*session),
+                                            otherPhone, enable);
     } else if (kind == VQX3CallStackRules::Content::Ignored) {
         content->tipLabel()->clear();
         if (otherPhonesActive()) {

@@ -141,6 +141,8 @@ VQX3DialBarViewController::VQX3DialBarViewController(QWidget* parent) : QWidget(
     makeButtons(row);
     makeAddMenu();
     observeContacts();
+    // Sees the bar's layout requests before its layout does (see eventFilter).
+    installEventFilter(this);
 }
 
 void VQX3DialBarViewController::makeSearchField(QHBoxLayout* row) {
@@ -554,18 +556,38 @@ void VQX3DialBarViewController::takeSlideStart() {
         layout()->invalidate();
         layout()->activate();
     }
-    m_slide.field = m_searchField->geometry();
+    m_slide.field = fieldPlace()->geometry();
     m_slide.dialPad = m_dialPadButton->geometry();
     m_slide.buttons = m_buttons->geometry();
 }
 
+QWidget* VQX3DialBarViewController::fieldPlace() const {
+    QWidget* place = m_searchField;
+    while (place->parentWidget() && place->parentWidget() != this) {
+        place = place->parentWidget();
+    }
+    return place->parentWidget() == this ? place : m_searchField;
+}
+
 void VQX3DialBarViewController::placeSlide() {
-    // The buttons keep their right edge; what they give up or take goes to the field.
+    // The buttons keep their right edge; what they give up or take goes to the field's
+    // place (where a view holds the field, the view lays the field out within itself).
     const int width = std::max(0, m_rightSpace - 34);
     const int shift = width - std::max(0, m_slide.startSpace - 34);
-    m_searchField->setGeometry(m_slide.field.adjusted(0, 0, -shift, 0));
+    fieldPlace()->setGeometry(m_slide.field.adjusted(0, 0, -shift, 0));
     m_dialPadButton->move(m_slide.dialPad.topLeft() - QPoint(shift, 0));
     m_buttons->setGeometry(m_slide.buttons.adjusted(-shift, 0, 0, 0));
+}
+
+bool VQX3DialBarViewController::eventFilter(QObject* watched, QEvent* event) {
+    // While the slide runs it places the field and the buttons itself: a frame of a
+    // width animation inside the field's place asks the bar to lay out, which would put
+    // them back where the slide started only for the slide to move them again. The
+    // slide's end lays the bar out.
+    if (watched == this && event->type() == QEvent::LayoutRequest && m_slide.animation) {
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 bool VQX3DialBarViewController::event(QEvent* event) {
@@ -593,7 +615,7 @@ bool VQX3DialBarViewController::event(QEvent* event) {
     if (m_slide.animation && (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize)) {
         // The layout has just put the field and the buttons back where the slide started
         // (the bar was resized, or a button came or went): the slide goes on from there.
-        m_slide.field = m_searchField->geometry();
+        m_slide.field = fieldPlace()->geometry();
         m_slide.dialPad = m_dialPadButton->geometry();
         m_slide.buttons = m_buttons->geometry();
         placeSlide();

@@ -143,6 +143,7 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     std::shared_ptr<VQX3ContactsManager> contactsManager() const;
@@ -157,6 +158,9 @@ private:
     void takeSlideStart();
     void searchWhatWaits();
     void placeSlide();
+    // What holds the field's place in the bar's row: the field, or the view that took
+    // the field in (the unified search puts the field in a row of its own).
+    QWidget* fieldPlace() const;
 
     std::shared_ptr<Actions> m_actions = std::make_shared<Actions>();
     // The main window's bar follows the main window's enhanced search; none for a bar of

@@ -93,7 +93,8 @@ void VQX3CallDeviceRouting::updateHeadsetLamps() {
 }
 
 void VQX3CallDeviceRouting::cameraDeviceListChanged() {
-    if (VQX3VideoFeatureManager::isCameraAvailable()) {
+    const auto video = manager().videoFeatureManager();
+    if (video && video->isCameraAvailable()) {
         return;
     }
     auto active = manager().findActiveCall();

@@ -468,7 +468,8 @@ void VQX3CallEvents::callDidRemoteRemoveVideoChannel(const KXCallDelegate::Call&
 void VQX3CallEvents::callDidReceiveVideoAddRequest(const KXCallDelegate::Call& call) {
     callEventsLogCalled("callDidReceiveVideoAddRequest:");
     auto session = manager().callSessionWithID(call->callId());
-    if (session && VQX3VideoFeatureManager::callCanBeEscalatedToVideo(*session)) {
+    const auto video = videoFeatureManager();
+    if (session && video && video->callCanBeEscalatedToVideo(*session)) {
         session->media().acceptAddVideoRequest();
     }
 }

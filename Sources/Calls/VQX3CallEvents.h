@@ -15,6 +15,7 @@ class VQX3CallSession;
 class VQX3CallSessionManager;
 class VQX3ConnectionManager;
 class VQX3Devices;
+class VQX3VideoFeatureManager;
 class VQXLCredentialCache;
 
 // The SDK's call callbacks of the call session manager: the bookkeeping of the session
@@ -77,6 +78,8 @@ protected:
     // The devices and the connection of the manager's session.
     virtual std::shared_ptr<VQX3Devices> devices() const = 0;
     virtual std::shared_ptr<VQX3ConnectionManager> connectionManager() const = 0;
+    // The session's video gates; nullptr once the session has gone.
+    virtual std::shared_ptr<VQX3VideoFeatureManager> videoFeatureManager() const = 0;
     // The call's windows, taken from the manager (they go on a later turn).
     virtual std::vector<std::shared_ptr<void>> takeCallWindows(qint64 callId) = 0;
 

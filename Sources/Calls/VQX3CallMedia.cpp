@@ -171,7 +171,8 @@ void VQX3CallMedia::setVideoMode(KXVideoMode mode, KXCompletionHandler completio
 void VQX3CallMedia::escalateCallToVideo() { escalateCallToVideoWithVideoMode(KXVideoMode::SendReceive); }
 
 void VQX3CallMedia::escalateCallToVideoWithVideoMode(KXVideoMode mode) {
-    if (!VQX3VideoFeatureManager::callCanBeEscalatedToVideo(m_session) || callHasVideo()) {
+    const auto video = m_session.videoFeatureManager();
+    if (!video || !video->callCanBeEscalatedToVideo(m_session) || callHasVideo()) {
         VQX3Log::error(
             "[%@] Escalation to video failed with error: Call cannot be escalated to video. { Called from: %@ }",
             VQX3CallSession::ClassName, m_session.description());
@@ -382,11 +383,12 @@ bool VQX3CallMedia::videoBlockAllowed() const {
         VQX3Log::info("[%@] Case 1- Call does not have video", VQX3CallSession::ClassName);
         return false;
     }
-    if (!VQX3VideoFeatureManager::isCameraAvailable()) {
+    const auto video = m_session.videoFeatureManager();
+    if (!video || !video->isCameraAvailable()) {
         VQX3Log::info("[%@] Case 2 - No camera available", VQX3CallSession::ClassName);
         return false;
     }
-    if (!VQX3VideoFeatureManager::isVideoAvailable() && !callHasOutgoingVideo()) {
+    if (!video->isVideoAvailable() && !callHasOutgoingVideo()) {
         VQX3Log::info("[%@] Case 3 - Video unavailable or not outgoing video", VQX3CallSession::ClassName);
         return false;
     }

@@ -99,6 +99,11 @@ std::shared_ptr<VQX3CallSessionManager> VQX3CallSession::callSessionManager() co
     return delegate ? delegate->callSessionManagerOfSession() : nullptr;
 }
 
+std::shared_ptr<VQX3VideoFeatureManager> VQX3CallSession::videoFeatureManager() const {
+    const auto manager = callSessionManager();
+    return manager ? manager->videoFeatureManager() : nullptr;
+}
+
 VQX3CallSession::~VQX3CallSession() {
     VQX3Log::debug("[%@] Call session will be removed. { Called from: %@ }", ClassName, description());
     m_progress.timeCounter().setDelegate(nullptr);
@@ -360,7 +365,8 @@ KXCompletionHandler VQX3CallSession::acceptCompletion() {
 void VQX3CallSession::acceptVideoCall() {
     VQX3LoggedOperation::logCalledMethod(*this, QStringLiteral("acceptVideoCall"));
     const bool cameraAuthorized = VQX3MediaCaptureAuthorizationHandler::isVideoAuthorized();
-    const bool cameraAvailable = VQX3VideoFeatureManager::isCameraAvailable();
+    const auto video = videoFeatureManager();
+    const bool cameraAvailable = video && video->isCameraAvailable();
     if (!VQX3MediaCaptureAuthorizationHandler::isAudioAuthorized()) {
         VQX3Log::warn(
             "[%@] Video Call can not be accepted due to not having microphone permissions. { Called from: %@ }",

@@ -42,6 +42,7 @@
 #include <memory>
 #include <optional>
 
+class VQX3VideoFeatureManager;
 class VQX3VerdakMeetingInfo;
 class KXActiveParticipant;
 class KXCall;
@@ -288,6 +289,8 @@ public:
     const VQX3CallTransfers& transfers() const;
     // The manager that made this call and keeps it (nullptr once it is gone).
     std::shared_ptr<VQX3CallSessionManager> callSessionManager() const;
+    // The video gates of that manager's session (nullptr once either is gone).
+    std::shared_ptr<VQX3VideoFeatureManager> videoFeatureManager() const;
     // The collaboration of a call and a conference's room-system manager, as the
     // collaboration and room-system layers above this one answer them (see
     // VQX3CallSessionHosts).

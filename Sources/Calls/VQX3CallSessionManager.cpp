@@ -29,13 +29,6 @@
 
 #include <algorithm>
 
-namespace {
-SharedSlot<std::weak_ptr<VQX3CallSessionManager>>& currentCallSessionManager() {
-    static SharedSlot<std::weak_ptr<VQX3CallSessionManager>> slot;
-    return slot;
-}
-} // namespace
-
 VQX3CallSessionManager::VQX3CallSessionManager(std::weak_ptr<VQX3CallsSession> session)
     : m_session(std::move(session)) {}
 
@@ -73,13 +66,13 @@ VQX3CallSessionManager::~VQX3CallSessionManager() {
     }
 }
 
-std::shared_ptr<VQX3CallSessionManager> VQX3CallSessionManager::current() {
-    return currentCallSessionManager()->lock();
+std::shared_ptr<VQX3VideoFeatureManager> VQX3CallSessionManager::videoFeatureManager() const {
+    auto session = m_session.lock();
+    return session ? session->sharedVideoFeatureManager() : nullptr;
 }
 
 void VQX3CallSessionManager::setUser(const std::shared_ptr<KXUser>& user) {
     m_user = user;
-    *currentCallSessionManager() = weak_from_this();
     if (m_observers.empty()) {
         std::weak_ptr<VQX3CallSessionManager> weak = weak_from_this();
         auto& center = NotificationCenter::defaultCenter();

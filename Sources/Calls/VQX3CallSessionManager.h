@@ -170,11 +170,10 @@ public:
     // library come from it (the session owns the manager, so it is held weakly).
     explicit VQX3CallSessionManager(std::weak_ptr<VQX3CallsSession> session = VQX3CallsSession::overDefaultGraph());
     ~VQX3CallSessionManager() override;
+    // The video gates of the manager's session; nullptr once the session has gone.
+    std::shared_ptr<VQX3VideoFeatureManager> videoFeatureManager() const override;
     VQX3CallSessionManager(const VQX3CallSessionManager&) = delete;
     VQX3CallSessionManager& operator=(const VQX3CallSessionManager&) = delete;
-
-    // The manager of the signed-in user (the one last given a user); nullptr before.
-    static std::shared_ptr<VQX3CallSessionManager> current();
 
     // --- Wiring -----------------------------------------------------------------------
     std::shared_ptr<KXUser> user() const { return m_user; }
@@ -386,7 +385,7 @@ private:
     void requestHoldChangeWithId(qint64 callId, bool hold);
     // A video call needs the microphone; without camera permission or a camera it is
     // limited to audio (video disabled, logged with the given text).
-    static bool allowsVideoCall(VQX3VideoType& videoType, const QString& limitedToAudioLog);
+    bool allowsVideoCall(VQX3VideoType& videoType, const QString& limitedToAudioLog) const;
     void stopActiveRecording();
     QString voicemailSubstitution(const QString& number) const;
     void post(const QString& name, qint64 callId, const QVariantMap& userInfo = {}) const;

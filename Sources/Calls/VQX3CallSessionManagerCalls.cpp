@@ -221,7 +221,7 @@ void VQX3CallSessionManager::startVideoCallWithNumber(const QString& number) {
     startVideoCallWithNumber(number, std::nullopt, nullptr, VQX3VideoType::VideoEnabled);
 }
 
-bool VQX3CallSessionManager::allowsVideoCall(VQX3VideoType& videoType, const QString& limitedToAudioLog) {
+bool VQX3CallSessionManager::allowsVideoCall(VQX3VideoType& videoType, const QString& limitedToAudioLog) const {
     if (!VQX3MediaCaptureAuthorizationHandler::isAudioAuthorized()) {
         VQX3Log::warn("[%@] Call can not be started due to not having microphone permissions. { Called from: %@ }",
                       ClassName, ClassName);
@@ -229,7 +229,8 @@ bool VQX3CallSessionManager::allowsVideoCall(VQX3VideoType& videoType, const QSt
         return false;
     }
     const bool cameraAuthorized = VQX3MediaCaptureAuthorizationHandler::isVideoAuthorized();
-    if (!cameraAuthorized || !VQX3VideoFeatureManager::isCameraAvailable()) {
+    const auto video = videoFeatureManager();
+    if (!cameraAuthorized || !video || !video->isCameraAvailable()) {
         VQX3Log::warn(limitedToAudioLog, ClassName, ClassName);
         // A missing camera is no matter of permission: the alert is for a refusal only.
         if (!cameraAuthorized) {
@@ -712,7 +713,8 @@ void VQX3CallSessionManager::callServiceDidReceiveIncomingCall(const KXCallServi
         post(VQX3IncomingCall, callId);
         return;
     }
-    if (VQX3VideoFeatureManager::videoCallCanBeAccepted(*session)) {
+    const auto video = videoFeatureManager();
+    if (video && video->videoCallCanBeAccepted(*session)) {
         acceptVideoCallWithId(callId, int(KXMediaDirection::SendReceive));
     } else if (VQX3AudioFeatureManager::audioCallCanBeAccepted()) {
         VQX3Log::info("[%@] Auto answering call %lu with audio in %.1f s", ClassName, callId, AutoAnswerDelay);

@@ -184,7 +184,8 @@ void VQX3CallTransfers::addToCallConfirmed(const VQX3CallSession& other) {
                 survivor->unholdCall();
             }
             survivor->progress().timeCounter().resume();
-            if (survivor->media().callHasVideo() && VQX3VideoFeatureManager::callCanBeEscalatedToVideo(*survivor)) {
+            const auto video = survivor->videoFeatureManager();
+            if (survivor->media().callHasVideo() && video && video->callCanBeEscalatedToVideo(*survivor)) {
                 survivor->media().escalateCallToVideo();
             }
         });

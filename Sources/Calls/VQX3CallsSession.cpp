@@ -3,6 +3,7 @@
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
+#include "Sources/Calls/VQX3VideoFeatureManager.h"
 #include "Sources/Configuration/VQX3ConfigFactory.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Devices/VQX3Devices.h"
@@ -27,6 +28,22 @@ private:
 };
 
 } // namespace
+
+VQX3CallsSession::VQX3CallsSession() = default;
+
+VQX3CallsSession::~VQX3CallsSession() {
+    if (m_videoFeatureManager) {
+        m_videoFeatureManager->sessionEnded();
+    }
+}
+
+std::shared_ptr<VQX3VideoFeatureManager> VQX3CallsSession::sharedVideoFeatureManager() {
+    std::call_once(m_videoFeatureManagerMade,
+                   [this] { m_videoFeatureManager = std::make_shared<VQX3VideoFeatureManager>(*this); });
+    return m_videoFeatureManager;
+}
+
+VQX3VideoFeatureManager& VQX3CallsSession::videoFeatureManager() { return *sharedVideoFeatureManager(); }
 
 std::weak_ptr<VQX3CallsSession> VQX3CallsSession::overDefaultGraph() {
     // Made once and never let go: the managers that read it may outlive every static.

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 
 class VQX3CallSessionManager;
 class VQX3ConfigFactory;
 class VQX3ConnectionManager;
 class VQX3Devices;
+class VQX3VideoFeatureManager;
 class VQXLClient;
 
 // The signed-in user's session as the call engine's answers see it: the user's call
@@ -16,15 +18,28 @@ class VQXLClient;
 // (a test's).
 class VQX3CallsSession {
 public:
-    virtual ~VQX3CallsSession() = default;
+    VQX3CallsSession();
+    VQX3CallsSession(const VQX3CallsSession&) = delete;
+    VQX3CallsSession& operator=(const VQX3CallsSession&) = delete;
+    virtual ~VQX3CallsSession();
     virtual std::shared_ptr<VQX3CallSessionManager> callSessionManager() = 0;
     virtual std::shared_ptr<VQX3ConnectionManager> connectionManager() = 0;
     virtual std::shared_ptr<VQX3Devices> devices() = 0;
     virtual std::shared_ptr<VQXLClient> client() = 0;
     virtual std::shared_ptr<VQX3ConfigFactory> configFactory() = 0;
 
+    // The user's video gates over this session, made at the first ask and kept for the
+    // session's life.
+    VQX3VideoFeatureManager& videoFeatureManager();
+    // The same, held by whoever outlives the session (it then answers as for no user).
+    std::shared_ptr<VQX3VideoFeatureManager> sharedVideoFeatureManager();
+
     // The session over whatever is the default object graph at each ask, for a call
     // engine that was made without one handed to it (a test or a benchmark that makes
     // the managers itself).
     static std::weak_ptr<VQX3CallsSession> overDefaultGraph();
+
+private:
+    std::once_flag m_videoFeatureManagerMade;
+    std::shared_ptr<VQX3VideoFeatureManager> m_videoFeatureManager;
 };

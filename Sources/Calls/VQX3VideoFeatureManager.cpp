@@ -1,6 +1,5 @@
 #include "VQX3VideoFeatureManager.h"
 
-#include "Platform/Foundation/SharedInstances.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VornuKexcore/Calls/KXCallService.h"
 #include "Platform/VornuKexcore/KXCapability.h"
@@ -8,57 +7,52 @@
 #include "Sources/Calls/VQX3CallEngineSettings.h"
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Calls/VQX3CallsSession.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
-#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Devices/VQX3Devices.h"
 
-namespace {
-SharedSlot<bool>& videoGateLastResult() {
-    static SharedSlot<bool> slot;
-    return slot;
+VQX3VideoFeatureManager::VQX3VideoFeatureManager(VQX3CallsSession& session)
+    : m_session(&session), m_observers(ClassName) {}
+
+void VQX3VideoFeatureManager::sessionEnded() {
+    std::lock_guard lock(m_mutex);
+    m_session = nullptr;
 }
 
-// The connection manager's signed-in user (none after a sign-out); where the object graph
+// The connection manager's signed-in user (none after a sign-out); where the session
 // has no connection manager, the user the calls were given.
-std::shared_ptr<KXUser> signedInUser() {
-    if (auto connection = VQX3Container::defaultContainer()->component<VQX3ConnectionManager>()) {
+std::shared_ptr<KXUser> VQX3VideoFeatureManager::signedInUser() const {
+    if (!m_session) {
+        return nullptr;
+    }
+    if (auto connection = m_session->connectionManager()) {
         return connection->user();
     }
-    auto calls = VQX3CallSessionManager::current();
+    auto calls = m_session->callSessionManager();
     return calls ? calls->user() : nullptr;
 }
-} // namespace
 
-VQX3VideoFeatureManager::VQX3VideoFeatureManager() : m_observers(ClassName) {}
+bool VQX3VideoFeatureManager::isOtherPhoneActivated() const { return VQX3CallEngineSettings::isOtherPhoneActivated(); }
 
-VQX3VideoFeatureManager& VQX3VideoFeatureManager::sharedVideoFeatureManager() {
-    static SharedSlot<std::unique_ptr<VQX3VideoFeatureManager>> slot;
-    auto& manager = *slot;
-    if (!manager) {
-        manager = std::make_unique<VQX3VideoFeatureManager>();
-    }
-    return *manager;
+bool VQX3VideoFeatureManager::isSharedControlEnabled() const {
+    return VQX3CallEngineSettings::isSharedControlEnabled();
 }
 
-bool VQX3VideoFeatureManager::isOtherPhoneActivated() { return VQX3CallEngineSettings::isOtherPhoneActivated(); }
-
-bool VQX3VideoFeatureManager::isSharedControlEnabled() { return VQX3CallEngineSettings::isSharedControlEnabled(); }
-
-bool VQX3VideoFeatureManager::isVideoEnabled() {
+bool VQX3VideoFeatureManager::isVideoEnabled() const {
     return VQX3CallEngineSettings::configurationValue(QStringLiteral("videoConfiguration.enableVideo")).toBool();
 }
 
-bool VQX3VideoFeatureManager::isVideoProvisioned() {
+bool VQX3VideoFeatureManager::isVideoProvisioned() const {
     auto user = signedInUser();
     auto service = user ? user->callService() : nullptr;
     return service && KXCapability::isAllowed(service->videoCapability());
 }
 
-bool VQX3VideoFeatureManager::isVideoAvailableForSIPOnly(bool sipOnly) {
+bool VQX3VideoFeatureManager::isVideoAvailableForSIPOnly(bool sipOnly) const {
     const bool enabled = isVideoEnabled();
     const bool provisioned = isVideoProvisioned();
     const bool sharedControl = isSharedControlEnabled();
-    auto& last = *videoGateLastResult();
+    auto& last = m_lastAvailable;
     if (!enabled || sharedControl || !provisioned || (sipOnly && VQX3CallEngineSettings::sipCredentialsPending())) {
         VQX3Log::debug("[%@] video not available. VideoEnabled=%hhd VideoProvisioned=%hhd SharedControlEnabled=%hhd",
                        ClassName, enabled, provisioned, sharedControl);
@@ -72,24 +66,24 @@ bool VQX3VideoFeatureManager::isVideoAvailableForSIPOnly(bool sipOnly) {
     return true;
 }
 
-bool VQX3VideoFeatureManager::isVideoAvailable() {
+bool VQX3VideoFeatureManager::isVideoAvailable() const {
     return isVideoAvailableForSIPOnly(true) && !isOtherPhoneActivated();
 }
 
-bool VQX3VideoFeatureManager::httpuaVideoCallCanBeStarted() { return isVideoAvailableForSIPOnly(false); }
+bool VQX3VideoFeatureManager::httpuaVideoCallCanBeStarted() const { return isVideoAvailableForSIPOnly(false); }
 
-bool VQX3VideoFeatureManager::videoCallCanBeStarted() {
-    auto manager = VQX3CallSessionManager::current();
+bool VQX3VideoFeatureManager::videoCallCanBeStarted() const {
+    auto manager = m_session ? m_session->callSessionManager() : nullptr;
     const bool bridgedLineChosen = manager && manager->activeLineAppearanceGroup();
     return VQX3CallEngineSettings::userSIPEnabled() && isVideoAvailable() && !bridgedLineChosen;
 }
 
-bool VQX3VideoFeatureManager::isCameraAvailable() {
-    auto devices = VQX3Container::defaultContainer()->component<VQX3Devices>();
+bool VQX3VideoFeatureManager::isCameraAvailable() const {
+    auto devices = m_session ? m_session->devices() : nullptr;
     return devices && !devices->cameraDeviceNames().isEmpty();
 }
 
-bool VQX3VideoFeatureManager::videoCallCanBeAccepted(const VQX3CallSession& session) {
+bool VQX3VideoFeatureManager::videoCallCanBeAccepted(const VQX3CallSession& session) const {
     const bool hasVideo = session.media().callHasVideo();
     const bool updatable = session.media().updateVideoModeCapabilityAllowed();
     VQX3Log::info("[%@] [callSession callHasVideo] = %d", ClassName, hasVideo);
@@ -97,13 +91,13 @@ bool VQX3VideoFeatureManager::videoCallCanBeAccepted(const VQX3CallSession& sess
     return isVideoAvailable() && hasVideo && updatable && !session.identity().isBLACall();
 }
 
-bool VQX3VideoFeatureManager::callCanBeEscalatedToVideo(const VQX3CallSession& session) {
+bool VQX3VideoFeatureManager::callCanBeEscalatedToVideo(const VQX3CallSession& session) const {
     const bool updatable = session.media().updateVideoModeCapabilityAllowed();
     VQX3Log::info("[%@] updateVideoChannelsCapability.allowed = %d", ClassName, updatable);
     return isVideoAvailable() && updatable;
 }
 
-VQX3VideoType VQX3VideoFeatureManager::videoTypeMatchingPreferred(bool preferred) {
+VQX3VideoType VQX3VideoFeatureManager::videoTypeMatchingPreferred(bool preferred) const {
     if (!isVideoAvailable()) {
         VQX3Log::debug("[%@] No video available!", ClassName);
         return VQX3VideoType::NoVideo;
@@ -118,20 +112,20 @@ VQX3VideoType VQX3VideoFeatureManager::videoTypeMatchingPreferred(bool preferred
     return blocked ? VQX3VideoType::VideoEnabled : VQX3VideoType::VideoDisabled;
 }
 
-VQX3VideoType VQX3VideoFeatureManager::preferredVideoType() { return videoTypeMatchingPreferred(true); }
+VQX3VideoType VQX3VideoFeatureManager::preferredVideoType() const { return videoTypeMatchingPreferred(true); }
 
-VQX3VideoType VQX3VideoFeatureManager::alternativeVideoType() { return videoTypeMatchingPreferred(false); }
+VQX3VideoType VQX3VideoFeatureManager::alternativeVideoType() const { return videoTypeMatchingPreferred(false); }
 
-bool VQX3VideoFeatureManager::allowsChangeCameraSettings() {
+bool VQX3VideoFeatureManager::allowsChangeCameraSettings() const {
     if (signedInUser() && !isVideoAvailable()) {
         return false;
     }
-    auto manager = VQX3CallSessionManager::current();
+    auto manager = m_session ? m_session->callSessionManager() : nullptr;
     return !manager || (!manager->findActiveCall() && !manager->hasHeldCalls());
 }
 
-bool VQX3VideoFeatureManager::allowsSettingsCameraPreview() {
-    auto manager = VQX3CallSessionManager::current();
+bool VQX3VideoFeatureManager::allowsSettingsCameraPreview() const {
+    auto manager = m_session ? m_session->callSessionManager() : nullptr;
     auto active = manager ? manager->findActiveCall() : nullptr;
     return !(active && active->media().callHasOutgoingVideo());
 }

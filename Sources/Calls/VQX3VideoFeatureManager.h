@@ -6,38 +6,46 @@
 
 #include <QString>
 
+#include <memory>
 #include <mutex>
 
+class KXUser;
 class VQX3CallSession;
+class VQX3CallsSession;
 
 inline const QString VQX3NotificationVideoCallCanBeStarted = QStringLiteral("VQX3NotificationVideoCallCanBeStarted");
 
-// Whether video calls may be started, answered with video or escalated to video now,
-// and which video type a new call takes. Like the audio gates, computed afresh on
-// every question, with a once-a-second poller per observed name that posts changes.
+// Whether the user's video calls may be started, answered with video or escalated to
+// video now, and which video type a new call takes. Like the audio gates, computed
+// afresh on every question from the session's connection, call sessions and devices,
+// with a once-a-second poller per observed name that posts changes.
+// The session makes its one manager at the first ask and owns it; once the session
+// has gone, the manager answers as for no signed-in user, no calls and no camera.
 class VQX3VideoFeatureManager {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3VideoFeatureManager");
 
-    static VQX3VideoFeatureManager& sharedVideoFeatureManager();
+    explicit VQX3VideoFeatureManager(VQX3CallsSession& session);
+    VQX3VideoFeatureManager(const VQX3VideoFeatureManager&) = delete;
+    VQX3VideoFeatureManager& operator=(const VQX3VideoFeatureManager&) = delete;
 
-    static bool videoCallCanBeStarted();
-    static bool httpuaVideoCallCanBeStarted();
-    static bool videoCallCanBeAccepted(const VQX3CallSession& session);
-    static bool callCanBeEscalatedToVideo(const VQX3CallSession& session);
-    static bool isVideoProvisioned();
-    static bool isVideoEnabled();
-    static bool isVideoAvailable();
-    static bool isVideoAvailableForSIPOnly(bool sipOnly);
-    static bool isCameraAvailable();
-    static bool isOtherPhoneActivated();
-    static bool isSharedControlEnabled();
-    static VQX3VideoType preferredVideoType();
-    static VQX3VideoType alternativeVideoType();
-    static VQX3VideoType videoTypeMatchingPreferred(bool preferred);
+    bool videoCallCanBeStarted() const;
+    bool httpuaVideoCallCanBeStarted() const;
+    bool videoCallCanBeAccepted(const VQX3CallSession& session) const;
+    bool callCanBeEscalatedToVideo(const VQX3CallSession& session) const;
+    bool isVideoProvisioned() const;
+    bool isVideoEnabled() const;
+    bool isVideoAvailable() const;
+    bool isVideoAvailableForSIPOnly(bool sipOnly) const;
+    bool isCameraAvailable() const;
+    bool isOtherPhoneActivated() const;
+    bool isSharedControlEnabled() const;
+    VQX3VideoType preferredVideoType() const;
+    VQX3VideoType alternativeVideoType() const;
+    VQX3VideoType videoTypeMatchingPreferred(bool preferred) const;
     // Whether the settings may change the camera, or show its preview, now.
-    static bool allowsChangeCameraSettings();
-    static bool allowsSettingsCameraPreview();
+    bool allowsChangeCameraSettings() const;
+    bool allowsSettingsCameraPreview() const;
 
     void addObserver(const void* observer, NotificationCenter::Callback callback, const QString& name);
     void removeObserver(const void* observer, const QString& name);
@@ -49,10 +57,16 @@ public:
     bool cachedVideoCallCanBeStarted() const { return m_videoCallCanBeStarted; }
     bool hasTimerForName(const QString& name) const;
 
-    VQX3VideoFeatureManager();
+    // The owning session is going: from now on nothing is read from it.
+    void sessionEnded();
 
 private:
+    std::shared_ptr<KXUser> signedInUser() const;
+
     mutable std::recursive_mutex m_mutex;
+    VQX3CallsSession* m_session;
     bool m_videoCallCanBeStarted = false;
+    // The last availability logged, so that only its changes are.
+    mutable bool m_lastAvailable = false;
     VQX3GateObservers m_observers;
 };

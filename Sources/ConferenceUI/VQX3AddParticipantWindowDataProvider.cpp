@@ -5,7 +5,7 @@
 #include "Sources/Contacts/Model/VQX3Contact.h"
 #include "Sources/Contacts/Model/VQX3ContactSearchManager.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
-#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/MainWindow/VQX3MainWindowSession.h"
 #include "Sources/Core/VQX3ErrorTranslator.h"
 #include "Sources/Support/VQX3NSString.h"
 
@@ -104,8 +104,10 @@ void VQX3AddParticipantContactRowViews::install(std::shared_ptr<VQX3AddParticipa
 std::shared_ptr<VQX3AddParticipantContactRowViews> VQX3AddParticipantContactRowViews::installed() { return rowViews(); }
 
 std::shared_ptr<VQX3AddParticipantWindowDataProvider> VQX3AddParticipantWindowDataProvider::initWithDelegate(
-    std::weak_ptr<VQX3AddParticipantWindowDataProviderDelegate> delegate, QListWidget* tableView) {
-    auto provider = std::make_shared<VQX3AddParticipantWindowDataProvider>(Token{}, std::move(delegate), tableView);
+    std::weak_ptr<VQX3AddParticipantWindowDataProviderDelegate> delegate, QListWidget* tableView,
+    std::shared_ptr<VQX3MainWindowSession> session) {
+    auto provider = std::make_shared<VQX3AddParticipantWindowDataProvider>(Token{}, std::move(delegate), tableView,
+                                                                           std::move(session));
     if (tableView) {
         std::weak_ptr<VQX3AddParticipantWindowDataProvider> weak = provider;
         QObject::connect(tableView, &QListWidget::itemSelectionChanged, tableView, [weak] {
@@ -119,16 +121,18 @@ std::shared_ptr<VQX3AddParticipantWindowDataProvider> VQX3AddParticipantWindowDa
 }
 
 VQX3AddParticipantWindowDataProvider::VQX3AddParticipantWindowDataProvider(
-    Token, std::weak_ptr<VQX3AddParticipantWindowDataProviderDelegate> delegate, QListWidget* tableView)
-    : m_delegate(std::move(delegate)), m_tableView(tableView) {}
+    Token, std::weak_ptr<VQX3AddParticipantWindowDataProviderDelegate> delegate, QListWidget* tableView,
+    std::shared_ptr<VQX3MainWindowSession> session)
+    : m_delegate(std::move(delegate)), m_tableView(tableView), m_session(std::move(session)) {
+    Q_ASSERT(m_session);
+}
 
 VQX3AddParticipantWindowDataProvider::~VQX3AddParticipantWindowDataProvider() {
     delete m_triggerSearchTimer; // a pending search goes with the provider
 }
 
 std::shared_ptr<VQX3ContactsManager> VQX3AddParticipantWindowDataProvider::contactsManager() const {
-    auto container = VQX3Container::defaultContainer();
-    return container ? container->component<VQX3ContactsManager>() : nullptr;
+    return m_session->contactsManager();
 }
 
 bool VQX3AddParticipantWindowDataProvider::enterpriseSectionShown() const {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+class VQX3MainWindowSession;
 class QListWidget;
 class QTimer;
 class QWidget;
@@ -66,7 +67,8 @@ public:
     };
 
     static std::shared_ptr<VQX3AddParticipantWindowDataProvider>
-    initWithDelegate(std::weak_ptr<VQX3AddParticipantWindowDataProviderDelegate> delegate, QListWidget* tableView);
+    initWithDelegate(std::weak_ptr<VQX3AddParticipantWindowDataProviderDelegate> delegate, QListWidget* tableView,
+                     std::shared_ptr<VQX3MainWindowSession> session);
     ~VQX3AddParticipantWindowDataProvider() override;
 
     void refreshContactsList();
@@ -90,8 +92,9 @@ private:
     struct Token {};
 
 public:
+    // The searches go through the session's contacts.
     VQX3AddParticipantWindowDataProvider(Token, std::weak_ptr<VQX3AddParticipantWindowDataProviderDelegate> delegate,
-                                         QListWidget* tableView);
+                                         QListWidget* tableView, std::shared_ptr<VQX3MainWindowSession> session);
 
 private:
     void reload();
@@ -103,6 +106,7 @@ private:
 
     std::weak_ptr<VQX3AddParticipantWindowDataProviderDelegate> m_delegate;
     QPointer<QListWidget> m_tableView;
+    const std::shared_ptr<VQX3MainWindowSession> m_session;
     DisplaySource m_displaySource = DisplaySource::AllContacts;
     QString m_searchedPhrase;
     QList<VQX3ContactPtr> m_contacts;

@@ -52,8 +52,8 @@ VQX3ConferenceAddParticipantWindow::Look VQX3AddYQParticipantWindow::addSomeoneL
     return look;
 }
 
-VQX3AddYQParticipantWindow::VQX3AddYQParticipantWindow(QWidget* parent)
-    : VQX3ConferenceAddParticipantWindow(nullptr, parent, addSomeoneLook()) {
+VQX3AddYQParticipantWindow::VQX3AddYQParticipantWindow(std::shared_ptr<VQX3MainWindowSession> session, QWidget* parent)
+    : VQX3ConferenceAddParticipantWindow(std::move(session), nullptr, parent, addSomeoneLook()) {
     setObjectName(VQX3AutomationAddYQParticipantWindowIdentifier);
     addressComboBoxViewController()->setPlaceholderString(QStringLiteral("Name or Number"));
     m_table = new QListWidget(this);
@@ -73,7 +73,7 @@ VQX3AddYQParticipantWindow::VQX3AddYQParticipantWindow(QWidget* parent)
     }
     m_body->addWidget(m_table, 1);
     m_providerDelegate = std::make_shared<ProviderDelegate>(this);
-    m_dataProvider = VQX3AddParticipantWindowDataProvider::initWithDelegate(m_providerDelegate, m_table);
+    m_dataProvider = VQX3AddParticipantWindowDataProvider::initWithDelegate(m_providerDelegate, m_table, m_session);
     connect(m_table, &QListWidget::itemActivated, this, [this] { addDialOutNumberToConference(); });
 }
 

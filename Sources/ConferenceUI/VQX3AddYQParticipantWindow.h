@@ -25,7 +25,8 @@ public:
     inline static const QString ClassName = QStringLiteral("VQX3AddYQParticipantWindow");
     using FinishBlock = std::function<void(const QString& number, bool cancelled)>;
 
-    explicit VQX3AddYQParticipantWindow(QWidget* parent = nullptr);
+    // The recent numbers and the contacts searched are the session's (non-null).
+    explicit VQX3AddYQParticipantWindow(std::shared_ptr<VQX3MainWindowSession> session, QWidget* parent = nullptr);
     ~VQX3AddYQParticipantWindow() override;
 
     // A new block answers the one still waiting as cancelled.

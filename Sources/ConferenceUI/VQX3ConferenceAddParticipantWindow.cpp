@@ -1,5 +1,7 @@
 #include "VQX3ConferenceAddParticipantWindow.h"
 
+#include "Sources/MainWindow/VQX3MainWindowSession.h"
+
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Sources/Calls/VQX3CallSession.h"
@@ -121,12 +123,16 @@ VQX3ConferenceAddParticipantWindow::Look VQX3ConferenceAddParticipantWindow::con
 }
 
 VQX3ConferenceAddParticipantWindow::VQX3ConferenceAddParticipantWindow(
-    const std::shared_ptr<VQX3CallSession>& callSession, QWidget* parent)
-    : VQX3ConferenceAddParticipantWindow(callSession, parent, conferenceLook()) {}
+    std::shared_ptr<VQX3MainWindowSession> session, const std::shared_ptr<VQX3CallSession>& callSession,
+    QWidget* parent)
+    : VQX3ConferenceAddParticipantWindow(std::move(session), callSession, parent, conferenceLook()) {}
 
 VQX3ConferenceAddParticipantWindow::VQX3ConferenceAddParticipantWindow(
-    const std::shared_ptr<VQX3CallSession>& callSession, QWidget* parent, const Look& look)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint), m_callSession(callSession), m_look(look) {
+    std::shared_ptr<VQX3MainWindowSession> session, const std::shared_ptr<VQX3CallSession>& callSession,
+    QWidget* parent, const Look& look)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint), m_callSession(callSession), m_session(std::move(session)),
+      m_look(look) {
+    Q_ASSERT(m_session);
     setObjectName(VQX3AutomationConferenceAddParticipantWindowIdentifier);
     setAccessibleName(look.title);
     setFixedSize(WindowWidth, WindowHeight);
@@ -292,7 +298,7 @@ void VQX3ConferenceAddParticipantWindow::setWindowFrameWithRect(const QRect& rec
 }
 
 std::shared_ptr<VQX3CallSessionManager> VQX3ConferenceAddParticipantWindow::callSessionManager() const {
-    return VQX3CallSessionManager::current();
+    return m_session->callSessionManager();
 }
 
 QStringList VQX3ConferenceAddParticipantWindow::lastDialoutNumbers() const {

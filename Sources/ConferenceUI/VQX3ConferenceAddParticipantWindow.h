@@ -11,6 +11,7 @@
 
 #include <memory>
 
+class VQX3MainWindowSession;
 class QLabel;
 class QVBoxLayout;
 class VQX3CallSession;
@@ -50,7 +51,9 @@ public:
     static constexpr int WindowHeight = 475;
     static constexpr int TopBarHeight = 40;
 
-    VQX3ConferenceAddParticipantWindow(const std::shared_ptr<VQX3CallSession>& callSession, QWidget* parent);
+    // The recent numbers are the session's call sessions' (non-null session).
+    VQX3ConferenceAddParticipantWindow(std::shared_ptr<VQX3MainWindowSession> session,
+                                       const std::shared_ptr<VQX3CallSession>& callSession, QWidget* parent);
     ~VQX3ConferenceAddParticipantWindow() override;
 
     // The window's frame, 450 by 475, centred on the rectangle.
@@ -93,7 +96,8 @@ protected:
     };
     static Look conferenceLook();
     // The frame without its body; the ad-hoc window passes its own look.
-    VQX3ConferenceAddParticipantWindow(const std::shared_ptr<VQX3CallSession>& callSession, QWidget* parent,
+    VQX3ConferenceAddParticipantWindow(std::shared_ptr<VQX3MainWindowSession> session,
+                                       const std::shared_ptr<VQX3CallSession>& callSession, QWidget* parent,
                                        const Look& look);
     std::shared_ptr<VQX3CallSessionManager> callSessionManager() const;
     void keyPressEvent(QKeyEvent* event) override;
@@ -102,6 +106,7 @@ protected:
     virtual void windowWillClose() {}
     QVBoxLayout* m_body = nullptr;
     std::weak_ptr<VQX3CallSession> m_callSession;
+    const std::shared_ptr<VQX3MainWindowSession> m_session;
 
 private:
     // The constructor's steps, top to bottom: the title bar, the address row and the

@@ -6,8 +6,8 @@
 
 #include "Platform/KXU/VQX3Log.h"
 #include "Sources/Calls/VQX3CallWindowServices.h"
-#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/MainWindow/VQX3MainWindowController.h"
+#include "Sources/MainWindow/VQX3MainWindowSession.h"
 #include "Sources/MainWindow/VQX3NavigationController.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
 #include "Sources/Toolkit/VQX3NSWindowExtension.h"
@@ -15,22 +15,16 @@
 
 #include <QPointer>
 
-namespace VQX3ConferenceModerationWindows {
-
-namespace {
-QPointer<VQX3AddYQParticipantWindow>& yqWindow() {
-    static QPointer<VQX3AddYQParticipantWindow> window;
-    return window;
+VQX3ConferenceModerationWindows::VQX3ConferenceModerationWindows(std::shared_ptr<VQX3MainWindowSession> session)
+    : m_session(std::move(session)) {
+    Q_ASSERT(m_session);
 }
 
-std::shared_ptr<VQX3WindowManager> windowManager() {
-    auto container = VQX3Container::defaultContainer();
-    return container ? container->component<VQX3WindowManager>() : nullptr;
-}
-} // namespace
+VQX3ConferenceModerationWindows::~VQX3ConferenceModerationWindows() = default;
 
-std::shared_ptr<VQX3ConferenceWindowController> conferenceWindowControllerForCallId(qint64 callId) {
-    auto windows = windowManager();
+std::shared_ptr<VQX3ConferenceWindowController>
+VQX3ConferenceModerationWindows::conferenceWindowControllerForCallId(qint64 callId) const {
+    auto windows = m_session->windowManager();
     auto controller = std::dynamic_pointer_cast<VQX3ConferenceWindowController>(
         windows ? windows->conferenceWindowControllerForCallId(callId) : nullptr);
     if (!controller) {
@@ -40,26 +34,26 @@ std::shared_ptr<VQX3ConferenceWindowController> conferenceWindowControllerForCal
     return controller;
 }
 
-void showStartRecordingDialog(qint64 callId) {
+void VQX3ConferenceModerationWindows::showStartRecordingDialog(qint64 callId) const {
     if (auto controller = conferenceWindowControllerForCallId(callId)) {
         controller->showStartRecordingDialogWindow();
     }
 }
 
-void showBecomeModeratorWindow(qint64 callId) {
+void VQX3ConferenceModerationWindows::showBecomeModeratorWindow(qint64 callId) const {
     if (auto controller = conferenceWindowControllerForCallId(callId)) {
         controller->showBecomeModeratorWindow();
     }
 }
 
-void showAddParticipantWindow(qint64 callId) {
+void VQX3ConferenceModerationWindows::showAddParticipantWindow(qint64 callId) const {
     if (auto controller = conferenceWindowControllerForCallId(callId)) {
         controller->showAddParticpantWindow();
     }
 }
 
-bool showConferenceDialPad(qint64 callId) {
-    auto windows = windowManager();
+bool VQX3ConferenceModerationWindows::showConferenceDialPad(qint64 callId) const {
+    auto windows = m_session->windowManager();
     auto main = windows ? windows->mainWindowController() : nullptr;
     auto* navigation = main ? main->contentNavigationController() : nullptr;
     if (navigation && navigation->dialBarViewController()) {
@@ -69,47 +63,50 @@ bool showConferenceDialPad(qint64 callId) {
     return controller && controller->showDialPadForConferenceWindow();
 }
 
-void askForParticipantNumber(std::function<void(const QString& number)> answer) {
-    auto windows = windowManager();
+void VQX3ConferenceModerationWindows::askForParticipantNumber(std::function<void(const QString& number)> answer) {
+    auto windows = m_session->windowManager();
     auto main = windows ? windows->mainWindowController() : nullptr;
     QWidget* host =
         main && main->mainWindow() ? static_cast<QWidget*>(main->mainWindow()) : VQX3NSWindowExtension::getMainWindow();
-    if (!yqWindow()) {
-        yqWindow() = new VQX3AddYQParticipantWindow(host);
+    if (!m_yqWindow) {
+        m_yqWindow = new VQX3AddYQParticipantWindow(m_session, host);
     }
-    yqWindow()->setFinishBlock([answer = std::move(answer)](const QString& number, bool cancelled) {
+    m_yqWindow->setFinishBlock([answer = std::move(answer)](const QString& number, bool cancelled) {
         if (answer) {
             answer(cancelled ? QString() : number);
         }
     });
-    yqWindow()->setWindowFrameWithRect(host ? host->frameGeometry() : QRect());
+    m_yqWindow->setWindowFrameWithRect(host ? host->frameGeometry() : QRect());
 }
 
-VQX3AddYQParticipantWindow* addYQParticipantWindow() { return yqWindow(); }
+VQX3AddYQParticipantWindow* VQX3ConferenceModerationWindows::addYQParticipantWindow() const { return m_yqWindow; }
 
 namespace {
 // The call engine's become-moderator and add-participant requests open these windows.
 class CallConferenceWindows final : public VQX3CallWindowServices::ConferenceWindows {
 public:
+    explicit CallConferenceWindows(std::shared_ptr<VQX3ConferenceModerationWindows> windows)
+        : m_windows(std::move(windows)) {}
     bool showBecomeModeratorWindowForCallId(qint64 callId) override {
-        showBecomeModeratorWindow(callId);
+        m_windows->showBecomeModeratorWindow(callId);
         return true;
     }
     bool askForParticipantNumber(std::function<void(const QString& number)> completion) override {
-        VQX3ConferenceModerationWindows::askForParticipantNumber(std::move(completion));
+        m_windows->askForParticipantNumber(std::move(completion));
         return true;
     }
     void closeParticipantNumberPrompt() override {
-        if (auto* window = yqWindow().data(); window && window->isVisible()) {
+        if (auto* window = m_windows->addYQParticipantWindow(); window && window->isVisible()) {
             window->hide();
         }
     }
+
+private:
+    const std::shared_ptr<VQX3ConferenceModerationWindows> m_windows;
 };
 } // namespace
 
-void install() {
+void VQX3ConferenceModerationWindows::install() {
     VQX3ConferenceRecordingMenuItemView::registerWithMenuItemViewFactory();
-    VQX3CallWindowServices::install(std::make_shared<CallConferenceWindows>());
+    VQX3CallWindowServices::install(std::make_shared<CallConferenceWindows>(shared_from_this()));
 }
-
-} // namespace VQX3ConferenceModerationWindows

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -7,27 +8,38 @@
 
 class VQX3AddYQParticipantWindow;
 class VQX3ConferenceWindowController;
+class VQX3MainWindowSession;
 
 // Where the call menus and the call engine reach the conference's moderation windows:
 // the start-recording, become-moderator and add-participants windows of the call's
 // conference window, and the add-someone window over the main window that picks the
-// number of a consultation call. install() registers the recording row and fills the
+// number of a consultation call. The conference install makes one over the user's
+// session (whose window manager keeps the conference windows) and hands it to the
 // hooks of the layers below.
-namespace VQX3ConferenceModerationWindows {
+class VQX3ConferenceModerationWindows : public std::enable_shared_from_this<VQX3ConferenceModerationWindows> {
+public:
+    explicit VQX3ConferenceModerationWindows(std::shared_ptr<VQX3MainWindowSession> session);
+    ~VQX3ConferenceModerationWindows();
+    VQX3ConferenceModerationWindows(const VQX3ConferenceModerationWindows&) = delete;
+    VQX3ConferenceModerationWindows& operator=(const VQX3ConferenceModerationWindows&) = delete;
 
-// The conference window controller of the call, made when the call has none yet.
-std::shared_ptr<VQX3ConferenceWindowController> conferenceWindowControllerForCallId(qint64 callId);
-void showStartRecordingDialog(qint64 callId);
-void showBecomeModeratorWindow(qint64 callId);
-void showAddParticipantWindow(qint64 callId);
-// The conference window's dial pad for adding a participant, only while the main window
-// has no dial bar (whose pad is the one to use otherwise); true when it opened.
-bool showConferenceDialPad(qint64 callId);
-// Asks for the number of the person to add; a cancel answers a null text.
-void askForParticipantNumber(std::function<void(const QString& number)> answer);
-// The add-someone window, once it has been made.
-VQX3AddYQParticipantWindow* addYQParticipantWindow();
+    // The conference window controller of the call, made when the call has none yet.
+    std::shared_ptr<VQX3ConferenceWindowController> conferenceWindowControllerForCallId(qint64 callId) const;
+    void showStartRecordingDialog(qint64 callId) const;
+    void showBecomeModeratorWindow(qint64 callId) const;
+    void showAddParticipantWindow(qint64 callId) const;
+    // The conference window's dial pad for adding a participant, only while the main window
+    // has no dial bar (whose pad is the one to use otherwise); true when it opened.
+    bool showConferenceDialPad(qint64 callId) const;
+    // Asks for the number of the person to add; a cancel answers a null text.
+    void askForParticipantNumber(std::function<void(const QString& number)> answer);
+    // The add-someone window, once it has been made.
+    VQX3AddYQParticipantWindow* addYQParticipantWindow() const;
 
-void install();
+    // Registers the recording row and hands these windows to the call engine's hooks.
+    void install();
 
-} // namespace VQX3ConferenceModerationWindows
+private:
+    const std::shared_ptr<VQX3MainWindowSession> m_session;
+    QPointer<VQX3AddYQParticipantWindow> m_yqWindow;
+};

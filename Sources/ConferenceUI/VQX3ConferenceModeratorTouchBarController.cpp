@@ -8,7 +8,11 @@
 
 #include <utility>
 
-VQX3ConferenceModeratorTouchBarController::VQX3ConferenceModeratorTouchBarController() { createViews(); }
+VQX3ConferenceModeratorTouchBarController::VQX3ConferenceModeratorTouchBarController(
+    std::weak_ptr<VQX3CallSessionManager> calls)
+    : m_calls(std::move(calls)) {
+    createViews();
+}
 
 void VQX3ConferenceModeratorTouchBarController::createViews() {
     m_recordButton = {VQX3LocalizedString("VQX3TouchBar.startRecordingConference.buttonTitle", "Start recording"),
@@ -61,7 +65,7 @@ void VQX3ConferenceModeratorTouchBarController::setCallId(qint64 callId) {
 }
 
 std::shared_ptr<VQX3CallSession> VQX3ConferenceModeratorTouchBarController::callSession() const {
-    auto sessions = VQX3CallSessionManager::current();
+    auto sessions = m_calls.lock();
     return sessions && m_callId != 0 ? sessions->callSessionWithID(m_callId) : nullptr;
 }
 

@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+class VQX3CallSessionManager;
 class VQX3CallSession;
 class VQX3TouchBar;
 
@@ -42,7 +43,8 @@ public:
         QList<Item> items;
     };
 
-    VQX3ConferenceModeratorTouchBarController();
+    // The strip acts on its call among the given call sessions.
+    explicit VQX3ConferenceModeratorTouchBarController(std::weak_ptr<VQX3CallSessionManager> calls);
     VQX3ConferenceModeratorTouchBarController(const VQX3ConferenceModeratorTouchBarController&) = delete;
     VQX3ConferenceModeratorTouchBarController& operator=(const VQX3ConferenceModeratorTouchBarController&) = delete;
 
@@ -68,6 +70,7 @@ private:
     std::shared_ptr<VQX3CallSession> callSession() const;
 
     qint64 m_callId = 0;
+    const std::weak_ptr<VQX3CallSessionManager> m_calls;
     Button m_recordButton;
     Button m_silenceAllButton;
     std::vector<ObserverToken> m_tokens;

@@ -493,10 +493,10 @@ QString VQX3ConferenceRosterToolbarViewController::retrieveDisableVideoButtonToo
         return VQX3LocalizedString("VQX3SharedControlManager.sharedControlVideoIsDisabled",
                                    "Video is disabled in the current mode");
     }
-    if (!VQX3VideoFeatureManager::isCameraAvailable()) {
+    if (!m_session->videoFeatureManager().isCameraAvailable()) {
         return VQX3LocalizedString("VQX3AudioVideoMainMenuNoCameraDevice", "No Camera available");
     }
-    if (!VQX3VideoFeatureManager::isVideoEnabled()) {
+    if (!m_session->videoFeatureManager().isVideoEnabled()) {
         return VQX3LocalizedString("VQX3VideoDisabledInSettings.blockedCamToolTip",
                                    "Video must be enabled in settings");
     }

@@ -27,8 +27,9 @@ std::shared_ptr<VQX3CallSession> callStackSession(VQX3CallsSession& userSession,
 // one per call (the camera window selects the participant picked in the menu).
 class CallMenuConferenceWindows final : public VQX3CallMenuManager::ConferenceWindows {
 public:
-    explicit CallMenuConferenceWindows(std::shared_ptr<VQX3MainWindowSession> session)
-        : m_session(std::move(session)) {}
+    CallMenuConferenceWindows(std::shared_ptr<VQX3MainWindowSession> session,
+                              std::shared_ptr<VQX3ConferenceModerationWindows> moderation)
+        : m_session(std::move(session)), m_moderation(std::move(moderation)) {}
     void showDialInInformation(qint64 callId) override {
         if (auto session = callStackSession(*m_session, callId)) {
             if (auto controller = VQX3DialInInformationWindowController::dialInInfoWindowControllerForCallSession(
@@ -67,19 +68,16 @@ public:
             }
         }
     }
-    void showAddParticipantWindow(qint64 callId) override {
-        VQX3ConferenceModerationWindows::showAddParticipantWindow(callId);
-    }
+    void showAddParticipantWindow(qint64 callId) override { m_moderation->showAddParticipantWindow(callId); }
     bool showStartRecordingDialog(qint64 callId) override {
-        VQX3ConferenceModerationWindows::showStartRecordingDialog(callId);
+        m_moderation->showStartRecordingDialog(callId);
         return true;
     }
-    bool showConferenceDialPad(qint64 callId) override {
-        return VQX3ConferenceModerationWindows::showConferenceDialPad(callId);
-    }
+    bool showConferenceDialPad(qint64 callId) override { return m_moderation->showConferenceDialPad(callId); }
 
 private:
     const std::shared_ptr<VQX3MainWindowSession> m_session;
+    const std::shared_ptr<VQX3ConferenceModerationWindows> m_moderation;
 };
 
 } // namespace
@@ -90,7 +88,8 @@ void VQX3ConferenceUIInstall::install(const std::shared_ptr<VQX3MainWindowSessio
     Q_ASSERT(session && collaborations && menus);
     // The recording row, the conference window's moderation dialogs and the add-someone
     // window of merged conferences.
-    VQX3ConferenceModerationWindows::install();
+    auto moderation = std::make_shared<VQX3ConferenceModerationWindows>(session);
+    moderation->install();
     // Every menu's plain commands (node type 7), the contact menus' among them.
     VQX3ParticipantsFilterItemView::registerWithMenuItemViewFactory();
     // The window manager makes each conference window here.
@@ -104,7 +103,7 @@ void VQX3ConferenceUIInstall::install(const std::shared_ptr<VQX3MainWindowSessio
         [session, collaborations, menus](const std::shared_ptr<VQX3CallSession>& call, QWidget* parent) -> QWidget* {
             return new VQX3RosterPanel(session, collaborations, menus, call, parent);
         });
-    VQX3CallMenuManager::install(std::make_shared<CallMenuConferenceWindows>(session));
+    VQX3CallMenuManager::install(std::make_shared<CallMenuConferenceWindows>(session, moderation));
     // Each call's collaboration reaches the conference window, the presenter's sharing
     // window and the two-party video window.
     VQX3CollaborationHooks::install(session, collaborations);

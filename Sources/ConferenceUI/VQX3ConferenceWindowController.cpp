@@ -229,7 +229,7 @@ void VQX3ConferenceWindowController::showPanelsAndVideo(const std::shared_ptr<VQ
     if (session->media().callHasVideo()) {
         addVideoComponent();
     } else if (session->videoType() == VQX3VideoType::NoVideo &&
-               VQX3VideoFeatureManager::callCanBeEscalatedToVideo(*session)) {
+               m_session->videoFeatureManager().callCanBeEscalatedToVideo(*session)) {
         session->media().escalateCallToVideoWithVideoMode(KXVideoMode::ReceiveOnly);
     }
     enableChatIfNeeded();
@@ -327,7 +327,8 @@ void VQX3ConferenceWindowController::showBecomeModeratorWindow() {
 
 void VQX3ConferenceWindowController::showAddParticpantWindow() {
     if (!m_addParticipantWindow) {
-        m_addParticipantWindow = new VQX3ConferenceAddParticipantWindow(m_callSession.lock(), m_window.get());
+        m_addParticipantWindow =
+            new VQX3ConferenceAddParticipantWindow(m_session, m_callSession.lock(), m_window.get());
     }
     showWindow();
     m_addParticipantWindow->setWindowFrameWithRect(addParticipantWindowFrame());

@@ -9,9 +9,11 @@
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 
-#include "VQX3ConferenceModerationWindows.h"
 #include "VQX3ConferencePanelWindow.h"
-#include "VQX3ConferenceWindowController.h"
+#include "Sources/MainWindow/VQX3MainWindowSession.h"
+#include "Sources/MainWindow/VQX3WindowManager.h"
+#include "Sources/Windows/VQX3BaseWindow.h"
+#include "Sources/Windows/VQX3ConferenceWindowControlling.h"
 
 #include "Sources/Support/VQX3ColorExtension.h"
 
@@ -23,7 +25,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-VQX3MovementCameraWindowController::VQX3MovementCameraWindowController(std::weak_ptr<VQX3CallSession> callSession)
+VQX3MovementCameraWindowController::VQX3MovementCameraWindowController(std::weak_ptr<VQX3CallSession> callSession,
+                                                                       QWidget* conferenceWindow)
     : m_callSession(std::move(callSession)) {
     auto* window = new VQX3ConferencePanelWindow(5, VQX3AutomationCameraControlCloseButtonIdentifier);
     m_window = window;
@@ -42,7 +45,7 @@ VQX3MovementCameraWindowController::VQX3MovementCameraWindowController(std::weak
     m_cameraController = new VQX3MovementCameraController(m_callSession, m_window);
     layout->addWidget(m_cameraController);
     m_callEndToken = VQX3PerCallWindows<VQX3MovementCameraWindowController>::closeWithItsCall(m_window, m_callSession);
-    setupWindow();
+    setupWindow(conferenceWindow);
 }
 
 QRect VQX3MovementCameraWindowController::windowFrameForConferenceFrame(const QRect& conferenceFrame,
@@ -51,11 +54,7 @@ QRect VQX3MovementCameraWindowController::windowFrameForConferenceFrame(const QR
     return QRect(QPoint(conferenceFrame.x() + 16, bottom - panelSize.height()), panelSize);
 }
 
-void VQX3MovementCameraWindowController::setupWindow() {
-    auto session = m_callSession.lock();
-    auto controller =
-        session ? VQX3ConferenceModerationWindows::conferenceWindowControllerForCallId(session->callId()) : nullptr;
-    QWidget* conference = controller ? controller->window() : nullptr;
+void VQX3MovementCameraWindowController::setupWindow(QWidget* conference) {
     m_window->adjustSize();
     if (conference) {
         m_window->setGeometry(windowFrameForConferenceFrame(conference->frameGeometry(), m_window->size()));
@@ -66,15 +65,27 @@ VQX3MovementCameraWindowController::~VQX3MovementCameraWindowController() { dele
 
 std::shared_ptr<VQX3MovementCameraWindowController>
 VQX3MovementCameraWindowController::cameraControlWindowControllerForCallSession(
-    VQX3CallsSession& userSession, const std::shared_ptr<VQX3CallSession>& callSession) {
-    return VQX3PerCallWindows<VQX3MovementCameraWindowController>::forSession(
-        userSession, callSession, VQX3CallSessionManager::CallWindowKind::MovementCamera);
+    VQX3MainWindowSession& userSession, const std::shared_ptr<VQX3CallSession>& callSession) {
+    auto manager = userSession.callSessionManager();
+    if (!callSession || !manager) {
+        return nullptr;
+    }
+    auto windows = userSession.windowManager();
+    return std::static_pointer_cast<VQX3MovementCameraWindowController>(manager->callWindowControllerForCallSession(
+        VQX3CallSessionManager::CallWindowKind::MovementCamera, callSession,
+        [callSession, windows]() -> std::shared_ptr<void> {
+            // The conference window of the call (made when it has none yet) places it.
+            auto conference = windows ? windows->conferenceWindowControllerForCallId(callSession->callId()) : nullptr;
+            return std::make_shared<VQX3MovementCameraWindowController>(
+                callSession, conference ? static_cast<QWidget*>(conference->window()) : nullptr);
+        }));
 }
 
-void VQX3MovementCameraWindowController::installAsParticipantMenuOpener(std::shared_ptr<VQX3CallsSession> userSession) {
+void VQX3MovementCameraWindowController::installAsParticipantMenuOpener(
+    std::shared_ptr<VQX3MainWindowSession> userSession) {
     Q_ASSERT(userSession);
     VQX3SingleParticipantContextMenuController::setCameraControlOpener(
-        [weakSession = std::weak_ptr<VQX3CallsSession>(userSession)](
+        [weakSession = std::weak_ptr<VQX3MainWindowSession>(userSession)](
             const std::shared_ptr<VQX3CallSession>& session, const std::shared_ptr<KXActiveParticipant>& participant) {
             // The opener outlives the roster that installed it; it opens nothing once the
             // user's session is gone.

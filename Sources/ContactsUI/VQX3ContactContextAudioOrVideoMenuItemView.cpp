@@ -14,8 +14,9 @@
 #include <QPointer>
 
 VQX3ContactContextAudioOrVideoMenuItemView::VQX3ContactContextAudioOrVideoMenuItemView(
-    std::shared_ptr<VQX3MenuNode> node)
+    std::shared_ptr<VQX3MenuNode> node, std::shared_ptr<VQX3VideoFeatureManager> videoGates)
     : VQX3ContactContextMenuItemView(std::move(node)) {
+    Q_ASSERT(videoGates);
     // The call buttons take the highlighted icon's place.
     m_highlightedIconImageView->setImage(QImage());
     m_highlightedIconImageView->hide();
@@ -40,7 +41,7 @@ VQX3ContactContextAudioOrVideoMenuItemView::VQX3ContactContextAudioOrVideoMenuIt
         VQX3ToolkitImages::imageNamed(QStringLiteral("main_white_video_n")), orange));
     m_videoCallButton->setHoverImage(VQX3ToolkitImages::imageNamed(QStringLiteral("main_orange_video_n")));
     m_videoCallButton->setAccessibleName(VQX3LocalizedString("VQX3NexboardCallUsingVideo", "Call using Video"));
-    m_videoCallButton->setEnabled(VQX3VideoFeatureManager::isVideoAvailable());
+    m_videoCallButton->setEnabled(videoGates->isVideoAvailable());
     connect(m_videoCallButton, &QAbstractButton::clicked, this,
             &VQX3ContactContextAudioOrVideoMenuItemView::videoCallButtonClicked);
     // The orange picture marks the method a click uses: the video one while the pointer
@@ -71,10 +72,12 @@ VQX3ContactContextAudioOrVideoMenuItemView::~VQX3ContactContextAudioOrVideoMenuI
     m_videoCallButton->disconnect(this);
 }
 
-void VQX3ContactContextAudioOrVideoMenuItemView::registerWithMenuItemViewFactory() {
-    VQX3MenuItemViewFactory::registerViewMaker(AudioOrVideoMenuNodeType, [](const std::shared_ptr<VQX3MenuNode>& node) {
-        return new VQX3ContactContextAudioOrVideoMenuItemView(node);
-    });
+void VQX3ContactContextAudioOrVideoMenuItemView::registerWithMenuItemViewFactory(
+    std::shared_ptr<VQX3VideoFeatureManager> videoGates) {
+    VQX3MenuItemViewFactory::registerViewMaker(
+        AudioOrVideoMenuNodeType, [videoGates](const std::shared_ptr<VQX3MenuNode>& node) {
+            return new VQX3ContactContextAudioOrVideoMenuItemView(node, videoGates);
+        });
 }
 
 void VQX3ContactContextAudioOrVideoMenuItemView::configureSizeConstraintsForButton(VQX3HoverButton* button) {

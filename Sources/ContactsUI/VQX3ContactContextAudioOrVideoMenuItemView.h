@@ -7,6 +7,7 @@ inline const QString VQX3AutomationContactContextAudioCallButtonIdentifier =
 inline const QString VQX3AutomationContactContextVideoCallButtonIdentifier =
     QStringLiteral("VQX3AutomationContactContextVideoCallButtonIdentifier");
 
+class VQX3VideoFeatureManager;
 class VQX3HoverButton;
 
 // A phone row of a contact's full menu (menu nodes of type 10): thumbnail, title and
@@ -21,10 +22,13 @@ class VQX3ContactContextAudioOrVideoMenuItemView : public VQX3ContactContextMenu
 public:
     static constexpr qint64 AudioOrVideoMenuNodeType = 10;
 
-    explicit VQX3ContactContextAudioOrVideoMenuItemView(std::shared_ptr<VQX3MenuNode> node);
+    // The video button follows the given video gates (non-null).
+    VQX3ContactContextAudioOrVideoMenuItemView(std::shared_ptr<VQX3MenuNode> node,
+                                               std::shared_ptr<VQX3VideoFeatureManager> videoGates);
     ~VQX3ContactContextAudioOrVideoMenuItemView() override;
     // Lets the menus make this row for type 10 (again is harmless).
-    static void registerWithMenuItemViewFactory();
+    // The views made for the menus follow the given video gates (the session's).
+    static void registerWithMenuItemViewFactory(std::shared_ptr<VQX3VideoFeatureManager> videoGates);
 
     void updateStateWithHighlightedState(bool highlighted) override;
     bool isVideoSelected() const { return m_isVideoSelected; }

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QPointer>
 
+class VQX3VideoFeatureManager;
 class VQX3ContactGroupListRowView;
 class VQX3ContactsListRowView;
 
@@ -20,7 +21,8 @@ class VQX3ContactsListRowView;
 class VQX3ContactListRowDelegate : public VQX3RowDelegate {
     Q_OBJECT
 public:
-    explicit VQX3ContactListRowDelegate(QObject* parent = nullptr);
+    // The rows' call buttons follow the given video gates (non-null).
+    explicit VQX3ContactListRowDelegate(std::shared_ptr<VQX3VideoFeatureManager> videoGates, QObject* parent = nullptr);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -65,5 +67,6 @@ private:
     // The contact rows' views this delegate made (one a list it serves).
     mutable QList<QPointer<VQX3ContactsListRowView>> m_contactRowViews;
     mutable QPointer<VQX3ContactGroupListRowView> m_groupRowView;
+    const std::shared_ptr<VQX3VideoFeatureManager> m_videoGates;
     int m_menuRow = -1;
 };

@@ -36,13 +36,13 @@ VQX3ContactRowEnvironment VQX3ContactRowEnvironment::of(VQX3MainWindowSession* s
     }
     VQX3ContactRowEnvironment e;
     e.audioCallCanBeStarted = VQX3AudioFeatureManager::audioCallCanBeStarted();
-    e.videoCallCanBeStarted = VQX3VideoFeatureManager::videoCallCanBeStarted();
     e.audioConferenceCanBeStarted = VQX3AudioFeatureManager::audioConferenceCallCanBeStarted();
     e.sharedControlEnabled = VQX3AudioFeatureManager::isSharedControlEnabled();
     e.otherPhoneActivated = VQX3AudioFeatureManager::isOtherPhoneActivated();
     if (!session) {
         return e;
     }
+    e.videoCallCanBeStarted = session->videoFeatureManager().videoCallCanBeStarted();
     if (auto calls = session->callSessionManager()) {
         e.callingAllowed = calls->isCallingAllowed();
     }

@@ -84,7 +84,8 @@ void applyButton(VQX3HoverButton* button, bool visible, bool enabled, const QStr
 
 // --- Contact rows -----------------------------------------------------------------------
 
-VQX3ContactsListRowView::VQX3ContactsListRowView(QWidget* parent) : VQX3RowHoverView(parent) {
+VQX3ContactsListRowView::VQX3ContactsListRowView(std::shared_ptr<VQX3VideoFeatureManager> videoGates, QWidget* parent)
+    : VQX3RowHoverView(parent), m_videoGates(std::move(videoGates)) {
     setObjectName(VQX3AutomationContactsListRowViewIdentifier);
     auto* layout = buttonRow(this);
     // Named by its state's tooltip at each configuration.
@@ -155,8 +156,7 @@ VQX3ContactsListRowView::VQX3ContactsListRowView(QWidget* parent) : VQX3RowHover
     };
     VQX3AudioFeatureManager::sharedAudioFeatureManager().addObserver(this, reconfigure,
                                                                      VQX3NotificationAudioCallCanBeStarted);
-    VQX3VideoFeatureManager::sharedVideoFeatureManager().addObserver(this, reconfigure,
-                                                                     VQX3NotificationVideoCallCanBeStarted);
+    m_videoGates->addObserver(this, reconfigure, VQX3NotificationVideoCallCanBeStarted);
     auto& center = NotificationCenter::defaultCenter();
     for (const QString& name :
          {VQX3ContactServiceDidChangeCapabilitiesNotification, VQX3MessagingServiceDidChangeCapabilitiesNotification}) {
@@ -180,7 +180,7 @@ VQX3ContactsListRowView::VQX3ContactsListRowView(QWidget* parent) : VQX3RowHover
 
 VQX3ContactsListRowView::~VQX3ContactsListRowView() {
     VQX3AudioFeatureManager::sharedAudioFeatureManager().removeObserver(this);
-    VQX3VideoFeatureManager::sharedVideoFeatureManager().removeObserver(this);
+    m_videoGates->removeObserver(this);
 }
 
 int VQX3ContactsListRowView::widthForButtons() { return ButtonsWidth; }
@@ -246,7 +246,9 @@ void VQX3ContactsListRowView::configure(const QModelIndex& index) {
 
 // --- Group rows -------------------------------------------------------------------------
 
-VQX3ContactGroupListRowView::VQX3ContactGroupListRowView(QWidget* parent) : VQX3RowHoverView(parent) {
+VQX3ContactGroupListRowView::VQX3ContactGroupListRowView(std::shared_ptr<VQX3VideoFeatureManager> videoGates,
+                                                         QWidget* parent)
+    : VQX3RowHoverView(parent), m_videoGates(std::move(videoGates)) {
     setObjectName(VQX3AutomationContactGroupListRowViewIdentifier);
     auto* layout = buttonRow(this);
     // The chevron sits over the painted one: 24 points wide, 4 from the tile's right edge.
@@ -298,15 +300,14 @@ VQX3ContactGroupListRowView::VQX3ContactGroupListRowView(QWidget* parent) : VQX3
          {VQX3NotificationAudioCallCanBeStarted, VQX3NotificationAudioConferenceCallCanBeStarted}) {
         VQX3AudioFeatureManager::sharedAudioFeatureManager().addObserver(this, reconfigure, name);
     }
-    VQX3VideoFeatureManager::sharedVideoFeatureManager().addObserver(this, reconfigure,
-                                                                     VQX3NotificationVideoCallCanBeStarted);
+    m_videoGates->addObserver(this, reconfigure, VQX3NotificationVideoCallCanBeStarted);
     m_observers.push_back(NotificationCenter::defaultCenter().addObserver(
         VQX3MessagingServiceDidChangeCapabilitiesNotification, reconfigure, this));
 }
 
 VQX3ContactGroupListRowView::~VQX3ContactGroupListRowView() {
     VQX3AudioFeatureManager::sharedAudioFeatureManager().removeObserver(this);
-    VQX3VideoFeatureManager::sharedVideoFeatureManager().removeObserver(this);
+    m_videoGates->removeObserver(this);
 }
 
 VQX3HoverButton* VQX3ContactGroupListRowView::makeButton(const QString& title, const QString& identifier) {

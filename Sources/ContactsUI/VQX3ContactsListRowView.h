@@ -8,6 +8,7 @@
 
 #include <vector>
 
+class VQX3VideoFeatureManager;
 class VQX3ContactsTableViewBaseDataProvider;
 class VQX3HoverButton;
 
@@ -48,7 +49,8 @@ public:
     // The room the buttons take at the row's right end.
     static constexpr int ButtonsWidth = 260;
 
-    explicit VQX3ContactsListRowView(QWidget* parent = nullptr);
+    // The call buttons follow the given video gates (non-null).
+    explicit VQX3ContactsListRowView(std::shared_ptr<VQX3VideoFeatureManager> videoGates, QWidget* parent = nullptr);
     ~VQX3ContactsListRowView() override;
 
     void configure(const QModelIndex& index) override;
@@ -68,6 +70,7 @@ private:
     VQX3ContactsTableViewBaseDataProvider* provider() const;
     int row() const { return index().row(); }
 
+    const std::shared_ptr<VQX3VideoFeatureManager> m_videoGates;
     VQX3HoverButton* m_call = nullptr;
     VQX3HoverButton* m_video = nullptr;
     VQX3HoverButton* m_im = nullptr;
@@ -86,7 +89,9 @@ class VQX3ContactGroupListRowView : public VQX3RowHoverView {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3ContactGroupListRowView");
 
-    explicit VQX3ContactGroupListRowView(QWidget* parent = nullptr);
+    // The call buttons follow the given video gates (non-null).
+    explicit VQX3ContactGroupListRowView(std::shared_ptr<VQX3VideoFeatureManager> videoGates,
+                                         QWidget* parent = nullptr);
     ~VQX3ContactGroupListRowView() override;
 
     void configure(const QModelIndex& index) override;
@@ -110,6 +115,7 @@ signals:
 private:
     VQX3HoverButton* makeButton(const QString& title, const QString& identifier);
 
+    const std::shared_ptr<VQX3VideoFeatureManager> m_videoGates;
     VQX3HoverButton* m_call = nullptr;
     VQX3HoverButton* m_video = nullptr;
     VQX3HoverButton* m_im = nullptr;

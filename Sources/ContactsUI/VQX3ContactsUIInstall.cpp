@@ -358,7 +358,7 @@ void VQX3ContactsUIInstall::install(const std::shared_ptr<VQX3CallHistorySession
     Q_ASSERT(session);
     VQX3CallLogMessaging::install(std::make_shared<CallHistoryMessaging>(session));
     // The phone rows of a contact's full menu offer an audio and a video call.
-    VQX3ContactContextAudioOrVideoMenuItemView::registerWithMenuItemViewFactory();
+    VQX3ContactContextAudioOrVideoMenuItemView::registerWithMenuItemViewFactory(session->sharedVideoFeatureManager());
     // Contact menus anywhere (lists, history, messaging) draw their number and
     // conversation rows with the contact menu's row.
     VQX3ContactContextMenuItemView::registerWithMenuItemViewFactory();

@@ -152,6 +152,10 @@ Actions::Actions(std::shared_ptr<VQX3MainWindowSession> session) : m_session(std
 
 VQX3ContactRowEnvironment Actions::rowEnvironment() { return VQX3ContactRowEnvironment::of(m_session.get()); }
 
+std::shared_ptr<VQX3VideoFeatureManager> Actions::videoGates() {
+    return m_session ? m_session->sharedVideoFeatureManager() : nullptr;
+}
+
 std::shared_ptr<VQX3QIBMessagingManager> Actions::messagingManager() const {
     auto connection = m_session ? m_session->connectionManager() : nullptr;
     return connection ? connection->messagingManager() : nullptr;
@@ -309,8 +313,11 @@ void VQX3UnifiedSearchViewController::connectViewControls() {
 void VQX3UnifiedSearchViewController::observeAvailability() {
     VQX3AudioFeatureManager::sharedAudioFeatureManager().addObserver(
         this, [this](const Notification&) { updateAudioButtonState(); }, VQX3NotificationAudioCallCanBeStarted);
-    VQX3VideoFeatureManager::sharedVideoFeatureManager().addObserver(
-        this, [this](const Notification&) { updateVideoButtonState(); }, VQX3NotificationVideoCallCanBeStarted);
+    m_videoGates = m_actions->videoGates();
+    if (m_videoGates) {
+        m_videoGates->addObserver(
+            this, [this](const Notification&) { updateVideoButtonState(); }, VQX3NotificationVideoCallCanBeStarted);
+    }
     auto& center = NotificationCenter::defaultCenter();
     m_observers.push_back(center.addObserver(VQX3QIBMessagingManager::DidChangeCapabilitiesNotification,
                                              [this](const Notification&) { updateImButtonState(); }));
@@ -326,7 +333,9 @@ void VQX3UnifiedSearchViewController::observeAvailability() {
 
 VQX3UnifiedSearchViewController::~VQX3UnifiedSearchViewController() {
     VQX3AudioFeatureManager::sharedAudioFeatureManager().removeObserver(this);
-    VQX3VideoFeatureManager::sharedVideoFeatureManager().removeObserver(this);
+    if (m_videoGates) {
+        m_videoGates->removeObserver(this);
+    }
     if (m_field) {
         m_field->removeEventFilter(this);
     }

@@ -16,9 +16,9 @@
 #include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Calls/VQX3CallsSession.h"
 #include "Sources/Calls/VQX3VideoFeatureManager.h"
 #include "Sources/Toolkit/VQX3Switch.h"
-#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Devices/VQX3Devices.h"
 
 #include <QHBoxLayout>
@@ -27,8 +27,6 @@
 #include <cmath>
 
 namespace {
-
-std::shared_ptr<VQX3Devices> devices() { return VQX3Container::defaultContainer()->component<VQX3Devices>(); }
 
 int sliderValue(double level) { return int(std::lround(level * VQX3CellWithAudioDevice::SliderMaximum)); }
 
@@ -141,13 +139,22 @@ void VQX3CellWithAudioDevice::setEnabled(bool enabled) {
     m_imageButton->setEnabled(enabled);
 }
 
-std::shared_ptr<VQX3ConfigurationDevicesUpdater> VQX3ConfigurationDevicesUpdater::create() {
-    std::shared_ptr<VQX3ConfigurationDevicesUpdater> updater(new VQX3ConfigurationDevicesUpdater());
+std::shared_ptr<VQX3ConfigurationDevicesUpdater>
+VQX3ConfigurationDevicesUpdater::create(std::shared_ptr<VQX3CallsSession> session) {
+    std::shared_ptr<VQX3ConfigurationDevicesUpdater> updater(new VQX3ConfigurationDevicesUpdater(std::move(session)));
     updater->observe();
     return updater;
 }
 
 VQX3ConfigurationDevicesUpdater::~VQX3ConfigurationDevicesUpdater() = default;
+
+std::shared_ptr<VQX3Devices> VQX3ConfigurationDevicesUpdater::devices() const {
+    return m_session ? m_session->devices() : nullptr;
+}
+
+bool VQX3ConfigurationDevicesUpdater::allowsChangeCameraSettings() const {
+    return !m_session || m_session->videoFeatureManager().allowsChangeCameraSettings();
+}
 
 void VQX3ConfigurationDevicesUpdater::observe() {
     std::weak_ptr<VQX3ConfigurationDevicesUpdater> weak = weak_from_this();
@@ -220,7 +227,7 @@ void VQX3ConfigurationDevicesUpdater::observe() {
            }
            self.startPreviewRenderingFromCameraWithName(cell->customComboBox()->currentText());
            // During a call no preview may run: the cover stays.
-           cell->togglePreview(VQX3VideoFeatureManager::allowsChangeCameraSettings());
+           cell->togglePreview(self.allowsChangeCameraSettings());
        });
 }
 
@@ -462,7 +469,7 @@ void VQX3ConfigurationDevicesUpdater::startPreviewRenderingFromCameraWithName(co
     VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("startPreviewRenderingFromCameraWithName:"));
     auto* cell = m_cameraCell.data();
     auto model = devices();
-    if (!cell || !model || !VQX3VideoFeatureManager::allowsChangeCameraSettings()) {
+    if (!cell || !model || !allowsChangeCameraSettings()) {
         return;
     }
     model->startVideoCapturer(model->cameraDeviceWithName(name));
@@ -477,7 +484,7 @@ void VQX3ConfigurationDevicesUpdater::stopPagePreview() {
     m_pagePreviewRunning = false;
     // The capturer is the page's only while no call sends video.
     auto model = devices();
-    if (model && VQX3VideoFeatureManager::allowsChangeCameraSettings()) {
+    if (model && allowsChangeCameraSettings()) {
         model->connectVideoCapturerWithLocalSink(std::weak_ptr<KXVideoSink>());
         model->stopVideoCapturer();
     }
@@ -488,7 +495,7 @@ void VQX3ConfigurationDevicesUpdater::updateVideoSettingState() {
     if (!cell) {
         return;
     }
-    const bool allowed = VQX3VideoFeatureManager::allowsChangeCameraSettings();
+    const bool allowed = allowsChangeCameraSettings();
     if (!allowed) {
         // The call owns the capturer now.
         m_pagePreviewRunning = false;
@@ -505,7 +512,7 @@ void VQX3ConfigurationDevicesUpdater::newVqxlConfiguration(const QVariant& confi
         data = configuration.value<std::shared_ptr<VQXLXSDConfigurationData>>();
     } else if (!configuration.isValid()) {
         // Posted without its data: the client's configuration is the new one.
-        auto client = VQX3Container::defaultContainer()->component<VQXLClient>();
+        auto client = m_session ? m_session->client() : nullptr;
         auto manager = client ? client->configurationManager() : nullptr;
         data = manager ? manager->configurationData() : nullptr;
     }
@@ -633,8 +640,8 @@ void VQX3ConfigurationDevicesUpdater::didToggleSpeakerMute() {
     updateSpeakerIcon(level);
 }
 
-void VQX3ConfigurationDevicesUpdater::applyTemporaryDeviceChoices() {
-    auto model = devices();
+void VQX3ConfigurationDevicesUpdater::applyTemporaryDeviceChoices(VQX3CallsSession& session) {
+    auto model = session.devices();
     if (!model) {
         return;
     }
@@ -647,7 +654,7 @@ void VQX3ConfigurationDevicesUpdater::applyTemporaryDeviceChoices() {
     const auto chosenOr = [](const QString& chosen, const QString& inUse) { return chosen.isEmpty() ? inUse : chosen; };
     // During a call the camera belongs to the call: a camera choice waits for none.
     const auto camera = model->selectedCameraDevice();
-    if (VQX3VideoFeatureManager::allowsChangeCameraSettings() &&
+    if (session.videoFeatureManager().allowsChangeCameraSettings() &&
         differs(temp.tempCameraDevice(), camera ? camera->localizedName() : QString())) {
         model->changeCameraDevice(temp.tempCameraDevice());
     }

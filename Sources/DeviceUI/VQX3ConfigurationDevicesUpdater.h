@@ -16,6 +16,8 @@
 #include <memory>
 #include <vector>
 
+class VQX3CallsSession;
+class VQX3Devices;
 class KXAudioLevelMeter;
 
 inline const QString VQX3AutomationSettingsMicrophoneLevelIdentifier =
@@ -74,7 +76,8 @@ public:
     inline static const QString ClassName = QStringLiteral("VQX3ConfigurationDevicesUpdater");
     enum AudioType : int { Microphone = 1, Speaker = 2, Ringer = 3, NotificationSound = 4 };
 
-    static std::shared_ptr<VQX3ConfigurationDevicesUpdater> create();
+    // The rows show and change the session's devices (none without a session).
+    static std::shared_ptr<VQX3ConfigurationDevicesUpdater> create(std::shared_ptr<VQX3CallsSession> session);
     ~VQX3ConfigurationDevicesUpdater() override;
 
     void updateAudioDeviceCell(VQX3CellWithAudioDevice* cell, const std::shared_ptr<VQX3XSDConfigurationItem>& item);
@@ -112,7 +115,7 @@ public:
     void newVqxlConfiguration(const QVariant& configuration);
     // The settings window's Done: hands the temporary choices to the device model and
     // forgets them.
-    static void applyTemporaryDeviceChoices();
+    static void applyTemporaryDeviceChoices(VQX3CallsSession& session);
 
     void didChangeInputDevice(const QString& name) override;
     void didChangeOutputDevice(const QString& name) override;
@@ -124,7 +127,12 @@ public:
     void didToggleSpeakerMute() override;
 
 private:
-    VQX3ConfigurationDevicesUpdater() = default;
+    explicit VQX3ConfigurationDevicesUpdater(std::shared_ptr<VQX3CallsSession> session)
+        : m_session(std::move(session)) {}
+    std::shared_ptr<VQX3Devices> devices() const;
+    // Camera settings may change now (always, without a session to hold calls).
+    bool allowsChangeCameraSettings() const;
+    const std::shared_ptr<VQX3CallsSession> m_session;
     void observe();
     void refill(int type);
     // A selection made elsewhere moves the row and wins over an unsaved choice of that

@@ -53,7 +53,7 @@ void VQX3DeviceSettingsViewController::buildVideoSwitch(QGridLayout* grid, int& 
     }
     // The video-call gate is re-evaluated while someone listens; the controller stops
     // listening when it goes.
-    VQX3VideoFeatureManager::sharedVideoFeatureManager().addObserver(
+    m_session->videoFeatureManager().addObserver(
         this,
         [guard](const Notification& n) {
             if (guard && n.object.toLongLong() ==
@@ -111,7 +111,7 @@ void VQX3DeviceSettingsViewController::updateVideoSwitchState() {
     const bool hasVideo = session->media().callHasVideo();
     m_videoSwitch->setChecked(hasVideo);
     const bool modeMayChange = hasVideo ? session->media().updateVideoModeCapabilityAllowed()
-                                        : VQX3VideoFeatureManager::callCanBeEscalatedToVideo(*session);
+                                        : m_session->videoFeatureManager().callCanBeEscalatedToVideo(*session);
     m_videoSwitch->setEnabled(modeMayChange && conferenceAllowsVideo(*session));
 }
 

@@ -60,7 +60,7 @@ VQX3DeviceSettingsViewController::VQX3DeviceSettingsViewController(std::shared_p
 }
 
 VQX3DeviceSettingsViewController::~VQX3DeviceSettingsViewController() {
-    VQX3VideoFeatureManager::sharedVideoFeatureManager().removeObserver(this);
+    m_session->videoFeatureManager().removeObserver(this);
 }
 
 std::shared_ptr<VQX3Devices> VQX3DeviceSettingsViewController::devices() const { return m_session->devices(); }
@@ -394,7 +394,8 @@ void VQX3DeviceSettingsViewController::updateSpeakerImage() {
 void VQX3DeviceSettingsViewController::updatePreviewState() {
     if (m_coverView) {
         // A call that sends video owns the camera: no preview then.
-        m_coverView->setVisible(!VQX3VideoFeatureManager::allowsSettingsCameraPreview() || m_names[Camera].isEmpty());
+        m_coverView->setVisible(!m_session->videoFeatureManager().allowsSettingsCameraPreview() ||
+                                m_names[Camera].isEmpty());
     }
 }
 
@@ -404,7 +405,7 @@ void VQX3DeviceSettingsViewController::startPreviewWithCameraName(const QString&
     // its key status in between (and where the desktop does not hand a popover the
     // focus it asks for, the preview still runs).
     auto model = devices();
-    if (!model || !isVisible() || !VQX3VideoFeatureManager::allowsSettingsCameraPreview()) {
+    if (!model || !isVisible() || !m_session->videoFeatureManager().allowsSettingsCameraPreview()) {
         return;
     }
     if (auto camera = model->cameraDeviceWithName(name)) {
@@ -447,7 +448,7 @@ void VQX3DeviceSettingsViewController::popoverDidClose() {
         return;
     }
     // The capturer is the popover's only while no call sends video.
-    if (VQX3VideoFeatureManager::allowsSettingsCameraPreview()) {
+    if (m_session->videoFeatureManager().allowsSettingsCameraPreview()) {
         model->connectVideoCapturerWithLocalSink(std::weak_ptr<KXVideoSink>());
         model->stopVideoCapturer();
     }

@@ -381,7 +381,8 @@ void VQX3ContactDetailsEndpointsViewController::addSection(Type type) {
                 endpoint, m_endpoints.capabilities().extendedContactDetails, endpoints));
         }
         const QString rowName = rowIdentifier(type, row);
-        auto* rowView = new VQX3ContactDetailsSectionRowView(inEditMode(), section->endpointsTableView());
+        auto* rowView = new VQX3ContactDetailsSectionRowView(m_session->sharedVideoFeatureManager(), inEditMode(),
+                                                             section->endpointsTableView());
         rowView->setRowType(type);
         rowView->setRowIndex(row);
         rowView->setDelegate(this);

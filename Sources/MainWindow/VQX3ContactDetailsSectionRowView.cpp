@@ -48,8 +48,9 @@ void setToggleImages(VQX3ToggleButton* button, const QString& off, const QString
 
 } // namespace
 
-VQX3ContactDetailsSectionRowView::VQX3ContactDetailsSectionRowView(bool inEditMode, QWidget* parent)
-    : QWidget(parent), m_inEditMode(inEditMode),
+VQX3ContactDetailsSectionRowView::VQX3ContactDetailsSectionRowView(std::shared_ptr<VQX3VideoFeatureManager> videoGates,
+                                                                   bool inEditMode, QWidget* parent)
+    : QWidget(parent), m_videoGates(std::move(videoGates)), m_inEditMode(inEditMode),
       m_endpoint(VQX3ContactEndpoint::Phone, false, QString(), QString(), false, false, false) {
     setObjectName(VQX3AutomationContactDetailsSectionRowViewIdentifier);
     setFixedHeight(RowHeight);
@@ -88,7 +89,7 @@ VQX3ContactDetailsSectionRowView::VQX3ContactDetailsSectionRowView(bool inEditMo
     m_actionSecondButton->hide();
 
     // The call and video buttons follow what can be started.
-    VQX3VideoFeatureManager::sharedVideoFeatureManager().addObserver(
+    m_videoGates->addObserver(
         this,
         [weak](const Notification&) {
             if (weak) {
@@ -107,7 +108,7 @@ VQX3ContactDetailsSectionRowView::VQX3ContactDetailsSectionRowView(bool inEditMo
 }
 
 VQX3ContactDetailsSectionRowView::~VQX3ContactDetailsSectionRowView() {
-    VQX3VideoFeatureManager::sharedVideoFeatureManager().removeObserver(this, VQX3NotificationVideoCallCanBeStarted);
+    m_videoGates->removeObserver(this, VQX3NotificationVideoCallCanBeStarted);
     VQX3AudioFeatureManager::sharedAudioFeatureManager().removeObserver(this, VQX3NotificationAudioCallCanBeStarted);
 }
 
@@ -330,7 +331,7 @@ void VQX3ContactDetailsSectionRowView::updateVideoButtonState() {
         return;
     }
     m_actionSecondButton->setHidden(!m_delegate || !m_delegate->isCallingAllowed());
-    m_actionSecondButton->setEnabled(VQX3VideoFeatureManager::videoCallCanBeStarted() && !isPhoneEndpointPrivate());
+    m_actionSecondButton->setEnabled(m_videoGates->videoCallCanBeStarted() && !isPhoneEndpointPrivate());
 }
 
 bool VQX3ContactDetailsSectionRowView::keyNavigationEnabled() const {

@@ -10,6 +10,7 @@
 inline const QString VQX3AutomationContactDetailsSectionRowViewIdentifier =
     QStringLiteral("VQX3AutomationContactDetailsSectionRowViewIdentifier");
 
+class VQX3VideoFeatureManager;
 class QLabel;
 class QToolButton;
 class VQX3ContactDetailsSectionRowView;
@@ -64,7 +65,9 @@ public:
     static constexpr int AddressMaxLength = 256;
     enum MessagingAction : unsigned { QIBConversation = 0, CloudConversation = 1 };
 
-    explicit VQX3ContactDetailsSectionRowView(bool inEditMode, QWidget* parent = nullptr);
+    // The video button follows the given video gates (non-null).
+    VQX3ContactDetailsSectionRowView(std::shared_ptr<VQX3VideoFeatureManager> videoGates, bool inEditMode,
+                                     QWidget* parent = nullptr);
     ~VQX3ContactDetailsSectionRowView() override;
 
     void configureWithEndpoint(const VQX3ContactEndpoint& endpoint, bool prefered);
@@ -122,6 +125,7 @@ private:
     void setAction(VQX3HoverButton* button, const QString& normal, const QString& hover, const QString& title,
                    void (VQX3ContactDetailsSectionRowView::*action)());
 
+    const std::shared_ptr<VQX3VideoFeatureManager> m_videoGates;
     bool m_inEditMode = false;
     VQX3ContactEndpoint m_endpoint;
     unsigned m_endpointType = VQX3ContactEndpoint::Phone;

@@ -290,8 +290,10 @@ bool VQX3DialPadView::acceptsReplacement(const QString& replacement, qsizetype r
            VQX3DialPadHelper::isStringProperForDialPad(replacement);
 }
 
-VQX3DialPadView::VQX3DialPadView(VQX3DialPadViewDelegate* delegate, QWidget* parent)
-    : VQX3View(parent), m_delegate(delegate) {
+VQX3DialPadView::VQX3DialPadView(std::shared_ptr<VQX3VideoFeatureManager> videoGates, VQX3DialPadViewDelegate* delegate,
+                                 QWidget* parent)
+    : VQX3View(parent), m_delegate(delegate), m_videoGates(std::move(videoGates)) {
+    Q_ASSERT(m_videoGates);
     setObjectName(VQX3AutomationDialPadViewIdentifier);
     setAcceptDrops(true); // contacts dropped on it give their numbers
     setAutoFillBackground(true);
@@ -412,7 +414,7 @@ void VQX3DialPadView::paintEvent(QPaintEvent* event) {
 VQX3DialPadView::~VQX3DialPadView() {
     removeKeyMonitor();
     VQX3AudioFeatureManager::sharedAudioFeatureManager().removeObserver(this);
-    VQX3VideoFeatureManager::sharedVideoFeatureManager().removeObserver(this);
+    m_videoGates->removeObserver(this);
 }
 
 QLineEdit* VQX3DialPadView::dialPadTextView() const { return m_field; }
@@ -486,11 +488,11 @@ void VQX3DialPadView::removeKeyMonitor() {
 void VQX3DialPadView::observeCallGates(bool observe) {
     if (!observe) {
         VQX3AudioFeatureManager::sharedAudioFeatureManager().removeObserver(this);
-        VQX3VideoFeatureManager::sharedVideoFeatureManager().removeObserver(this);
+        m_videoGates->removeObserver(this);
         return;
     }
     QPointer<VQX3DialPadView> guard(this);
-    VQX3VideoFeatureManager::sharedVideoFeatureManager().addObserver(
+    m_videoGates->addObserver(
         this,
         [guard](const Notification&) {
             if (guard) {
@@ -616,7 +618,7 @@ bool VQX3DialPadView::hasValidCachedEntry() const {
 void VQX3DialPadView::updateVideoButtonState() {
     const bool callable = textIsValidAddress() || (text().isEmpty() && hasValidCachedEntry());
     QPushButton* video = m_dialingBar->videoCallButton();
-    video->setEnabled(VQX3VideoFeatureManager::videoCallCanBeStarted() && callable);
+    video->setEnabled(m_videoGates->videoCallCanBeStarted() && callable);
 }
 
 void VQX3DialPadView::updateAudioButtonState() {

@@ -288,7 +288,8 @@ void installContactAndDeviceAnswers(const SessionPtr& session) {
                 windows->showConfigurationWindowWithSelectedCategoryKey(category, subcategory, std::nullopt, {});
             }
         });
-    VQX3SettingsModel::setDoneHandler([] { VQX3ConfigurationDevicesUpdater::applyTemporaryDeviceChoices(); });
+    VQX3SettingsModel::setDoneHandler(
+        [session] { VQX3ConfigurationDevicesUpdater::applyTemporaryDeviceChoices(*session); });
 }
 
 // A portal meeting without a name of its own is joined under the user's display name.

@@ -311,12 +311,12 @@ void VQX3NexboardSettingsViewController::observeNotifications() {
             }
         },
         this));
-    VQX3VideoFeatureManager::sharedVideoFeatureManager().addObserver(
+    m_session->videoFeatureManager().addObserver(
         this, [this](const Notification&) { updateCameraCheckBoxVisibility(); }, VQX3NotificationVideoCallCanBeStarted);
 }
 
 VQX3NexboardSettingsViewController::~VQX3NexboardSettingsViewController() {
-    VQX3VideoFeatureManager::sharedVideoFeatureManager().removeObserver(this);
+    m_session->videoFeatureManager().removeObserver(this);
 }
 
 void VQX3NexboardSettingsViewController::initializeModelWithDefaults(bool reset) {
@@ -406,7 +406,7 @@ void VQX3NexboardSettingsViewController::setNexboardVideoCalling(bool videoCalli
 }
 
 void VQX3NexboardSettingsViewController::updateCameraCheckBoxVisibility() {
-    const bool provisioned = VQX3VideoFeatureManager::isVideoProvisioned();
+    const bool provisioned = m_session->videoFeatureManager().isVideoProvisioned();
     m_startWithCameraCheckBox->setVisible(provisioned);
     if (auto config = VQX3NexboardSettingsStore::currentConfig(*m_session)) {
         m_startWithCameraCheckBox->setChecked(config->blockCameraWhenJoiningMeeting());

@@ -138,7 +138,7 @@ void VQX3StagingAreaViewController::connectButtonsAndObservers() {
          {VQX3NotificationAudioCallCanBeStarted, VQX3NotificationAudioConferenceCallCanBeStarted}) {
         audio.addObserver(this, guardedObserver(guard, &VQX3StagingAreaViewController::updateAudioButtonState), name);
     }
-    VQX3VideoFeatureManager::sharedVideoFeatureManager().addObserver(
+    m_session->videoFeatureManager().addObserver(
         this, guardedObserver(guard, &VQX3StagingAreaViewController::updateVideoButtonState),
         VQX3NotificationVideoCallCanBeStarted);
 }
@@ -221,7 +221,7 @@ void VQX3StagingAreaViewController::buildEntriesStrip(QVBoxLayout* column) {
 
 VQX3StagingAreaViewController::~VQX3StagingAreaViewController() {
     VQX3AudioFeatureManager::sharedAudioFeatureManager().removeObserver(this);
-    VQX3VideoFeatureManager::sharedVideoFeatureManager().removeObserver(this);
+    m_session->videoFeatureManager().removeObserver(this);
 }
 
 // --- The entries -------------------------------------------------------------------------
@@ -558,7 +558,7 @@ void VQX3StagingAreaViewController::updateAudioButtonState() {
 
 void VQX3StagingAreaViewController::updateVideoButtonState() {
     bool enabled = callButtonsPossible(m_stagedContacts.size(), stagedAtLeastOneNumber());
-    enabled = enabled && VQX3VideoFeatureManager::videoCallCanBeStarted();
+    enabled = enabled && m_session->videoFeatureManager().videoCallCanBeStarted();
     m_videoCallButton->setEnabled(enabled);
     m_videoCallButton->setAccessibleDescription(videoButtonTooltip());
 }

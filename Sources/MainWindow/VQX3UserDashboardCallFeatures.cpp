@@ -10,12 +10,15 @@
 
 #include <QMenu>
 
-VQX3UserDashboardCallFeatures::VQX3UserDashboardCallFeatures(QWidget* strip) : m_strip(strip) {}
+VQX3UserDashboardCallFeatures::VQX3UserDashboardCallFeatures(std::shared_ptr<VQX3CallsSession> session, QWidget* strip)
+    : m_session(std::move(session)), m_strip(strip) {
+    Q_ASSERT(m_session);
+}
 
 VQX3UserDashboardCallFeatures::~VQX3UserDashboardCallFeatures() = default;
 
 std::shared_ptr<VQX3CallFeaturesMenuController> VQX3UserDashboardCallFeatures::callFeaturesMenuController() {
-    auto manager = VQX3CallFeatureItem::callFeatureManager();
+    auto manager = VQX3CallFeatureManager::ofSession(*m_session);
     if (!manager) {
         return nullptr;
     }
@@ -45,7 +48,7 @@ bool VQX3UserDashboardCallFeatures::showCallForwardingPopupWithTitle(
     VQX3InputAlert alert(CallForwardingPromptWidth, title);
     alert.setTextToButtonVerticalSpacing(CallForwardingPromptSpacing);
     alert.setValidationBlock([](const QString& value) { return VQX3NSString::isValidAddress(value); });
-    auto manager = VQX3CallFeatureItem::callFeatureManager();
+    auto manager = VQX3CallFeatureManager::ofSession(*m_session);
     return alert.showInWindow(m_strip->window(), manager ? manager->lastForwardedDestination() : QString(),
                               std::move(completion)) != nullptr;
 }
@@ -54,7 +57,8 @@ VQX3EnhancedCallForwardingViewController* VQX3UserDashboardCallFeatures::showEnh
     if (!m_strip || !m_strip->window()) {
         return nullptr;
     }
-    auto* dialog = VQX3EnhancedCallForwardingViewController::showSheet(QString(), m_strip->window());
+    auto* dialog = VQX3EnhancedCallForwardingViewController::showSheet(VQX3CallFeatureManager::ofSession(*m_session),
+                                                                       QString(), m_strip->window());
     dialog->setFixedSize(EnhancedCallForwardingWidth, EnhancedCallForwardingHeight);
     return dialog;
 }

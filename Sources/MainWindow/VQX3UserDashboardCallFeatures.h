@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class VQX3CallsSession;
 class QMenu;
 class VQX3CallFeaturesMenuController;
 class VQX3EnhancedCallForwardingViewController;
@@ -24,7 +25,8 @@ public:
     static constexpr int CallForwardingPromptWidth = 350;
     static constexpr int CallForwardingPromptSpacing = 44;
 
-    explicit VQX3UserDashboardCallFeatures(QWidget* strip);
+    // The menu and dialogs act through the session's call features manager.
+    VQX3UserDashboardCallFeatures(std::shared_ptr<VQX3CallsSession> session, QWidget* strip);
     ~VQX3UserDashboardCallFeatures() override;
 
     // The menu for the signed-in user's extension, made at first use; none before the
@@ -42,6 +44,7 @@ public:
     bool showEnhancedCallForwardingPopupForExtension(const QString& extension) override;
 
 private:
+    const std::shared_ptr<VQX3CallsSession> m_session;
     QPointer<QWidget> m_strip;
     std::shared_ptr<VQX3CallFeaturesMenuController> m_menuController;
 };

@@ -283,7 +283,7 @@ void VQX3UserDashboardViewController::buildUserColumn(const QString& nibName, QV
                 updateDetailText();
             },
             this));
-        m_callFeatures = std::make_shared<VQX3UserDashboardCallFeatures>(this);
+        m_callFeatures = std::make_shared<VQX3UserDashboardCallFeatures>(m_session, this);
         m_detailLabel->setObjectName(VQX3AutomationDashboardCallFeaturesIdentifier);
         // Read as the words it shows.
         m_detailLabel->setCursor(Qt::PointingHandCursor);
@@ -788,7 +788,7 @@ void VQX3UserDashboardViewController::setPresenceBadgeForPresence(std::optional<
         m_presenceState = *presenceState;
     }
     VQX3Log::debug("[%@] Set presence bagde for presence: %@", ClassName, QString::number(int(m_presenceState)));
-    auto features = VQX3CallFeatureItem::callFeatureManager();
+    auto features = VQX3CallFeatureManager::ofSession(*m_session);
     const bool sendAllCalls = features && features->isSendAllCallsEnabled();
     const bool forwarding =
         features && (features->isCallForwardingEnabled() || features->isCallForwardingBusyNoAnswerEnabled() ||

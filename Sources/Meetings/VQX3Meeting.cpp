@@ -211,7 +211,10 @@ std::shared_ptr<VQX3VerdakMeetingInfo> VQX3Meeting::join() {
         }
         return nullptr;
     }
-    return dialInWithVideoType(VQX3VideoFeatureManager::preferredVideoType());
+    const auto session = m_session.lock();
+    const auto calls = session ? session->callSessionManager() : nullptr;
+    const auto video = calls ? calls->videoFeatureManager() : nullptr;
+    return dialInWithVideoType(video ? video->preferredVideoType() : VQX3VideoType::NoVideo);
 }
 
 std::shared_ptr<VQX3VerdakMeetingInfo> VQX3Meeting::dialInWithVideoType(VQX3VideoType videoType) {

@@ -1,9 +1,11 @@
 #pragma once
 
-#include "Sources/Calls/VQX3VideoFeatureManager.h"
+#include "Sources/Core/VQX3VideoType.h"
 
 #include <QString>
 #include <QUrl>
+
+#include <optional>
 
 // What a screen asks the video-meeting portal's dialer to join.
 struct VQX3VerdakDialRequest {
@@ -16,7 +18,8 @@ struct VQX3VerdakDialRequest {
     QString userName;
     QString callbackNumber;
     QString dialString;
-    VQX3VideoType videoType = VQX3VideoFeatureManager::preferredVideoType();
+    // None: the type the user's video gates prefer when the dialer joins.
+    std::optional<VQX3VideoType> videoType;
 
     bool isOwnVirtualRoom() const { return ownVirtualRoom; }
 };

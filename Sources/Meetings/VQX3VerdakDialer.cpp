@@ -62,17 +62,31 @@ QString VQX3VerdakDialer::stringWithVideoType(VQX3VideoType videoType) {
     return VQX3ValueToString::stringWithVQX3VideoType(videoType);
 }
 
+namespace {
+// The video type the session's video gates prefer now (none without call sessions).
+VQX3VideoType preferredVideoTypeOf(const VQX3VerdakDialer::Session& session) {
+    const auto calls = session ? session->callSessionManager() : nullptr;
+    const auto video = calls ? calls->videoFeatureManager() : nullptr;
+    return video ? video->preferredVideoType() : VQX3VideoType::NoVideo;
+}
+} // namespace
+
 VQX3VerdakMeetingInfoFactory VQX3VerdakDialer::factoryWithRequest(const Session& session,
                                                                   const VQX3VerdakDialRequest& request) {
     return VQX3VerdakMeetingInfoFactory(request.portalURL, request.conferenceID, request.conferencePasscode,
-                                        request.dialString, request.videoType, sipAvailableIn(session),
+                                        request.dialString, request.videoType.value_or(preferredVideoTypeOf(session)),
+                                        sipAvailableIn(session),
                                         settingsOf(session).dialListContainsHost(request.portalURL.host()));
 }
 
 std::shared_ptr<VQX3VerdakMeetingInfo>
-VQX3VerdakDialer::joinWithRequest(const Session& session, const VQX3VerdakDialRequest& request, Completion completion) {
+VQX3VerdakDialer::joinWithRequest(const Session& session, const VQX3VerdakDialRequest& asked, Completion completion) {
     VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("joinWithRequest:completionHandler:"));
-    VQX3Log::debug("[%@] joining with request video type: %@", ClassName, stringWithVideoType(request.videoType));
+    VQX3VerdakDialRequest request = asked;
+    if (!request.videoType) {
+        request.videoType = preferredVideoTypeOf(session);
+    }
+    VQX3Log::debug("[%@] joining with request video type: %@", ClassName, stringWithVideoType(*request.videoType));
     if (m_joiner) {
         m_joiner(request, std::move(completion));
         return nullptr;
@@ -171,9 +185,8 @@ qint64 VQX3VerdakDialer::joinPortalMeeting(const Session& user, const VQX3Portal
     const VQX3MeetingsSettings settings = settingsOf(user);
     const bool sipAvailable = sipAvailableIn(user);
     const bool sip = !data.presentationOnly && sipAvailable && settings.dialListContainsHost(data.portalURL.host());
-    const VQX3VideoType videoType = data.action == VQX3PortalURLAction::Video && camera
-                                        ? VQX3VideoFeatureManager::preferredVideoType()
-                                        : VQX3VideoType::NoVideo;
+    const VQX3VideoType videoType =
+        data.action == VQX3PortalURLAction::Video && camera ? preferredVideoTypeOf(user) : VQX3VideoType::NoVideo;
     VQX3Log::info("[%@] Joining meeting with portal data: %@ and branding data: %@ should use SIPUA: %hhd  remote "
                   "address: %@ videoType: %ld. { Called from: %@ }",
                   ClassName, data.description(), data.ACBrandingURL.toString(), sip, data.meetingID, int(videoType),

@@ -300,7 +300,7 @@ void VQX3MeetingDetailsViewController::buildHeader(QBoxLayout* column) {
 void VQX3MeetingDetailsViewController::observeCallGates() {
     VQX3AudioFeatureManager::sharedAudioFeatureManager().addObserver(
         this, [this](const Notification&) { updateCallButton(); }, VQX3NotificationAudioCallCanBeStarted);
-    VQX3VideoFeatureManager::sharedVideoFeatureManager().addObserver(
+    m_session->videoFeatureManager().addObserver(
         this, [this](const Notification&) { updateCallButton(); }, VQX3NotificationVideoCallCanBeStarted);
     m_videoCallingToken = NotificationCenter::defaultCenter().addObserver(
         VQX3NexboardSettingsDidChangeVideoCallingNotification, [this](const Notification&) { updateCallButton(); },
@@ -309,7 +309,7 @@ void VQX3MeetingDetailsViewController::observeCallGates() {
 
 VQX3MeetingDetailsViewController::~VQX3MeetingDetailsViewController() {
     VQX3AudioFeatureManager::sharedAudioFeatureManager().removeObserver(this, VQX3NotificationAudioCallCanBeStarted);
-    VQX3VideoFeatureManager::sharedVideoFeatureManager().removeObserver(this, VQX3NotificationVideoCallCanBeStarted);
+    m_session->videoFeatureManager().removeObserver(this, VQX3NotificationVideoCallCanBeStarted);
 }
 
 VQX3MeetingDetailsViewController::Part
@@ -389,7 +389,7 @@ VQX3MeetingDetailsViewController::controllerDidRequestJoinMeetingInPresentationO
     }
     QPointer<VQX3MeetingDetailsViewController> guard(this);
     return m_meeting->dialInWithPresentationOnlyMode(
-        presentationOnlyMode, callbackNumber, VQX3VideoFeatureManager::preferredVideoType(),
+        presentationOnlyMode, callbackNumber, m_session->videoFeatureManager().preferredVideoType(),
         [guard, completionHandler = std::move(completionHandler)](const std::optional<Error>& error) {
             if (!guard) {
                 return;
@@ -418,8 +418,8 @@ void VQX3MeetingDetailsViewController::updateCallButton() {
     }
     // With video preferred the button follows the video gate, as the meeting rows do.
     const auto look = VQX3MeetingItemViewController::callButtonLook(
-        m_meeting->isCloudMeeting(), false, VQX3VideoFeatureManager::preferredVideoType(),
-        VQX3AudioFeatureManager::audioCallCanBeStarted(), VQX3VideoFeatureManager::videoCallCanBeStarted());
+        m_meeting->isCloudMeeting(), false, m_session->videoFeatureManager().preferredVideoType(),
+        VQX3AudioFeatureManager::audioCallCanBeStarted(), m_session->videoFeatureManager().videoCallCanBeStarted());
     m_callButton->setNormalImage(VQX3ToolkitImages::imageNamed(look.normalImage));
     m_callButton->setHoverImage(VQX3ToolkitImages::imageNamed(look.hoverImage));
     if (look.enabled) {

@@ -63,7 +63,7 @@ VQX3MeetingItemViewController::VQX3MeetingItemViewController(std::shared_ptr<VQX
 
     VQX3AudioFeatureManager::sharedAudioFeatureManager().addObserver(
         this, [this](const Notification&) { updateCallButton(); }, VQX3NotificationAudioCallCanBeStarted);
-    VQX3VideoFeatureManager::sharedVideoFeatureManager().addObserver(
+    m_session->videoFeatureManager().addObserver(
         this, [this](const Notification&) { updateCallButton(); }, VQX3NotificationVideoCallCanBeStarted);
     m_videoCallingToken = NotificationCenter::defaultCenter().addObserver(
         VQX3NexboardSettingsDidChangeVideoCallingNotification, [this](const Notification&) { updateCallButton(); },
@@ -73,7 +73,7 @@ VQX3MeetingItemViewController::VQX3MeetingItemViewController(std::shared_ptr<VQX
 VQX3MeetingItemViewController::~VQX3MeetingItemViewController() {
     closeAlternateCallMethodMenuWindow();
     VQX3AudioFeatureManager::sharedAudioFeatureManager().removeObserver(this, VQX3NotificationAudioCallCanBeStarted);
-    VQX3VideoFeatureManager::sharedVideoFeatureManager().removeObserver(this, VQX3NotificationVideoCallCanBeStarted);
+    m_session->videoFeatureManager().removeObserver(this, VQX3NotificationVideoCallCanBeStarted);
 }
 
 void VQX3MeetingItemViewController::configure(const QModelIndex& index) {
@@ -94,8 +94,8 @@ void VQX3MeetingItemViewController::updateCallButton() {
         return;
     }
     const CallButtonLook look = callButtonLook(
-        meeting->isCloudMeeting(), meeting->isVerdakMeeting(), VQX3VideoFeatureManager::preferredVideoType(),
-        VQX3AudioFeatureManager::audioCallCanBeStarted(), VQX3VideoFeatureManager::videoCallCanBeStarted());
+        meeting->isCloudMeeting(), meeting->isVerdakMeeting(), m_session->videoFeatureManager().preferredVideoType(),
+        VQX3AudioFeatureManager::audioCallCanBeStarted(), m_session->videoFeatureManager().videoCallCanBeStarted());
     m_callButton->setNormalImage(VQX3ToolkitImages::imageNamed(look.normalImage));
     m_callButton->setHoverImage(VQX3ToolkitImages::imageNamed(look.hoverImage));
     m_callButton->setEnabled(look.enabled.value_or(true));
@@ -140,7 +140,7 @@ VQX3MeetingItemViewControllerDelegate* VQX3MeetingItemViewController::itemDelega
 }
 
 void VQX3MeetingItemViewController::rightClickCallMenu() {
-    const VQX3VideoType preferred = VQX3VideoFeatureManager::preferredVideoType();
+    const VQX3VideoType preferred = m_session->videoFeatureManager().preferredVideoType();
     if (preferred == VQX3VideoType::NoVideo || m_meeting.expired()) {
         return;
     }
@@ -159,7 +159,7 @@ void VQX3MeetingItemViewController::nexboardCallContextMenuWindowDidRequestCalli
     m_alternateCallMethodMenuWindow = nullptr;
     window->deleteLater();
     if (const auto meeting = m_meeting.lock()) {
-        meeting->dialInWithVideoType(VQX3VideoFeatureManager::alternativeVideoType());
+        meeting->dialInWithVideoType(m_session->videoFeatureManager().alternativeVideoType());
     }
 }
 

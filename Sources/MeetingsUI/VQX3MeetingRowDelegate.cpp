@@ -111,10 +111,10 @@ void VQX3MeetingRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem
 
     // The resting join button; the row under the pointer shows the live one over it.
     if (joinable && !hovered) {
-        const auto look =
-            VQX3MeetingItemViewController::callButtonLook(index.data(VQX3MeetingsListModel::CloudRole).toBool(),
-                                                          index.data(VQX3MeetingsListModel::VerdakRole).toBool(),
-                                                          VQX3VideoFeatureManager::preferredVideoType(), true, true);
+        const auto look = VQX3MeetingItemViewController::callButtonLook(
+            index.data(VQX3MeetingsListModel::CloudRole).toBool(),
+            index.data(VQX3MeetingsListModel::VerdakRole).toBool(),
+            m_session->videoFeatureManager().preferredVideoType(), true, true);
         const QImage image = VQX3ToolkitImages::imageNamed(look.normalImage);
         if (!image.isNull()) {
             const QRect area(content.right() - VQX3MeetingItemViewController::ButtonAreaWidth, row.top(),

@@ -73,14 +73,14 @@ VQX3VerdakStartMyMeetingItemViewController::VQX3VerdakStartMyMeetingItemViewCont
     m_videoCallingToken = NotificationCenter::defaultCenter().addObserver(
         VQX3NexboardSettingsDidChangeVideoCallingNotification, [this](const Notification&) { setupCallButton(); },
         this);
-    VQX3VideoFeatureManager::sharedVideoFeatureManager().addObserver(
+    m_session->videoFeatureManager().addObserver(
         this, [this](const Notification&) { setupCallButton(); }, VQX3NotificationVideoCallCanBeStarted);
     setupCallButton();
     updateSelectedVirtualRoom();
 }
 
 VQX3VerdakStartMyMeetingItemViewController::~VQX3VerdakStartMyMeetingItemViewController() {
-    VQX3VideoFeatureManager::sharedVideoFeatureManager().removeObserver(this, VQX3NotificationVideoCallCanBeStarted);
+    m_session->videoFeatureManager().removeObserver(this, VQX3NotificationVideoCallCanBeStarted);
     if (m_callContextMenuWindow) {
         m_callContextMenuWindow->close();
         delete m_callContextMenuWindow.data();
@@ -88,7 +88,7 @@ VQX3VerdakStartMyMeetingItemViewController::~VQX3VerdakStartMyMeetingItemViewCon
 }
 
 void VQX3VerdakStartMyMeetingItemViewController::setupCallButton() {
-    const bool video = VQX3VideoFeatureManager::preferredVideoType() == VQX3VideoType::VideoEnabled;
+    const bool video = m_session->videoFeatureManager().preferredVideoType() == VQX3VideoType::VideoEnabled;
     m_callButton->setNormalImage(VQX3ToolkitImages::imageNamed(video ? QStringLiteral("nexboard-video-redial-normal")
                                                                      : QStringLiteral("nexboard-redial-normal")));
     m_callButton->setHoverImage(VQX3ToolkitImages::imageNamed(video ? QStringLiteral("nexboard-video-redial-hover")
@@ -131,10 +131,10 @@ VQX3VerdakStartMyMeetingItemViewController::callMyMeetingRoomUseAlternateVideoMo
     const auto portal = VQX3UnifiedPortalManager::ofSession(*m_session);
     VQX3VerdakDialRequest request = VQX3VerdakOwnRoom::requestForRoom(
         *m_selectedVirtualRoom, portal ? portal->configuredPortalURLString() : QString());
-    request.videoType =
-        alternate ? VQX3VideoFeatureManager::alternativeVideoType() : VQX3VideoFeatureManager::preferredVideoType();
+    request.videoType = alternate ? m_session->videoFeatureManager().alternativeVideoType()
+                                  : m_session->videoFeatureManager().preferredVideoType();
     VQX3Log::debug("[%@] Joining with videoType %@ using alternate video mode: %hhd", ClassName,
-                   VQX3ValueToString::stringWithVQX3VideoType(request.videoType), alternate);
+                   VQX3ValueToString::stringWithVQX3VideoType(*request.videoType), alternate);
     QPointer<VQX3VerdakStartMyMeetingItemViewController> guard(this);
     return VQX3VerdakDialer::defaultDialer()->joinWithRequest(
         m_session, request, [guard](const std::optional<Error>& error) {
@@ -151,7 +151,7 @@ VQX3VerdakStartMyMeetingItemViewController::callMyMeetingRoomUseAlternateVideoMo
 }
 
 void VQX3VerdakStartMyMeetingItemViewController::callButtonRightAction() {
-    const VQX3VideoType preferred = VQX3VideoFeatureManager::preferredVideoType();
+    const VQX3VideoType preferred = m_session->videoFeatureManager().preferredVideoType();
     if (preferred == VQX3VideoType::NoVideo) {
         return;
     }

@@ -550,10 +550,12 @@ private:
 };
 
 VQX3ConversationListViewController::VQX3ConversationListViewController(
-    const std::shared_ptr<VQX3QIBMessagingManager>& manager, std::shared_ptr<VQX3CallsSession> session, QWidget* parent)
+    const std::shared_ptr<VQX3QIBMessagingManager>& manager, std::shared_ptr<VQX3CallsSession> session,
+    std::shared_ptr<VQX3ConversationViewEnvironment> environment, QWidget* parent)
     : QWidget(parent), m_relay(std::make_shared<Relay>(this)), m_tap2Call(VQX3Tap2CallMainController::create(session)),
-      m_popoverRelay(std::make_shared<PopoverRelay>(this)), m_session(std::move(session)) {
-    Q_ASSERT(m_session);
+      m_popoverRelay(std::make_shared<PopoverRelay>(this)), m_session(std::move(session)),
+      m_environment(std::move(environment)) {
+    Q_ASSERT(m_session && m_environment);
     setObjectName(VQX3AutomationConversationsListViewControllerIdentifier);
     setAccessibleName(VQX3LocalizedString("VQX3QIBConversationHistory", "Messages"));
     buildTable();
@@ -642,8 +644,7 @@ void VQX3ConversationListViewController::observeCallGates() {
                                                                      VQX3NotificationAudioCallCanBeStarted);
     VQX3AudioFeatureManager::sharedAudioFeatureManager().addObserver(this, gateChanged,
                                                                      VQX3NotificationAudioConferenceCallCanBeStarted);
-    VQX3VideoFeatureManager::sharedVideoFeatureManager().addObserver(this, gateChanged,
-                                                                     VQX3NotificationVideoCallCanBeStarted);
+    m_session->videoFeatureManager().addObserver(this, gateChanged, VQX3NotificationVideoCallCanBeStarted);
     m_callMenuObserver = NotificationCenter::defaultCenter().addObserver(
         VQX3Tap2CallContextMenuController::DidCloseMenuNotification, [guard](const Notification&) {
             // The tap-to-call popover closed: its row is no longer the current one.
@@ -708,7 +709,7 @@ void VQX3ConversationListViewController::connectShortcuts() {
 VQX3ConversationListViewController::~VQX3ConversationListViewController() {
     releaseShortcutMenu();
     VQX3AudioFeatureManager::sharedAudioFeatureManager().removeObserver(this);
-    VQX3VideoFeatureManager::sharedVideoFeatureManager().removeObserver(this);
+    m_session->videoFeatureManager().removeObserver(this);
 }
 
 void VQX3ConversationListViewController::updateMessagingManager(
@@ -1012,8 +1013,7 @@ void VQX3ConversationListViewController::updateDialButtonStates() {
     }
     // Shown only where calls may be made at all; enabled for people with a number while
     // the call gate is open; the tooltip names the number, or says there is none.
-    const auto availability =
-        VQX3ConversationViewEnvironment::current().callAvailability(m_session->callSessionManager());
+    const auto availability = m_environment->callAvailability(m_session->callSessionManager());
     const bool callable = item && !item->remoteMessagingParticipantsWithPhoneNumber().isEmpty();
     const QString number =
         item ? VQX3MessagingConversationPresentation::phoneNumberToolTipForConversation(item) : QString();

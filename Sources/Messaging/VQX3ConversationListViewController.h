@@ -12,6 +12,7 @@
 #include <vector>
 
 class VQX3CallsSession;
+class VQX3ConversationViewEnvironment;
 
 class QListView;
 class VQX3MenuFlowController;
@@ -148,9 +149,12 @@ public:
     inline static const QString LeaveItemIdentifier =
         QStringLiteral("VQX3AutomationQibShortcutsLeaveConversationMenuItemIdentifier");
 
-    // The session (non-null) gives the call sessions the call shortcuts follow.
+    // The session (non-null) gives the call sessions the call shortcuts follow; the
+    // environment (non-null) tells which calls can start.
     VQX3ConversationListViewController(const std::shared_ptr<VQX3QIBMessagingManager>& manager,
-                                       std::shared_ptr<VQX3CallsSession> session, QWidget* parent = nullptr);
+                                       std::shared_ptr<VQX3CallsSession> session,
+                                       std::shared_ptr<VQX3ConversationViewEnvironment> environment,
+                                       QWidget* parent = nullptr);
     ~VQX3ConversationListViewController() override;
 
     void updateMessagingManager(const std::shared_ptr<VQX3QIBMessagingManager>& manager);
@@ -232,4 +236,5 @@ private:
     std::vector<ObserverToken> m_pictureObservers;
     ObserverToken m_callMenuObserver;
     const std::shared_ptr<VQX3CallsSession> m_session;
+    const std::shared_ptr<VQX3ConversationViewEnvironment> m_environment;
 };

@@ -161,8 +161,9 @@ QWidget* separatorLine(QWidget* parent) {
 } // namespace
 
 std::shared_ptr<VQX3ConversationViewController>
-VQX3ConversationViewController::create(std::shared_ptr<VQX3CallsSession> session) {
-    auto controller = std::make_shared<VQX3ConversationViewController>(std::move(session));
+VQX3ConversationViewController::create(std::shared_ptr<VQX3CallsSession> session,
+                                       std::shared_ptr<VQX3ConversationViewEnvironment> environment) {
+    auto controller = std::make_shared<VQX3ConversationViewController>(std::move(session), std::move(environment));
     // The read timer and the observations hold the controller weakly.
     const std::weak_ptr<VQX3ConversationViewController> weak = controller;
     controller->m_input->setInputChatDelegate(weak);
@@ -205,22 +206,23 @@ VQX3ConversationViewController::create(std::shared_ptr<VQX3CallsSession> session
                                                                      VQX3NotificationAudioCallCanBeStarted);
     VQX3AudioFeatureManager::sharedAudioFeatureManager().addObserver(observer, gateChanged,
                                                                      VQX3NotificationAudioConferenceCallCanBeStarted);
-    VQX3VideoFeatureManager::sharedVideoFeatureManager().addObserver(observer, gateChanged,
-                                                                     VQX3NotificationVideoCallCanBeStarted);
+    controller->m_session->videoFeatureManager().addObserver(observer, gateChanged,
+                                                             VQX3NotificationVideoCallCanBeStarted);
     controller->m_observers.push_back(center.addObserver(
         QStringLiteral("VQX3ConfigDidChange"), guardedObserver(weak, &VQX3ConversationViewController::reloadData)));
     return controller;
 }
 
-VQX3ConversationViewController::VQX3ConversationViewController(std::shared_ptr<VQX3CallsSession> session)
+VQX3ConversationViewController::VQX3ConversationViewController(
+    std::shared_ptr<VQX3CallsSession> session, std::shared_ptr<VQX3ConversationViewEnvironment> environment)
     : m_drops(std::make_unique<VQX3ConversationDropTarget>(static_cast<VQX3ConversationDropTarget::Host&>(*this))),
       m_rowMenus(std::make_unique<VQX3ConversationRowMenus>(static_cast<VQX3ConversationRowMenus::Host&>(*this))),
       m_searchBar(std::make_unique<VQX3ConversationSearchBar>(static_cast<VQX3ConversationSearchBar::Host&>(*this))),
       m_emojis(std::make_unique<VQX3ConversationEmojiControls>(*this)),
       m_reading(std::make_unique<VQX3ConversationReadMarker>(*this)),
       m_failedBar(std::make_unique<VQX3ConversationFailedMessageBar>([this] { return m_conversation; })),
-      m_session(std::move(session)) {
-    Q_ASSERT(m_session);
+      m_session(std::move(session)), m_environment(std::move(environment)) {
+    Q_ASSERT(m_session && m_environment);
     build();
 }
 
@@ -241,7 +243,7 @@ VQX3HoverButton* VQX3ConversationViewController::subjectEmojiButton() const { re
 VQX3ConversationViewController::~VQX3ConversationViewController() {
     m_reading->stopTimer();
     VQX3AudioFeatureManager::sharedAudioFeatureManager().removeObserver(this);
-    VQX3VideoFeatureManager::sharedVideoFeatureManager().removeObserver(this);
+    m_session->videoFeatureManager().removeObserver(this);
     // The window owns the widget and may outlive the pane for a moment: the pane leaves
     // no delegate and no connection behind.
     if (m_conversation) {
@@ -579,8 +581,7 @@ void VQX3ConversationViewController::updateParticipantsTitle() {
 void VQX3ConversationViewController::updateDialButtonStates() {
     // The buttons show only where calls may be made at all. Only people with a number
     // can be called; the tooltip names the number of a one-to-one conversation.
-    const CallAvailability availability =
-        VQX3ConversationViewEnvironment::current().callAvailability(m_session->callSessionManager());
+    const CallAvailability availability = m_environment->callAvailability(m_session->callSessionManager());
     const bool callable = m_conversation && m_conversation->canMakeCallWithParticipants();
     const QString tooltip =
         m_conversation ? VQX3MessagingConversationPresentation::phoneNumberToolTipForConversation(m_conversation)

@@ -103,9 +103,12 @@ public:
     // What the call buttons follow (see VQX3ConversationViewEnvironment).
     using CallAvailability = VQX3ConversationViewEnvironment::CallAvailability;
 
-    // The session (non-null) gives the call sessions the call buttons follow.
-    static std::shared_ptr<VQX3ConversationViewController> create(std::shared_ptr<VQX3CallsSession> session);
-    explicit VQX3ConversationViewController(std::shared_ptr<VQX3CallsSession> session);
+    // The session (non-null) gives the call sessions the call buttons follow; the
+    // environment (non-null) chooses files and tells which calls can start.
+    static std::shared_ptr<VQX3ConversationViewController>
+    create(std::shared_ptr<VQX3CallsSession> session, std::shared_ptr<VQX3ConversationViewEnvironment> environment);
+    VQX3ConversationViewController(std::shared_ptr<VQX3CallsSession> session,
+                                   std::shared_ptr<VQX3ConversationViewEnvironment> environment);
     ~VQX3ConversationViewController() override;
 
     // The pane's widget; the window that shows it takes it into its parent tree.
@@ -359,4 +362,5 @@ private:
     // Set while a reload of the field's text comes from the conversation, not the user.
     bool m_settingText = false;
     const std::shared_ptr<VQX3CallsSession> m_session;
+    const std::shared_ptr<VQX3ConversationViewEnvironment> m_environment;
 };

@@ -312,8 +312,7 @@ void VQX3ConversationViewController::displayFileSelectionWindow() {
             VQX3Log::error(QStringLiteral("[%@] File cannot be added"), ClassName);
         }
     };
-    VQX3ConversationViewEnvironment::current().chooseFile(m_view, m_conversation->messagingConversationName(),
-                                                          richContentAllowed(), chosen);
+    m_environment->chooseFile(m_view, m_conversation->messagingConversationName(), richContentAllowed(), chosen);
 }
 
 bool VQX3ConversationViewController::pasteAction() {

@@ -9,8 +9,6 @@
 #include "Sources/Calls/VQX3VideoFeatureManager.h"
 
 #include "Platform/Foundation/Localization.h"
-#include "Platform/Foundation/InstalledAnswers.h"
-#include "Platform/Foundation/SharedInstances.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -18,15 +16,6 @@
 #include <QSortFilterProxyModel>
 
 #include <utility>
-
-VQX3ConversationViewEnvironment& VQX3ConversationViewEnvironment::current() {
-    return InstalledAnswers::current<VQX3ConversationViewEnvironment, VQX3ConversationViewEnvironment>();
-}
-
-std::shared_ptr<VQX3ConversationViewEnvironment>
-VQX3ConversationViewEnvironment::install(std::shared_ptr<VQX3ConversationViewEnvironment> environment) {
-    return InstalledAnswers::install(std::move(environment));
-}
 
 // A window-modal file dialog that answers once, when a file was chosen or the user gave up.
 namespace {
@@ -93,7 +82,8 @@ VQX3ConversationViewEnvironment::callAvailability(const std::shared_ptr<VQX3Call
     availability.callingAllowed = sessions && sessions->isCallingAllowed();
     if (availability.callingAllowed) {
         availability.audioCallCanBeStarted = VQX3AudioFeatureManager::audioCallCanBeStarted();
-        availability.videoCallCanBeStarted = VQX3VideoFeatureManager::videoCallCanBeStarted();
+        const auto video = sessions->videoFeatureManager();
+        availability.videoCallCanBeStarted = video && video->videoCallCanBeStarted();
         availability.otherPhoneActivated = VQX3AudioFeatureManager::isOtherPhoneActivated();
     }
     return availability;

@@ -11,8 +11,8 @@ class VQX3CallSessionManager;
 // What the conversation pane reads of the rest of the program: how a file is chosen (a
 // window-modal file dialog) and what the call buttons follow (the call engine's gates
 // over the given call sessions).
-// These answers are the program's own; one installed in their place answers instead
-// until the shared instances are reset.
+// These answers are the program's own; the messaging install makes one and hands it to
+// the conversation windows, panes, menus and lists it makes (a test hands its own).
 class VQX3ConversationViewEnvironment {
 public:
     // Whether calls may be made at all (the buttons show only then) and whether an
@@ -35,11 +35,6 @@ public:
     // name has no extension (a plain folder opens, a package does not); without rich
     // content only a file that is neither a picture, a video nor a sound.
     static bool shouldEnableURL(const QString& path, bool richContentAllowed);
+    // Over the given call sessions and their session's video gates.
     virtual CallAvailability callAvailability(const std::shared_ptr<VQX3CallSessionManager>& sessions);
-
-    // The installed answers, or the program's own.
-    static VQX3ConversationViewEnvironment& current();
-    // Installs answers in place of the program's; answers the ones installed before.
-    static std::shared_ptr<VQX3ConversationViewEnvironment>
-    install(std::shared_ptr<VQX3ConversationViewEnvironment> environment);
 };

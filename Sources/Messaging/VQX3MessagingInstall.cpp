@@ -166,17 +166,20 @@ void VQX3MessagingInstall::install(const std::shared_ptr<VQX3MainWindowSession>&
     static SharedSlot<std::shared_ptr<MainWindowMessagingDelegate>> delegate;
     *delegate = std::make_shared<MainWindowMessagingDelegate>(session);
     VQX3QIBMessagingManager::setInitialDelegate(*delegate);
-    VQX3MainWindowHosts::tabScreens().conversations = [session](QWidget* parent) {
-        return new VQX3ConversationListViewController(signedInMessagingManager(*session), session, parent);
+    // The program's own file chooser and call gates, one for every conversation view.
+    auto environment = std::make_shared<VQX3ConversationViewEnvironment>();
+    VQX3MainWindowHosts::tabScreens().conversations = [session, environment](QWidget* parent) {
+        return new VQX3ConversationListViewController(signedInMessagingManager(*session), session, environment, parent);
     };
     VQX3MainWindowHosts::install(std::make_shared<MainWindowConversations>(session));
     VQX3MessagingConversation::setURLOpener([](const QUrl& url) { QDesktopServices::openUrl(url); });
     // The window manager owns the messaging window, which the messaging layer makes;
     // the messaging manager opens conversations through the window manager.
-    VQX3WindowManager::setConversationsWindowFactory([session](const std::shared_ptr<VQX3QIBMessagingManager>& manager)
-                                                         -> std::shared_ptr<VQX3ConversationsWindowControlling> {
-        return VQX3QIBWindowController::create(manager, session);
-    });
+    VQX3WindowManager::setConversationsWindowFactory(
+        [session, environment](const std::shared_ptr<VQX3QIBMessagingManager>& manager)
+            -> std::shared_ptr<VQX3ConversationsWindowControlling> {
+            return VQX3QIBWindowController::create(manager, session, environment);
+        });
     // The dashboard's section of recent conversations.
     VQX3NexboardSections::setSectionFactory(
         VQX3NexboardSectionModel::MessagesSection,

@@ -37,14 +37,17 @@ bool isOpen(const std::shared_ptr<VQX3MenuFlowController>& flowController) {
 }
 } // namespace
 
-VQX3MessagingMenuController::VQX3MessagingMenuController(std::shared_ptr<VQX3CallsSession> session)
-    : m_session(std::move(session)) {
-    Q_ASSERT(m_session);
+VQX3MessagingMenuController::VQX3MessagingMenuController(std::shared_ptr<VQX3CallsSession> session,
+                                                         std::shared_ptr<VQX3ConversationViewEnvironment> environment)
+    : m_session(std::move(session)), m_environment(std::move(environment)) {
+    Q_ASSERT(m_session && m_environment);
 }
 
 std::shared_ptr<VQX3MessagingMenuController>
-VQX3MessagingMenuController::create(std::shared_ptr<VQX3CallsSession> session) {
-    auto controller = std::shared_ptr<VQX3MessagingMenuController>(new VQX3MessagingMenuController(std::move(session)));
+VQX3MessagingMenuController::create(std::shared_ptr<VQX3CallsSession> session,
+                                    std::shared_ptr<VQX3ConversationViewEnvironment> environment) {
+    auto controller = std::shared_ptr<VQX3MessagingMenuController>(
+        new VQX3MessagingMenuController(std::move(session), std::move(environment)));
     controller->m_tap2CallMainController = VQX3Tap2CallMainController::create(controller->m_session);
     return controller;
 }
@@ -353,8 +356,7 @@ void VQX3MessagingMenuController::rightClickMenuNodeForConversation(
     const std::shared_ptr<VQX3MessagingConversation>& conversation, const std::shared_ptr<VQX3MenuNode>& rootMenuNode,
     const QRectF& inRect, QWidget* window) {
     QList<std::shared_ptr<VQX3MenuNode>> entries;
-    const auto availability =
-        VQX3ConversationViewEnvironment::current().callAvailability(m_session->callSessionManager());
+    const auto availability = m_environment->callAvailability(m_session->callSessionManager());
     const QPointer<QWidget> contentView = window;
     if (availability.callingAllowed) {
         const bool callable = !conversation->remoteMessagingParticipantsWithPhoneNumber().isEmpty();

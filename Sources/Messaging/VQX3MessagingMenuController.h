@@ -16,6 +16,7 @@
 
 class QMimeData;
 class VQX3CallsSession;
+class VQX3ConversationViewEnvironment;
 class QWidget;
 class VQX3Contact;
 class VQX3MenuNode;
@@ -109,8 +110,10 @@ public:
                                                             bool hasExternalParticipant);
 
     // init: the tap-to-call popover is made with the controller.
-    // The session gives the calls the attachment menu follows.
-    static std::shared_ptr<VQX3MessagingMenuController> create(std::shared_ptr<VQX3CallsSession> session);
+    // The session gives the calls the attachment menu follows; the environment (non-null)
+    // tells which calls can start.
+    static std::shared_ptr<VQX3MessagingMenuController>
+    create(std::shared_ptr<VQX3CallsSession> session, std::shared_ptr<VQX3ConversationViewEnvironment> environment);
     ~VQX3MessagingMenuController() override;
 
     void setDelegate(std::weak_ptr<VQX3MessagingMenuDelegate> delegate) { m_delegate = std::move(delegate); }
@@ -186,8 +189,10 @@ public:
     void setPasteboardTest(PasteboardTest test) { m_pasteboardTest = std::move(test); }
 
 private:
-    explicit VQX3MessagingMenuController(std::shared_ptr<VQX3CallsSession> session);
+    VQX3MessagingMenuController(std::shared_ptr<VQX3CallsSession> session,
+                                std::shared_ptr<VQX3ConversationViewEnvironment> environment);
     const std::shared_ptr<VQX3CallsSession> m_session;
+    const std::shared_ptr<VQX3ConversationViewEnvironment> m_environment;
     using Handler = std::function<void(VQX3MessagingMenuController&)>;
     std::function<void(const std::shared_ptr<VQX3MenuNode>&)> guarded(Handler handler) const;
     std::shared_ptr<VQX3MessagingMenuDelegate> delegate() const { return m_delegate.lock(); }

@@ -138,17 +138,19 @@ void logWindowCall(const char* method) {
 
 std::shared_ptr<VQX3QIBWindowController>
 VQX3QIBWindowController::create(const std::shared_ptr<VQX3QIBMessagingManager>& manager,
-                                std::shared_ptr<VQX3CallsSession> session) {
-    auto controller = std::make_shared<VQX3QIBWindowController>(manager, std::move(session));
+                                std::shared_ptr<VQX3CallsSession> session,
+                                std::shared_ptr<VQX3ConversationViewEnvironment> environment) {
+    auto controller = std::make_shared<VQX3QIBWindowController>(manager, std::move(session), std::move(environment));
     controller->build();
     return controller;
 }
 
 VQX3QIBWindowController::VQX3QIBWindowController(std::shared_ptr<VQX3QIBMessagingManager> manager,
-                                                 std::shared_ptr<VQX3CallsSession> session)
-    : m_manager(std::move(manager)), m_session(std::move(session)),
-      m_conversationViewController(VQX3ConversationViewController::create(m_session)) {
-    Q_ASSERT(m_session);
+                                                 std::shared_ptr<VQX3CallsSession> session,
+                                                 std::shared_ptr<VQX3ConversationViewEnvironment> environment)
+    : m_manager(std::move(manager)), m_session(std::move(session)), m_environment(std::move(environment)),
+      m_conversationViewController(VQX3ConversationViewController::create(m_session, m_environment)) {
+    Q_ASSERT(m_session && m_environment);
 }
 
 VQX3QIBWindowController::~VQX3QIBWindowController() {
@@ -185,7 +187,7 @@ void VQX3QIBWindowController::build() {
     VQX3ConversationsView::fitViewIntoContainer(m_conversationViewController->view(),
                                                 m_conversationsView->conversationContainerView());
     m_conversationViewController->setMessagingManager(m_manager);
-    m_messagingMenu = VQX3MessagingMenuController::create(m_session);
+    m_messagingMenu = VQX3MessagingMenuController::create(m_session, m_environment);
     m_messagingMenu->setMessagingManager(m_manager);
 
     m_conversationsView->tabbedSeparatorLineView()->setViewDelegate(weak_from_this());

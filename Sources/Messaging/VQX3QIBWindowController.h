@@ -52,11 +52,12 @@ public:
 
     // initWithMessagingManager:
     // The session (non-null) gives the calls and devices the window's menus and capture
-    // sheet follow.
-    static std::shared_ptr<VQX3QIBWindowController> create(const std::shared_ptr<VQX3QIBMessagingManager>& manager,
-                                                           std::shared_ptr<VQX3CallsSession> session);
-    VQX3QIBWindowController(std::shared_ptr<VQX3QIBMessagingManager> manager,
-                            std::shared_ptr<VQX3CallsSession> session);
+    // sheet follow; the environment (non-null) is handed to the pane and its menus.
+    static std::shared_ptr<VQX3QIBWindowController>
+    create(const std::shared_ptr<VQX3QIBMessagingManager>& manager, std::shared_ptr<VQX3CallsSession> session,
+           std::shared_ptr<VQX3ConversationViewEnvironment> environment);
+    VQX3QIBWindowController(std::shared_ptr<VQX3QIBMessagingManager> manager, std::shared_ptr<VQX3CallsSession> session,
+                            std::shared_ptr<VQX3ConversationViewEnvironment> environment);
     ~VQX3QIBWindowController() override;
 
     std::shared_ptr<VQX3QIBMessagingManager> messagingManager() const { return m_manager; }
@@ -165,6 +166,7 @@ private:
 
     std::shared_ptr<VQX3QIBMessagingManager> m_manager;
     const std::shared_ptr<VQX3CallsSession> m_session;
+    const std::shared_ptr<VQX3ConversationViewEnvironment> m_environment;
     std::shared_ptr<VQX3MessagingConversation> m_conversation;
     std::shared_ptr<VQX3ConversationViewController> m_conversationViewController;
     std::shared_ptr<VQX3TabbedViewController> m_conversationTabbedViewController;

@@ -60,7 +60,8 @@ VQX3ConfigurationRightSettingDataSource::create(std::weak_ptr<VQX3ConfigurationR
 
 VQX3ConfigurationRightSettingDataSource::VQX3ConfigurationRightSettingDataSource(
     std::weak_ptr<VQX3ConfigurationRightSettingDataSourceDelegate> d)
-    : m_delegate(std::move(d)), m_devicesUpdater(VQX3ConfigurationDevicesUpdater::create()) {}
+    : m_delegate(std::move(d)),
+      m_devicesUpdater(VQX3ConfigurationDevicesUpdater::create(VQX3SettingsHosts::devices().callsSession())) {}
 
 VQX3ConfigurationRightSettingDataSource::~VQX3ConfigurationRightSettingDataSource() = default;
 

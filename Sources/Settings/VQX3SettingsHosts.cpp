@@ -194,9 +194,13 @@ void DefaultCalls::endAllCalls() {
     }
 }
 
-bool DefaultCalls::allowsChangeCameraSettings() { return VQX3VideoFeatureManager::allowsChangeCameraSettings(); }
+bool DefaultCalls::allowsChangeCameraSettings() {
+    return !m_session || m_session->videoFeatureManager().allowsChangeCameraSettings();
+}
 
-bool DefaultCalls::allowsSettingsCameraPreview() { return VQX3VideoFeatureManager::allowsSettingsCameraPreview(); }
+bool DefaultCalls::allowsSettingsCameraPreview() {
+    return !m_session || m_session->videoFeatureManager().allowsSettingsCameraPreview();
+}
 
 // The service rows read where the call server stands.
 VQX3ConnectionState DefaultCalls::connectionState() {
@@ -212,7 +216,13 @@ void DefaultDevices::stopVideoCapturer() {
     }
 }
 
-void DefaultDevices::saveDevicesSettings() { VQX3ConfigurationDevicesUpdater::applyTemporaryDeviceChoices(); }
+std::shared_ptr<VQX3CallsSession> DefaultDevices::callsSession() { return m_session; }
+
+void DefaultDevices::saveDevicesSettings() {
+    if (m_session) {
+        VQX3ConfigurationDevicesUpdater::applyTemporaryDeviceChoices(*m_session);
+    }
+}
 
 void DefaultDevices::clearTempDevicesSettings() {
     if (auto devices = ofSession(m_session, &VQX3SettingsSession::devices)) {

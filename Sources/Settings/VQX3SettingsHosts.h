@@ -8,6 +8,7 @@
 #include <memory>
 
 class VQX3ConfigFactory;
+class VQX3CallsSession;
 class VQX3SettingsSession;
 class VQX3SignInFlags;
 class Error;
@@ -160,10 +161,13 @@ public:
     virtual void clearTempDevicesSettings() = 0;
     virtual bool isRecording() = 0;
     virtual void followSystemMixerLevel(double level) = 0;
+    // The session whose devices the device rows show (none: the rows show none).
+    virtual std::shared_ptr<VQX3CallsSession> callsSession() { return nullptr; }
 };
 class DefaultDevices : public Devices {
 public:
     explicit DefaultDevices(std::shared_ptr<VQX3SettingsSession> session = nullptr);
+    std::shared_ptr<VQX3CallsSession> callsSession() override;
     void stopVideoCapturer() override;
     void saveDevicesSettings() override;
     void clearTempDevicesSettings() override;

@@ -10,7 +10,9 @@
 #include "VQX3MenuFlowController.h"
 #include "VQX3NSViewExtension.h"
 
+#include <QEvent>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -329,19 +331,35 @@ QSize VQX3HoverButton::sizeHint() const {
 
 namespace {
 constexpr char ContentOpacityProperty[] = "VQX3ContentOpacity";
+
+// The opacities set, read on every paint of a fading control: a look-up by name through
+// the widget's properties compares the name with each of the class's own first. The
+// property is still set, so that the widget hears of the change.
+QHash<const QWidget*, double>& contentOpacities() {
+    static QHash<const QWidget*, double> opacities;
+    return opacities;
+}
 } // namespace
 
-double VQX3ContentOpacity::of(const QWidget* widget) {
-    const QVariant opacity = widget->property(ContentOpacityProperty);
-    return opacity.isValid() ? opacity.toDouble() : 1.0;
-}
+double VQX3ContentOpacity::of(const QWidget* widget) { return contentOpacities().value(widget, 1.0); }
 
 void VQX3ContentOpacity::set(QWidget* widget, double opacity) {
     opacity = std::clamp(opacity, 0.0, 1.0);
-    if (opacity != of(widget)) {
-        widget->setProperty(ContentOpacityProperty, opacity);
-        widget->update();
+    if (opacity == of(widget)) {
+        return;
     }
+    auto& opacities = contentOpacities();
+    if (!opacities.contains(widget)) {
+        QObject::connect(widget, &QObject::destroyed, [widget] { contentOpacities().remove(widget); });
+    }
+    opacities.insert(widget, opacity);
+    widget->setProperty(ContentOpacityProperty, opacity);
+    widget->update();
+}
+
+bool VQX3ContentOpacity::isChange(const QEvent* event) {
+    return event->type() == QEvent::DynamicPropertyChange &&
+           static_cast<const QDynamicPropertyChangeEvent*>(event)->propertyName() == ContentOpacityProperty;
 }
 
 namespace {

@@ -467,11 +467,15 @@ QColor VQX3PlainButton::currentBackgroundColor() const {
                 m_normalBackgroundColor);
 }
 
+bool VQX3PlainButton::event(QEvent* event) {
+    if (VQX3ContentOpacity::isChange(event)) {
+        m_backgroundImageView->setOpacity(VQX3ContentOpacity::of(this));
+    }
+    return VQX3HoverView::event(event);
+}
+
 void VQX3PlainButton::paintEvent(QPaintEvent*) {
     const double opacity = VQX3ContentOpacity::of(this);
-    if (m_backgroundImageView->opacity() != opacity) {
-        m_backgroundImageView->setOpacity(opacity);
-    }
     QPainter painter(this);
     painter.setOpacity(opacity);
     painter.fillRect(rect(), currentBackgroundColor());

@@ -220,6 +220,7 @@ public:
 protected:
     void hoverDidBegin() override;
     void hoverDidEnd() override;
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void viewDidMoveToWindow() override;

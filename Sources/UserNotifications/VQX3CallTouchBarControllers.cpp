@@ -213,7 +213,8 @@ void VQX3IncomingCallTouchBarController::updateTouchBarItems() {
                     endpointType = endpoint->typeName();
                 }
             }
-            const bool video = call->media().callHasVideo() && VQX3VideoFeatureManager::videoCallCanBeAccepted(*call);
+            const auto gates = call->videoFeatureManager();
+            const bool video = call->media().callHasVideo() && gates && gates->videoCallCanBeAccepted(*call);
             m_details =
                 detailsFor(call->isConference(), contact != nullptr, video,
                            call->identity().remoteDisplayNameForRemoteContact(resolved), endpointType, m_details);

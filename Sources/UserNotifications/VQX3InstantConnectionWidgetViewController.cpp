@@ -155,7 +155,7 @@ void VQX3InstantConnectionWidgetViewController::observeCapabilitiesAndContact() 
     VQX3AudioFeatureManager::sharedAudioFeatureManager().addObserver(
         this, guardedObserver(guard, &VQX3InstantConnectionWidgetViewController::updateAudioButtonState),
         VQX3NotificationAudioCallCanBeStarted);
-    VQX3VideoFeatureManager::sharedVideoFeatureManager().addObserver(
+    m_session->videoFeatureManager().addObserver(
         this, guardedObserver(guard, &VQX3InstantConnectionWidgetViewController::updateVideoButtonState),
         VQX3NotificationVideoCallCanBeStarted);
     // A picture fetched or a presence reported later shows at once.
@@ -172,7 +172,7 @@ void VQX3InstantConnectionWidgetViewController::observeCapabilitiesAndContact() 
 
 VQX3InstantConnectionWidgetViewController::~VQX3InstantConnectionWidgetViewController() {
     VQX3AudioFeatureManager::sharedAudioFeatureManager().removeObserver(this);
-    VQX3VideoFeatureManager::sharedVideoFeatureManager().removeObserver(this);
+    m_session->videoFeatureManager().removeObserver(this);
 }
 
 void VQX3InstantConnectionWidgetViewController::setContact(const std::shared_ptr<VQX3Contact>& contact) {
@@ -251,7 +251,7 @@ void VQX3InstantConnectionWidgetViewController::updateAudioButtonState() {
 }
 
 void VQX3InstantConnectionWidgetViewController::updateVideoButtonState() {
-    m_video->setEnabled(VQX3VideoFeatureManager::videoCallCanBeStarted() && !firstEndpointAddress().isEmpty());
+    m_video->setEnabled(m_session->videoFeatureManager().videoCallCanBeStarted() && !firstEndpointAddress().isEmpty());
 }
 
 void VQX3InstantConnectionWidgetViewController::audioConnectButtonClicked() { call(firstEndpointAddress(), false); }

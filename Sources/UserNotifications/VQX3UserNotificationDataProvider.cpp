@@ -145,8 +145,8 @@ QString VQX3UserNotificationDataProvider::cellIdentifierForNotification(const VQ
         return ConferenceCapabilityCellId;
     case Type::IncomingCall: {
         auto session = sessionForNotification(notification);
-        return session && VQX3VideoFeatureManager::videoCallCanBeAccepted(*session) ? IncomingVideoCellId
-                                                                                    : IncomingAudioCellId;
+        const auto video = session ? session->videoFeatureManager() : nullptr;
+        return video && video->videoCallCanBeAccepted(*session) ? IncomingVideoCellId : IncomingAudioCellId;
     }
     default:
         return QString();
@@ -500,7 +500,8 @@ bool VQX3UserNotificationDataProvider::canAcceptVideoCallForNotificationID(quint
         return false;
     }
     auto session = sessionForNotification(notification);
-    return session && VQX3VideoFeatureManager::videoCallCanBeAccepted(*session);
+    const auto video = session ? session->videoFeatureManager() : nullptr;
+    return video && video->videoCallCanBeAccepted(*session);
 }
 
 bool VQX3UserNotificationDataProvider::isConferenceCallForNotificationID(quint64 notificationId) {

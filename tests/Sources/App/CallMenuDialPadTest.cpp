@@ -46,7 +46,7 @@ protected:
         ASSERT_TRUE(controller);
         auto user = app->connectionManager()->user();
         ASSERT_TRUE(user && TestSupport::runUntil([&] { return user->isRegistered(); }, 10000));
-        sessions = VQX3CallSessionManager::current();
+        sessions = app->callSessionManager();
         ASSERT_TRUE(sessions);
     }
     void TearDown() override {
@@ -227,7 +227,7 @@ TEST_F(CallMenuDialPadLimitedTest, ToANumberOpensThePadOverTheBarlessMainWindowA
     ASSERT_EQ(limited->className(), QStringLiteral("VQX3LimitedModeMainWindowController"));
     auto user = app->connectionManager()->user();
     ASSERT_TRUE(user && TestSupport::runUntil([&] { return user->isRegistered(); }, 10000));
-    sessions = VQX3CallSessionManager::current();
+    sessions = app->callSessionManager();
     ASSERT_TRUE(sessions);
     auto call = answeredCall();
     ASSERT_TRUE(call);

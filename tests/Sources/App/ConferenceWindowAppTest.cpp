@@ -94,7 +94,7 @@ TEST(ConferenceWindowAppTest, CallingTheDemoConferenceOpensItsWindowWithTheRoste
         DemoClientLaunch::launchSignedIn(QStringLiteral("carol"), VQXLClient::ApplicationModeFull, app));
     auto user = app->connectionManager()->user();
     ASSERT_TRUE(user && TestSupport::runUntil([&] { return user->isRegistered(); }, 10000));
-    auto sessions = VQX3CallSessionManager::current();
+    auto sessions = app->callSessionManager();
     ASSERT_TRUE(sessions);
 
     auto call = sessions->startCallWithNumber(SimulatedTelephonyDemo::ConferenceNumber, std::nullopt, nullptr);
@@ -192,7 +192,7 @@ TEST(ConferenceWindowAppTest, CallingTheDemoConferenceOpensItsWindowWithTheRoste
     using Kind = VQX3CallSessionManager::CallWindowKind;
     const auto heldAlready = [&](Kind kind) {
         bool made = false;
-        VQX3CallSessionManager::current()->callWindowControllerForCallSession(kind, call, [&] {
+        app->callSessionManager()->callWindowControllerForCallSession(kind, call, [&] {
             made = true;
             return std::shared_ptr<void>();
         });
@@ -257,8 +257,8 @@ TEST(ConferenceWindowAppTest, TheDemoConferenceShowsATileForEachParticipantAndSh
         DemoClientLaunch::launchSignedIn(QStringLiteral("carol"), VQXLClient::ApplicationModeFull, app));
     auto user = app->connectionManager()->user();
     ASSERT_TRUE(user && TestSupport::runUntil([&] { return user->isRegistered(); }, 10000));
-    auto call = VQX3CallSessionManager::current()->startCallWithNumber(SimulatedTelephonyDemo::ConferenceNumber,
-                                                                       std::nullopt, nullptr);
+    auto call =
+        app->callSessionManager()->startCallWithNumber(SimulatedTelephonyDemo::ConferenceNumber, std::nullopt, nullptr);
     ASSERT_TRUE(call);
     auto windows = app->windowManager();
     std::shared_ptr<VQX3ConferenceWindowController> controller;
@@ -371,7 +371,7 @@ TEST(ConferenceWindowAppTest, TheComposedPictureMeetingOffersItsLayoutsFromTheVi
         DemoClientLaunch::launchSignedIn(QStringLiteral("carol"), VQXLClient::ApplicationModeFull, app));
     auto user = app->connectionManager()->user();
     ASSERT_TRUE(user && TestSupport::runUntil([&] { return user->isRegistered(); }, 10000));
-    auto sessions = VQX3CallSessionManager::current();
+    auto sessions = app->callSessionManager();
     ASSERT_TRUE(sessions);
     auto call = sessions->startCallWithNumber(SimulatedTelephonyDemo::ComposedConferenceNumber, std::nullopt, nullptr);
     ASSERT_TRUE(call);

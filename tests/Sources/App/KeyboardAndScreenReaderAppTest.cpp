@@ -113,7 +113,7 @@ protected:
         ASSERT_TRUE(activate(window));
         field = main->dialBarViewController()->findChild<QLineEdit*>(VQX3AutomationDialBarSearchFieldIdentifier);
         ASSERT_TRUE(field);
-        sessions = VQX3CallSessionManager::current();
+        sessions = app->callSessionManager();
         ASSERT_TRUE(sessions);
     }
     void TearDown() override {

@@ -233,7 +233,7 @@ TEST(MeetingsAppTest, TheCalendarTabListsTheDemoMeetingsAndARowsJoinButtonPlaces
 
     // A right click on the join button offers the other way of calling in a popover
     // whose one button joins the meeting that way.
-    const VQX3VideoType preferred = VQX3VideoFeatureManager::preferredVideoType();
+    const VQX3VideoType preferred = app->userSession()->videoFeatureManager().preferredVideoType();
     ASSERT_NE(preferred, VQX3VideoType::NoVideo) << "the demo user has video";
     QTest::mouseClick(row->callButton(), Qt::RightButton);
     auto* popover = row->alternateCallMethodMenuWindow();

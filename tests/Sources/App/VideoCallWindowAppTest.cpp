@@ -68,7 +68,7 @@ TEST(VideoCallWindowAppTest, ATwoPartyCallsSharingIsOfferedAndOpenedFromItsVideo
     struct End {
         std::shared_ptr<VQX3AppDelegate>& app;
         ~End() {
-            if (auto sessions = VQX3CallSessionManager::current()) {
+            if (auto sessions = app ? app->callSessionManager() : nullptr) {
                 for (const auto& call : sessions->sortedCallSessions()) {
                     call->endCall();
                 }
@@ -79,7 +79,7 @@ TEST(VideoCallWindowAppTest, ATwoPartyCallsSharingIsOfferedAndOpenedFromItsVideo
     } end{app};
     auto user = app->connectionManager()->user();
     ASSERT_TRUE(user && TestSupport::runUntil([&] { return user->isRegistered(); }, 10000));
-    auto sessions = VQX3CallSessionManager::current();
+    auto sessions = app->callSessionManager();
     ASSERT_TRUE(sessions);
     auto call = sessions->startCallWithNumber(SimulatedTelephonyDemo::AnsweringNumber, std::nullopt, nullptr);
     ASSERT_TRUE(call);

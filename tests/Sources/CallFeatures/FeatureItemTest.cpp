@@ -43,22 +43,22 @@ struct CompletionProbe {
 
 TEST_F(CallFeaturesTest, OnlyTheFiveFixedFeaturesMakeItemsByType) {
     for (qint64 type : {8, 9, 11, 12, 16}) {
-        auto item = VQX3CallFeatureItem::callFeatureItemWithType(type);
+        auto item = VQX3CallFeatureItem::callFeatureItemWithType(manager, type);
         ASSERT_TRUE(item) << type;
         EXPECT_EQ(item->featureType(), type);
         EXPECT_FALSE(item->title().isEmpty());
     }
     for (qint64 type : {0, 1, 19, 20, 21, 23}) {
-        EXPECT_FALSE(VQX3CallFeatureItem::callFeatureItemWithType(type)) << type;
+        EXPECT_FALSE(VQX3CallFeatureItem::callFeatureItemWithType(manager, type)) << type;
     }
-    EXPECT_TRUE(VQX3CallFeatureItem::callFeatureItemWithType(11)->isCallPickUpCapabilityAllowed());
+    EXPECT_TRUE(VQX3CallFeatureItem::callFeatureItemWithType(manager, 11)->isCallPickUpCapabilityAllowed());
 }
 
 TEST_F(CallFeaturesTest, UnparkBringsTheParkedCallBackOnceAndARefusalReachesTheCaller) {
     provision({KXCallFeatureService::CallUnpark});
     auto calls = std::make_shared<CreatedCalls>();
     user->callService()->setDelegate(calls);
-    auto unpark = VQX3CallFeatureItem::callFeatureItemWithType(8);
+    auto unpark = VQX3CallFeatureItem::callFeatureItemWithType(manager, 8);
 
     features().parkCall(QStringLiteral("alice"), QStringLiteral("carol@elsewhere.test"), QStringLiteral("Carol"));
     CompletionProbe probe;
@@ -94,7 +94,7 @@ TEST_F(CallFeaturesTest, AnAutodialLabelIsEditedAndItsFixedNumberKept) {
     settle();
     auto autodials = manager->autodials();
     ASSERT_EQ(autodials.size(), 1);
-    auto item = VQX3CallFeatureItem::autodialCallFeatureItem(autodials.first());
+    auto item = VQX3CallFeatureItem::autodialCallFeatureItem(manager, autodials.first());
     EXPECT_TRUE(item->isTitleEditable());
     EXPECT_FALSE(item->isNumberStringEditable());
 
@@ -125,7 +125,7 @@ TEST_F(CallFeaturesTest, AHuntGroupBusyPositionTogglesAndFollowsItsOwnGroup) {
     const auto groups = manager->huntGroups();
     ASSERT_EQ(groups.size(), 2);
     auto seven = std::static_pointer_cast<VQX3HuntGroupCallFeatureItem>(
-        VQX3CallFeatureItem::huntGroupsCallFeatureItem(groups.at(0)));
+        VQX3CallFeatureItem::huntGroupsCallFeatureItem(manager, groups.at(0)));
     auto row = std::make_shared<RowRecorder>();
     seven->setDelegate(row);
     EXPECT_EQ(seven->title(), QStringLiteral("Hunt Group 7"));
@@ -141,7 +141,7 @@ TEST_F(CallFeaturesTest, AHuntGroupBusyPositionTogglesAndFollowsItsOwnGroup) {
     EXPECT_EQ(seven->stateImage(), QStringLiteral("checkbox-orange-on"));
 
     const int updates = row->updates;
-    auto eight = VQX3CallFeatureItem::huntGroupsCallFeatureItem(groups.at(1));
+    auto eight = VQX3CallFeatureItem::huntGroupsCallFeatureItem(manager, groups.at(1));
     std::optional<bool> other;
     eight->huntGroupChangeStatusOnCompletion([&](bool ok) { other = ok; });
     settle();
@@ -161,7 +161,7 @@ TEST_F(CallFeaturesTest, ABusyLampFollowsItsOwnButtonOnly) {
     const auto indicators = manager->busyIndicators();
     ASSERT_EQ(indicators.size(), 2);
     auto lamp = std::static_pointer_cast<VQX3BusyIndicatorCallFeatureItem>(
-        VQX3CallFeatureItem::busyIndicatorCallFeatureItem(indicators.at(0)));
+        VQX3CallFeatureItem::busyIndicatorCallFeatureItem(manager, indicators.at(0)));
     auto row = std::make_shared<RowRecorder>();
     lamp->setDelegate(row);
     EXPECT_EQ(lamp->stateTitle(), QStringLiteral("Idle"));
@@ -178,8 +178,8 @@ TEST_F(CallFeaturesTest, ABusyLampFollowsItsOwnButtonOnly) {
 
 TEST_F(CallFeaturesTest, PickupTextsAreTrimmedAndDigitsOnly) {
     provision({KXCallFeatureService::ExtendedGroupCallPickup, KXCallFeatureService::DirectedCallPickup});
-    auto extended = VQX3CallFeatureItem::callFeatureItemWithType(12);
-    auto directed = VQX3CallFeatureItem::callFeatureItemWithType(16);
+    auto extended = VQX3CallFeatureItem::callFeatureItemWithType(manager, 12);
+    auto directed = VQX3CallFeatureItem::callFeatureItemWithType(manager, 16);
     struct Case {
         std::shared_ptr<VQX3CallFeatureItem> item;
         QString text;
@@ -205,7 +205,7 @@ TEST_F(CallFeaturesTest, PickupTextsAreTrimmedAndDigitsOnly) {
 }
 
 TEST_F(CallFeaturesTest, ThePickupItemHearsTheGroupsPickupAlertOnly) {
-    auto pickup = VQX3CallFeatureItem::callFeatureItemWithType(11);
+    auto pickup = VQX3CallFeatureItem::callFeatureItemWithType(manager, 11);
     auto row = std::make_shared<RowRecorder>();
     pickup->setDelegate(row);
     SimulatedPickupAlert alert;

@@ -281,7 +281,7 @@ TEST_F(FeaturePanelTest, AHuntGroupLabelOverTheLimitBlocksOK) {
     features().setFeatureButtons(Alice,
                                  {{1, KXCallFeatureService::HuntGroupBusyPosition, QString(), QString(), 7, false}});
     settle();
-    auto item = VQX3CallFeatureItem::huntGroupsCallFeatureItem(manager->huntGroups().first());
+    auto item = VQX3CallFeatureItem::huntGroupsCallFeatureItem(manager, manager->huntGroups().first());
     ASSERT_EQ(item->labelCharactersLimit(), 255);
     int sent = 0;
     auto* sheet = VQX3CallFeatureItemEditViewController::showSheet(item, mainWindow.get(),
@@ -467,7 +467,8 @@ TEST_F(FeaturePanelTest, EnhancedForwardingKeepsUnconfirmedEditsAndSendsOnlyDial
         Alice, {{1, KXCallFeatureService::EnhancedCallForwarding, QStringLiteral("2002"), QString(), 0, false},
                 {2, KXCallFeatureService::EnhancedCallForwarding, QStringLiteral("2003"), QString(), 0, false}});
     settle();
-    auto* dialog = VQX3EnhancedCallForwardingViewController::showSheet(QStringLiteral("2002"), mainWindow.get());
+    auto* dialog =
+        VQX3EnhancedCallForwardingViewController::showSheet(manager, QStringLiteral("2002"), mainWindow.get());
     QPointer<VQX3EnhancedCallForwardingViewController> guard(dialog);
     EXPECT_EQ(dialog->objectName(), QStringLiteral("VQX3FeatureManagerEnhancedCallForwardingWindowIdentifier"));
     EXPECT_TRUE(dialog->okButton()->isEnabled()) << "nothing switched on, nothing to check";
@@ -563,7 +564,8 @@ TEST_F(FeaturePanelTest, EnhancedForwardingIsOnWhileAnyConditionIsAndOKSendsOnly
     features().setFeatureButtons(
         Alice, {{1, KXCallFeatureService::EnhancedCallForwarding, QStringLiteral("2002"), QString(), 0, false}});
     settle();
-    auto* dialog = VQX3EnhancedCallForwardingViewController::showSheet(QStringLiteral("2002"), mainWindow.get());
+    auto* dialog =
+        VQX3EnhancedCallForwardingViewController::showSheet(manager, QStringLiteral("2002"), mainWindow.get());
     QPointer<VQX3EnhancedCallForwardingViewController> guard(dialog);
     for (int row = 0; row < 3; ++row) {
         EXPECT_EQ(dialog->rowView(row)->height(), 108);
@@ -592,7 +594,7 @@ TEST_F(FeaturePanelTest, EnhancedForwardingIsOnWhileAnyConditionIsAndOKSendsOnly
     settle();
     EXPECT_EQ(features().requestCount(Alice, SimulatedCallFeatures::Request::EnhancedCallForwarding), 1);
     EXPECT_TRUE(!guard || !guard->isVisible());
-    dialog = VQX3EnhancedCallForwardingViewController::showSheet(QStringLiteral("2002"), mainWindow.get());
+    dialog = VQX3EnhancedCallForwardingViewController::showSheet(manager, QStringLiteral("2002"), mainWindow.get());
     QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
     settle();
     EXPECT_EQ(features().requestCount(Alice, SimulatedCallFeatures::Request::EnhancedCallForwarding), 1)

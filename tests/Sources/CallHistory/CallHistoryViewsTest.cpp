@@ -1,3 +1,4 @@
+#include "fixtures/ComponentAssembly/DefaultContainerCallsSession.h"
 #include "CallLogEntries.h"
 
 #include "Sources/CallHistory/VQX3CallDetailsView.h"
@@ -376,7 +377,8 @@ TEST_F(CallHistoryViewsTest, ShiftTabFromAfterTheListReachesTheCurrentRowsButton
 
 TEST_F(CallHistoryViewsTest, TheDetailsShowEachCallAndFollowARebuild) {
     loadHistory();
-    VQX3CallDetailsView carol(manager, manager->callLogItemForRow(1));
+    const auto gates = std::make_shared<TestSupport::DefaultContainerCallsSession>();
+    VQX3CallDetailsView carol(manager, manager->callLogItemForRow(1), gates->sharedVideoFeatureManager());
     QList<std::pair<VQX3CallLogItemPtr, bool>> calls;
     carol.setCallHandler([&](const VQX3CallLogItemPtr& item, bool video) { calls.append({item, video}); });
     carol.resize(420, 260);
@@ -396,7 +398,7 @@ TEST_F(CallHistoryViewsTest, TheDetailsShowEachCallAndFollowARebuild) {
         nullptr, {entry(13, 1, QStringLiteral("5001"), carol.callLogItem()->startDate().addSecs(60))});
     EXPECT_EQ(carol.callLines().size(), 3);
 
-    VQX3CallDetailsView meeting(manager, manager->callLogItemForRow(0));
+    VQX3CallDetailsView meeting(manager, manager->callLogItemForRow(0), gates->sharedVideoFeatureManager());
     meeting.setCallHandler([&](const VQX3CallLogItemPtr& item, bool video) { calls.append({item, video}); });
     meeting.resize(420, 200);
     meeting.show();

@@ -1,3 +1,4 @@
+#include "fixtures/ComponentAssembly/DefaultContainerCallsSession.h"
 #include "Sources/CallHistory/VQX3CallLogItem.h"
 #include "Sources/Meetings/VQX3VerdakDialRequest.h"
 
@@ -176,7 +177,8 @@ TEST_F(CallLogItemTest, CallPermissionsAndRejoin) {
     auto hidden = std::make_shared<KXCallLogItem>(*meeting);
     hidden->isCallerPrivate = true;
     EXPECT_FALSE(VQX3CallLogItem(hidden).canMakeAudioCall());
-    EXPECT_FALSE(VQX3CallLogItem(hidden).canMakeVideoCall());
+    const auto session = std::make_shared<TestSupport::DefaultContainerCallsSession>();
+    EXPECT_FALSE(VQX3CallLogItem(hidden).canMakeVideoCall(session->videoFeatureManager()));
 
     const auto request = portal.verdakDialRequestWithCallbackNumber(QStringLiteral("4100"));
     EXPECT_EQ(request.conferenceID, QStringLiteral("778899"));

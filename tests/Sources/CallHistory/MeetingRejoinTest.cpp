@@ -109,7 +109,7 @@ TEST_F(MeetingRejoinTest, APresentationOnlyMeetingAsksFirstAndNoRejoinsWithAudio
     press(alert, QStringLiteral("NO"));
     ASSERT_EQ(joined.size(), 1);
     EXPECT_FALSE(joined.first().presentationOnlyMode);
-    EXPECT_EQ(joined.first().videoType, VQX3CallLogsListView::videoTypePreferringVideoUsage(true));
+    EXPECT_EQ(joined.first().videoType, list->videoTypePreferringVideoUsage(true));
     EXPECT_EQ(joined.first().conferenceID, QStringLiteral("1111"));
 
     // A meeting joined with audio and video last time is rejoined at once.
@@ -199,7 +199,7 @@ TEST_F(MeetingRejoinTest, AJoinErrorShowsTheRoomNotFoundTextOrTheErrorsOwnAlert)
         // The list's own joiner: the shared dialer.
         list->callWithCallLogItem(entryNamed(QStringLiteral("Weekly")), true);
         ASSERT_EQ(dialled.size(), 1) << c.code;
-        EXPECT_EQ(dialled.first().videoType, VQX3CallLogsListView::videoTypePreferringVideoUsage(true));
+        EXPECT_EQ(dialled.first().videoType, list->videoTypePreferringVideoUsage(true));
         const auto alert = openAlert();
         ASSERT_TRUE(alert) << c.code;
         if (c.roomNotFound) {

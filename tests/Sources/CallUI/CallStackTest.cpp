@@ -76,6 +76,8 @@ protected:
         auto* layout = new QVBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);
         session = std::make_shared<TestSupport::GivenSession>(manager);
+        // The camera the video button follows.
+        session->deviceManager = VQX3Container::defaultContainer()->component<VQX3Devices>();
         callMenus = TestSupport::givenCallMenus(session);
         menus = callMenus->callMenuManager();
         stack = new VQX3CallStackViewController(session, callMenus, window.get());

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include <set>
@@ -247,6 +248,50 @@ TEST(DialBarSlideTest, TheFieldSlidesWithoutLayingOutTheWindowOnEachFrame) {
     const auto [turned, turnedLaidOut] = laidOut();
     EXPECT_EQ(turned, turnedLaidOut);
     EXPECT_EQ(turned, expanded);
+}
+
+// Where a view has taken the field in (the unified search: the field in a row of the
+// view's own, beside its buttons), the view is what slides: on every frame the field
+// stays inside it, clear of the view's button, and the view widens to where the layout
+// puts it at the end.
+TEST(DialBarSlideTest, AViewHoldingTheFieldSlidesWithTheFieldInside) {
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* bar = new VQX3DialBarViewController(&window);
+    column->addWidget(bar);
+    column->addStretch(1);
+    QLineEdit* field = bar->searchField();
+    auto* view = new QWidget(bar);
+    delete bar->layout()->replaceWidget(field, view);
+    auto* row = new QHBoxLayout(view);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    field->setParent(view);
+    row->addWidget(field, 1);
+    auto* button = new QWidget(view);
+    button->setFixedWidth(22);
+    row->addWidget(button);
+    window.resize(420, 120);
+    window.show();
+    TestSupport::processEvents();
+
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("5"));
+    std::set<int> widths;
+    int overlaps = 0;
+    ASSERT_TRUE(TestSupport::runUntil([&] {
+        widths.insert(view->width());
+        overlaps += field->geometry().right() >= button->x() || field->geometry().right() >= view->width();
+        return bar->searchFieldRightSpace() == VQX3DialBarViewController::ExpandedRightSpace;
+    }));
+    TestSupport::processEvents();
+    EXPECT_GE(widths.size(), 4u) << "the view widens over several frames";
+    EXPECT_EQ(overlaps, 0) << "frames with the field past its view's button";
+    const QRect slid = view->geometry();
+    bar->layout()->invalidate();
+    bar->layout()->activate();
+    EXPECT_EQ(slid, view->geometry());
+    EXPECT_EQ(field->geometry().right() + 1, button->x());
 }
 
 class DialBarCallsTest : public CallEngineTest {};

@@ -108,7 +108,7 @@ TEST_F(CallEngineRulesTest, TheAudioGatePostsOnlyWhenItsAnswerChanges) {
 }
 
 TEST_F(CallEngineRulesTest, TheVideoGateFollowsProvisioningAndTheChosenLine) {
-    auto& gate = VQX3VideoFeatureManager::sharedVideoFeatureManager();
+    auto& gate = *manager->videoFeatureManager();
     int posts = 0;
     int observer = 0;
     configuration.insert(QStringLiteral("videoConfiguration.enableVideo"), true);
@@ -120,11 +120,11 @@ TEST_F(CallEngineRulesTest, TheVideoGateFollowsProvisioningAndTheChosenLine) {
     configuration.insert(QStringLiteral("videoConfiguration.enableVideo"), false);
     advance(1.0);
     EXPECT_EQ(posts, 1);
-    EXPECT_EQ(VQX3VideoFeatureManager::preferredVideoType(), VQX3VideoType::NoVideo);
-    EXPECT_EQ(VQX3VideoFeatureManager::alternativeVideoType(), VQX3VideoType::NoVideo);
+    EXPECT_EQ(manager->videoFeatureManager()->preferredVideoType(), VQX3VideoType::NoVideo);
+    EXPECT_EQ(manager->videoFeatureManager()->alternativeVideoType(), VQX3VideoType::NoVideo);
     configuration.insert(QStringLiteral("videoConfiguration.enableVideo"), true);
     // No camera in the test run: video calls start with video disabled.
-    EXPECT_EQ(VQX3VideoFeatureManager::preferredVideoType(), VQX3VideoType::VideoDisabled);
+    EXPECT_EQ(manager->videoFeatureManager()->preferredVideoType(), VQX3VideoType::VideoDisabled);
     gate.removeObserver(&observer);
     EXPECT_FALSE(gate.hasTimerForName(VQX3NotificationVideoCallCanBeStarted));
 }
@@ -133,7 +133,7 @@ TEST_F(CallEngineRulesTest, EveryObservedGateIsPolledOnOneSharedSecond) {
     configuration.insert(QStringLiteral("userSIPEnabled"), true);
     configuration.insert(QStringLiteral("videoConfiguration.enableVideo"), true);
     auto& audio = VQX3AudioFeatureManager::sharedAudioFeatureManager();
-    auto& video = VQX3VideoFeatureManager::sharedVideoFeatureManager();
+    auto& video = *manager->videoFeatureManager();
     const int pendingBefore = clock->pendingCount();
     QStringList posted;
     int observer = 0;
@@ -185,8 +185,8 @@ TEST_F(CallEngineRulesTest, ARefusedVideoModeChangeCompletesWithAnError) {
     auto video = manager->startVideoCallWithNumber(AnswersNumber, std::nullopt, nullptr, VQX3VideoType::VideoEnabled);
     ASSERT_TRUE(video);
     // The simulated camera is attached with the audio devices of the first call.
-    EXPECT_EQ(video->videoType(), VQX3VideoFeatureManager::isCameraAvailable() ? VQX3VideoType::VideoEnabled
-                                                                               : VQX3VideoType::VideoDisabled);
+    EXPECT_EQ(video->videoType(), manager->videoFeatureManager()->isCameraAvailable() ? VQX3VideoType::VideoEnabled
+                                                                                      : VQX3VideoType::VideoDisabled);
     settle();
     EXPECT_TRUE(waitUntilStarted(video));
 }

@@ -447,12 +447,12 @@ TEST_F(CallFlowTest, VideoIsAddedAndRemovedWithItsNotificationsAndChannels) {
     EXPECT_FALSE(session->media().callHasVideo());
     recorder->take();
 
-    EXPECT_TRUE(VQX3VideoFeatureManager::allowsSettingsCameraPreview());
-    EXPECT_FALSE(VQX3VideoFeatureManager::allowsChangeCameraSettings()) << "not during a call";
+    EXPECT_TRUE(manager->videoFeatureManager()->allowsSettingsCameraPreview());
+    EXPECT_FALSE(manager->videoFeatureManager()->allowsChangeCameraSettings()) << "not during a call";
     session->media().escalateCallToVideo();
     settle();
     EXPECT_TRUE(session->media().callHasVideo());
-    EXPECT_FALSE(VQX3VideoFeatureManager::allowsSettingsCameraPreview()) << "the call sends the camera";
+    EXPECT_FALSE(manager->videoFeatureManager()->allowsSettingsCameraPreview()) << "the call sends the camera";
     EXPECT_TRUE(devices->isVideoCapturerRunning());
     const QStringList escalated = recorder->take();
     EXPECT_EQ(escalated.first(), VQX3CallWillEscalateToVideoNotification);

@@ -250,10 +250,10 @@ TEST_F(IncomingCallTest, CallsPlacedOnABridgedLineTakeItsFreeAppearancesAndOffer
     const auto groups = manager->bridgedLineAppearanceGroups();
     ASSERT_EQ(groups.size(), 1);
     EXPECT_EQ(groups.first()->lineAppearances().size(), 2);
-    EXPECT_TRUE(VQX3VideoFeatureManager::videoCallCanBeStarted());
+    EXPECT_TRUE(manager->videoFeatureManager()->videoCallCanBeStarted());
     preferences->calls().setAutoRevertToDefaultLineAppearance(false);
     manager->setActiveLineAppearanceGroup(groups.first());
-    EXPECT_FALSE(VQX3VideoFeatureManager::videoCallCanBeStarted()) << "no video on someone else's line";
+    EXPECT_FALSE(manager->videoFeatureManager()->videoCallCanBeStarted()) << "no video on someone else's line";
 
     QList<qint64> lines;
     for (int i = 0; i < 3; ++i) {

@@ -53,17 +53,21 @@ protected:
         CallEngineTest::SetUp();
         bob = registerFarEnd(Bob, QStringLiteral("Bob Brandt"), bobEvents);
         ASSERT_TRUE(bob);
-        CallWindowAnswers::shared().askForParticipantNumber = VQX3ConferenceModerationWindows::askForParticipantNumber;
-        CallWindowAnswers::shared().closeParticipantNumberPrompt = [] {
-            if (auto* window = VQX3ConferenceModerationWindows::addYQParticipantWindow();
-                window && window->isVisible()) {
+        // The moderation windows over the test's own call engine.
+        moderation =
+            std::make_shared<VQX3ConferenceModerationWindows>(TestSupport::givenSessionOverDefaultContainer(manager));
+        CallWindowAnswers::shared().askForParticipantNumber = [this](std::function<void(const QString&)> answer) {
+            moderation->askForParticipantNumber(std::move(answer));
+        };
+        CallWindowAnswers::shared().closeParticipantNumberPrompt = [this] {
+            if (auto* window = moderation->addYQParticipantWindow(); window && window->isVisible()) {
                 window->hide();
             }
         };
     }
     void TearDown() override {
         VQX3AlertHandler::sharedInstance().closeAllAlerts();
-        delete VQX3ConferenceModerationWindows::addYQParticipantWindow();
+        delete moderation->addYQParticipantWindow();
         if (bobEvents->incoming) {
             bobEvents->incoming->end();
         }
@@ -94,6 +98,7 @@ protected:
     }
 
     std::shared_ptr<KXUser> bob;
+    std::shared_ptr<VQX3ConferenceModerationWindows> moderation;
     std::shared_ptr<MergeFarEnd> bobEvents = std::make_shared<MergeFarEnd>();
 };
 
@@ -104,7 +109,7 @@ TEST_F(AdHocMergeTest, TwoCallsMergedFromTheAddSomeoneWindowMakeAConferenceOfThr
 
     // Closed without a number: nothing is dialled and the entry is offered again.
     first->transfers().addYqParticipantWithContactNumber(QString());
-    auto* window = VQX3ConferenceModerationWindows::addYQParticipantWindow();
+    auto* window = moderation->addYQParticipantWindow();
     ASSERT_TRUE(window && window->isVisible());
     EXPECT_FALSE(first->transfers().addNewYQParticipantCapabilityAllowed()) << "one window per call";
     window->hide();
@@ -159,7 +164,7 @@ TEST_F(AdHocMergeTest, TwoCallsMergedFromTheAddSomeoneWindowMakeAConferenceOfThr
 }
 
 TEST_F(AdHocMergeTest, ANameIsSearchedAfterAPauseAndOnlyAContactWithANumberCanBeChosen) {
-    VQX3AddYQParticipantWindow window(mainWindow.get());
+    VQX3AddYQParticipantWindow window(TestSupport::givenSessionOverDefaultContainer(manager), mainWindow.get());
     std::optional<std::pair<QString, bool>> answer;
     window.setFinishBlock([&](const QString& number, bool cancelled) { answer = std::make_pair(number, cancelled); });
     window.setWindowFrameWithRect(mainWindow->frameGeometry());
@@ -271,7 +276,7 @@ TEST_F(AdHocMergeTest, TheCallEndingWhileTheWindowAsksClosesItAndDialsNobody) {
     auto first = placeAnsweredCall();
     ASSERT_TRUE(first);
     first->transfers().addYqParticipantWithContactNumber(QString());
-    auto* window = VQX3ConferenceModerationWindows::addYQParticipantWindow();
+    auto* window = moderation->addYQParticipantWindow();
     ASSERT_TRUE(window && window->isVisible());
     auto handler = first->transfers().conferenceCreationHandler();
     ASSERT_TRUE(handler->addYqParticpantPending());

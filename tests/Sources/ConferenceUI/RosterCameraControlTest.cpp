@@ -1,5 +1,6 @@
 #include "RosterFixture.h"
 #include "fixtures/CallEngine/GivenCallsSession.h"
+#include "fixtures/CallEngine/GivenSession.h"
 
 #include "Platform/VornuKexcore/Conference/KXActiveParticipant.h"
 #include "Platform/VornuKexcore/Conference/KXConference.h"
@@ -27,10 +28,10 @@ TEST_F(RosterCameraControlTest, TheMenuOpensTheCallsWindowOnTheParticipantAndHel
     join("Avery");
     const QString room = join("Room", [](SimulatedConferenceParticipant& p) { p.cameraControllable = true; });
     // The user's calls, let go of at the end so the engine goes with the test.
-    auto calls = std::make_shared<TestSupport::GivenCallsSession>(manager);
+    auto calls = std::make_shared<TestSupport::GivenSession>(manager);
     struct Release {
         ~Release() { given->calls.reset(); }
-        std::shared_ptr<TestSupport::GivenCallsSession> given;
+        std::shared_ptr<TestSupport::GivenSession> given;
     } release{calls};
     VQX3MovementCameraWindowController::installAsParticipantMenuOpener(calls);
     auto menu = std::make_shared<VQX3SingleParticipantContextMenuController>(VQX3AlertHandler::sharedInstance());

@@ -345,7 +345,7 @@ TEST_F(TwoPartyRosterTest, ASharedTwoPartyCallListsItsTwoPartiesAndNoneCanBeSele
 }
 
 TEST_F(RosterViewTest, TheModeratorTouchStripRecordsAndSilencesThroughTheCall) {
-    VQX3ConferenceModeratorTouchBarController strip;
+    VQX3ConferenceModeratorTouchBarController strip(manager);
     EXPECT_FALSE(strip.touchBar()) << "no touch strip on this desktop";
     ASSERT_TRUE(strip.touchBarMakeItemForIdentifier(VQX3ConferenceModeratorTouchBarController::GroupItemIdentifier));
     const auto group =

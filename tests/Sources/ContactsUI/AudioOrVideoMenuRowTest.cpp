@@ -1,3 +1,4 @@
+#include "fixtures/ComponentAssembly/DefaultContainerCallsSession.h"
 // The phone row of a contact's full menu with its audio and video call buttons.
 
 #include "Sources/Calls/VQX3VideoFeatureManager.h"
@@ -14,7 +15,8 @@
 #include <gtest/gtest.h>
 
 TEST(AudioOrVideoMenuRowTest, TheButtonsShowWhileHighlightedAndTheVideoOneChoosesVideoAndClosesTheMenu) {
-    VQX3ContactContextAudioOrVideoMenuItemView::registerWithMenuItemViewFactory();
+    const auto session = std::make_shared<TestSupport::DefaultContainerCallsSession>();
+    VQX3ContactContextAudioOrVideoMenuItemView::registerWithMenuItemViewFactory(session->sharedVideoFeatureManager());
     QStringList calls;
     QPointer<VQX3ContactContextAudioOrVideoMenuItemView> row;
     VQX3MenuNode::Values values;
@@ -44,7 +46,7 @@ TEST(AudioOrVideoMenuRowTest, TheButtonsShowWhileHighlightedAndTheVideoOneChoose
     row->updateStateWithHighlightedState(true);
     EXPECT_TRUE(row->audioCallButton()->isVisible());
     EXPECT_TRUE(row->videoCallButton()->isVisible());
-    EXPECT_EQ(row->videoCallButton()->isEnabled(), VQX3VideoFeatureManager::isVideoAvailable());
+    EXPECT_EQ(row->videoCallButton()->isEnabled(), session->videoFeatureManager().isVideoAvailable());
     EXPECT_FALSE(row->audioCallButton()->accessibleName().isEmpty());
 
     // Audio: a call, and the menu stays.

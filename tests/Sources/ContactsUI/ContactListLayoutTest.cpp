@@ -1,3 +1,4 @@
+#include "fixtures/ComponentAssembly/DefaultContainerCallsSession.h"
 // The rows of the Contacts list for what the manager shows (the groups form, the plain
 // list, the search sections with their counts, error rows and more-matches rows), the
 // buttons a contact or group row offers, the call id a call-stack drag carries, and the
@@ -318,7 +319,8 @@ TEST(ContactSearchHeaderTest, TheInformationButtonOfMoreMatchesShowsItsNoticeUnt
     header(false, false); // 2: all found listed
     header(false, true);  // 3: more matches again
     VQX3RowListView list;
-    list.setRowDelegate(new VQX3ContactListRowDelegate(&list));
+    const auto session = std::make_shared<TestSupport::DefaultContainerCallsSession>();
+    list.setRowDelegate(new VQX3ContactListRowDelegate(session->sharedVideoFeatureManager(), &list));
     list.setModel(&model);
     list.resize(320, 200);
     list.show();

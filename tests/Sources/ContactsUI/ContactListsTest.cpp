@@ -1,3 +1,4 @@
+#include "fixtures/ComponentAssembly/DefaultContainerCallsSession.h"
 // The Contacts and Favorites lists over a loaded contacts manager: a presence change
 // repaints the one row of its contact, the row under the pointer shows only its own
 // contact, dragging a favourite re-ranks it through the contact service, the contact
@@ -330,7 +331,8 @@ TEST_F(ContactListsTest, TheRowUnderThePointerShowsNothingOfTheContactItWasOnBef
     table->setHoveredIndex(provider->index(cy));
     ASSERT_EQ(table->hoverView(), reused) << "one view, moved";
 
-    VQX3ContactsListRowView fresh;
+    const auto session = std::make_shared<TestSupport::DefaultContainerCallsSession>();
+    VQX3ContactsListRowView fresh(session->sharedVideoFeatureManager());
     fresh.configure(provider->index(cy));
     EXPECT_EQ(buttonsOf(*reused), buttonsOf(fresh));
     EXPECT_FALSE(reused->callButton()->isEnabled());
@@ -680,7 +682,8 @@ TEST_F(ContactListsTest, AContactsMenuOffersItsDetailsAndAMemberRowTakesTheConta
 
     // A dragged group leaves no drag behind it: once the list deselects, its group rows
     // fold and unfold again.
-    VQX3ContactListTableView table(0);
+    const auto session = std::make_shared<TestSupport::DefaultContainerCallsSession>();
+    VQX3ContactListTableView table(0, session->sharedVideoFeatureManager());
     table.setProvider(&provider);
     provider.refreshContactsList();
     int groupRow = -1;

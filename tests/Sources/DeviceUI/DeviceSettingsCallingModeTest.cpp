@@ -1,3 +1,4 @@
+#include "fixtures/CallEngine/GivenCallsSession.h"
 #include "fixtures/ComponentAssembly/DefaultContainerCallsSession.h"
 #include "Platform/Desktop/ScreenStateSource.h"
 #include "Platform/Foundation/Clock.h"
@@ -133,7 +134,14 @@ protected:
         answers.answerDelay = 0.2;
         server->addRemoteParty(QStringLiteral("5000"), answers);
         user = KXUser::create(configuration, server);
-        manager = std::make_shared<VQX3CallSessionManager>();
+        // The user's session over this graph, whose call sessions are the test's.
+        auto container = VQX3Container::defaultContainer();
+        userSession = std::make_shared<TestSupport::GivenCallsSession>(nullptr);
+        userSession->deviceManager = container->component<VQX3Devices>();
+        userSession->libraryClient = container->component<VQXLClient>();
+        userSession->configuration = container->component<VQX3ConfigFactory>();
+        manager = std::make_shared<VQX3CallSessionManager>(userSession);
+        userSession->calls = manager;
         manager->setUser(user);
         user->start();
         ASSERT_TRUE(TestSupport::runUntil([this] { return user->isRegistered(); }));
@@ -142,8 +150,7 @@ protected:
         otherPhone = VQX3OtherPhoneManager::create(user->otherPhoneService(), settings);
         VQX3DeviceSettingsViewController::setCallingModeServices(
             {[this] { return sharedControl; }, [this] { return otherPhone; }, [this] { return calls; }});
-        window = std::make_unique<VQX3DeviceSettingsWindow>(
-            std::make_shared<TestSupport::DefaultContainerCallsSession>(), VQXLApplicationMode::Full);
+        window = std::make_unique<VQX3DeviceSettingsWindow>(userSession, VQXLApplicationMode::Full);
         window->showRelativeToRect(QRectF(0, 0, 40, 20), mainWindow.get());
         TestSupport::runUntil([this] { return window->isVisible(); });
         settleEvents();
@@ -184,6 +191,7 @@ protected:
     std::shared_ptr<KXUser> user;
     std::shared_ptr<VQX3SharedControlManager> sharedControl;
     std::shared_ptr<VQX3OtherPhoneManager> otherPhone;
+    std::shared_ptr<TestSupport::GivenCallsSession> userSession;
     std::shared_ptr<VQX3CallSessionManager> manager;
     std::unique_ptr<VQX3BaseWindow> mainWindow;
     std::unique_ptr<VQX3DeviceSettingsWindow> window;
@@ -376,7 +384,9 @@ TEST_F(DeviceSettingsCallingModeTest, AConferenceThatForbidsVideoKeepsTheVideoSw
         settleEvents();
         ASSERT_TRUE(session->isConference());
         ASSERT_EQ(session->call()->conference()->isLocalUserModerator(), c.localUserModerates);
-        ASSERT_TRUE(VQX3VideoFeatureManager::callCanBeEscalatedToVideo(*session)) << "the call itself could take video";
+        ASSERT_TRUE(session->videoFeatureManager() &&
+                    session->videoFeatureManager()->callCanBeEscalatedToVideo(*session))
+            << "the call itself could take video";
         controller->configureVideoSwitchWithCallSession(session);
         EXPECT_FALSE(controller->videoSwitch()->checked());
         EXPECT_EQ(controller->videoSwitch()->isEnabled(), c.switchEnabled);

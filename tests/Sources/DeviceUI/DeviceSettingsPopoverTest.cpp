@@ -478,7 +478,8 @@ TEST_F(DeviceSettingsPopoverTest, SettingsRowsHoldTemporaryChoicesUntilDone) {
     sim().plugIn(Kind::Microphone, SimDevice{QStringLiteral("USB Headset"), QStringLiteral("usb-in"), 3, false});
     devices->changeMicrophoneDevice(QStringLiteral("Built-in Microphone"));
     const double before = devices->volumes().getMicrophoneLevel();
-    auto updater = VQX3ConfigurationDevicesUpdater::create();
+    const auto session = std::make_shared<TestSupport::DefaultContainerCallsSession>();
+    auto updater = VQX3ConfigurationDevicesUpdater::create(session);
     QWidget page;
     auto* layout = new QVBoxLayout(&page);
     auto* microphoneRow = new VQX3CellWithAudioDevice(&page);
@@ -518,7 +519,7 @@ TEST_F(DeviceSettingsPopoverTest, SettingsRowsHoldTemporaryChoicesUntilDone) {
     page.resize(480, 90);
     page.grab().save(QDir::temp().filePath(QStringLiteral("lorimel-grabs/settings-device-rows.png")));
 
-    VQX3ConfigurationDevicesUpdater::applyTemporaryDeviceChoices();
+    VQX3ConfigurationDevicesUpdater::applyTemporaryDeviceChoices(*session);
     EXPECT_EQ(devices->selectedMicrophoneDevice()->name(), QStringLiteral("USB Headset"));
     EXPECT_EQ(VQX3DeviceDefaults::preferredAudioInputDevices().value(0).toString(), QStringLiteral("USB Headset"));
     EXPECT_NEAR(devices->volumes().getMicrophoneLevel(), 0.25, 0.01);

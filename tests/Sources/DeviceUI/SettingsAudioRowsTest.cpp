@@ -1,3 +1,4 @@
+#include "fixtures/ComponentAssembly/DefaultContainerCallsSession.h"
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/Simulation/Telephony/SimulatedMediaDevices.h"
 #include "Platform/VornuKexcore/Media/KXMicrophoneDevice.h"
@@ -53,7 +54,7 @@ protected:
         devices->volumes().setRingingVolume(0.5, QStringLiteral("Built-in Speakers"));
         TestSupport::processEvents();
 
-        updater = VQX3ConfigurationDevicesUpdater::create();
+        updater = VQX3ConfigurationDevicesUpdater::create(session);
         auto* layout = new QVBoxLayout(&page);
         for (int type : {VQX3ConfigurationDevicesUpdater::Microphone, VQX3ConfigurationDevicesUpdater::Speaker,
                          VQX3ConfigurationDevicesUpdater::Ringer}) {
@@ -81,6 +82,8 @@ protected:
     int slider(int type) const { return rows[type]->volumeSlider()->value(); }
 
     std::shared_ptr<VQX3Devices> devices;
+    const std::shared_ptr<TestSupport::DefaultContainerCallsSession> session =
+        std::make_shared<TestSupport::DefaultContainerCallsSession>();
     std::shared_ptr<VQX3ConfigurationDevicesUpdater> updater;
     QWidget page;
     VQX3CellWithAudioDevice* rows[4] = {};
@@ -121,7 +124,7 @@ TEST_F(SettingsAudioRowsTest, LevelsChangedElsewhereMoveTheSlidersAndAreWhatDone
     EXPECT_EQ(rows[U::Speaker]->imageName(), QStringLiteral("configuration-speaker-active"));
 
     // Done applies what the sliders show, not the edits made before.
-    VQX3ConfigurationDevicesUpdater::applyTemporaryDeviceChoices();
+    VQX3ConfigurationDevicesUpdater::applyTemporaryDeviceChoices(*session);
     EXPECT_NEAR(devices->volumes().getMicrophoneLevel(), 0.6, 0.01);
     EXPECT_NEAR(devices->volumes().getSpeakerLevel(), 0.5, 0.01);
     EXPECT_NEAR(devices->volumes().getRingerLevel(), 0.1, 0.01);
@@ -163,7 +166,7 @@ TEST_F(SettingsAudioRowsTest, ASelectionMadeElsewhereMovesTheRowAndReplacesTheUn
     devices->changeMicrophoneDevice(QStringLiteral("Desk Mic"));
     EXPECT_EQ(rows[U::Microphone]->customComboBox()->currentText(), QStringLiteral("Desk Mic"));
     EXPECT_TRUE(devices->tempSettings().tempMicrophoneDevice().isEmpty());
-    VQX3ConfigurationDevicesUpdater::applyTemporaryDeviceChoices();
+    VQX3ConfigurationDevicesUpdater::applyTemporaryDeviceChoices(*session);
     EXPECT_EQ(devices->selectedMicrophoneDevice()->name(), QStringLiteral("Desk Mic"));
 
     page.resize(480, 130);

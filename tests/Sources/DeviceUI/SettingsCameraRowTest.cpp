@@ -1,4 +1,5 @@
-#include "fixtures/ComponentAssembly/DefaultContainerCallsSession.h"
+#include "fixtures/CallEngine/GivenCallsSession.h"
+#include "Sources/Configuration/VQX3ConfigFactory.h"
 #include "Platform/Desktop/ScreenStateSource.h"
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/Simulation/Telephony/SimulatedCallServer.h"
@@ -84,12 +85,19 @@ protected:
         configuration.password = QStringLiteral("alice-secret");
         configuration.registrarAddress = QStringLiteral("registrar.lorimel.test");
         user = KXUser::create(configuration, server);
-        manager = std::make_shared<VQX3CallSessionManager>();
+        // The user's session over this graph's devices and client, whose call sessions
+        // are the test's.
+        userSession = std::make_shared<TestSupport::GivenCallsSession>(nullptr);
+        userSession->deviceManager = devices;
+        userSession->libraryClient = client;
+        userSession->configuration = VQX3Container::defaultContainer()->component<VQX3ConfigFactory>();
+        manager = std::make_shared<VQX3CallSessionManager>(userSession);
+        userSession->calls = manager;
         manager->setUser(user);
         user->start();
         ASSERT_TRUE(TestSupport::runUntil([this] { return user->isRegistered(); }));
 
-        updater = VQX3ConfigurationDevicesUpdater::create();
+        updater = VQX3ConfigurationDevicesUpdater::create(userSession);
         page = std::make_unique<QWidget>();
         auto* layout = new QVBoxLayout(page.get());
         cameraRow = new VQX3CellWithVideoDevice(page.get());
@@ -144,6 +152,7 @@ protected:
     std::shared_ptr<VQXLClient> client;
     std::shared_ptr<SimulatedCallServer> server;
     std::shared_ptr<KXUser> user;
+    std::shared_ptr<TestSupport::GivenCallsSession> userSession;
     std::shared_ptr<VQX3CallSessionManager> manager;
     std::shared_ptr<VQX3ConfigurationDevicesUpdater> updater;
     std::shared_ptr<VQX3XSDConfigurationItem> cameraItem;
@@ -191,7 +200,7 @@ TEST_F(SettingsCameraRowTest, ACameraChoiceIsPreviewedAndWaitsForDone) {
     QDir().mkpath(QDir::temp().filePath(QStringLiteral("lorimel-grabs")));
     page->grab().save(QDir::temp().filePath(QStringLiteral("lorimel-grabs/settings-camera-row.png")));
 
-    VQX3ConfigurationDevicesUpdater::applyTemporaryDeviceChoices();
+    VQX3ConfigurationDevicesUpdater::applyTemporaryDeviceChoices(*userSession);
     EXPECT_EQ(devices->selectedCameraDevice()->localizedName(), Usb);
     EXPECT_TRUE(devices->tempSettings().tempCameraDevice().isEmpty());
 
@@ -231,7 +240,7 @@ TEST_F(SettingsCameraRowTest, CallsAndThePopoverPreviewTakeTheCameraFromTheRow) 
     EXPECT_TRUE(coverShown());
     // A camera chosen during the call is not applied by Done.
     updater->didSelectCameraDevice(Usb);
-    VQX3ConfigurationDevicesUpdater::applyTemporaryDeviceChoices();
+    VQX3ConfigurationDevicesUpdater::applyTemporaryDeviceChoices(*userSession);
     EXPECT_EQ(devices->selectedCameraDevice()->localizedName(), BuiltIn);
 
     session->endCall();
@@ -273,13 +282,13 @@ TEST_F(SettingsCameraRowTest, TheVideoCallingRowFollowsEachNewConfiguration) {
 
 TEST_F(SettingsCameraRowTest, APopoverOpenedDuringAVideoCallLeavesTheCameraToTheCall) {
     auto session = manager->startVideoCallWithNumber(QStringLiteral("5000"), std::nullopt, nullptr,
-                                                     VQX3VideoFeatureManager::preferredVideoType());
+                                                     userSession->videoFeatureManager().preferredVideoType());
     ASSERT_TRUE(session);
     ASSERT_TRUE(TestSupport::runUntil([&] {
         return session->callState() == KXCallState::Established && session->media().callHasOutgoingVideo() &&
                devices->isVideoCapturerRunning();
     }));
-    ASSERT_FALSE(VQX3VideoFeatureManager::allowsSettingsCameraPreview());
+    ASSERT_FALSE(userSession->videoFeatureManager().allowsSettingsCameraPreview());
     int started = 0;
     int ended = 0;
     auto& center = NotificationCenter::defaultCenter();
@@ -288,8 +297,7 @@ TEST_F(SettingsCameraRowTest, APopoverOpenedDuringAVideoCallLeavesTheCameraToThe
     auto endToken = center.addObserver(VQX3DeviceSettingsPopUpDidEndLocalPreviewNotification,
                                        [&](const Notification&) { ++ended; });
 
-    auto window = std::make_unique<VQX3DeviceSettingsWindow>(
-        std::make_shared<TestSupport::DefaultContainerCallsSession>(), VQXLApplicationMode::Full);
+    auto window = std::make_unique<VQX3DeviceSettingsWindow>(userSession, VQXLApplicationMode::Full);
     window->showRelativeToRect(QRectF(0, 0, 40, 20), page.get());
     ASSERT_TRUE(TestSupport::runUntil([&] { return window->isVisible(); }));
     TestSupport::processEvents();

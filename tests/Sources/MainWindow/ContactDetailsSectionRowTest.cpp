@@ -1,3 +1,5 @@
+#include "fixtures/ComponentAssembly/DefaultContainerCallsSession.h"
+#include "Sources/Calls/VQX3VideoFeatureManager.h"
 // One endpoint row of the contact details: its messaging buttons in their order, the
 // call buttons' gates and tooltips, the preferred marker, and the address written into
 // the endpoint on every keystroke.
@@ -20,6 +22,12 @@
 namespace {
 
 using Row = VQX3ContactDetailsSectionRowView;
+
+// The video gates of a session over whatever graph the test made the default.
+std::shared_ptr<VQX3VideoFeatureManager> videoGates() {
+    static const auto session = std::make_shared<TestSupport::DefaultContainerCallsSession>();
+    return session->sharedVideoFeatureManager();
+}
 
 class Delegate : public VQX3ContactDetailsSectionRowViewDelegate,
                  public VQX3ContactDetailsSectionRowViewActionDelegate {
@@ -98,7 +106,7 @@ TEST(ContactDetailsSectionRowTest, MessagingButtonsFollowTheAddressesActionsFirs
         SCOPED_TRACE(c.actions.size());
         Delegate delegate;
         delegate.actions = c.actions;
-        Row row(false);
+        Row row(videoGates(), false);
         row.setDelegate(&delegate);
         row.setActionDelegate(&delegate);
         row.configureWithEndpoint(endpoint(VQX3ContactEndpoint::Messaging, QStringLiteral("bob@example.org")), false);
@@ -131,7 +139,7 @@ TEST(ContactDetailsSectionRowTest, CallButtonsHideWithoutCallingAndStayDisabledF
          {std::pair{VQXLApplicationMode::NamedMeetingOnly, false}, std::pair{VQXLApplicationMode::Full, true}}) {
         SCOPED_TRACE(int(mode));
         useClientInMode(mode);
-        Row row(false);
+        Row row(videoGates(), false);
         row.setDelegate(&delegate);
         auto withheld = endpoint(VQX3ContactEndpoint::Phone, QStringLiteral("5001"));
         withheld.setCallerIdPrivate(true);
@@ -147,7 +155,7 @@ TEST(ContactDetailsSectionRowTest, CallButtonsHideWithoutCallingAndStayDisabledF
 
 TEST(ContactDetailsSectionRowTest, TheCallTooltipsTellTheCallingModeThatStopsThem) {
     Delegate delegate;
-    Row row(false);
+    Row row(videoGates(), false);
     row.setDelegate(&delegate);
     row.configureWithEndpoint(endpoint(VQX3ContactEndpoint::Phone, QStringLiteral("5001")), true);
     EXPECT_TRUE(row.removeEndpointButton()->isVisibleTo(&row)) << "the preferred one is marked";
@@ -171,7 +179,7 @@ TEST(ContactDetailsSectionRowTest, TheCallTooltipsTellTheCallingModeThatStopsThe
 
 TEST(ContactDetailsSectionRowTest, AnEditedAddressGoesIntoTheEndpointAtEveryKeystrokeUpTo256Characters) {
     Delegate delegate;
-    Row row(true);
+    Row row(videoGates(), true);
     row.setDelegate(&delegate);
     row.configureWithEndpoint(endpoint(VQX3ContactEndpoint::Mail, QString(), true), false);
     EXPECT_FALSE(row.actionSecondButton()->isVisibleTo(&row)) << "no actions while editing";
@@ -197,7 +205,7 @@ TEST(ContactDetailsSectionRowTest, RowsShowTheAddressAsStoredTheirPicturesAndThe
                           Case{VQX3ContactEndpoint::Messaging, QStringLiteral("bob@example.org"), 12},
                           Case{VQX3ContactEndpoint::Phone, QStringLiteral("+15550101"), 12}}) {
         SCOPED_TRACE(c.type);
-        Row row(false);
+        Row row(videoGates(), false);
         row.setDelegate(&delegate);
         row.configureWithEndpoint(endpoint(c.type, c.address), c.type == VQX3ContactEndpoint::Mail);
         row.resize(360, Row::RowHeight);
@@ -210,7 +218,7 @@ TEST(ContactDetailsSectionRowTest, RowsShowTheAddressAsStoredTheirPicturesAndThe
         EXPECT_EQ(row.width() - 1 - buttons.last()->geometry().right(), c.trailing);
     }
 
-    Row edit(true);
+    Row edit(videoGates(), true);
     edit.configureWithEndpoint(endpoint(VQX3ContactEndpoint::Phone, QStringLiteral("+15550101"), true), false);
     edit.resize(360, Row::RowHeight);
     edit.show();

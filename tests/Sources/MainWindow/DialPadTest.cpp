@@ -1,3 +1,4 @@
+#include "fixtures/ComponentAssembly/DefaultContainerCallsSession.h"
 #include "fixtures/CallEngine/CallEngineFixture.h"
 
 #include "fixtures/ComponentAssembly/DefaultContainerMainWindowSession.h"
@@ -598,7 +599,8 @@ TEST(DialPadTooltipTest, TheCallButtonsExplainThemselvesOnlyInTheModesThatTurnTh
         bool connected = false;
         bool otherPhone = false;
     } modes;
-    VQX3DialPadView view(&modes);
+    const auto session = std::make_shared<TestSupport::DefaultContainerCallsSession>();
+    VQX3DialPadView view(session->sharedVideoFeatureManager(), &modes);
     const QString video = QStringLiteral("Video is disabled in the current mode");
     const QString audio = QStringLiteral("Desk phone is not available, switch to computer mode to enable calling");
     struct Case {

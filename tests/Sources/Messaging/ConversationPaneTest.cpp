@@ -76,8 +76,8 @@ class PaneWindowHost : public VQX3ConversationsWindowManaging {
 public:
     void showConversationsWindowForMessagingManager(const std::shared_ptr<VQX3QIBMessagingManager>& manager) override {
         if (!controller) {
-            controller =
-                VQX3QIBWindowController::create(manager, std::make_shared<TestSupport::DefaultContainerSession>());
+            controller = VQX3QIBWindowController::create(
+                manager, std::make_shared<TestSupport::DefaultContainerSession>(), environment);
         }
         controller->showWindow();
     }
@@ -94,6 +94,7 @@ public:
         }
     }
     std::shared_ptr<VQX3QIBWindowController> controller;
+    const std::shared_ptr<PaneTestEnvironment> environment = std::make_shared<PaneTestEnvironment>();
 };
 
 QString writeFile(const QString& name, const QByteArray& data) {
@@ -138,10 +139,10 @@ protected:
         VQX3QIBRecordingViewController::setDeviceProvider([] {
             return VQX3QIBRecordingViewController::Devices{QStringLiteral("no-such-microphone"), {}};
         });
-        PaneTestEnvironment::current()->fileChooser = [this](QWidget*, std::function<void(const QString&)> chosen) {
+        host->environment->fileChooser = [this](QWidget*, std::function<void(const QString&)> chosen) {
             chosen(nextChoice);
         };
-        PaneTestEnvironment::current()->availability = [] { return Pane::CallAvailability{true, true, true}; };
+        host->environment->availability = [] { return Pane::CallAvailability{true, true, true}; };
         service = std::make_shared<KXMessagingService>(alice);
         service->start();
         manager = VQX3QIBMessagingManager::create(service, std::make_shared<TestSupport::DefaultContainerSession>());
@@ -608,7 +609,7 @@ TEST_F(ConversationPaneTest, TheCallButtonsShowOnlyWhereCallingIsAllowedAndFollo
         {{true, true, true}, true, true, true},
     };
     for (const auto& c : cases) {
-        PaneTestEnvironment::current()->availability = [c] { return c.availability; };
+        host->environment->availability = [c] { return c.availability; };
         pane()->updateDialButtonStates();
         EXPECT_EQ(audio->isVisible(), c.shown);
         EXPECT_EQ(video->isVisible(), c.shown);
@@ -616,7 +617,7 @@ TEST_F(ConversationPaneTest, TheCallButtonsShowOnlyWhereCallingIsAllowedAndFollo
         EXPECT_EQ(video->isEnabled(), c.videoEnabled);
     }
     // Through the other phone the video button says why; audio keeps the number.
-    PaneTestEnvironment::current()->availability = [] { return Pane::CallAvailability{true, true, false, true}; };
+    host->environment->availability = [] { return Pane::CallAvailability{true, true, false, true}; };
     pane()->updateDialButtonStates();
     EXPECT_EQ(video->customToolTip(), QStringLiteral("Video is disabled in the current mode"));
     EXPECT_EQ(audio->customToolTip(), QStringLiteral("Work 5100"));
@@ -827,7 +828,7 @@ TEST_F(ConversationPaneTest, ATabsRightClickOffersItsMenuAndComingBackShowsTheNe
 }
 
 TEST_F(ConversationPaneTest, WithoutCallsTheTabMenuStartsWithTheParticipantsAndThePanesMenusToggle) {
-    PaneTestEnvironment::current()->availability = [] { return Pane::CallAvailability{false, false, false}; };
+    host->environment->availability = [] { return Pane::CallAvailability{false, false, false}; };
     auto conversation = openConversationWith({gina});
     VQX3MenuWindow* menu = rightClickTab(0);
     ASSERT_TRUE(menu);
@@ -876,7 +877,8 @@ TEST_F(ConversationPaneTest, TheHistoryListCallsDirectlyAndOffersThePeoplesMenus
     const auto direct = openConversationWith({gina});
     const auto unreachable = openConversationWith({hank});
     const auto group = openConversationWith({gina, hank});
-    VQX3ConversationListViewController list(manager, std::make_shared<TestSupport::DefaultContainerSession>());
+    VQX3ConversationListViewController list(manager, std::make_shared<TestSupport::DefaultContainerSession>(),
+                                            host->environment);
     list.resize(360, 420);
     list.show();
     auto rowOf = [&](const std::shared_ptr<VQX3MessagingConversation>& conversation) {

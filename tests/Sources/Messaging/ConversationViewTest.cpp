@@ -93,8 +93,8 @@ class ViewWindowHost : public VQX3ConversationsWindowManaging {
 public:
     void showConversationsWindowForMessagingManager(const std::shared_ptr<VQX3QIBMessagingManager>& manager) override {
         if (!controller) {
-            controller =
-                VQX3QIBWindowController::create(manager, std::make_shared<TestSupport::DefaultContainerSession>());
+            controller = VQX3QIBWindowController::create(
+                manager, std::make_shared<TestSupport::DefaultContainerSession>(), environment);
             controller->window()->resize(760, 520);
         }
         controller->showWindow();
@@ -108,6 +108,7 @@ public:
     bool isRecordingWindowVisible() const override { return false; }
     void closeRecordingWindow() override {}
     std::shared_ptr<VQX3QIBWindowController> controller;
+    const std::shared_ptr<PaneTestEnvironment> environment = std::make_shared<PaneTestEnvironment>();
 };
 
 QString writeFile(const QString& name, qint64 size) {
@@ -1270,7 +1271,8 @@ TEST_F(ConversationViewTest, ConversationRowsAndMessagesReadClearlyInTheLightAnd
         const char* theme = dark ? "dark" : "light";
         {
             // The row of the conversation in the list: its texts over the row's ground.
-            VQX3ConversationListViewController list(manager, std::make_shared<TestSupport::DefaultContainerSession>());
+            VQX3ConversationListViewController list(manager, std::make_shared<TestSupport::DefaultContainerSession>(),
+                                                    host->environment);
             list.resize(360, 420);
             auto* model = list.model();
             ASSERT_TRUE(runUntil([&] { return model->numberOfConversationsToShow() > 0; }));
@@ -1315,7 +1317,8 @@ TEST_F(ConversationViewTest, ConversationRowsAndMessagesReadClearlyInTheLightAnd
 }
 
 TEST_F(ConversationViewTest, TheHistoryListShowsConversationsPhrasesAndNoResult) {
-    VQX3ConversationListViewController list(manager, std::make_shared<TestSupport::DefaultContainerSession>());
+    VQX3ConversationListViewController list(manager, std::make_shared<TestSupport::DefaultContainerSession>(),
+                                            host->environment);
     list.resize(360, 420);
     auto* model = list.model();
     using RowKind = VQX3ConversationListModel::RowKind;
@@ -2120,7 +2123,8 @@ TEST_F(ConversationViewTest, AHistoryRowShowsTheOtherPartyAndItsCallShortcutsFol
     server().setParticipantDetails(
         lena, {QStringLiteral("Lena"), QStringLiteral("Lind"), {}, {{QStringLiteral("5200"), 1, true}}, {}});
     const QString id = newConversation(lena, 2);
-    VQX3ConversationListViewController list(manager, std::make_shared<TestSupport::DefaultContainerSession>());
+    VQX3ConversationListViewController list(manager, std::make_shared<TestSupport::DefaultContainerSession>(),
+                                            host->environment);
     list.resize(360, 420);
     list.show();
     auto* model = list.model();
@@ -2149,7 +2153,7 @@ TEST_F(ConversationViewTest, AHistoryRowShowsTheOtherPartyAndItsCallShortcutsFol
     auto* more = list.findChild<VQX3HoverButton*>(VQX3ConversationListViewController::MenuButtonIdentifier);
     ASSERT_TRUE(audio && video && open && more);
     // Calling not allowed: no call shortcuts, whatever the gates report later.
-    PaneTestEnvironment::current()->availability = [] { return Pane::CallAvailability{false, true, true}; };
+    host->environment->availability = [] { return Pane::CallAvailability{false, true, true}; };
     list.showShortcutsForRow(row);
     EXPECT_FALSE(audio->isVisible());
     EXPECT_FALSE(video->isVisible());
@@ -2159,7 +2163,7 @@ TEST_F(ConversationViewTest, AHistoryRowShowsTheOtherPartyAndItsCallShortcutsFol
     EXPECT_EQ(open->customToolTip(), QStringLiteral("Open Conversation"));
     EXPECT_EQ(more->customToolTip(), QStringLiteral("More options..."));
     // Audio possible, video not: the number on the one, "No Phone Number" on the other.
-    PaneTestEnvironment::current()->availability = [] { return Pane::CallAvailability{true, true, false}; };
+    host->environment->availability = [] { return Pane::CallAvailability{true, true, false}; };
     list.updateDialButtonStates();
     EXPECT_TRUE(audio->isVisible());
     EXPECT_TRUE(audio->isEnabled());
@@ -2181,7 +2185,7 @@ TEST_F(ConversationViewTest, AHistoryRowShowsTheOtherPartyAndItsCallShortcutsFol
     menu->close();
     ASSERT_TRUE(runUntil([&] { return list.hoveredRow() == -1; }));
     EXPECT_TRUE(list.scrollingEnabled());
-    PaneTestEnvironment::current()->availability = {};
+    host->environment->availability = {};
 }
 
 TEST_F(ConversationViewTest, TheNewMessagesBannerShowsOnlyAwayFromTheBottomAndTakesTheListThere) {

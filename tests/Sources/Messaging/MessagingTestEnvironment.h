@@ -46,21 +46,12 @@ public:
     }
 };
 
-// The answers a test gives the conversation pane in place of the program's, the same way.
+// The answers a test hands the conversation window, pane and list in place of the
+// program's: each left empty answers as the program does.
 class PaneTestEnvironment : public VQX3ConversationViewEnvironment {
 public:
     std::function<void(QWidget* parent, std::function<void(const QString& path)> chosen)> fileChooser;
     std::function<CallAvailability()> availability;
-
-    static std::shared_ptr<PaneTestEnvironment> current() {
-        auto installed = VQX3ConversationViewEnvironment::install(nullptr);
-        auto environment = std::dynamic_pointer_cast<PaneTestEnvironment>(installed);
-        if (!environment) {
-            environment = std::make_shared<PaneTestEnvironment>();
-        }
-        VQX3ConversationViewEnvironment::install(environment);
-        return environment;
-    }
 
     void chooseFile(QWidget* parent, const QString& conversationName, bool richContentAllowed,
                     std::function<void(const QString& path)> chosen) override {

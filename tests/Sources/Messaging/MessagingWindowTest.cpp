@@ -51,8 +51,8 @@ public:
     void showConversationsWindowForMessagingManager(const std::shared_ptr<VQX3QIBMessagingManager>& manager) override {
         ++showings;
         if (!controller) {
-            controller =
-                VQX3QIBWindowController::create(manager, std::make_shared<TestSupport::DefaultContainerSession>());
+            controller = VQX3QIBWindowController::create(
+                manager, std::make_shared<TestSupport::DefaultContainerSession>(), environment);
             controller->setWindowWillCloseHandler([this] {
                 dropped.push_back(controller);
                 controller.reset();
@@ -81,6 +81,7 @@ public:
         }
     }
     std::shared_ptr<VQX3QIBWindowController> controller;
+    const std::shared_ptr<PaneTestEnvironment> environment = std::make_shared<PaneTestEnvironment>();
     std::vector<std::shared_ptr<VQX3QIBWindowController>> dropped;
     int showings = 0;
 };

@@ -5,6 +5,7 @@
 #include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Toolkit/VQX3LinkLabel.h"
+#include "Sources/Toolkit/VQX3PlainButton.h"
 #include "Sources/Toolkit/VQX3SectionViews.h"
 #include "Sources/Toolkit/VQX3ToggledPopover.h"
 
@@ -197,6 +198,39 @@ TEST_F(ControlsFixture, HoverButtonDrawsAtItsContentOpacity) {
         EXPECT_TRUE(near(shown(), c.expected, 4)) << c.opacity << " " << shown().name().toStdString();
     }
     EXPECT_EQ(VQX3ContentOpacity::of(button), 1.0);
+}
+
+// Each frame of a plain button's fade is painted in one pass: its background picture
+// takes the opacity when it is set, not while the button paints (which would ask for a
+// second pass of the window on every frame).
+TEST_F(ControlsFixture, PlainButtonFadesInOnePaintPassAFrame) {
+    struct PassCounter : QObject {
+        int passes = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            passes += event->type() == QEvent::UpdateRequest;
+            return false;
+        }
+    } counter;
+    QImage picture(20, 20, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::blue);
+    auto* button = new VQX3PlainButton(&window);
+    button->setNormalBackgroundImage(picture);
+    button->setGeometry(10, 10, 20, 20);
+    button->show();
+    processEvents();
+    window.installEventFilter(&counter);
+    for (const double opacity : {0.75, 0.5, 0.25}) {
+        counter.passes = 0;
+        VQX3ContentOpacity::set(button, opacity);
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents();
+        }
+        EXPECT_EQ(counter.passes, 1) << opacity;
+        auto* background = button->findChild<VQX3ImageView*>();
+        ASSERT_NE(background, nullptr);
+        EXPECT_DOUBLE_EQ(background->opacity(), opacity);
+    }
+    window.removeEventFilter(&counter);
 }
 
 TEST_F(ControlsFixture, ContentSectionKeepsItsHeaderFirst) {
