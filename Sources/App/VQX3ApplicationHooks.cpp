@@ -168,7 +168,11 @@ public:
     }
     // The mail add-in's settings item and the add-in leave the mailbox before a wipe.
     void wipeOutlookAddOnSettings(VQX3ConfigurationUtils::Completion completion) override {
-        VQX3OutlookAddOnProvider::sharedInstance()->wipeOutlookAddOnSettingsOnCompletion(std::move(completion));
+        if (const auto provider = m_session->outlookAddOnProvider()) {
+            provider->wipeOutlookAddOnSettingsOnCompletion(std::move(completion));
+        } else if (completion) {
+            completion();
+        }
     }
     void logoutWithCompletionHandler(std::function<void()> completion) override {
         if (auto delegate = currentClientDelegate()) {

@@ -1,6 +1,7 @@
 #include "VQX3UserSession.h"
 
 #include "Platform/VQXLibrary/VQXLClient.h"
+#include "Sources/Calendar/VQX3EWSOutlookAddOnProvider.h"
 #include "Sources/CallHistory/VQX3CallLogsManager.h"
 #include "Sources/CallUI/VQX3CallMenuManager.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
@@ -40,6 +41,8 @@ void VQX3UserSession::end() {
     m_oAuthManager.reset();
     m_cloudManager.reset();
     m_meetingsManager.reset();
+    // The mailbox service holds the mail add-in weakly.
+    m_outlookAddOnProvider.reset();
     m_callLogsManager.reset();
     m_contactsManager.reset();
     m_connectionManager.reset();
@@ -78,6 +81,13 @@ std::shared_ptr<VQX3CallMenuManager> VQX3UserSession::callMenuManager() {
     return m_callMenuManager;
 }
 
+std::shared_ptr<VQX3OutlookAddOnProvider> VQX3UserSession::outlookAddOnProvider() {
+    if (!m_outlookAddOnProvider && !m_ended) {
+        m_outlookAddOnProvider = VQX3OutlookAddOnProvider::make(client());
+    }
+    return m_outlookAddOnProvider;
+}
+
 std::shared_ptr<VQX3CallSessionManager> VQX3UserSession::callSessionManager() {
     return owned(m_callSessionManager, [this] { return std::make_shared<VQX3CallSessionManager>(weak_from_this()); });
 }
@@ -87,7 +97,9 @@ std::shared_ptr<VQX3ConnectionManager> VQX3UserSession::connectionManager() {
 }
 
 std::shared_ptr<VQX3ContactsManager> VQX3UserSession::contactsManager() {
-    return owned(m_contactsManager, [] { return std::make_shared<VQX3ContactsManager>(); });
+    return owned(m_contactsManager, [this] {
+        return std::make_shared<VQX3ContactsManager>(std::weak_ptr<VQX3ContactsSession>(weak_from_this()));
+    });
 }
 
 std::shared_ptr<VQX3CallLogsManager> VQX3UserSession::callLogsManager() {

@@ -3,6 +3,7 @@
 #include "Sources/CallHistory/VQX3CallHistorySession.h"
 #include "Sources/CallUI/VQX3CallMenusSession.h"
 #include "Sources/Collaboration/VQX3CollaborationSession.h"
+#include "Sources/Contacts/VQX3ContactsSession.h"
 
 #include <memory>
 
@@ -30,6 +31,7 @@ class VQX3EWSProvider;
 class VQX3UserSession final : public VQX3CallHistorySession,
                               public VQX3CollaborationSession,
                               public VQX3CallMenusSession,
+                              public VQX3ContactsSession,
                               public std::enable_shared_from_this<VQX3UserSession> {
 public:
     // The application's session, owning the user's managers over this graph, whose
@@ -57,6 +59,9 @@ public:
     // The user's call menus, made at the first ask over this session (for a test's own
     // graph too: the menus are no entry of the graph).
     std::shared_ptr<VQX3CallMenuManager> callMenuManager() override;
+    // The user's mail add-in over the client library, made at the first ask (for a
+    // test's own graph too: it is no entry of the graph).
+    std::shared_ptr<VQX3OutlookAddOnProvider> outlookAddOnProvider() override;
     // The process's one alert presenter and error center, which outlive every session.
     VQX3AlertHandler& alertHandler() override;
     VQX3ErrorCenter& errorCenter() override;
@@ -86,4 +91,5 @@ private:
     std::shared_ptr<VQX3CloudManager> m_cloudManager;
     std::shared_ptr<VQX3OAuthManager> m_oAuthManager;
     std::shared_ptr<VQX3CallMenuManager> m_callMenuManager;
+    std::shared_ptr<VQX3OutlookAddOnProvider> m_outlookAddOnProvider;
 };

@@ -13,7 +13,6 @@
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Platform/VQXLibrary/VQXLConfigurationManager.h"
 #include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
-#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3CloudManagerNotifications.h"
 
 #include <QJsonDocument>
@@ -113,28 +112,25 @@ int VQX3OutlookAddOnCompareVersions(const QString& left, const QString& right) {
 
 } // namespace
 
-VQX3OutlookAddOnProvider::VQX3OutlookAddOnProvider() = default;
+VQX3OutlookAddOnProvider::VQX3OutlookAddOnProvider(std::weak_ptr<VQXLClient> client) : m_client(std::move(client)) {}
 
-std::shared_ptr<VQX3OutlookAddOnProvider> VQX3OutlookAddOnProvider::sharedInstance() {
-    static SharedSlot<std::shared_ptr<VQX3OutlookAddOnProvider>> instance;
-    return instance.made([] {
-        auto provider = std::make_shared<VQX3OutlookAddOnProvider>();
-        std::weak_ptr<VQX3OutlookAddOnProvider> weak = provider;
-        provider->m_cloudObserver = NotificationCenter::defaultCenter().addObserver(
-            VQX3CloudManagerDidChangeConnectionStatusNotification, [weak](const Notification&) {
-                if (const auto self = weak.lock()) {
-                    self->publishSettings();
-                }
-            });
-        return provider;
-    });
+std::shared_ptr<VQX3OutlookAddOnProvider> VQX3OutlookAddOnProvider::make(std::weak_ptr<VQXLClient> client) {
+    auto provider = std::make_shared<VQX3OutlookAddOnProvider>(std::move(client));
+    std::weak_ptr<VQX3OutlookAddOnProvider> weak = provider;
+    provider->m_cloudObserver = NotificationCenter::defaultCenter().addObserver(
+        VQX3CloudManagerDidChangeConnectionStatusNotification, [weak](const Notification&) {
+            if (const auto self = weak.lock()) {
+                self->publishSettings();
+            }
+        });
+    return provider;
 }
 
 std::shared_ptr<VQXLXSDConfigurationData> VQX3OutlookAddOnProvider::configurationData() const {
     if (m_configurationSource) {
         return m_configurationSource();
     }
-    const auto client = VQX3Container::defaultContainer()->component<VQXLClient>();
+    const auto client = m_client.lock();
     const auto manager = client ? client->configurationManager() : nullptr;
     return manager ? manager->configurationData() : nullptr;
 }
@@ -194,7 +190,9 @@ void VQX3OutlookAddOnProvider::publishSettingsWithConfiguration(const std::share
                 return;
             }
             const QString document = generateConfigurationXMLFrom(
-                QString::fromUtf8(bytes), VQX3OutlookAddOnConfiguration::configurationJSONFrom(*data));
+                QString::fromUtf8(bytes),
+                VQX3OutlookAddOnConfiguration::configurationJSONFrom(
+                    *data, VQX3OutlookAddOnConfiguration::getVornuCloudUserName(self->m_client.lock().get())));
             if (document.isNull()) {
                 VQX3OutlookAddOnRun(completion);
                 return;

@@ -15,12 +15,15 @@
 
 class VQX3EWSAppManifest;
 class VQX3EWSService;
+class VQXLClient;
 class VQXLXSDConfigurationData;
 
 // Installs, updates and removes the mail add-in in the user's mailbox and writes the
-// settings it reads into a hidden settings item there. One for the process; it keeps
-// nothing but the service it was given, and every chain ends with a log line and its
-// completion, also after a failure.
+// settings it reads into a hidden settings item there. One for the signed-in user (the
+// user's session makes it at the first ask and hands it to the user's mailbox
+// service); it keeps nothing but the service it was given and the client library whose
+// configuration it reads, and every chain ends with a log line and its completion, also
+// after a failure.
 class VQX3OutlookAddOnProvider : public std::enable_shared_from_this<VQX3OutlookAddOnProvider> {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3OutlookAddOnProvider");
@@ -29,7 +32,9 @@ public:
         std::function<void(const std::shared_ptr<VQX3EWSAppManifest>& installed,
                            const std::optional<VQX3EWSXMLNode>& downloaded, const QByteArray& document)>;
 
-    static std::shared_ptr<VQX3OutlookAddOnProvider> sharedInstance();
+    // A provider over the client library's configuration that publishes the settings
+    // again whenever the cloud account connects or goes.
+    static std::shared_ptr<VQX3OutlookAddOnProvider> make(std::weak_ptr<VQXLClient> client);
 
     // Held weakly: the service belongs to its owner, not to the provider.
     void setEWSService(const std::shared_ptr<VQX3EWSService>& service) { m_ewsService = service; }
@@ -75,13 +80,14 @@ public:
     // the settings entry or whose entry is not a JSON object.
     static QString generateConfigurationXMLFrom(const QString& document, const QString& configuration);
 
-    VQX3OutlookAddOnProvider();
+    explicit VQX3OutlookAddOnProvider(std::weak_ptr<VQXLClient> client = {});
 
 private:
     std::shared_ptr<VQXLXSDConfigurationData> configurationData() const;
     void findSettingsItems(std::function<void(const QList<VQX3EWSId>&)> completionHandler);
 
     std::weak_ptr<VQX3EWSService> m_ewsService;
+    std::weak_ptr<VQXLClient> m_client;
     std::function<std::shared_ptr<VQXLXSDConfigurationData>()> m_configurationSource;
     ObserverToken m_cloudObserver;
 };

@@ -100,19 +100,24 @@ auto VQX3EWSService::inRunOrFail(quint64 generation, Step step) {
 VQX3EWSService::VQX3EWSService() = default;
 
 std::shared_ptr<VQX3EWSService> VQX3EWSService::make(std::weak_ptr<VQX3EWSServiceDelegate> delegate,
-                                                     std::weak_ptr<VQXLClient> client) {
+                                                     std::weak_ptr<VQXLClient> client,
+                                                     std::shared_ptr<VQX3OutlookAddOnProvider> addOn) {
     auto service = std::make_shared<VQX3EWSService>();
     service->m_client = std::move(client);
-    service->setUp(std::move(delegate));
+    service->setUp(std::move(delegate), addOn);
     return service;
 }
 
-void VQX3EWSService::setUp(std::weak_ptr<VQX3EWSServiceDelegate> delegate) {
+void VQX3EWSService::setUp(std::weak_ptr<VQX3EWSServiceDelegate> delegate,
+                           std::weak_ptr<VQX3OutlookAddOnProvider> addOn) {
     m_delegate = std::move(delegate);
+    m_outlookAddOn = std::move(addOn);
     const auto self = shared_from_this();
     m_meetingsCache = VQX3EWSMeetingsCache::make(std::weak_ptr<VQX3EWSMeetingsCacheDelegate>(self));
     m_networkMonitor = std::make_unique<VQX3NetworkMonitor>(std::weak_ptr<VQX3NetworkMonitorDelegate>(self));
-    VQX3OutlookAddOnProvider::sharedInstance()->setEWSService(self);
+    if (const auto provider = m_outlookAddOn.lock()) {
+        provider->setEWSService(self);
+    }
     std::weak_ptr<VQX3EWSService> weak = self;
     if (const auto source = ScreenStateSource::current()) {
         m_screenSubscription = source->subscribe([weak](ScreenStateEvent event) {
@@ -453,7 +458,9 @@ void VQX3EWSService::connectAfterDiscovery(const std::shared_ptr<VQX3EWSConnecti
     }
     auto proceed = inRun(m_generation, [info](VQX3EWSService& self) {
         self.setConnectionInfo(info);
-        VQX3OutlookAddOnProvider::sharedInstance()->run();
+        if (const auto provider = self.m_outlookAddOn.lock()) {
+            provider->run();
+        }
         self.retrieve();
     });
     if (m_connectionInfo) {

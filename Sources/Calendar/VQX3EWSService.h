@@ -24,6 +24,7 @@ class VQX3EWSAppManifest;
 class VQX3EWSConnectionManager;
 class VQX3EWSResponse;
 class VQX3EWSService;
+class VQX3OutlookAddOnProvider;
 class VQX3Timer;
 class VQXLClient;
 
@@ -82,9 +83,11 @@ public:
     static constexpr quint32 SearchMaximumResults = 100;
     static constexpr quint32 StreamingTimeout = 30;
 
-    // The client is the one whose provisioned configuration a start without one reads.
+    // The client is the one whose provisioned configuration a start without one reads;
+    // the add-in is the user's mail add-in, run when the mailbox is found (none: not run).
     static std::shared_ptr<VQX3EWSService> make(std::weak_ptr<VQX3EWSServiceDelegate> delegate,
-                                                std::weak_ptr<VQXLClient> client = {});
+                                                std::weak_ptr<VQXLClient> client = {},
+                                                std::shared_ptr<VQX3OutlookAddOnProvider> addOn = nullptr);
     ~VQX3EWSService() override;
     VQX3EWSService(const VQX3EWSService&) = delete;
     VQX3EWSService& operator=(const VQX3EWSService&) = delete;
@@ -175,7 +178,7 @@ public:
     VQX3EWSService();
 
 private:
-    void setUp(std::weak_ptr<VQX3EWSServiceDelegate> delegate);
+    void setUp(std::weak_ptr<VQX3EWSServiceDelegate> delegate, std::weak_ptr<VQX3OutlookAddOnProvider> addOn);
     void setState(VQX3EWSServiceState state);
     void connect(const QString& caller);
     void retrieve();
@@ -226,6 +229,8 @@ private:
     VQX3EWSServiceState m_state = VQX3EWSServiceState::Stopped;
     std::weak_ptr<VQX3EWSServiceDelegate> m_delegate;
     std::weak_ptr<VQXLClient> m_client;
+    // The user's mail add-in, run once the mailbox is found; the session owns it.
+    std::weak_ptr<VQX3OutlookAddOnProvider> m_outlookAddOn;
     std::shared_ptr<VQX3EWSMeetingsCache> m_meetingsCache;
     std::unique_ptr<VQX3NetworkMonitor> m_networkMonitor;
     std::function<bool()> m_networkReachableTest;

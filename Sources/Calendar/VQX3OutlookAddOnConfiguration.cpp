@@ -5,7 +5,6 @@
 #include "Platform/VQXLibrary/VQXLCredentialCache.h"
 #include "Platform/VQXLibrary/VQXLCredentialMediator.h"
 #include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
-#include "Sources/Core/Container/VQX3Container.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -46,7 +45,8 @@ int VQX3OutlookAddOnFlag(const QVariant& value) {
 
 } // namespace
 
-QString VQX3OutlookAddOnConfiguration::configurationJSONFrom(const VQXLXSDConfigurationData& data) {
+QString VQX3OutlookAddOnConfiguration::configurationJSONFrom(const VQXLXSDConfigurationData& data,
+                                                             const QString& cloudLoginId) {
     QJsonObject object;
     const auto text = [&](const char* section, const char* item) {
         return VQX3OutlookAddOnTextOrNull(VQX3OutlookAddOnValue(data, section, item));
@@ -88,7 +88,7 @@ QString VQX3OutlookAddOnConfiguration::configurationJSONFrom(const VQXLXSDConfig
     };
     object.insert(QStringLiteral("VORNU_CLOUD_ACCOUNTS_URI"), address("vornuCloudAccountsUri"));
     object.insert(QStringLiteral("VORNU_CLOUD_GLIMRA_URI"), address("vornuCloudGlimraUri"));
-    object.insert(QStringLiteral("VORNU_CLOUD_LOGIN_ID"), getVornuCloudUserName());
+    object.insert(QStringLiteral("VORNU_CLOUD_LOGIN_ID"), cloudLoginId);
     const QByteArray bytes = QJsonDocument(object).toJson(QJsonDocument::Compact);
     if (bytes.isEmpty()) {
         VQX3Log::warn(QStringLiteral("[%@] Serialization to JSON failed with error: Cannot create JSON string"),
@@ -98,8 +98,7 @@ QString VQX3OutlookAddOnConfiguration::configurationJSONFrom(const VQXLXSDConfig
     return QString::fromUtf8(bytes);
 }
 
-QString VQX3OutlookAddOnConfiguration::getVornuCloudUserName() {
-    const auto client = VQX3Container::defaultContainer()->component<VQXLClient>();
+QString VQX3OutlookAddOnConfiguration::getVornuCloudUserName(const VQXLClient* client) {
     const auto mediator = client ? client->credentialMediator() : nullptr;
     const auto cache = mediator ? mediator->credentialCacheForService(QStringLiteral("VornuPrukService")) : nullptr;
     const QString account = cache ? cache->account() : QString();

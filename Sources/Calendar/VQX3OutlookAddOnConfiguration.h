@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class VQXLClient;
 class VQXLXSDConfigurationData;
 
 // The settings text that the mail add-in reads from its settings item: one compact
@@ -13,8 +14,9 @@ class VQX3OutlookAddOnConfiguration {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3OutlookAddOnConfiguration");
 
-    // A null text when the object cannot be serialised.
-    static QString configurationJSONFrom(const VQXLXSDConfigurationData& data);
+    // A null text when the object cannot be serialised. The cloud login is the user's
+    // cloud account (getVornuCloudUserName).
+    static QString configurationJSONFrom(const VQXLXSDConfigurationData& data, const QString& cloudLoginId);
     // The account of the client's cached cloud credentials, or the empty text.
-    static QString getVornuCloudUserName();
+    static QString getVornuCloudUserName(const VQXLClient* client);
 };

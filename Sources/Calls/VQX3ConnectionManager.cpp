@@ -250,7 +250,10 @@ bool VQX3ConnectionManager::configureConnectionForUser(const std::shared_ptr<KXU
     if (m_hidManager) {
         m_hidManager->setHIDService(user->hidService());
     } else {
-        m_hidManager = VQX3HIDManager::create(user->hidService());
+        m_hidManager = VQX3HIDManager::create(user->hidService(), [weak = m_session] {
+            const auto session = weak.lock();
+            return session ? session->devices() : nullptr;
+        });
     }
     m_signIn->setPresenceManager(VQX3ConnectionHosts::presence().presenceManagerForUser(user));
     m_signIn->setVoiceMailManager(VQX3VoiceMailManager::create(user->voiceMessagingService(), m_session));

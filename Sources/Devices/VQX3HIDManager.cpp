@@ -8,7 +8,6 @@
 #include "Platform/VornuKexcore/Media/KXMicrophoneDevice.h"
 #include "Platform/VornuKexcore/Media/KXSpeakerDevice.h"
 #include "Platform/VornuKexcore/Services/KXHIDService.h"
-#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3AlertService.h"
 #include "Sources/Core/VQX3Timer.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
@@ -36,8 +35,7 @@ QString buttonNotificationName(unsigned button) {
     }
 }
 
-QStringList selectedDeviceNamesOfDeviceModel() {
-    auto devices = VQX3Container::defaultContainer()->component<VQX3Devices>();
+QStringList selectedDeviceNamesOf(const std::shared_ptr<VQX3Devices>& devices) {
     if (!devices) {
         return {QString(), QString()};
     }
@@ -56,8 +54,6 @@ T& hidAnswers() {
 
 } // namespace
 
-QStringList VQX3HIDManager::SelectedDevices::selectedDeviceNames() { return selectedDeviceNamesOfDeviceModel(); }
-
 VQX3HIDManager::Environment& VQX3HIDManager::environment() { return hidAnswers<Environment>(); }
 
 void VQX3HIDManager::installEnvironment(std::shared_ptr<Environment> environment) {
@@ -68,11 +64,13 @@ void VQX3HIDManager::installSelectedDevices(std::shared_ptr<SelectedDevices> dev
     InstalledAnswers::install(std::move(devices));
 }
 
-std::shared_ptr<VQX3HIDManager> VQX3HIDManager::create(const std::shared_ptr<KXHIDService>& service) {
+std::shared_ptr<VQX3HIDManager> VQX3HIDManager::create(const std::shared_ptr<KXHIDService>& service,
+                                                       DevicesSource devices) {
     if (!service) {
         VQX3Log::warn("[%@] hidService is nil! Verify call control is enabled in autoconfig", ClassName);
     }
     std::shared_ptr<VQX3HIDManager> manager(new VQX3HIDManager);
+    manager->m_devices = std::move(devices);
     manager->setHIDService(service);
     manager->startListeningNotifications();
     return manager;
@@ -225,7 +223,9 @@ void VQX3HIDManager::showDeviceLockedAlertIfNecessary(const QString& deviceName)
     if (calls.isSharedControlEnabled() || calls.isOtherPhoneActivated() || deviceName.isEmpty()) {
         return;
     }
-    const QStringList selected = hidAnswers<SelectedDevices>().selectedDeviceNames();
+    const auto& installed = InstalledAnswers::installed<SelectedDevices>();
+    const QStringList selected =
+        installed ? installed->selectedDeviceNames() : selectedDeviceNamesOf(m_devices ? m_devices() : nullptr);
     if (!selected.contains(deviceName)) {
         return;
     }

@@ -59,19 +59,23 @@ public:
         virtual void requestUserAttention() {}
     };
     // The names of the selected speaker and microphone (empty for none) the locked-headset
-    // alert is judged by; the device model's unless others are installed.
+    // alert is judged by; the manager's device model's unless others are installed.
     class SelectedDevices {
     public:
         virtual ~SelectedDevices() = default;
-        virtual QStringList selectedDeviceNames();
+        virtual QStringList selectedDeviceNames() = 0;
     };
     // The installed answers, else the ones above; held until the shared instances are reset.
     static Environment& environment();
     static void installEnvironment(std::shared_ptr<Environment> environment);
     static void installSelectedDevices(std::shared_ptr<SelectedDevices> devices);
 
-    // Without a service it only logs a warning and works as a plain observer.
-    static std::shared_ptr<VQX3HIDManager> create(const std::shared_ptr<KXHIDService>& service);
+    // Without a service it only logs a warning and works as a plain observer. The device
+    // model, asked when an alert is judged, is the one whose selected speaker and
+    // microphone it is judged by.
+    using DevicesSource = std::function<std::shared_ptr<VQX3Devices>()>;
+    static std::shared_ptr<VQX3HIDManager> create(const std::shared_ptr<KXHIDService>& service,
+                                                  DevicesSource devices = {});
     ~VQX3HIDManager() override;
     VQX3HIDManager(const VQX3HIDManager&) = delete;
     VQX3HIDManager& operator=(const VQX3HIDManager&) = delete;
@@ -99,6 +103,7 @@ private:
     void startListeningNotifications();
 
     std::shared_ptr<KXHIDService> m_service;
+    DevicesSource m_devices;
     QSet<QString> m_lockedDevices;
     std::map<QString, std::unique_ptr<VQX3Timer>> m_statusChangeTimers;
     std::unique_ptr<VQX3Timer> m_deviceChangeTimer;

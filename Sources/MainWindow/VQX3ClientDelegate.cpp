@@ -569,9 +569,9 @@ void VQX3ClientDelegate::clientDidStartLogin(VQXLClient& client) {
 void VQX3ClientDelegate::clientDidFinishLogin(VQXLClient& client, std::shared_ptr<KXUser> user) {
     logCalled("clientDidFinishLogin:user:");
     if (client.applicationMode() == VQXLClient::ApplicationModeFull) {
-        m_logoutManager = std::make_shared<VQX3LogoutManager>(weak_from_this());
+        m_logoutManager = std::make_shared<VQX3LogoutManager>(weak_from_this(), m_session);
     } else {
-        m_logoutManager = std::make_shared<VQX3RazuRuModeLogoutManager>(weak_from_this());
+        m_logoutManager = std::make_shared<VQX3RazuRuModeLogoutManager>(weak_from_this(), m_session);
     }
     m_session->errorCenter().removeNotification(ErrorSettingsFileCredentialsRefused);
     QString username;

@@ -60,7 +60,8 @@ std::shared_ptr<VQX3EWSService> VQX3EWSProvider::ewsService() {
     if (!m_ewsService) {
         const auto session = m_session.lock();
         m_ewsService = VQX3EWSService::make(std::static_pointer_cast<VQX3EWSServiceDelegate>(shared_from_this()),
-                                            session ? session->client() : nullptr);
+                                            session ? session->client() : nullptr,
+                                            session ? session->outlookAddOnProvider() : nullptr);
     }
     return m_ewsService;
 }

@@ -5,12 +5,14 @@
 class VQX3CallSessionManager;
 class VQX3ConnectionManager;
 class VQX3EWSProvider;
+class VQX3OutlookAddOnProvider;
 class VQXLClient;
 
 // The signed-in user's session as the meetings engine sees it: the meetings manager,
 // the call sessions a meeting is joined in, the connection that keeps the user's
 // portal manager and the client library whose configuration says how meetings are
-// read and joined. A manager is made at its first use and is nullptr only where the
+// read and joined, and the user's mail add-in that the user's mailbox service runs. A
+// manager is made at its first use and is nullptr only where the
 // application's object graph has none (a test's). It stands beside the call engine's
 // view (not on it): the libraries above that see both get them through one object.
 class VQX3MeetingsSession {
@@ -20,4 +22,5 @@ public:
     virtual std::shared_ptr<VQX3CallSessionManager> callSessionManager() = 0;
     virtual std::shared_ptr<VQX3ConnectionManager> connectionManager() = 0;
     virtual std::shared_ptr<VQXLClient> client() = 0;
+    virtual std::shared_ptr<VQX3OutlookAddOnProvider> outlookAddOnProvider() = 0;
 };

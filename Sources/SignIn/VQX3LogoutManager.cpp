@@ -6,9 +6,9 @@
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Calls/VQX3SharedControlManager.h"
-#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Configuration/VQX3SignInFlags.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/SignIn/VQX3SignInSession.h"
 
 #include <QWidget>
 
@@ -26,13 +26,15 @@ QString defaultNegative() { return VQX3LocalizedString("VQX3Common.cancel", "Can
 
 } // namespace
 
-VQX3LogoutManager::VQX3LogoutManager(std::weak_ptr<VQX3SignInFlags> clientDelegate)
-    : m_clientDelegate(std::move(clientDelegate)) {}
+VQX3LogoutManager::VQX3LogoutManager(std::weak_ptr<VQX3SignInFlags> clientDelegate,
+                                     std::weak_ptr<VQX3SignInSession> session)
+    : m_clientDelegate(std::move(clientDelegate)), m_session(std::move(session)) {}
 
 VQX3LogoutManager::~VQX3LogoutManager() = default;
 
-std::shared_ptr<VQXLClient> VQX3LogoutManager::client() {
-    return VQX3Container::defaultContainer()->component<VQXLClient>();
+std::shared_ptr<VQXLClient> VQX3LogoutManager::client() const {
+    const auto user = session();
+    return user ? user->client() : nullptr;
 }
 
 void VQX3LogoutManager::setAutoRelogin(bool relogin) const {
@@ -50,7 +52,7 @@ VQX3LogoutManager::CompletionHandler VQX3LogoutManager::whileAlive(std::function
     };
 }
 
-void VQX3LogoutManager::clientLogoutWithCompletionHandler(CompletionHandler completionHandler) {
+void VQX3LogoutManager::clientLogoutWithCompletionHandler(CompletionHandler completionHandler) const {
     if (auto theClient = client()) {
         theClient->logoutWithCompletionHandler([completionHandler = std::move(completionHandler)](VQXLClient&) {
             if (completionHandler) {
@@ -69,8 +71,8 @@ void VQX3LogoutManager::endCallsWithCustomDialogTitle(const QString& title, cons
             continuation();
         }
     };
-    auto container = VQX3Container::defaultContainer();
-    auto sessions = container->component<VQX3CallSessionManager>();
+    const auto user = session();
+    auto sessions = user ? user->callSessionManager() : nullptr;
     if (!sessions || !sessions->logoutAffectingCallsExist()) {
         run();
         return;
@@ -89,7 +91,8 @@ void VQX3LogoutManager::endCallsWithCustomDialogTitle(const QString& title, cons
             if (index != 0) {
                 return;
             }
-            if (auto calls = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>()) {
+            const auto user = self->session();
+            if (auto calls = user ? user->callSessionManager() : nullptr) {
                 calls->endAllCalls();
             }
             run();
@@ -102,8 +105,8 @@ void VQX3LogoutManager::endCallsWithCompletionHandler(CompletionHandler continua
 }
 
 void VQX3LogoutManager::logout() {
-    endCallsWithCompletionHandler(whileAlive([](VQX3LogoutManager&) {
-        if (auto theClient = client()) {
+    endCallsWithCompletionHandler(whileAlive([](VQX3LogoutManager& self) {
+        if (auto theClient = self.client()) {
             theClient->logout();
         }
     }));
@@ -114,11 +117,11 @@ void VQX3LogoutManager::logoutWithCustomDialogTitle(const QString& title, const 
                                                     const QString& negativeButtonName,
                                                     CompletionHandler completionHandler) {
     endCallsWithCustomDialogTitle(title, message, positiveButtonName, negativeButtonName,
-                                  whileAlive([completionHandler](VQX3LogoutManager&) {
+                                  whileAlive([completionHandler](VQX3LogoutManager& self) {
                                       if (completionHandler) {
                                           completionHandler();
                                       }
-                                      if (auto theClient = client()) {
+                                      if (auto theClient = self.client()) {
                                           theClient->logout();
                                       }
                                   }));
@@ -126,7 +129,8 @@ void VQX3LogoutManager::logoutWithCustomDialogTitle(const QString& title, const 
 
 void VQX3LogoutManager::logoutWithCompletionHandler(CompletionHandler completionHandler) {
     // A call pickup that is ringing for the user goes away with the sign-out.
-    auto connection = VQX3Container::defaultContainer()->component<VQX3ConnectionManager>();
+    const auto user = session();
+    auto connection = user ? user->connectionManager() : nullptr;
     if (auto features = connection ? connection->callFeatureManager() : nullptr;
         features && features->callPickUpStatusAlerting()) {
         features->dismisCallPickupNotification();
@@ -137,7 +141,7 @@ void VQX3LogoutManager::logoutWithCompletionHandler(CompletionHandler completion
 void VQX3LogoutManager::logoutWithRelogin(bool relogin, CompletionHandler completionHandler) {
     endCallsWithCompletionHandler(whileAlive([relogin, completionHandler](VQX3LogoutManager& self) {
         self.setAutoRelogin(relogin);
-        clientLogoutWithCompletionHandler(completionHandler);
+        self.clientLogoutWithCompletionHandler(completionHandler);
     }));
 }
 
@@ -157,7 +161,7 @@ void VQX3LogoutManager::reloginWithCustomDialogTitle(const QString& title, const
                                       if (completionHandler) {
                                           completionHandler();
                                       }
-                                      if (auto theClient = client()) {
+                                      if (auto theClient = self.client()) {
                                           theClient->logout();
                                       }
                                   }));

@@ -6,6 +6,7 @@
 #include <memory>
 
 class VQX3SignInFlags;
+class VQX3SignInSession;
 class VQXLClient;
 
 // Every sign-out of the full client goes through here: when signing out would end
@@ -16,8 +17,9 @@ public:
     inline static const QString ClassName = QStringLiteral("VQX3LogoutManager");
     using CompletionHandler = std::function<void()>;
 
-    // The client delegate keeps the automatic sign-in flag.
-    explicit VQX3LogoutManager(std::weak_ptr<VQX3SignInFlags> clientDelegate);
+    // The client delegate keeps the automatic sign-in flag; the user's session answers
+    // the calls a sign-out ends, the connection and the client library that logs out.
+    VQX3LogoutManager(std::weak_ptr<VQX3SignInFlags> clientDelegate, std::weak_ptr<VQX3SignInSession> session);
     virtual ~VQX3LogoutManager();
     VQX3LogoutManager(const VQX3LogoutManager&) = delete;
     VQX3LogoutManager& operator=(const VQX3LogoutManager&) = delete;
@@ -40,12 +42,15 @@ public:
                                       const QString& negativeButtonName, CompletionHandler completionHandler);
 
 protected:
-    static std::shared_ptr<VQXLClient> client();
+    std::shared_ptr<VQXLClient> client() const;
+    std::shared_ptr<VQX3SignInSession> session() const { return m_session.lock(); }
     void setAutoRelogin(bool relogin) const;
     // A continuation that does nothing once this manager is gone.
     CompletionHandler whileAlive(std::function<void(VQX3LogoutManager&)> work);
-    static void clientLogoutWithCompletionHandler(CompletionHandler completionHandler);
+    void clientLogoutWithCompletionHandler(CompletionHandler completionHandler) const;
 
 private:
     std::weak_ptr<VQX3SignInFlags> m_clientDelegate;
+    // Weak: the session outlives the sign-out it asks for.
+    std::weak_ptr<VQX3SignInSession> m_session;
 };

@@ -7,15 +7,15 @@
 #include "Platform/VQXLibrary/VQXLCredentialServiceNames.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Contacts/Model/VQX3UserDetailsProvider.h"
-#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3ErrorCenter.h"
+#include "Sources/SignIn/VQX3SignInSession.h"
 
 void VQX3RazuRuModeLogoutManager::logout() {
     endCallsWithCompletionHandler(whileAlive([](VQX3LogoutManager& self) {
         auto& manager = static_cast<VQX3RazuRuModeLogoutManager&>(self);
         manager.clearApplicationData();
         manager.setAutoRelogin(true);
-        if (auto theClient = client()) {
+        if (auto theClient = manager.client()) {
             theClient->logout();
         }
     }));
@@ -30,7 +30,7 @@ void VQX3RazuRuModeLogoutManager::logoutWithRelogin(bool relogin, CompletionHand
         auto& manager = static_cast<VQX3RazuRuModeLogoutManager&>(self);
         manager.clearApplicationData();
         manager.setAutoRelogin(relogin);
-        clientLogoutWithCompletionHandler(completionHandler);
+        manager.clientLogoutWithCompletionHandler(completionHandler);
     }));
 }
 
@@ -48,7 +48,8 @@ void VQX3RazuRuModeLogoutManager::clearApplicationData() {
     errorCenter.removeNotification(OnlineMeetingsServiceFailureType);
     VQX3ErrorCenter::removeCertificateErrorNotification(VQX3CertificateErrorSource::Portal);
     // The meeting-only user is nobody the screens should name any more.
-    auto contacts = VQX3Container::defaultContainer()->component<VQX3ContactsManager>();
+    const auto user = session();
+    auto contacts = user ? user->contactsManager() : nullptr;
     if (auto details = contacts ? contacts->userDetailsProvider() : nullptr) {
         details->clear();
     }

@@ -8,7 +8,6 @@
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/Foundation/SharedInstances.h"
 #include "Platform/KXU/VQX3Log.h"
-#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3Strings.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/Core/VQX3AlertService.h"
@@ -25,13 +24,8 @@ Error notConnected(const QString& what) {
     return VQX3ContactsManager::makeError(VQX3ContactsManager::NotConnected, what);
 }
 
-std::shared_ptr<VQX3ContactsManager> contactsManager() {
-    auto container = VQX3Container::defaultContainer();
-    return container ? container->component<VQX3ContactsManager>() : nullptr;
-}
-
-VQX3ContactPtr wrapperFor(const std::shared_ptr<KXContact>& contact) {
-    if (auto manager = contactsManager()) {
+VQX3ContactPtr wrapperFor(const std::shared_ptr<KXContact>& contact, VQX3ContactsManager* manager) {
+    if (manager) {
         if (auto wrapped = manager->vqx3ContactForKXContact(contact, false)) {
             return wrapped;
         }
@@ -121,7 +115,7 @@ std::shared_ptr<ContactGroup> ContactGroup::create(const std::shared_ptr<KXConta
     if (group) {
         group->setDelegate(wrapper);
         for (const auto& contact : group->groupMembers()) {
-            wrapper->m_members.append(wrapperFor(contact));
+            wrapper->m_members.append(wrapperFor(contact, wrapper->contactsManager()));
         }
     }
     return wrapper;
@@ -150,8 +144,8 @@ bool ContactGroup::renameEnabled() const {
 }
 
 bool ContactGroup::removeEnabled() const {
-    const auto manager = contactsManager();
-    return manager && manager->deleteContactGroupCapabilityAllowed();
+    const auto* contacts = contactsManager();
+    return contacts && contacts->deleteContactGroupCapabilityAllowed();
 }
 
 bool ContactGroup::canAddContact() const {
@@ -193,8 +187,8 @@ bool ContactGroup::hasMemberSimilarTo(const VQX3ContactPtr& contact) const {
 }
 
 void ContactGroup::sortMembers() {
-    if (auto manager = contactsManager()) {
-        const auto sorted = manager->sortedContactsArrayFromArray(m_members);
+    if (auto* contacts = contactsManager()) {
+        const auto sorted = contacts->sortedContactsArrayFromArray(m_members);
         if (sorted.size() == m_members.size()) {
             m_members = sorted;
         }
@@ -204,6 +198,11 @@ void ContactGroup::sortMembers() {
 ContactGroupManager* ContactGroup::manager() const {
     auto cell = m_manager.lock();
     return cell ? *cell : nullptr;
+}
+
+VQX3ContactsManager* ContactGroup::contactsManager() const {
+    const auto* groups = manager();
+    return groups ? groups->contactsManager() : nullptr;
 }
 
 void ContactGroup::answer(Completion completion, const Error& error) const {
@@ -361,7 +360,8 @@ void ContactGroup::postMembersDidChangeWithContacts(const QList<std::shared_ptr<
     QVariantMap info;
     for (const auto& contact : contacts) {
         if (contact && !contact->uniqueAddressForMatching().isEmpty()) {
-            info.insert(contact->uniqueAddressForMatching(), QVariant::fromValue(wrapperFor(contact)));
+            info.insert(contact->uniqueAddressForMatching(),
+                        QVariant::fromValue(wrapperFor(contact, contactsManager())));
         }
     }
     NotificationCenter::defaultCenter().post(MembersDidChangeNotification, QVariant::fromValue(shared_from_this()),
@@ -401,8 +401,9 @@ struct ContactGroupManager::WatcherDelegate : KXDataRetrievalWatcherOfDelegate<K
     }
 };
 
-ContactGroupManager::ContactGroupManager()
-    : m_self(std::make_shared<ContactGroupManager*>(this)), m_watcherDelegate(std::make_shared<WatcherDelegate>()) {
+ContactGroupManager::ContactGroupManager(VQX3ContactsManager* contacts)
+    : m_contacts(contacts), m_self(std::make_shared<ContactGroupManager*>(this)),
+      m_watcherDelegate(std::make_shared<WatcherDelegate>()) {
     m_watcherDelegate->owner = this;
 }
 

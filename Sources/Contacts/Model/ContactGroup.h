@@ -15,6 +15,7 @@
 
 class ContactGroupManager;
 class ScheduledTimer;
+class VQX3ContactsManager;
 class VQX3EditLabelDelegate;
 
 // One server-side contact group: the SDK group with its members as application
@@ -89,6 +90,8 @@ public:
 
 private:
     ContactGroupManager* manager() const;
+    // The contact list the group's manager belongs to; nullptr for none.
+    VQX3ContactsManager* contactsManager() const;
     void answer(Completion completion, const Error& error) const;
 
     std::shared_ptr<KXContactGroup> m_group;
@@ -119,12 +122,15 @@ public:
     };
     static constexpr qsizetype NotFound = -1;
 
-    ContactGroupManager();
+    // The contact list whose groups these are (it owns the manager); none for groups
+    // kept apart from a list.
+    explicit ContactGroupManager(VQX3ContactsManager* contacts = nullptr);
     ~ContactGroupManager();
     ContactGroupManager(const ContactGroupManager&) = delete;
     ContactGroupManager& operator=(const ContactGroupManager&) = delete;
 
     std::shared_ptr<KXContactService> contactService() const { return m_service; }
+    VQX3ContactsManager* contactsManager() const { return m_contacts; }
     // A new service (or none): the previous user's groups, watcher and pending
     // update go.
     void setContactService(const std::shared_ptr<KXContactService>& service);
@@ -170,6 +176,7 @@ private:
     void update(const std::shared_ptr<Watcher>& watcher);
     void dropWatcher();
 
+    VQX3ContactsManager* const m_contacts;
     std::shared_ptr<ContactGroupManager*> m_self;
     std::shared_ptr<WatcherDelegate> m_watcherDelegate;
     QList<GroupPtr> m_groups;

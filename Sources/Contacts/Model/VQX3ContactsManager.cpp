@@ -9,6 +9,7 @@
 #include "VQX3UserDetailsProvider.h"
 
 #include "Sources/Contacts/Presence/VQX3PresenceManager.h"
+#include "Sources/Contacts/VQX3ContactsSession.h"
 
 #include "Platform/Foundation/CocoaFormat.h"
 #include "Platform/Foundation/Dispatch.h"
@@ -22,7 +23,6 @@
 #include "Platform/VornuKexcore/Contacts/KXContactGroup.h"
 #include "Sources/Configuration/VQX3Config.h"
 #include "Sources/Configuration/VQX3ConfigFactory.h"
-#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3Analytics.h"
 #include "Sources/Core/VQX3ErrorTranslator.h"
 #include "Sources/Core/VQX3LoggedOperation.h"
@@ -69,21 +69,19 @@ QString managerMessagingServiceDescription(const VQX3MessagingAddressValidation*
 
 } // namespace
 
-VQX3ContactsManager::VQX3ContactsManager()
-    : m_groupManager(std::make_unique<ContactGroupManager>()),
+VQX3ContactsManager::VQX3ContactsManager(std::weak_ptr<VQX3ContactsSession> session)
+    : m_session(std::move(session)), m_groupManager(std::make_unique<ContactGroupManager>(this)),
       m_searchManager(std::make_unique<VQX3ContactSearchManager>(*this)),
       m_quickSearchCache(std::make_shared<VQX3QuickSearchCache>()),
       m_userDetailsProvider(std::make_shared<VQX3UserDetailsProvider>()),
       m_collator(std::make_unique<VQX3ContactCollator>(QLocale())) {
     // The configured display and sort order (out-of-range values as the defaults).
-    if (const auto factory = VQX3Container::defaultContainer()->component<VQX3ConfigFactory>()) {
-        if (const auto config = factory->currentConfig()) {
-            m_displayOrder = config->contacts().contactDisplayOrder() == VQX3Contact::LastNameFirst
-                                 ? VQX3Contact::LastNameFirst
-                                 : VQX3Contact::FirstNameFirst;
-            m_sortOrder = config->contacts().contactSortOrder() == VQX3Contact::ByLastName ? VQX3Contact::ByLastName
-                                                                                           : VQX3Contact::ByFirstName;
-        }
+    if (const auto config = currentConfig()) {
+        m_displayOrder = config->contacts().contactDisplayOrder() == VQX3Contact::LastNameFirst
+                             ? VQX3Contact::LastNameFirst
+                             : VQX3Contact::FirstNameFirst;
+        m_sortOrder = config->contacts().contactSortOrder() == VQX3Contact::ByLastName ? VQX3Contact::ByLastName
+                                                                                       : VQX3Contact::ByFirstName;
     }
     m_favorites.setAdditionalComparator(managerFavoritesComparator(m_sortOrder, m_collator));
     // The messaging side's changes that call for the addresses to be checked again.
@@ -209,14 +207,29 @@ void VQX3ContactsManager::setContactService(const std::shared_ptr<KXContactServi
     updateSearchLocation();
 }
 
+std::shared_ptr<VQXLXSDConfigurationData> VQX3ContactsManager::configurationData() const {
+    return configurationDataOf(m_session);
+}
+
+std::shared_ptr<VQXLXSDConfigurationData>
+VQX3ContactsManager::configurationDataOf(const std::weak_ptr<VQX3ContactsSession>& source) {
+    const auto session = source.lock();
+    const auto client = session ? session->client() : nullptr;
+    const auto manager = client ? client->configurationManager() : nullptr;
+    return manager ? manager->configurationData() : nullptr;
+}
+
+std::shared_ptr<VQX3Config> VQX3ContactsManager::currentConfig() const {
+    const auto session = m_session.lock();
+    const auto factory = session ? session->configFactory() : nullptr;
+    return factory ? factory->currentConfig() : nullptr;
+}
+
 void VQX3ContactsManager::replaceUserDetailsProvider() {
     // The names the client library's configuration gives, where they are switched on.
     QString sso;
     QString sip;
-    const auto container = VQX3Container::defaultContainer();
-    const auto client = container ? container->component<VQXLClient>() : nullptr;
-    const auto manager = client ? client->configurationManager() : nullptr;
-    if (const auto data = manager ? manager->configurationData() : nullptr) {
+    if (const auto data = configurationData()) {
         if (data->valueForKeyPath(QStringLiteral("unifiedLoginConfiguration.ssoEnabled")).toBool()) {
             sso = data->valueForKeyPath(QStringLiteral("unifiedLoginConfiguration.ssoUserId")).toString();
         }
@@ -224,10 +237,11 @@ void VQX3ContactsManager::replaceUserDetailsProvider() {
             sip = data->valueForKeyPath(QStringLiteral("sipConfiguration.sipUsername")).toString();
         }
     }
-    m_userDetailsProvider = m_contactService ? std::make_shared<VQX3UserDetailsProvider>(
-                                                   m_contactService, VQXLUserDefaultsUtil::configurationEmailAddress(),
-                                                   sso, sip, m_displayOrder)
-                                             : std::make_shared<VQX3UserDetailsProvider>();
+    m_userDetailsProvider = m_contactService
+                                ? std::make_shared<VQX3UserDetailsProvider>(
+                                      m_contactService, VQXLUserDefaultsUtil::configurationEmailAddress(), sso, sip,
+                                      m_displayOrder, [session = m_session] { return numberRegionOf(session); })
+                                : std::make_shared<VQX3UserDetailsProvider>();
 }
 
 unsigned VQX3ContactsManager::resolverSearchLocation(unsigned configured, bool networkSearchAllowed) {
@@ -246,10 +260,7 @@ unsigned VQX3ContactsManager::resolverSearchLocation(unsigned configured, bool n
 }
 
 void VQX3ContactsManager::updateSearchLocation() {
-    const auto container = VQX3Container::defaultContainer();
-    const auto client = container ? container->component<VQXLClient>() : nullptr;
-    const auto configuration = client ? client->configurationManager() : nullptr;
-    const auto data = configuration ? configuration->configurationData() : nullptr;
+    const auto data = configurationData();
     const unsigned configured =
         data ? data->valueForKeyPath(QStringLiteral("vornuKexcoreConfiguration.contactMatchingSearchLocation")).toUInt()
              : 0;
@@ -647,9 +658,7 @@ bool VQX3ContactsManager::isContactsMenuAvailable() const {
         !m_contactService->availableContactSourceTypes().contains(KXContactSourceType::Enterprise)) {
         return false;
     }
-    const auto container = VQX3Container::defaultContainer();
-    const auto factory = container ? container->component<VQX3ConfigFactory>() : nullptr;
-    const auto config = factory ? factory->currentConfig() : nullptr;
+    const auto config = currentConfig();
     return config && config->contacts().useLocalContacts();
 }
 
@@ -702,8 +711,7 @@ void VQX3ContactsManager::reloadContacts() {
     VQX3Log::info(QStringLiteral("[%@] Reloading contacts. { Called from: %@ }"), ClassName, description());
     // The display and sort order of the current configuration; values out of range
     // fall back to first name first and by first name.
-    const auto factory = VQX3Container::defaultContainer()->component<VQX3ConfigFactory>();
-    if (const auto config = factory ? factory->currentConfig() : nullptr) {
+    if (const auto config = currentConfig()) {
         m_displayOrder = config->contacts().contactDisplayOrder() == VQX3Contact::LastNameFirst
                              ? VQX3Contact::LastNameFirst
                              : VQX3Contact::FirstNameFirst;

@@ -25,8 +25,11 @@
 #include <optional>
 
 class ContactGroupManager;
+class VQX3Config;
 class VQX3ContactSearchManager;
+class VQX3ContactsSession;
 class VQX3UserDetailsProvider;
+class VQXLXSDConfigurationData;
 
 inline const QString VQX3ContactsManagerDidFinishContactsLoading =
     QStringLiteral("VQX3ContactsManagerDidFinishContactsLoading");
@@ -93,7 +96,9 @@ public:
 
     using ResolveHandler = VQX3ContactResolver::Handler;
 
-    VQX3ContactsManager();
+    // The session answers the configuration the list reads; it owns the manager, so it is
+    // held weakly. Without one (a test's list) the defaults are read.
+    explicit VQX3ContactsManager(std::weak_ptr<VQX3ContactsSession> session = {});
     ~VQX3ContactsManager() override;
     VQX3ContactsManager(const VQX3ContactsManager&) = delete;
     VQX3ContactsManager& operator=(const VQX3ContactsManager&) = delete;
@@ -169,7 +174,7 @@ public:
     // Where the directory's certificate errors are filed: the device-services server when
     // the client library's configuration has it switched on with a server and a port,
     // else the presence server.
-    static VQX3CertificateErrorSource certificateErrorSource();
+    VQX3CertificateErrorSource certificateErrorSource() const;
 
     // KXContactServiceDelegate
     void contactServiceAvailable(const std::shared_ptr<KXContactService>& service) override;
@@ -221,9 +226,15 @@ public:
     static QString capabilityDescription(const std::shared_ptr<KXCapability>& capability);
     // The region the user's numbers are read in: that of the provisioned dialing rules'
     // country code, else the locale's.
-    static QString numberRegion();
+    QString numberRegion() const;
 
 private:
+    // The session's client library's configuration data, and its current configuration.
+    std::shared_ptr<VQXLXSDConfigurationData> configurationData() const;
+    static std::shared_ptr<VQXLXSDConfigurationData>
+    configurationDataOf(const std::weak_ptr<VQX3ContactsSession>& session);
+    static QString numberRegionOf(const std::weak_ptr<VQX3ContactsSession>& session);
+    std::shared_ptr<VQX3Config> currentConfig() const;
     void retrieveContactsFromAllSources(bool doneLoadingAllSources);
     // The data set's changes at their positions: after the change for an addition, before
     // it for a deletion.
@@ -255,6 +266,7 @@ private:
     // The shown list is built anew when the test changes.
     void setCurrentPredicate(int predicate);
     std::vector<ObserverToken> m_observers;
+    const std::weak_ptr<VQX3ContactsSession> m_session;
 
     std::shared_ptr<KXContactService> m_contactService;
     bool m_doneLoadingAllSources = false;

@@ -1,15 +1,9 @@
 #include "VQX3ContactsManager.h"
 
-#include "Platform/VQXLibrary/VQXLClient.h"
-#include "Platform/VQXLibrary/VQXLConfigurationManager.h"
 #include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
-#include "Sources/Core/Container/VQX3Container.h"
 
-VQX3CertificateErrorSource VQX3ContactsManager::certificateErrorSource() {
-    const auto container = VQX3Container::defaultContainer();
-    const auto client = container ? container->component<VQXLClient>() : nullptr;
-    const auto manager = client ? client->configurationManager() : nullptr;
-    const auto data = manager ? manager->configurationData() : nullptr;
+VQX3CertificateErrorSource VQX3ContactsManager::certificateErrorSource() const {
+    const auto data = configurationData();
     if (!data) {
         return VQX3CertificateErrorSource::QVJ;
     }

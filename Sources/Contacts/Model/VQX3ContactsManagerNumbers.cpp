@@ -1,19 +1,15 @@
 #include "VQX3ContactsManager.h"
 
 #include "Platform/PhoneNumbers/PhoneNumbers.h"
-#include "Platform/VQXLibrary/VQXLClient.h"
-#include "Platform/VQXLibrary/VQXLConfigurationManager.h"
 #include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
 #include "Platform/VornuKexcore/Contacts/KXContact.h"
 #include "Sources/Contacts/Model/VQX3Contact.h"
 #include "Sources/Contacts/Model/VQX3ContactEndpoint.h"
-#include "Sources/Core/Container/VQX3Container.h"
 
-QString VQX3ContactsManager::numberRegion() {
-    const auto container = VQX3Container::defaultContainer();
-    const auto client = container ? container->component<VQXLClient>() : nullptr;
-    const auto manager = client ? client->configurationManager() : nullptr;
-    const auto data = manager ? manager->configurationData() : nullptr;
+QString VQX3ContactsManager::numberRegion() const { return numberRegionOf(m_session); }
+
+QString VQX3ContactsManager::numberRegionOf(const std::weak_ptr<VQX3ContactsSession>& session) {
+    const auto data = configurationDataOf(session);
     const QString countryCode =
         data ? data->valueForKeyPath(QStringLiteral("dialingRulesConfiguration.phncc")).toString() : QString();
     return PhoneNumbers::userRegion(countryCode);

@@ -2,12 +2,6 @@
 
 #include "Platform/Foundation/Dispatch.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
-#include "Sources/Core/Container/VQX3Container.h"
-
-std::shared_ptr<VQX3ContactsManager> VQX3LocalContactConverter::contactsManager() {
-    auto container = VQX3Container::defaultContainer();
-    return container ? container->component<VQX3ContactsManager>() : nullptr;
-}
 
 QString VQX3LocalContactConverter::keyForContact(const VQX3ContactPtr& contact) {
     if (!contact) {
@@ -38,9 +32,6 @@ void VQX3LocalContactConverter::convertDirectLocalToLorimelContacts(const QList<
         dispatchMain([batch, finish] { finish(batch); });
         return;
     }
-    if (!manager) {
-        manager = contactsManager();
-    }
     for (const VQX3ContactPtr& contact : contacts) {
         // Each request goes out on its own turn of the main queue; the answers are
         // recorded on the main thread only.
@@ -68,9 +59,6 @@ void VQX3LocalContactConverter::convertDirectLocalToLorimelContacts(const QList<
 void VQX3LocalContactConverter::convertLocalToLorimelContactsWithEdition(const VQX3ContactPtr& contact,
                                                                          EditionCompletion completion,
                                                                          std::shared_ptr<VQX3ContactsManager> manager) {
-    if (!manager) {
-        manager = contactsManager();
-    }
     const auto report = [contact, completion](const VQX3ContactPtr& edited, bool userCanceled) {
         Converted converted;
         QList<VQX3ContactPtr> notConverted;

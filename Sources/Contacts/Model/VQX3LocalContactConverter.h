@@ -27,15 +27,13 @@ public:
     // others. The completion runs once, on the main thread, after the last answer
     // (later, also for an empty list).
     static void convertDirectLocalToLorimelContacts(const QList<VQX3ContactPtr>& contacts, DirectCompletion completion,
-                                                    std::shared_ptr<VQX3ContactsManager> manager = {});
+                                                    std::shared_ptr<VQX3ContactsManager> manager);
     // Opens the edit form for one contact; the completion runs once when the form ends
     // (at once, not converted and not cancelled, when no editable copy can be made).
     static void convertLocalToLorimelContactsWithEdition(const VQX3ContactPtr& contact, EditionCompletion completion,
-                                                         std::shared_ptr<VQX3ContactsManager> manager = {});
+                                                         std::shared_ptr<VQX3ContactsManager> manager);
     // The key of a contact in the converted map: its unique address for matching, or,
     // for a contact without one (an address-book contact may have none), its contact
     // id, so that two such contacts never share a key.
     static QString keyForContact(const VQX3ContactPtr& contact);
-    // The container's contacts manager.
-    static std::shared_ptr<VQX3ContactsManager> contactsManager();
 };

@@ -31,10 +31,11 @@ VQX3UserDetailsProvider::VQX3UserDetailsProvider() : m_userDetails(std::make_sha
 
 VQX3UserDetailsProvider::VQX3UserDetailsProvider(std::shared_ptr<KXContactService> service,
                                                  QString configurationEmailAddress, QString ssoUsername,
-                                                 QString sipUsername, unsigned displayOrder)
+                                                 QString sipUsername, unsigned displayOrder,
+                                                 std::function<QString()> numberRegion)
     : m_service(std::move(service)), m_configurationEmailAddress(std::move(configurationEmailAddress)),
       m_ssoUsername(std::move(ssoUsername)), m_sipUsername(std::move(sipUsername)), m_displayOrder(displayOrder),
-      m_userDetails(std::make_shared<VQX3UserDetails>()) {
+      m_numberRegion(std::move(numberRegion)), m_userDetails(std::make_shared<VQX3UserDetails>()) {
     if (m_service) {
         m_searchProvider = VQX3QuickContactSearchProvider::create(m_service);
     }
@@ -282,7 +283,7 @@ std::optional<VQX3UserDetailsProvider::OwnCard> VQX3UserDetailsProvider::ownCard
             }
             own = own || addresses.contains(address);
         }
-        const QString region = VQX3ContactsManager::numberRegion();
+        const QString region = m_numberRegion ? m_numberRegion() : PhoneNumbers::userRegion(QString());
         for (const QString& number : {m_sipUsername, m_service->userAddress()}) {
             for (const auto& phone : self->phoneNumbers) {
                 own = own || (!PhoneNumbers::numberPart(number).isEmpty() &&

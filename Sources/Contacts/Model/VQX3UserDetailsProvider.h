@@ -36,8 +36,11 @@ public:
     };
 
     VQX3UserDetailsProvider();
+    // The region source answers the region the user's numbers are read in, asked at each
+    // match (the locale's when there is none).
     VQX3UserDetailsProvider(std::shared_ptr<KXContactService> service, QString configurationEmailAddress,
-                            QString ssoUsername, QString sipUsername, unsigned displayOrder);
+                            QString ssoUsername, QString sipUsername, unsigned displayOrder,
+                            std::function<QString()> numberRegion = {});
     ~VQX3UserDetailsProvider();
     VQX3UserDetailsProvider(const VQX3UserDetailsProvider&) = delete;
     VQX3UserDetailsProvider& operator=(const VQX3UserDetailsProvider&) = delete;
@@ -84,5 +87,6 @@ private:
     QString m_ssoUsername;
     QString m_sipUsername;
     unsigned m_displayOrder = 0;
+    std::function<QString()> m_numberRegion;
     VQX3UserDetailsPtr m_userDetails;
 };

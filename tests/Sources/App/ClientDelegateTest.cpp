@@ -739,7 +739,8 @@ TEST_F(CredentialRoutingTest, TheMeetingOnlySignOutForgetsThePortalAndCloudProbl
     contacts->userDetailsProvider()->setUserDetails(
         std::make_shared<VQX3UserDetails>(VQX3UserDetailsSource::KXSDKSelfContact, QStringLiteral("Meg"),
                                           QStringLiteral("Guest"), QStringLiteral("Meg Guest"), QString(), QImage()));
-    auto manager = std::make_shared<VQX3RazuRuModeLogoutManager>(delegate);
+    const auto session = std::make_shared<VQX3UserSession>(VQX3Container::defaultContainer());
+    auto manager = std::make_shared<VQX3RazuRuModeLogoutManager>(delegate, session);
     manager->clearApplicationData();
     EXPECT_EQ(contacts->userDetailsProvider()->userDetails()->source(), VQX3UserDetailsSource::None)
         << "the user details are forgotten";

@@ -1,4 +1,6 @@
 #include "Platform/VQXLibrary/VQXLClient.h"
+#include "Sources/Calendar/VQX3EWSOutlookAddOnProvider.h"
+#include "Sources/Calendar/VQX3EWSService.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/App/VQX3ApplicationAssembly.h"
@@ -337,6 +339,11 @@ TEST(ApplicationAssembliesTest, TheSessionOwnsTheUsersManagersAndLetsThemGoWithT
     auto menus = session->callMenuManager();
     ASSERT_TRUE(menus);
     EXPECT_EQ(session->callMenuManager(), menus);
+    // One mail add-in for the user, the one the user's mailbox service runs.
+    auto addOn = session->outlookAddOnProvider();
+    ASSERT_TRUE(addOn);
+    EXPECT_EQ(session->outlookAddOnProvider(), addOn);
+    EXPECT_EQ(addOn->ewsService(), session->meetingsManager()->ewsService());
 
     // The graph ends while the session is still held (by the installed answers, in the
     // program): the managers end with the graph, the cloud sign-in that holds the
@@ -344,15 +351,19 @@ TEST(ApplicationAssembliesTest, TheSessionOwnsTheUsersManagersAndLetsThemGoWithT
     const std::weak_ptr<VQX3CallSessionManager> endedCalls = calls;
     const std::weak_ptr<VQX3CloudManager> endedCloud = cloud;
     const std::weak_ptr<VQX3CallMenuManager> endedMenus = menus;
+    const std::weak_ptr<VQX3OutlookAddOnProvider> endedAddOn = addOn;
     calls.reset();
     cloud.reset();
     menus.reset();
+    addOn.reset();
     container.reset();
     VQX3Container::resetDefaultContainer();
     EXPECT_TRUE(endedCalls.expired());
     EXPECT_TRUE(endedCloud.expired());
     EXPECT_TRUE(endedMenus.expired());
+    EXPECT_TRUE(endedAddOn.expired());
     EXPECT_FALSE(session->callSessionManager());
     EXPECT_FALSE(session->cloudManager());
     EXPECT_FALSE(session->callMenuManager());
+    EXPECT_FALSE(session->outlookAddOnProvider());
 }

@@ -16,6 +16,7 @@
 #include "Sources/SignIn/VQX3LogoutManager.h"
 #include "Sources/MainWindow/VQX3ClientDelegate.h"
 #include "Sources/App/VQX3AppDelegate.h"
+#include "Sources/App/VQX3UserSession.h"
 #include "Sources/Notifications/VQX3Alert.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
@@ -176,7 +177,7 @@ TEST_F(SignedInAppTest, TheHeadsetVendorsOwnApplicationTakesTheHeadsetWhileItIsR
 TEST_F(SignedInAppTest, SigningOutDuringACallAsksFirstAndEndsTheCallOnlyWhenConfirmed) {
     auto clientDelegate = delegate->clientDelegate();
     ASSERT_TRUE(clientDelegate);
-    auto manager = std::make_shared<VQX3LogoutManager>(clientDelegate);
+    auto manager = std::make_shared<VQX3LogoutManager>(clientDelegate, delegate->userSession());
     int continued = 0;
     manager->reloginWithCustomDialogTitle(QString(), QStringLiteral("Sign in again?"), QStringLiteral("Yes"), QString(),
                                           [&] { ++continued; });
@@ -214,7 +215,7 @@ TEST_F(SignedInAppTest, SigningOutDuringACallAsksFirstAndEndsTheCallOnlyWhenConf
 
 TEST_F(SignedInAppTest, SigningOutWithTheDeskPhoneHoldingTheCallsAsksNothing) {
     delegate->configFactory()->currentConfig()->calls().setSharedControlMode(1);
-    auto manager = std::make_shared<VQX3LogoutManager>(delegate->clientDelegate());
+    auto manager = std::make_shared<VQX3LogoutManager>(delegate->clientDelegate(), delegate->userSession());
     int continued = 0;
     manager->endCallsWithCompletionHandler([&] { ++continued; });
     EXPECT_FALSE(onlyOpenAlert());
@@ -223,7 +224,7 @@ TEST_F(SignedInAppTest, SigningOutWithTheDeskPhoneHoldingTheCallsAsksNothing) {
 }
 
 TEST_F(SignedInAppTest, TheOpenConfirmationKeepsTheLogoutManagerAliveUntilAnswered) {
-    auto manager = std::make_shared<VQX3LogoutManager>(delegate->clientDelegate());
+    auto manager = std::make_shared<VQX3LogoutManager>(delegate->clientDelegate(), delegate->userSession());
     int completions = 0;
     manager->logoutWithRelogin(true, [&] { ++completions; });
     auto alert = onlyOpenAlert();

@@ -250,15 +250,14 @@ TEST_F(EWSMailAddInTest, AnOlderServerGetsNeitherSettingsNorTheAddIn) {
 }
 
 TEST_F(EWSMailAddInTest, ACloudStatusChangePublishesTheSettingsAgain) {
-    const auto shared = VQX3OutlookAddOnProvider::sharedInstance();
-    shared->setEWSService(service);
-    shared->setConfigurationDataSource([this] { return data; });
+    // The user's provider as the session makes it: it listens for the cloud account.
+    const auto made = VQX3OutlookAddOnProvider::make({});
+    made->setEWSService(service);
+    made->setConfigurationDataSource([this] { return data; });
     NotificationCenter::defaultCenter().post(VQX3CloudManagerDidChangeConnectionStatusNotification);
     EXPECT_TRUE(TestSupport::runUntil([&] {
         return fixture.server.settingsItems().size() == 1 &&
                settingsObject(fixture.server.settingsItems().first().property)
                    .contains(QStringLiteral("configuration"));
     }));
-    shared->setConfigurationDataSource({});
-    shared->setEWSService(nullptr);
 }

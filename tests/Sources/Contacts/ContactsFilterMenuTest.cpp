@@ -41,7 +41,7 @@ protected:
     void load() {
         service =
             KXContactService::create(filterTestUser, TestSupport::homeDirectory() + QStringLiteral("/filter.sqlite"));
-        manager = std::make_shared<VQX3ContactsManager>();
+        manager = ContactsTestSupport::managerOverDefaultContainer();
         manager->setDelegate(delegate);
         manager->setContactService(service);
         service->start();

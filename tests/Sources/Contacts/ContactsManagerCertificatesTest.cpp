@@ -63,7 +63,7 @@ TEST_F(ContactsManagerCertificatesTest, TheSourceIsTheDeviceServicesServerOnlyWh
     };
     for (const auto& c : cases) {
         configure(c.enabled, c.server, c.port);
-        EXPECT_EQ(VQX3ContactsManager::certificateErrorSource(), c.source)
+        EXPECT_EQ(ContactsTestSupport::managerOverDefaultContainer()->certificateErrorSource(), c.source)
             << c.enabled << " '" << c.server.toStdString() << "' " << c.port;
     }
 }
@@ -73,7 +73,7 @@ TEST_F(ContactsManagerCertificatesTest,
     configure(true, QStringLiteral("devices.example.com"), 443);
     auto service = KXContactService::create(QStringLiteral("alice@demo.lorimel.test"),
                                             TestSupport::homeDirectory() + QStringLiteral("/certificates.sqlite"));
-    auto manager = std::make_shared<VQX3ContactsManager>();
+    auto manager = ContactsTestSupport::managerOverDefaultContainer();
     manager->setContactService(service);
     service->start();
     // The service is available before its sources are: the reload below clears the
@@ -108,7 +108,7 @@ TEST_F(ContactsManagerCertificatesTest, AStoppedDirectoryServerIsOneProviderFail
     slapd.stop();
     auto service = KXContactService::create(QStringLiteral("alice@demo.lorimel.test"),
                                             TestSupport::homeDirectory() + QStringLiteral("/stopped.sqlite"));
-    auto manager = std::make_shared<VQX3ContactsManager>();
+    auto manager = ContactsTestSupport::managerOverDefaultContainer();
     manager->setContactService(service);
     service->start();
     ASSERT_TRUE(TestSupport::runUntil([&] { return service->serviceAvailable(); }));

@@ -38,7 +38,7 @@ protected:
         ContactsTestSupport::storeBobInList(lifecycleTestUser);
         service = KXContactService::create(lifecycleTestUser,
                                            TestSupport::homeDirectory() + QStringLiteral("/lifecycle.sqlite"));
-        manager = std::make_shared<VQX3ContactsManager>();
+        manager = ContactsTestSupport::managerOverDefaultContainer();
         manager->setDelegate(delegate);
     }
     void TearDown() override { VQX3Container::resetDefaultContainer(); }
@@ -204,9 +204,13 @@ TEST_F(ContactsManagerLifecycleTest, ANewManagerTakesTheConfiguredDisplayAndSort
     ASSERT_TRUE(config);
     config->contacts().setContactSortOrder(VQX3Contact::ByLastName);
     config->contacts().setContactDisplayOrder(VQX3Contact::LastNameFirst);
-    const auto configured = std::make_shared<VQX3ContactsManager>();
+    const auto configured = ContactsTestSupport::managerOverDefaultContainer();
     EXPECT_EQ(configured->contactsSortOrder(), VQX3Contact::ByLastName);
     EXPECT_EQ(configured->contactDisplayOrder(), unsigned(VQX3Contact::LastNameFirst));
+    // Without a session the list reads nothing of the program: the defaults.
+    const VQX3ContactsManager unconfigured;
+    EXPECT_EQ(unconfigured.contactsSortOrder(), VQX3Contact::ByFirstName);
+    EXPECT_EQ(unconfigured.contactDisplayOrder(), unsigned(VQX3Contact::FirstNameFirst));
 }
 
 TEST_F(ContactsManagerLifecycleTest, FilterAndSortChangesAreNamedAndAFilterChangeReloadsTheList) {

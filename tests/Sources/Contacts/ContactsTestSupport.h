@@ -18,6 +18,7 @@
 #include "Sources/Core/VQX3WindowIdentifiers.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Notifications/VQX3NotificationsInstall.h"
+#include "fixtures/ComponentAssembly/DefaultContainerContactsSession.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,11 @@
 #include <optional>
 
 namespace ContactsTestSupport {
+
+// A manager reading the configuration of the test's default container.
+inline std::shared_ptr<VQX3ContactsManager> managerOverDefaultContainer() {
+    return TestSupport::contactsManagerOverDefaultContainer();
+}
 
 class LoadCountingDelegate : public VQX3ContactsManagerDelegate {
 public:
@@ -93,7 +99,7 @@ protected:
         VQX3NotificationsInstall::install();
         storeBobInList(user);
         service = KXContactService::create(user, TestSupport::homeDirectory() + QLatin1Char('/') + addressBookFile);
-        manager = std::make_shared<VQX3ContactsManager>();
+        manager = managerOverDefaultContainer();
         manager->setDelegate(delegate);
         manager->setContactService(service);
         service->start();

@@ -44,6 +44,7 @@ struct NoGraphSession final : VQX3CallHistorySession {
     std::shared_ptr<VQX3ProxyAuthenticationManager> proxyAuthenticationManager() override { return nullptr; }
     std::shared_ptr<VQX3CallLogsManager> callLogsManager() override { return nullptr; }
     std::shared_ptr<VQX3EWSProvider> meetingsManager() override { return nullptr; }
+    std::shared_ptr<VQX3OutlookAddOnProvider> outlookAddOnProvider() override { return nullptr; }
     VQX3AlertHandler& alertHandler() override { return VQX3AlertHandler::sharedInstance(); }
     VQX3ErrorCenter& errorCenter() override { return VQX3ErrorCenter::sharedInstance(); }
 };

@@ -1,3 +1,4 @@
+#include "fixtures/ComponentAssembly/DefaultContainerContactsSession.h"
 #include "fixtures/CallEngine/CallEngineFixture.h"
 
 #include "Platform/Simulation/Directory/SimulatedContactGroups.h"
@@ -75,7 +76,7 @@ protected:
         directory.storePersonalContact(stagingTestUser, bob);
         service =
             KXContactService::create(stagingTestUser, TestSupport::homeDirectory() + QStringLiteral("/staging.sqlite"));
-        contacts = std::make_shared<VQX3ContactsManager>();
+        contacts = TestSupport::contactsManagerOverDefaultContainer();
         contacts->setDelegate(loads);
         contacts->setContactService(service);
         service->start();
