@@ -343,7 +343,10 @@ TEST(ApplicationAssembliesTest, TheSessionOwnsTheUsersManagersAndLetsThemGoWithT
     auto addOn = session->outlookAddOnProvider();
     ASSERT_TRUE(addOn);
     EXPECT_EQ(session->outlookAddOnProvider(), addOn);
-    EXPECT_EQ(addOn->ewsService(), session->meetingsManager()->ewsService());
+    // The mailbox service is made at its first ask and given the add-in then: ask it
+    // first, since the two sides of a comparison may be read in either order.
+    const auto mailbox = session->meetingsManager()->ewsService();
+    EXPECT_EQ(addOn->ewsService(), mailbox);
 
     // The graph ends while the session is still held (by the installed answers, in the
     // program): the managers end with the graph, the cloud sign-in that holds the
