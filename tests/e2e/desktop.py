@@ -31,6 +31,26 @@ def unlimited_core():
     resource.setrlimit(resource.RLIMIT_CORE, (hard, hard))
 
 
+def display_taken(number):
+    """Whether an X server holds the display: its lock names a process that is still
+    there. A server that was killed leaves its lock behind; the next one on that number
+    replaces a lock whose process is gone, so such a number is free."""
+    try:
+        with open(f"/tmp/.X{number}-lock") as lock:
+            pid = int(lock.read().strip())
+    except FileNotFoundError:
+        return False
+    except (OSError, ValueError):
+        return True
+    try:
+        os.kill(pid, 0)
+    except ProcessLookupError:
+        return False
+    except PermissionError:
+        return True
+    return True
+
+
 class Desktop:
     def __init__(self, program):
         self.program = program
@@ -45,7 +65,7 @@ class Desktop:
         # A display number away from the low ones that other X servers of the machine
         # take, free of a lock, and answering on its socket before anything uses it.
         for number in random.sample(range(200, 900), 40):
-            if os.path.exists(f"/tmp/.X{number}-lock"):
+            if display_taken(number):
                 continue
             self.xvfb = subprocess.Popen(["Xvfb", f":{number}", "-screen", "0", size, "-nolisten", "tcp"],
                                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
