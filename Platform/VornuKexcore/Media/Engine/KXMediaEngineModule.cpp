@@ -198,13 +198,17 @@ Sounds* makeSounds(Sounds::Told told) { return new QtSounds(std::move(told)); }
 
 // --- Cameras ---
 
-struct OpenCamera final : Handle {
-    std::unique_ptr<QCamera> camera;
+// A camera feeding a sink through a capture session: an open camera and a preview alike.
+struct CameraCapture final : Handle {
     std::unique_ptr<QMediaCaptureSession> session;
+    std::unique_ptr<QCamera> camera;
     std::unique_ptr<QVideoSink> sink;
-    ~OpenCamera() override {
+    ~CameraCapture() override {
         if (camera) {
             camera->stop();
+        }
+        if (session) {
+            session->setVideoSink(nullptr);
         }
         session.reset();
         sink.reset();
@@ -236,7 +240,7 @@ std::unique_ptr<Handle> openCamera(const QString& id, int maxWidth, int maxHeigh
         return nullptr;
     }
     *result = CameraResult::Opening;
-    auto open = std::make_unique<OpenCamera>();
+    auto open = std::make_unique<CameraCapture>();
     auto& state = *open;
     state.camera = std::make_unique<QCamera>(*chosen);
     if (!best.isNull()) {
@@ -447,32 +451,18 @@ std::unique_ptr<Recording> record(int kind, const QString& audioId, const QStrin
     return recording;
 }
 
-struct Preview final : Handle {
-    std::unique_ptr<QMediaCaptureSession> capture;
-    std::unique_ptr<QCamera> camera;
-    std::unique_ptr<QVideoSink> sink;
-    ~Preview() override {
-        if (camera) {
-            camera->stop();
-        }
-        if (capture) {
-            capture->setVideoSink(nullptr);
-        }
-    }
-};
-
 std::unique_ptr<Handle> preview(const QString& cameraId, std::weak_ptr<KXVideoSink> sink) {
     const auto device = camera(cameraId);
     if (!device) {
         return nullptr;
     }
-    auto open = std::make_unique<Preview>();
+    auto open = std::make_unique<CameraCapture>();
     auto& state = *open;
-    state.capture = std::make_unique<QMediaCaptureSession>();
+    state.session = std::make_unique<QMediaCaptureSession>();
     state.camera = std::make_unique<QCamera>(*device);
     state.sink = KXQtVideoFrames::forwardingTo(std::move(sink));
-    state.capture->setCamera(state.camera.get());
-    state.capture->setVideoSink(state.sink.get());
+    state.session->setCamera(state.camera.get());
+    state.session->setVideoSink(state.sink.get());
     state.camera->start();
     return open;
 }
