@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VQX3ErrorNotification.h"
+#include "VQX3ErrorPosting.h"
 
 #include "Sources/Core/VQX3CertificateError.h"
 
@@ -36,7 +37,7 @@ inline const QString VQX3ErrorCenterCertificateErrorDescriptionKey =
 // at most one entry per type. Every change is posted synchronously on the default
 // notification centre with the center as object and the entry under
 // VQX3ErrorCenterNotificationObjectKey. Main thread only.
-class VQX3ErrorCenter {
+class VQX3ErrorCenter final : public VQX3ErrorPosting {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3ErrorCenter");
     // Client certificate entries are 24 + certificate error type; server ones
@@ -45,15 +46,15 @@ public:
     static constexpr qint64 ServerCertificateBaseType = VQX3ErrorNotificationTypes::FirstServerCertificateError;
 
     VQX3ErrorCenter();
-    ~VQX3ErrorCenter();
+    ~VQX3ErrorCenter() override;
     VQX3ErrorCenter(const VQX3ErrorCenter&) = delete;
     VQX3ErrorCenter& operator=(const VQX3ErrorCenter&) = delete;
 
     static VQX3ErrorCenter& sharedInstance();
 
-    void addNotification(VQX3ErrorNotificationType type, const QVariant& data = QVariant());
+    void addNotification(VQX3ErrorNotificationType type, const QVariant& data = QVariant()) override;
     void addNotification(VQX3ErrorNotificationType type, const VQX3CredentialErrorDataPtr& data);
-    void removeNotification(VQX3ErrorNotificationType type);
+    void removeNotification(VQX3ErrorNotificationType type) override;
     void removeNotificationObject(const VQX3ErrorNotificationPtr& notification);
     bool hasNotification(VQX3ErrorNotificationType type) const;
     VQX3ErrorNotificationPtr notification(VQX3ErrorNotificationType type) const;
@@ -69,7 +70,7 @@ public:
     static bool stringIsNotEmpty(const QVariant& value);
 
     VQX3ErrorNotificationType errorNotificationForChallenge(const std::shared_ptr<VQXLChallenge>& challenge);
-    VQX3ErrorNotificationType errorNotificationForCredentialService(const QString& service);
+    VQX3ErrorNotificationType errorNotificationForCredentialService(const QString& service) override;
     VQX3ErrorNotificationType errorNotificationForChallenge(const std::shared_ptr<VQXLChallenge>& challenge,
                                                             const QString& service);
     void removeChallengeErrorNotification(const std::shared_ptr<VQXLChallenge>& challenge);
