@@ -78,9 +78,13 @@ public:
     VQX3ErrorNotificationType errorNotificationForChallenge(const VQXLChallenge& challenge);
     void removeChallengeErrorNotification(const VQXLChallenge& challenge);
 
-    // The client library object, fetched from the container on first use.
+    // The client library object whose configuration says whether a service's
+    // credentials are set: the one set, else the source's, asked until it answers one
+    // (none until the application gives its session's).
+    using ClientSource = std::function<std::shared_ptr<VQXLClient>()>;
     std::shared_ptr<VQXLClient> client();
     void setClient(std::shared_ptr<VQXLClient> client) { m_client = std::move(client); }
+    void setClientSource(ClientSource source) { m_clientSource = std::move(source); }
 
     // Where the warning-triangle analytics go: the service-unavailable event when the
     // list fills, and its duration in seconds when it empties.
@@ -105,6 +109,7 @@ private:
     QList<VQX3ErrorNotificationPtr> m_notificationsArray;
     QDateTime m_firstNotificationDate;
     std::shared_ptr<VQXLClient> m_client;
+    ClientSource m_clientSource;
     std::function<void(const Error&)> m_reportUnavailable;
     std::function<void(double)> m_reportDuration;
 };
