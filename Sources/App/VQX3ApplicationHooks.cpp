@@ -216,6 +216,12 @@ void installCurrentUser(const SessionPtr& session) {
 void installClientDelegateAnswers(const SessionPtr& session) {
     const auto answers = std::make_shared<ApplicationClientDelegate>(session);
     VQX3ConfigurationUtils::installEnvironment(answers);
+    // The configuration operations work on the session's client, asked at each one.
+    VQX3ConfigurationUtils::installClient(
+        std::make_shared<VQX3ConfigurationUtils::Client>([weak = std::weak_ptr<VQX3UserSession>(session)] {
+            const auto user = weak.lock();
+            return user ? user->client() : nullptr;
+        }));
     VQX3GimloAccountDiscoverer::installClientDelegate(answers);
 }
 
