@@ -119,7 +119,7 @@ QWidget* makeCallLogDetails(const SessionPtr& session, const QString& key, QWidg
         return nullptr;
     }
     if (item->isVerdakConferenceAvailable()) {
-        auto* portal = new VQX3PortalCallLogDetailsViewController(session->callLogsManager(), item, session, parent);
+        auto* portal = new VQX3PortalCallLogDetailsViewController(nullptr, item, session, parent);
         portal->setWindowTitle(VQX3LocalizedString("VQX3CallLogDetailsTitle", "Call Details"));
         portal->setDelegate(new CallLogDetailsDelegate(portal));
         return portal;
@@ -134,8 +134,7 @@ QWidget* makeCallLogDetails(const SessionPtr& session, const QString& key, QWidg
 // main window.
 class NexboardHistorySection : public QWidget {
 public:
-    NexboardHistorySection(std::shared_ptr<VQX3CallLogsManager> history, SessionPtr session, QWidget* parent)
-        : QWidget(parent) {
+    NexboardHistorySection(SessionPtr session, QWidget* parent) : QWidget(parent) {
         setObjectName(VQX3AutomationNexboardHistorySectionIdentifier);
         m_column = new QVBoxLayout(this);
         m_column->setContentsMargins(0, 0, 0, 0);
@@ -143,7 +142,7 @@ public:
         m_delegate = std::make_shared<Delegate>();
         m_delegate->section = this;
         m_provider = std::make_unique<VQX3NexboardCallLogsSectionDataProvider>(
-            std::move(history), std::move(session), VQX3NexboardSectionModel(2, true), m_delegate);
+            nullptr, std::move(session), VQX3NexboardSectionModel(2, true), m_delegate);
         reload();
     }
 
@@ -311,7 +310,7 @@ void VQX3CallHistoryInstall::install(const std::shared_ptr<VQX3CallHistorySessio
     installedSession() = session;
     VQX3ConnectionHosts::install(std::make_shared<ConnectionCallLog>(session));
     VQX3MainWindowHosts::tabScreens().callLogs = [session](QWidget* parent) {
-        return new VQX3CallLogsListViewController(session->callLogsManager(), session, parent);
+        return new VQX3CallLogsListViewController(nullptr, session, parent);
     };
     VQX3MainWindowHosts::install(std::make_shared<UserStripHistory>(session));
     VQX3MainWindowHosts::detailsScreens().callLog = [session](const QString& key, QWidget* parent) {
@@ -321,8 +320,8 @@ void VQX3CallHistoryInstall::install(const std::shared_ptr<VQX3CallHistorySessio
     VQX3NexboardSections::setSectionFactory(
         VQX3NexboardSectionModel::HistorySection,
         [session](const VQX3NexboardSectionModelPtr&, VQX3NexboardSectionHost*, QWidget* parent) -> QWidget* {
-            auto history = session->callLogsManager();
-            return history ? new NexboardHistorySection(std::move(history), session, parent) : nullptr;
+            // The section asks the session for the call log at each update.
+            return session->callLogsManager() ? new NexboardHistorySection(session, parent) : nullptr;
         });
     VQX3BLAOwnerServices::install(std::make_shared<LineOwnerDetails>(session));
 }
