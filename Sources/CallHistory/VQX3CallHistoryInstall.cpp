@@ -35,13 +35,16 @@ using SessionPtr = std::shared_ptr<VQX3CallHistorySession>;
 class ConnectionCallLog final : public VQX3ConnectionHosts::CallLog {
 public:
     explicit ConnectionCallLog(SessionPtr session) : m_session(std::move(session)) {}
+    // A new history for each sign-in, over that user's service.
     std::shared_ptr<VQX3CallLogsManager>
     callLogsManagerForService(const std::shared_ptr<KXCallLogService>& service) override {
-        auto history = m_session->callLogsManager();
-        if (history) {
-            history->updateCallLogService(service);
-        }
+        auto history = std::make_shared<VQX3CallLogsManager>(m_session);
+        history->updateCallLogService(service);
         return history;
+    }
+    // Its entries go with the user's service; the lists, told so, show none.
+    void endCallLogsManager(const std::shared_ptr<VQX3CallLogsManager>& history) override {
+        history->endCallLogService();
     }
 
 private:
@@ -320,8 +323,9 @@ void VQX3CallHistoryInstall::install(const std::shared_ptr<VQX3CallHistorySessio
     VQX3NexboardSections::setSectionFactory(
         VQX3NexboardSectionModel::HistorySection,
         [session](const VQX3NexboardSectionModelPtr&, VQX3NexboardSectionHost*, QWidget* parent) -> QWidget* {
-            // The section asks the session for the call log at each update.
-            return session->callLogsManager() ? new NexboardHistorySection(session, parent) : nullptr;
+            // The section asks the session for the call log at each update: it is kept
+            // across sign-outs and lists each sign-in's history.
+            return new NexboardHistorySection(session, parent);
         });
     VQX3BLAOwnerServices::install(std::make_shared<LineOwnerDetails>(session));
 }

@@ -29,8 +29,8 @@ class VQX3CallLogsListViewController : public QWidget,
     Q_OBJECT
 public:
     inline static const QString ClassName = QStringLiteral("VQX3CallLogsListViewController");
-    // The list of the signed-in user's call log (none: an empty state): the session's
-    // current one, asked at each use, or `manager` while it lives when given (a test's
+    // The list of the signed-in user's call log: the session's current one, asked at
+    // each use (none while signed out), or `manager` while it lives when given (a test's
     // own log, held weakly). The rows and the details screens work on the session's
     // calls and contacts.
     VQX3CallLogsListViewController(std::shared_ptr<VQX3CallLogsManager> manager,

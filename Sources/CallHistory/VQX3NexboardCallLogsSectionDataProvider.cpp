@@ -428,8 +428,8 @@ void VQX3NexboardCallLogsSectionDataProvider::updateWithSectionModel(const VQX3N
 QWidget* VQX3NexboardCallLogsSectionDataProvider::contentViewForRow(qsizetype row, QWidget* parent) {
     if (m_items.isEmpty()) {
         const auto logs = manager();
-        return placeholderViewWithText(
-            VQX3CallLogsListView::placeholderTextForState(logs ? quint64(logs->state()) : 0), parent);
+        return placeholderViewWithText(VQX3CallLogsListView::placeholderTextForState(logs ? quint64(logs->state()) : 0),
+                                       parent);
     }
     auto* view = new VQX3LightCallLogRowView(m_session, parent);
     const bool hideSeparator = row == numberOfContentRows() && !isFooterVisible();
