@@ -78,6 +78,9 @@ QString Bundle::pathForResource(const QString& name, const QString& type) const 
         return direct;
     }
     std::lock_guard lock(m_subfolderIndex->mutex);
+    // The index keeps each path below the resource folder, not the folder's own path
+    // again for each of its files.
+    const QString prefix = m_resourcePath + QLatin1Char('/');
     if (!m_subfolderIndex->built) {
         QDirIterator it(m_resourcePath, QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
@@ -86,12 +89,13 @@ QString Bundle::pathForResource(const QString& name, const QString& type) const 
             // found stays.
             const QString key = it.fileName().toLower();
             if (!m_subfolderIndex->paths.contains(key)) {
-                m_subfolderIndex->paths.insert(key, path);
+                m_subfolderIndex->paths.insert(key, path.startsWith(prefix) ? path.mid(prefix.size()) : path);
             }
         }
         m_subfolderIndex->built = true;
     }
-    return m_subfolderIndex->paths.value(fileName.toLower());
+    const QString found = m_subfolderIndex->paths.value(fileName.toLower());
+    return found.isEmpty() || QDir::isAbsolutePath(found) ? found : prefix + found;
 }
 
 QString Bundle::pathForResource(const QString& name, const QString& type, const QString& subdirectory) const {

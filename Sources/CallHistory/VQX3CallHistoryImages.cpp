@@ -1,6 +1,7 @@
 #include "VQX3CallHistoryImages.h"
 
 #include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3NSImageExtension.h"
 #include "Sources/Support/VQX3ToolkitImages.h"
 
 #include <QPainter>
@@ -108,11 +109,8 @@ QImage spinnerFrame(int frame) {
 
 namespace VQX3CallHistoryImages {
 
-QImage imageNamed(const QString& name) {
-    QImage image = VQX3ToolkitImages::imageNamed(name);
-    if (!image.isNull()) {
-        return image;
-    }
+namespace {
+QImage drawnImageNamed(const QString& name) {
     if (name == QLatin1String("default-avatar-n")) {
         return avatar(56, false);
     }
@@ -149,6 +147,15 @@ QImage imageNamed(const QString& name) {
         return ok && frame >= 1 && frame <= 7 ? spinnerFrame(frame) : QImage();
     }
     return {};
+}
+} // namespace
+
+QImage imageNamed(const QString& name) {
+    if (QImage image = VQX3ToolkitImages::imageNamed(name); !image.isNull()) {
+        return image;
+    }
+    const QImage drawn = drawnImageNamed(name);
+    return drawn.isNull() ? drawn : VQX3NSImageExtension::keptDrawing(drawn);
 }
 
 } // namespace VQX3CallHistoryImages

@@ -2,6 +2,7 @@
 
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Support/VQX3BundlePictures.h"
+#include "Sources/Support/VQX3NSImageExtension.h"
 
 #include <QHash>
 #include <QPainter>
@@ -345,7 +346,8 @@ QImage imageNamed(const QString& name) {
         painter.setOpacity(0.4);
     }
     drawGlyph(painter, *it, size, VQX3ColorExtension::colorForKeyPath(colorKeyForVariant(variant, *it)));
-    return image;
+    painter.end();
+    return VQX3NSImageExtension::keptDrawing(image);
 }
 
 } // namespace VQX3MainWindowImages

@@ -235,4 +235,6 @@ bool setDraggingImageWithType(QDrag* drag, const QString& mimeType) {
     return true;
 }
 
+QImage keptDrawing(const QImage& drawn) { return drawn.copy(); }
+
 } // namespace VQX3NSImageExtension

@@ -28,6 +28,11 @@ struct ResizeGeometry {
 ResizeGeometry resizeGeometry(const QSizeF& imageSize, const QSizeF& requested, ScalingMode scalingMode,
                               int sizingMode);
 
+// A drawn image holds the raster engine that drew it (its path and span buffers, tens
+// of kB) for as long as it lives; this copy holds the pixels alone. For what is drawn
+// once and kept, after the painter has ended.
+QImage keptDrawing(const QImage& drawn);
+
 QImage resizeImage(const QImage& image, const QSizeF& size, ScalingMode scalingMode, int sizingMode);
 // Exactly the size, the whole image stretched into it.
 QImage resizeImage(const QImage& image, const QSizeF& size);

@@ -4,6 +4,7 @@
 
 #include "Platform/Foundation/Bundle.h"
 #include "VQX3ColorExtension.h"
+#include "VQX3NSImageExtension.h"
 
 #include <QHash>
 #include <QMutex>
@@ -30,7 +31,8 @@ QImage readBundlePicture(const QString& name, const QString& type) {
     image.fill(Qt::transparent);
     QPainter painter(&image);
     renderer.render(&painter);
-    return image;
+    painter.end();
+    return VQX3NSImageExtension::keptDrawing(image);
 }
 
 // Names come from the program's own tables and its bundle; the bound only keeps a stream
@@ -184,7 +186,7 @@ QImage imageNamed(const QString& name) {
         return drawn;
     }
     const auto it = drawnPictures().constFind(name);
-    return it == drawnPictures().cend() ? QImage() : draw(*it);
+    return it == drawnPictures().cend() ? QImage() : VQX3NSImageExtension::keptDrawing(draw(*it));
 }
 
 } // namespace VQX3ToolkitImages

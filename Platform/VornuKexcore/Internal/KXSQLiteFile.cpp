@@ -88,6 +88,8 @@ bool openChecked(QSqlDatabase& db, const QString& path, QString* reason) {
     } else {
         found = damage(db);
         if (found.isEmpty()) {
+            // The check read every page of the file: the cache it filled is handed back.
+            QSqlQuery(db).exec(QStringLiteral("PRAGMA shrink_memory"));
             return true;
         }
     }

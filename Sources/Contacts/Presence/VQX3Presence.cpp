@@ -6,6 +6,7 @@
 #include "Sources/Core/VQX3ValueToString.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Support/VQX3NSDate.h"
+#include "Sources/Support/VQX3NSImageExtension.h"
 #include "Sources/Support/VQX3NSString.h"
 #include "Sources/Support/VQX3ToolkitImages.h"
 
@@ -100,7 +101,7 @@ QImage imageForPresenceState(KXPresenceState state) {
         return {};
     }
     QImage image = VQX3ToolkitImages::imageNamed(name);
-    return image.isNull() ? drawnBadge(name) : image;
+    return image.isNull() ? VQX3NSImageExtension::keptDrawing(drawnBadge(name)) : image;
 }
 
 int presenceRowForPresenceState(KXPresenceState state) {
