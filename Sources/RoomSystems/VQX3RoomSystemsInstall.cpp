@@ -32,9 +32,11 @@ std::shared_ptr<VQX3RoomSystemListWindowController> tovrelListWindow() {
     return state.tovrelListWindow;
 }
 
+std::shared_ptr<VQX3RoomSystemListWindowController> madeTovrelListWindow() { return roomSystems()->tovrelListWindow; }
+
 VQX3TovrelMenuController* makeMenu() {
     auto& state = *roomSystems();
-    state.menus.push_back(std::make_unique<VQX3TovrelMenuController>(tovrelListWindow));
+    state.menus.push_back(std::make_unique<VQX3TovrelMenuController>(tovrelListWindow, madeTovrelListWindow));
     return state.menus.back().get();
 }
 

@@ -9,8 +9,12 @@
 #include <QMenu>
 
 VQX3TovrelMenuController::VQX3TovrelMenuController(WindowProvider tovrelListWindow, QObject* parent)
-    : QObject(parent), m_window(std::move(tovrelListWindow)), m_rootMenu(std::make_unique<QMenu>()),
-      m_actionsMenu(std::make_unique<QMenu>()) {
+    : VQX3TovrelMenuController(tovrelListWindow, tovrelListWindow, parent) {}
+
+VQX3TovrelMenuController::VQX3TovrelMenuController(WindowProvider tovrelListWindow, WindowProvider madeWindow,
+                                                   QObject* parent)
+    : QObject(parent), m_window(std::move(tovrelListWindow)), m_madeWindow(std::move(madeWindow)),
+      m_rootMenu(std::make_unique<QMenu>()), m_actionsMenu(std::make_unique<QMenu>()) {
     m_actionsMenu->setTitle(VQX3LocalizedString("VQX3MainMenuTovrelItemTitle", "Tovrel"));
     m_actionsMenu->setObjectName(VQX3AutomationTovrelActionsMenuIdentifier);
     m_tovrelMenuItem = m_rootMenu->addMenu(m_actionsMenu.get());
@@ -38,7 +42,7 @@ std::shared_ptr<VQX3RoomSystemListWindowController> VQX3TovrelMenuController::wi
 }
 
 void VQX3TovrelMenuController::menuNeedsUpdate() {
-    auto list = window();
+    auto list = m_madeWindow ? m_madeWindow() : nullptr;
     const bool connected = list && list->connected();
     const bool busy = list && list->activityInProgress();
     const bool present = m_actionsMenu->actions().contains(m_disconnectItem);

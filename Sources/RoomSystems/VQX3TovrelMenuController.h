@@ -30,6 +30,10 @@ public:
     using WindowProvider = std::function<std::shared_ptr<VQX3RoomSystemListWindowController>()>;
 
     explicit VQX3TovrelMenuController(WindowProvider tovrelListWindow, QObject* parent = nullptr);
+    // `madeWindow` gives the list window only once it is made: the menu's updates then
+    // do not make a window a person has not opened (one not made is neither connected
+    // nor busy).
+    VQX3TovrelMenuController(WindowProvider tovrelListWindow, WindowProvider madeWindow, QObject* parent = nullptr);
     ~VQX3TovrelMenuController() override;
 
     // The menu of the tray icon (holding the Tovrel item) and the item with the submenu.
@@ -52,6 +56,7 @@ private:
     std::shared_ptr<VQX3RoomSystemListWindowController> window() const;
 
     WindowProvider m_window;
+    WindowProvider m_madeWindow;
     std::unique_ptr<QMenu> m_rootMenu;
     std::unique_ptr<QMenu> m_actionsMenu;
     QAction* m_tovrelMenuItem = nullptr;

@@ -184,6 +184,25 @@ TEST_F(RoomSystemListTest, AMutedSearchAsksRaisesTheVolumeAndPutsItBackThenANoth
     EXPECT_EQ(manager()->connectionStatus(), VQX3RoomSystemConnectionStatus::Disconnected);
 }
 
+TEST_F(RoomSystemListTest, TheMenuMakesTheListWindowOnlyWhenOneOfItsItemsOpensIt) {
+    std::shared_ptr<VQX3RoomSystemListWindowController> made;
+    int makes = 0;
+    VQX3TovrelMenuController menu(
+        [&] {
+            ++makes;
+            made = list;
+            return list;
+        },
+        [&] { return made; });
+    emit menu.tovrelActionsMenu()->aboutToShow();
+    EXPECT_EQ(makes, 0);
+    EXPECT_TRUE(menu.searchForEndpointsMenuItem()->isEnabled());
+    EXPECT_FALSE(menu.tovrelActionsMenu()->actions().contains(menu.disconnectTovrelMenuItem()));
+    menu.enterManualLocationMenuItem()->trigger();
+    EXPECT_EQ(makes, 1);
+    EXPECT_TRUE(list->window()->isVisible());
+}
+
 TEST_F(RoomSystemListTest, ConnectingAsksForThePinOnceAndTheMenuFollowsTheConnection) {
     installVolume(QStringLiteral("40"));
     search();
