@@ -121,7 +121,11 @@ public:
 
     // Rebuilds the rows from the manager.
     virtual void refreshContactsList() {}
-    const std::vector<VQX3ContactListRow>& rows() const { return m_rows; }
+    // Every row, made whole when asked for: the list itself reads its rows one at a time
+    // (rowAt), so a list of many contacts makes the records of the rows it shows.
+    const std::vector<VQX3ContactListRow>& rows() const;
+    // Whether every row is as high as the first (a list of them is laid out uniformly).
+    bool rowsAllOneHeight() const;
     // While a list lays its rows out it asks every row's size: the application's font
     // size (to scale the rows' heights by) is read once for the whole layout, not per row.
     void setLayoutFontPixelSize(std::optional<float> pixels) { m_layoutFontPixels = pixels; }
@@ -212,8 +216,11 @@ signals:
 protected:
     // Replaces all rows (a full reset of the model); the same rows again only refresh
     // what each row shows, and tell of the rows whose look changed.
-    void setRows(std::vector<VQX3ContactListRow> rows);
+    void setRows(VQX3ContactListRows rows);
+    void setRows(std::vector<VQX3ContactListRow> rows) { setRows(VQX3ContactListRows{std::move(rows), {}}); }
     VQX3ContactPtr contactAtRow(int row) const;
+    // The rows as they were set (the contacts' rows not made).
+    const VQX3ContactListRows& setRowsLayout() const { return m_rows; }
 
 private:
     struct Cache {
@@ -253,7 +260,11 @@ private:
     const std::shared_ptr<VQX3MainWindowSession> m_session;
     std::shared_ptr<VQX3ContactsManager> m_manager;
     std::weak_ptr<VQX3ContactsTableViewDataProviderDelegate> m_delegate;
-    std::vector<VQX3ContactListRow> m_rows;
+    VQX3ContactListRows m_rows;
+    // The records of the contact rows asked for so far, by table row (stable in place).
+    mutable std::unordered_map<std::size_t, VQX3ContactListRow> m_madeRows;
+    mutable std::vector<VQX3ContactListRow> m_allRows;
+    mutable bool m_allRowsMade = false;
     // The looks worked out so far, by row: a list of 100,000 contacts shows a screenful.
     mutable std::unordered_map<std::size_t, Cache> m_cache;
     std::optional<float> m_layoutFontPixels;
