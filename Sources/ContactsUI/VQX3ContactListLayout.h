@@ -86,9 +86,10 @@ struct VQX3ContactListRows {
     bool isContactRow(std::size_t row) const { return row >= head.size() && row < size(); }
     // The kind and height of a row without making it.
     VQX3ContactListRow::Kind kindAt(std::size_t row) const {
-        return isContactRow(row) ? VQX3ContactListRow::Kind::Contact : head[row].kind;
+        return row < head.size() ? head[row].kind : VQX3ContactListRow::Kind::Contact;
     }
-    int heightAt(std::size_t row) const { return isContactRow(row) ? VQX3ContactListRow().height : head[row].height; }
+    int heightAt(std::size_t row) const { return row < head.size() ? head[row].height : ContactRowHeight; }
+    static constexpr int ContactRowHeight = 38;
     // The record of a contact row (isContactRow(row)).
     VQX3ContactListRow contactRow(std::size_t row) const;
     // Every row made whole, in table order.

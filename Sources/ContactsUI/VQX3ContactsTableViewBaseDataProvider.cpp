@@ -197,6 +197,7 @@ void VQX3ContactsTableViewBaseDataProvider::setRows(VQX3ContactListRows rows) {
     }
     beginResetModel();
     m_rows = std::move(rows);
+    m_rowCount = int(m_rows.size());
     m_madeRows.clear();
     m_allRows.clear();
     m_allRowsMade = false;
@@ -226,7 +227,7 @@ const QHash<const VQX3Contact*, QList<int>>& VQX3ContactsTableViewBaseDataProvid
 }
 
 const VQX3ContactListRow* VQX3ContactsTableViewBaseDataProvider::rowAt(int row) const {
-    if (row < 0 || std::size_t(row) >= m_rows.size()) {
+    if (row < 0 || row >= m_rowCount) {
         return nullptr;
     }
     const auto at = std::size_t(row);
@@ -365,22 +366,34 @@ void VQX3ContactsTableViewBaseDataProvider::handlePresenceLoaded(const VQX3Conta
     }
 }
 
-int VQX3ContactsTableViewBaseDataProvider::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(m_rows.size());
+void VQX3ContactsTableViewBaseDataProvider::setLayoutFontPixelSize(std::optional<float> pixels) {
+    m_layoutFontPixels = pixels;
+    m_layoutContactRowHeight =
+        pixels ? VQX3FontExtension::scaledLength(VQX3ContactListRows::ContactRowHeight, *pixels) : 0;
+}
+
+int VQX3ContactsTableViewBaseDataProvider::layoutHeightOfRow(int row) const {
+    if (row < 0 || row >= m_rowCount) {
+        return 0;
+    }
+    if (std::size_t(row) >= m_rows.head.size() && m_layoutContactRowHeight > 0) {
+        return m_layoutContactRowHeight;
+    }
+    const int height = m_rows.heightAt(std::size_t(row));
+    return m_layoutFontPixels ? VQX3FontExtension::scaledLength(height, *m_layoutFontPixels)
+                              : VQX3FontExtension::scaledLength(height);
 }
 
 QVariant VQX3ContactsTableViewBaseDataProvider::data(const QModelIndex& index, int role) const {
     // A list model's indexes have no parent: the row alone says which one it is.
     const int r = index.row();
-    if (index.model() != this || r < 0 || std::size_t(r) >= m_rows.size()) {
+    if (index.model() != this || r < 0 || r >= m_rowCount) {
         return {};
     }
     // The list asks every row's size at a layout: the row is not made nor its look
     // worked out for it.
     if (role == Qt::SizeHintRole) {
-        const int height = m_rows.heightAt(std::size_t(r));
-        return QSize(0, m_layoutFontPixels ? VQX3FontExtension::scaledLength(height, *m_layoutFontPixels)
-                                           : VQX3FontExtension::scaledLength(height));
+        return QSize(0, layoutHeightOfRow(r));
     }
     if (role == KindRole) {
         return int(m_rows.kindAt(std::size_t(r)));

@@ -128,13 +128,15 @@ public:
     bool rowsAllOneHeight() const;
     // While a list lays its rows out it asks every row's size: the application's font
     // size (to scale the rows' heights by) is read once for the whole layout, not per row.
-    void setLayoutFontPixelSize(std::optional<float> pixels) { m_layoutFontPixels = pixels; }
+    void setLayoutFontPixelSize(std::optional<float> pixels);
+    // The height of a row as the list lays it out (its size hint's), asked of every row.
+    int layoutHeightOfRow(int row) const;
     const VQX3ContactListRow* rowAt(int row) const;
     // The table rows showing a contact (a contact may show in its group and the list).
     QList<int> rowsOfContact(const VQX3Contact* contact) const { return rowsByContact().value(contact); }
 
     // --- QAbstractItemModel ---
-    int rowCount(const QModelIndex& parent = {}) const override;
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_rowCount; }
     QVariant data(const QModelIndex& index, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     QStringList mimeTypes() const override;
@@ -261,6 +263,7 @@ private:
     std::shared_ptr<VQX3ContactsManager> m_manager;
     std::weak_ptr<VQX3ContactsTableViewDataProviderDelegate> m_delegate;
     VQX3ContactListRows m_rows;
+    int m_rowCount = 0;
     // The records of the contact rows asked for so far, by table row (stable in place).
     mutable std::unordered_map<std::size_t, VQX3ContactListRow> m_madeRows;
     mutable std::vector<VQX3ContactListRow> m_allRows;
@@ -268,6 +271,8 @@ private:
     // The looks worked out so far, by row: a list of 100,000 contacts shows a screenful.
     mutable std::unordered_map<std::size_t, Cache> m_cache;
     std::optional<float> m_layoutFontPixels;
+    // A contact row's height at that size, worked out once for the layout.
+    int m_layoutContactRowHeight = 0;
     int m_cacheSortOrder = 0;
     unsigned m_cacheDisplayOrder = 0;
     bool m_cacheFavoritesAllowed = true;
