@@ -31,19 +31,6 @@ Row sectionHeader(int kind, qint64 elements, int filter, bool expanded) {
     return row;
 }
 
-void appendContacts(std::vector<Row>& rows, const QList<VQX3ContactPtr>& contacts) {
-    // Made in place: a list of 100,000 contacts makes 100,000 of these on every refresh.
-    rows.reserve(rows.size() + std::size_t(contacts.size()));
-    for (qsizetype i = 0; i < contacts.size(); ++i) {
-        Row& row = rows.emplace_back();
-        row.contact = contacts.at(i);
-        row.index = i;
-    }
-    if (!contacts.isEmpty()) {
-        rows.back().bottomSeparator = true;
-    }
-}
-
 // The group area: each group, then its members (or the empty-group notice) when expanded.
 void appendGroups(std::vector<Row>& rows, const QList<std::shared_ptr<ContactGroup>>& groups) {
     if (groups.isEmpty()) {
@@ -151,30 +138,30 @@ QString searchHeaderTitle(const QString& title, const QString& subtitle, bool lo
     return title + QStringLiteral(" (%1%2)").arg(subtitle, moreMatches ? QStringLiteral("+") : QString());
 }
 
-std::vector<VQX3ContactListRow> rowsForSnapshot(const VQX3ContactListSnapshot& s) {
-    std::vector<Row> rows;
+VQX3ContactListRows layoutForSnapshot(const VQX3ContactListSnapshot& s) {
+    VQX3ContactListRows layout;
     if (s.clearResults) {
-        return rows;
+        return layout;
     }
+    std::vector<Row>& rows = layout.head;
     const bool groupsForm = s.showGroups && s.displaySource != 1 && s.currentFilter != 2;
     if (groupsForm) {
-        rows.reserve(std::size_t(s.contacts.size()) + 8);
         rows.push_back(sectionHeader(0, s.groups.size(), s.currentFilter, s.groupsExpanded));
         if (s.groupsExpanded) {
             appendGroups(rows, s.groups);
         }
         rows.push_back(sectionHeader(1, s.contacts.size(), s.currentFilter, s.contactsExpanded));
         if (s.contactsExpanded) {
-            appendContacts(rows, s.contacts);
+            layout.contacts = s.contacts;
         }
-        return rows;
+        return layout;
     }
     if (s.displaySource == 0) {
-        appendContacts(rows, s.contacts);
-        return rows;
+        layout.contacts = s.contacts;
+        return layout;
     }
     if (s.displaySource != 1) {
-        return rows;
+        return layout;
     }
     if (!s.enhancedSearching) {
         appendSearchSection(rows, false, s.localResults, s.localError, s.localSearching);
@@ -182,14 +169,38 @@ std::vector<VQX3ContactListRow> rowsForSnapshot(const VQX3ContactListSnapshot& s
     if (s.enhancedSearching || s.networkSearchAllowed) {
         appendSearchSection(rows, true, s.enterpriseResults, s.enterpriseError, s.enterpriseSearching);
     }
-    return rows;
+    return layout;
+}
+
+std::vector<VQX3ContactListRow> rowsForSnapshot(const VQX3ContactListSnapshot& s) { return layoutForSnapshot(s).all(); }
+
+VQX3ContactListRows layoutForFavorites(const QList<VQX3ContactPtr>& favorites) {
+    VQX3ContactListRows layout;
+    layout.contacts = favorites;
+    return layout;
 }
 
 std::vector<VQX3ContactListRow> rowsForFavorites(const QList<VQX3ContactPtr>& favorites) {
-    std::vector<Row> rows;
-    rows.reserve(std::size_t(favorites.size()));
-    appendContacts(rows, favorites);
-    return rows;
+    return layoutForFavorites(favorites).all();
 }
 
 } // namespace VQX3ContactListLayout
+
+VQX3ContactListRow VQX3ContactListRows::contactRow(std::size_t row) const {
+    VQX3ContactListRow made;
+    const qsizetype i = qsizetype(row - head.size());
+    made.contact = contacts.at(i);
+    made.index = i;
+    made.bottomSeparator = i == contacts.size() - 1;
+    return made;
+}
+
+std::vector<VQX3ContactListRow> VQX3ContactListRows::all() const {
+    std::vector<VQX3ContactListRow> rows;
+    rows.reserve(size());
+    rows.insert(rows.end(), head.begin(), head.end());
+    for (std::size_t row = head.size(); row < size(); ++row) {
+        rows.push_back(contactRow(row));
+    }
+    return rows;
+}

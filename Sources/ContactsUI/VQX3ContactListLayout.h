@@ -71,6 +71,33 @@ struct VQX3ContactListRow {
     bool operator==(const VQX3ContactListRow&) const = default;
 };
 
+// The rows of a contact list, kept as they are made: the rows before the contacts
+// (headers, groups, search sections) whole, and the contacts themselves as the list of
+// them, each one's row made when asked for. A list of 100,000 contacts is thus one
+// shared list and a few rows, not 100,000 records (shared pointers and strings each).
+struct VQX3ContactListRows {
+    // The rows in table order before the contacts.
+    std::vector<VQX3ContactListRow> head;
+    // Table row head.size() + i shows contacts[i]: a contact row with index i, the last
+    // one with its bottom separator.
+    QList<VQX3ContactPtr> contacts;
+
+    std::size_t size() const { return head.size() + std::size_t(contacts.size()); }
+    bool isContactRow(std::size_t row) const { return row >= head.size() && row < size(); }
+    // The kind and height of a row without making it.
+    VQX3ContactListRow::Kind kindAt(std::size_t row) const {
+        return row < head.size() ? head[row].kind : VQX3ContactListRow::Kind::Contact;
+    }
+    int heightAt(std::size_t row) const { return row < head.size() ? head[row].height : ContactRowHeight; }
+    static constexpr int ContactRowHeight = 38;
+    // The record of a contact row (isContactRow(row)).
+    VQX3ContactListRow contactRow(std::size_t row) const;
+    // Every row made whole, in table order.
+    std::vector<VQX3ContactListRow> all() const;
+
+    bool operator==(const VQX3ContactListRows& other) const { return contacts == other.contacts && head == other.head; }
+};
+
 // The rows of the Contacts list, in table order, for one snapshot: the groups form,
 // the plain list or the search sections with their headers, error rows and
 // more-matches rows. Pure; the list keeps the result until its next refresh.
@@ -84,8 +111,10 @@ inline constexpr int NoGroupsPlaceholderHeight = 76;
 inline constexpr int ErrorHeight = 50;
 inline constexpr int RowHeight = 38;
 
+VQX3ContactListRows layoutForSnapshot(const VQX3ContactListSnapshot& snapshot);
 std::vector<VQX3ContactListRow> rowsForSnapshot(const VQX3ContactListSnapshot& snapshot);
 // The rows of the Favorites list: one contact row each, the last with its separator.
+VQX3ContactListRows layoutForFavorites(const QList<VQX3ContactPtr>& favorites);
 std::vector<VQX3ContactListRow> rowsForFavorites(const QList<VQX3ContactPtr>& favorites);
 // The title of a section header: kind 0 "Contact Groups (n)"; kind 1 "All Contacts
 // (n)" for filter 0 and "Lorimel Contacts (n)" for any other filter (the headers do not

@@ -154,8 +154,15 @@ QRect VQX3ContactListRowDelegate::hoverViewRect(const QRect& rowRect, const QMod
 }
 
 QSize VQX3ContactListRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
-    const QSize hint = index.data(Qt::SizeHintRole).toSize();
-    return QSize(option.rect.width() > 0 ? option.rect.width() : 320, hint.height() > 0 ? hint.height() : 38);
+    // Asked of every row at a layout: a contact list answers its row's height at once.
+    const QAbstractItemModel* model = index.model();
+    if (m_sizedModel.data() != model) {
+        m_sizedModel = model;
+        m_sizedProvider = qobject_cast<const VQX3ContactsTableViewBaseDataProvider*>(model);
+    }
+    const int height = m_sizedProvider ? m_sizedProvider->layoutHeightOfRow(index.row())
+                                       : index.data(Qt::SizeHintRole).toSize().height();
+    return QSize(option.rect.width() > 0 ? option.rect.width() : 320, height > 0 ? height : 38);
 }
 
 QImage VQX3ContactListRowDelegate::presenceImage(KXPresenceState state) const {

@@ -10,6 +10,8 @@
 #include <QPointer>
 
 class VQX3VideoFeatureManager;
+class VQX3ContactsTableViewBaseDataProvider;
+class QAbstractItemModel;
 class VQX3ContactGroupListRowView;
 class VQX3ContactsListRowView;
 
@@ -56,6 +58,9 @@ private:
     QImage roundAvatar(const QImage& avatar, const QSize& size, qreal ratio, int renderHints) const;
 
     mutable QHash<int, QImage> m_presenceImages;
+    // The contact list last sized (a layout asks every row's size of one model).
+    mutable QPointer<const QAbstractItemModel> m_sizedModel;
+    mutable const VQX3ContactsTableViewBaseDataProvider* m_sizedProvider = nullptr;
     struct RoundAvatar {
         QImage image;
         int renderHints = 0;

@@ -94,12 +94,7 @@ void VQX3ContactListTableView::setProvider(VQX3ContactsTableViewBaseDataProvider
         // each laying out the scroll bars again). Rows all of one height (the plain
         // list) are placed without asking each its size.
         const auto followHeights = [this] {
-            // (read in place: a copy of 100,000 rows cost more than their layout)
-            static const std::vector<VQX3ContactListRow> none;
-            const std::vector<VQX3ContactListRow>& rows = m_provider ? m_provider->rows() : none;
-            const bool oneHeight = std::all_of(rows.begin(), rows.end(),
-                                               [&](const auto& row) { return row.height == rows.front().height; });
-            setUniformItemSizes(oneHeight);
+            setUniformItemSizes(!m_provider || m_provider->rowsAllOneHeight());
             setLayoutMode(QListView::SinglePass);
         };
         connect(provider, &QAbstractItemModel::modelReset, this, followHeights);

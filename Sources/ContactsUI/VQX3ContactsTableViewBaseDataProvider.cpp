@@ -155,7 +155,7 @@ VQX3ContactsTableViewBaseDataProvider::cacheForRow(const VQX3ContactListRow& row
 
 VQX3ContactsTableViewBaseDataProvider::Cache
 VQX3ContactsTableViewBaseDataProvider::freshCacheAt(std::size_t row) const {
-    Cache cache = cacheForRow(m_rows[row], m_cacheSortOrder, m_cacheDisplayOrder);
+    Cache cache = cacheForRow(*rowAt(int(row)), m_cacheSortOrder, m_cacheDisplayOrder);
     cache.favorite = cache.favorite && m_cacheFavoritesAllowed;
     cache.made = true;
     return cache;
@@ -170,7 +170,7 @@ VQX3ContactsTableViewBaseDataProvider::cacheAt(std::size_t row) const {
     return it->second;
 }
 
-void VQX3ContactsTableViewBaseDataProvider::setRows(std::vector<VQX3ContactListRow> rows) {
+void VQX3ContactsTableViewBaseDataProvider::setRows(VQX3ContactListRows rows) {
     // A rebuild gives every row its favourite button back.
     const QSet<const VQX3Contact*> pending = std::exchange(m_favoriteChanges, {});
     auto manager = contactsManager();
@@ -190,7 +190,7 @@ void VQX3ContactsTableViewBaseDataProvider::setRows(std::vector<VQX3ContactListR
         for (const std::size_t i : made) {
             Cache fresh = freshCacheAt(i);
             Cache& cache = m_cache.at(i);
-            if (!fresh.looksAs(cache) || pending.contains(m_rows[i].contact.get())) {
+            if (!fresh.looksAs(cache) || pending.contains(rowAt(int(i))->contact.get())) {
                 cache = std::move(fresh);
                 const QModelIndex changed = index(int(i));
                 emit dataChanged(changed, changed);
@@ -200,6 +200,10 @@ void VQX3ContactsTableViewBaseDataProvider::setRows(std::vector<VQX3ContactListR
     }
     beginResetModel();
     m_rows = std::move(rows);
+    m_rowCount = int(m_rows.size());
+    m_madeRows.clear();
+    m_allRows.clear();
+    m_allRowsMade = false;
     m_cache.clear();
     m_rowsByContact.clear();
     m_rowsByContactMade = false;
@@ -210,9 +214,14 @@ void VQX3ContactsTableViewBaseDataProvider::setRows(std::vector<VQX3ContactListR
 const QHash<const VQX3Contact*, QList<int>>& VQX3ContactsTableViewBaseDataProvider::rowsByContact() const {
     if (!m_rowsByContactMade) {
         m_rowsByContact.reserve(qsizetype(m_rows.size()));
-        for (std::size_t i = 0; i < m_rows.size(); ++i) {
-            if (m_rows[i].contact) {
-                m_rowsByContact[m_rows[i].contact.get()].append(int(i));
+        for (std::size_t i = 0; i < m_rows.head.size(); ++i) {
+            if (m_rows.head[i].contact) {
+                m_rowsByContact[m_rows.head[i].contact.get()].append(int(i));
+            }
+        }
+        for (qsizetype i = 0; i < m_rows.contacts.size(); ++i) {
+            if (const auto& contact = m_rows.contacts.at(i)) {
+                m_rowsByContact[contact.get()].append(int(m_rows.head.size() + std::size_t(i)));
             }
         }
         m_rowsByContactMade = true;
@@ -221,7 +230,33 @@ const QHash<const VQX3Contact*, QList<int>>& VQX3ContactsTableViewBaseDataProvid
 }
 
 const VQX3ContactListRow* VQX3ContactsTableViewBaseDataProvider::rowAt(int row) const {
-    return row >= 0 && std::size_t(row) < m_rows.size() ? &m_rows[std::size_t(row)] : nullptr;
+    if (row < 0 || row >= m_rowCount) {
+        return nullptr;
+    }
+    const auto at = std::size_t(row);
+    if (!m_rows.isContactRow(at)) {
+        return &m_rows.head[at];
+    }
+    auto it = m_madeRows.find(at);
+    if (it == m_madeRows.end()) {
+        it = m_madeRows.emplace(at, m_rows.contactRow(at)).first;
+    }
+    return &it->second;
+}
+
+const std::vector<VQX3ContactListRow>& VQX3ContactsTableViewBaseDataProvider::rows() const {
+    if (!m_allRowsMade) {
+        m_allRows = m_rows.all();
+        m_allRowsMade = true;
+    }
+    return m_allRows;
+}
+
+bool VQX3ContactsTableViewBaseDataProvider::rowsAllOneHeight() const {
+    const auto& head = m_rows.head;
+    const int first = m_rows.size() ? m_rows.heightAt(0) : 0;
+    return std::all_of(head.begin(), head.end(), [first](const auto& row) { return row.height == first; }) &&
+           (m_rows.contacts.isEmpty() || m_rows.heightAt(head.size()) == first);
 }
 
 VQX3ContactPtr VQX3ContactsTableViewBaseDataProvider::contactAtRow(int row) const {
@@ -322,7 +357,7 @@ void VQX3ContactsTableViewBaseDataProvider::handlePresenceLoaded(const VQX3Conta
             continue;
         }
         Cache& cache = made->second;
-        const auto& entry = m_rows[std::size_t(row)];
+        const auto& entry = *rowAt(row);
         const QString note = entry.contact->presenceNote();
         const KXPresenceState state = entry.contact->presenceState();
         if (note == cache.note && state == cache.presence) {
@@ -334,22 +369,39 @@ void VQX3ContactsTableViewBaseDataProvider::handlePresenceLoaded(const VQX3Conta
     }
 }
 
-int VQX3ContactsTableViewBaseDataProvider::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(m_rows.size());
+void VQX3ContactsTableViewBaseDataProvider::setLayoutFontPixelSize(std::optional<float> pixels) {
+    m_layoutFontPixels = pixels;
+    m_layoutContactRowHeight =
+        pixels ? VQX3FontExtension::scaledLength(VQX3ContactListRows::ContactRowHeight, *pixels) : 0;
+}
+
+int VQX3ContactsTableViewBaseDataProvider::layoutHeightOfRow(int row) const {
+    if (row < 0 || row >= m_rowCount) {
+        return 0;
+    }
+    if (std::size_t(row) >= m_rows.head.size() && m_layoutContactRowHeight > 0) {
+        return m_layoutContactRowHeight;
+    }
+    const int height = m_rows.heightAt(std::size_t(row));
+    return m_layoutFontPixels ? VQX3FontExtension::scaledLength(height, *m_layoutFontPixels)
+                              : VQX3FontExtension::scaledLength(height);
 }
 
 QVariant VQX3ContactsTableViewBaseDataProvider::data(const QModelIndex& index, int role) const {
     // A list model's indexes have no parent: the row alone says which one it is.
     const int r = index.row();
-    if (index.model() != this || r < 0 || std::size_t(r) >= m_rows.size()) {
+    if (index.model() != this || r < 0 || r >= m_rowCount) {
         return {};
     }
-    const VQX3ContactListRow& row = m_rows[std::size_t(r)];
-    // The list asks every row's size at a layout: the row's look is not worked out for it.
+    // The list asks every row's size at a layout: the row is not made nor its look
+    // worked out for it.
     if (role == Qt::SizeHintRole) {
-        return QSize(0, m_layoutFontPixels ? VQX3FontExtension::scaledLength(row.height, *m_layoutFontPixels)
-                                           : VQX3FontExtension::scaledLength(row.height));
+        return QSize(0, layoutHeightOfRow(r));
     }
+    if (role == KindRole) {
+        return int(m_rows.kindAt(std::size_t(r)));
+    }
+    const VQX3ContactListRow& row = *rowAt(r);
     const Cache& cache = cacheAt(std::size_t(r));
     switch (role) {
     case Qt::DisplayRole:

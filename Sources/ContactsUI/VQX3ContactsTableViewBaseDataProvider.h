@@ -122,16 +122,22 @@ public:
 
     // Rebuilds the rows from the manager.
     virtual void refreshContactsList() {}
-    const std::vector<VQX3ContactListRow>& rows() const { return m_rows; }
+    // Every row, made whole when asked for: the list itself reads its rows one at a time
+    // (rowAt), so a list of many contacts makes the records of the rows it shows.
+    const std::vector<VQX3ContactListRow>& rows() const;
+    // Whether every row is as high as the first (a list of them is laid out uniformly).
+    bool rowsAllOneHeight() const;
     // While a list lays its rows out it asks every row's size: the application's font
     // size (to scale the rows' heights by) is read once for the whole layout, not per row.
-    void setLayoutFontPixelSize(std::optional<float> pixels) { m_layoutFontPixels = pixels; }
+    void setLayoutFontPixelSize(std::optional<float> pixels);
+    // The height of a row as the list lays it out (its size hint's), asked of every row.
+    int layoutHeightOfRow(int row) const;
     const VQX3ContactListRow* rowAt(int row) const;
     // The table rows showing a contact (a contact may show in its group and the list).
     QList<int> rowsOfContact(const VQX3Contact* contact) const { return rowsByContact().value(contact); }
 
     // --- QAbstractItemModel ---
-    int rowCount(const QModelIndex& parent = {}) const override;
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_rowCount; }
     QVariant data(const QModelIndex& index, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     QStringList mimeTypes() const override;
@@ -213,8 +219,11 @@ signals:
 protected:
     // Replaces all rows (a full reset of the model); the same rows again only refresh
     // what each row shows, and tell of the rows whose look changed.
-    void setRows(std::vector<VQX3ContactListRow> rows);
+    void setRows(VQX3ContactListRows rows);
+    void setRows(std::vector<VQX3ContactListRow> rows) { setRows(VQX3ContactListRows{std::move(rows), {}}); }
     VQX3ContactPtr contactAtRow(int row) const;
+    // The rows as they were set (the contacts' rows not made).
+    const VQX3ContactListRows& setRowsLayout() const { return m_rows; }
 
 private:
     struct Cache {
@@ -254,10 +263,17 @@ private:
     const std::shared_ptr<VQX3MainWindowSession> m_session;
     const std::weak_ptr<VQX3ContactsManager> m_manager;
     std::weak_ptr<VQX3ContactsTableViewDataProviderDelegate> m_delegate;
-    std::vector<VQX3ContactListRow> m_rows;
+    VQX3ContactListRows m_rows;
+    int m_rowCount = 0;
+    // The records of the contact rows asked for so far, by table row (stable in place).
+    mutable std::unordered_map<std::size_t, VQX3ContactListRow> m_madeRows;
+    mutable std::vector<VQX3ContactListRow> m_allRows;
+    mutable bool m_allRowsMade = false;
     // The looks worked out so far, by row: a list of 100,000 contacts shows a screenful.
     mutable std::unordered_map<std::size_t, Cache> m_cache;
     std::optional<float> m_layoutFontPixels;
+    // A contact row's height at that size, worked out once for the layout.
+    int m_layoutContactRowHeight = 0;
     int m_cacheSortOrder = 0;
     unsigned m_cacheDisplayOrder = 0;
     bool m_cacheFavoritesAllowed = true;

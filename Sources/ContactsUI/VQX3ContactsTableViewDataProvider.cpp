@@ -120,7 +120,7 @@ VQX3ContactListSnapshot VQX3ContactsTableViewDataProvider::snapshot() const {
 
 void VQX3ContactsTableViewDataProvider::refreshContactsList() {
     const VQX3ContactListSnapshot shown = snapshot();
-    setRows(VQX3ContactListLayout::rowsForSnapshot(shown));
+    setRows(VQX3ContactListLayout::layoutForSnapshot(shown));
     if (shown.displaySource == 1) {
         VQX3Log::debug("[%@] Number of rows: %ld. { Called from: %@ }", ClassName, qint64(rowCount()), description());
     }
@@ -147,9 +147,11 @@ void VQX3ContactsTableViewDataProvider::refreshContactGroupsList(const QVariant&
                (changed ? row.group == changed : row.group->name() == name);
     };
     if (changed) {
-        // A changed group comes to the top of the list at once.
-        for (std::size_t i = 0; i < rows().size(); ++i) {
-            if (isTheGroup(rows()[i])) {
+        // A changed group comes to the top of the list at once (groups come before the
+        // contacts' rows).
+        const auto& head = setRowsLayout().head;
+        for (std::size_t i = 0; i < head.size(); ++i) {
+            if (isTheGroup(head[i])) {
                 emit rowShouldScrollToTop(int(i));
                 break;
             }
@@ -165,8 +167,9 @@ void VQX3ContactsTableViewDataProvider::refreshContactGroupsList(const QVariant&
         if (!guard) {
             return;
         }
-        for (std::size_t i = 0; i < guard->rows().size(); ++i) {
-            if (isTheGroup(guard->rows()[i])) {
+        const auto& head = guard->setRowsLayout().head;
+        for (std::size_t i = 0; i < head.size(); ++i) {
+            if (isTheGroup(head[i])) {
                 emit guard->rowShouldScrollToTop(int(i));
                 return;
             }

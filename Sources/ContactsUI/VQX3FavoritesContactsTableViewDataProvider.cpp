@@ -46,8 +46,8 @@ VQX3FavoritesContactsTableViewDataProvider::~VQX3FavoritesContactsTableViewDataP
 
 void VQX3FavoritesContactsTableViewDataProvider::refreshContactsList() {
     auto contacts = contactsManager();
-    setRows(VQX3ContactListLayout::rowsForFavorites(contacts ? contacts->favoriteContacts().contacts()
-                                                             : QList<VQX3ContactPtr>()));
+    setRows(VQX3ContactListLayout::layoutForFavorites(contacts ? contacts->favoriteContacts().contacts()
+                                                               : QList<VQX3ContactPtr>()));
 }
 
 bool VQX3FavoritesContactsTableViewDataProvider::acceptDrop(int row) {

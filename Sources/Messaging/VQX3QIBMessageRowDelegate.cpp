@@ -409,7 +409,9 @@ QUrl VQX3QIBMessageRowDelegate::linkAt(const QRect& row, const QModelIndex& inde
 }
 
 QSize VQX3QIBMessageRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
-    const QSize size = index.data(Qt::SizeHintRole).toSize();
+    // Asked of every row at a layout: the conversation's rows answer at once.
+    const QSize size = m_provider && index.model() == m_provider ? m_provider->layoutSizeOfRow(index.row())
+                                                                 : index.data(Qt::SizeHintRole).toSize();
     return size.isValid() ? size : QStyledItemDelegate::sizeHint(option, index);
 }
 

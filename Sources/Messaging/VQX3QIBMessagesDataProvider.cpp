@@ -37,18 +37,25 @@ std::vector<std::shared_ptr<KXMessage>> rowsOf(const std::shared_ptr<VQX3Messagi
     if (!conversation) {
         return rows;
     }
-    if (const auto kxConversation = conversation->conversation()) {
-        const auto failed = kxConversation->failedMessages();
-        for (auto it = failed.crbegin(); it != failed.crend(); ++it) {
-            rows.push_back(*it);
+    const auto& shown = conversation->singledMessagesArray();
+    const auto kxConversation = conversation->conversation();
+    const QList<std::shared_ptr<KXMessage>> failed =
+        kxConversation ? kxConversation->failedMessages() : QList<std::shared_ptr<KXMessage>>();
+    rows.reserve(std::size_t(failed.size()) + shown.size());
+    for (auto it = failed.crbegin(); it != failed.crend(); ++it) {
+        rows.push_back(*it);
+    }
+    // The draft being written is the composer's, not a row: the messages are taken a run
+    // at a time between it (and any empty place), not one by one.
+    const KXMessage* draft = conversation->composedDraft();
+    auto from = shown.begin();
+    for (auto it = shown.begin(); it != shown.end(); ++it) {
+        if (!*it || it->get() == draft) {
+            rows.insert(rows.end(), from, it);
+            from = it + 1;
         }
     }
-    for (const auto& message : conversation->singledMessagesArray()) {
-        // The draft being written is the composer's, not a row.
-        if (message && !conversation->isComposedDraft(message)) {
-            rows.push_back(message);
-        }
-    }
+    rows.insert(rows.end(), from, shown.end());
     return rows;
 }
 } // namespace
@@ -457,8 +464,20 @@ int VQX3QIBMessagesDataProvider::estimatedRowHeight() const {
     // message: a text of two lines under its sender's line.
     if (m_lineHeight <= 0) {
         m_lineHeight = QFontMetricsF(VQX3MessageTextMeasurer::messageFont()).height();
+        m_estimatedHeight = rowHeight(VQX3MessageRowKind::IncomingMessage, 2 * m_lineHeight, false, false);
     }
-    return rowHeight(VQX3MessageRowKind::IncomingMessage, 2 * m_lineHeight, false, false);
+    return m_estimatedHeight;
+}
+
+QSize VQX3QIBMessagesDataProvider::layoutSizeOfRow(int row) const {
+    // Asked of every row at each layout: the kept height, or the estimate until the row
+    // is measured.
+    const auto rows = m_heights.size();
+    if (row < 0 || std::size_t(row) >= rows) {
+        return {};
+    }
+    const int height = m_heights[rows - 1 - std::size_t(row)];
+    return QSize(m_tableWidth, height > 0 ? height : estimatedRowHeight());
 }
 
 bool VQX3QIBMessagesDataProvider::rowHasHighlightedText(int tableRow) const {
@@ -692,16 +711,11 @@ int attachmentStatusOfMessage(const KXMessage& message) {
 } // namespace
 
 QVariant VQX3QIBMessagesDataProvider::data(const QModelIndex& index, int role) const {
-    const int tableRow = tableRowForIndex(index);
     if (role == Qt::SizeHintRole) {
-        // Asked of every row at each layout: the kept height, or the estimate until the
-        // row is measured.
-        if (tableRow < 0 || size_t(tableRow) >= m_heights.size()) {
-            return QVariant();
-        }
-        const int height = m_heights[size_t(tableRow)];
-        return QSize(m_tableWidth, height > 0 ? height : estimatedRowHeight());
+        const QSize size = index.isValid() ? layoutSizeOfRow(index.row()) : QSize();
+        return size.isValid() ? QVariant(size) : QVariant();
     }
+    const int tableRow = tableRowForIndex(index);
     const auto message = messageAtRow(tableRow);
     if (!message) {
         return QVariant();

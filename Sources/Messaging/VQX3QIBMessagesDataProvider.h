@@ -141,6 +141,8 @@ public:
     int heightOfRow(int tableRow) const;
     // The height a row not measured yet is laid out at: a text of two lines.
     int estimatedRowHeight() const;
+    // A row's size as the list lays it out (its size hint): by model row.
+    QSize layoutSizeOfRow(int row) const;
     bool shouldHideTimeLabel(int tableRow) const;
     // Whether the row paints the conversation's current search hit.
     bool rowHasHighlightedText(int tableRow) const;
@@ -220,4 +222,5 @@ private:
     // measures the rows it shows again.
     mutable std::vector<int> m_heights;
     mutable qreal m_lineHeight = 0;
+    mutable int m_estimatedHeight = 0;
 };

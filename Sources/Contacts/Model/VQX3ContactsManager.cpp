@@ -843,6 +843,21 @@ void VQX3ContactsManager::buildIndexes() const {
         indexKeys(contact, -1);
     }
     m_indexesValid = true;
+    m_idIndexValid = true;
+}
+
+void VQX3ContactsManager::buildIdIndex() const {
+    if (m_idIndexValid) {
+        return;
+    }
+    // The same identifiers as the whole index's: a later contact of the list with an
+    // identifier an earlier one has takes it.
+    m_byContactId.clear();
+    m_byContactId.reserve(m_contacts.size());
+    for (const auto& contact : m_contacts) {
+        m_byContactId.insert(managerContactId(*contact), contact);
+    }
+    m_idIndexValid = true;
 }
 
 // The contact's numbers, unique address and identifier go in; a key another contact has
@@ -876,6 +891,8 @@ void VQX3ContactsManager::indexKeys(const VQX3ContactPtr& contact, int position)
 void VQX3ContactsManager::indexAdd(const VQX3ContactPtr& contact, int position) {
     if (m_indexesValid) {
         indexKeys(contact, position);
+    } else if (m_idIndexValid) {
+        m_byContactId.insert(managerContactId(*contact), contact);
     }
     if (m_numbersIndexValid) {
         indexNumbers(contact, position);
@@ -887,6 +904,17 @@ void VQX3ContactsManager::indexRemove(const VQX3ContactPtr& contact) {
         indexRemoveNumbers(contact);
     }
     if (!m_indexesValid) {
+        if (m_idIndexValid) {
+            // Kept under the identifier it has now; one found under none (its identifier
+            // changed) has the index made again when next needed.
+            const auto found = m_byContactId.find(managerContactId(*contact));
+            if (found != m_byContactId.end() && found.value() == contact) {
+                m_byContactId.erase(found);
+            } else if (std::any_of(m_byContactId.cbegin(), m_byContactId.cend(),
+                                   [&](const VQX3ContactPtr& kept) { return kept == contact; })) {
+                m_idIndexValid = false;
+            }
+        }
         return;
     }
     const auto keys = m_indexedKeys.take(contact.get());
@@ -958,7 +986,7 @@ VQX3ContactPtr VQX3ContactsManager::wrappedContactContainingContact(const std::s
     if (!contact) {
         return nullptr;
     }
-    buildIndexes();
+    buildIdIndex();
     return m_byContactId.value(contact->contactId());
 }
 

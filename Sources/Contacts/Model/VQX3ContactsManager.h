@@ -249,9 +249,13 @@ private:
     void forgetAnswersFoundWithoutTheList();
     void invalidateIndexes() const {
         m_indexesValid = false;
+        m_idIndexValid = false;
         m_numbersIndexValid = false;
     }
     void buildIndexes() const;
+    // The contacts by identifier alone (what a directory answer's people are matched
+    // against): the numbers' and addresses' keys are not worked out for it.
+    void buildIdIndex() const;
     // The contacts by their valid numbers in E.164 form, read in the user's region: built
     // when a number is first looked up that no contact has digit for digit.
     void buildNumbersIndex() const;
@@ -296,6 +300,8 @@ private:
 
     // Indexes over m_contacts, rebuilt on first use after a change.
     mutable bool m_indexesValid = false;
+    // m_byContactId is valid (always when m_indexesValid).
+    mutable bool m_idIndexValid = false;
     mutable VQX3DialableIndex m_byDialable;
     mutable QHash<QString, VQX3ContactPtr> m_byContactId;
     mutable QHash<QString, VQX3ContactPtr> m_byUniqueAddress;

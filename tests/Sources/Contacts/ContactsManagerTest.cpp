@@ -243,6 +243,38 @@ TEST_F(ContactsManagerTest, IndexesAndTheShownListFollowAdditionsDeletionsAndUpd
     EXPECT_EQ(manager->sortedContacts().first(), cy);
 }
 
+// A directory answer's people are matched to the list by identifier alone, without the
+// numbers' index: that lookup follows the changes too.
+TEST_F(ContactsManagerTest, ContactsByIdentifierFollowChangesWithoutTheNumbersIndex) {
+    const auto byIdentifier = [&] {
+        for (const auto& contact : manager->contacts()) {
+            EXPECT_EQ(manager->wrappedContactContainingContact(contact->kxContact()), contact);
+        }
+    };
+    // Each addition is looked up by identifier (addLocal) right after it comes.
+    const auto zed = addLocal(QStringLiteral("Zed"), QStringLiteral("Zeller"), QStringLiteral("333 333"));
+    const auto ada = addLocal(QStringLiteral("Ada"), QStringLiteral("Alder"), QStringLiteral("444 444"));
+    ASSERT_TRUE(zed && ada);
+    byIdentifier();
+
+    bool deleted = false;
+    const auto gone = zed->kxContact();
+    manager->deleteContact(zed, [&](const auto&) { deleted = true; });
+    ASSERT_TRUE(TestSupport::runUntil([&] { return deleted && !manager->contacts().contains(zed); }));
+    EXPECT_FALSE(manager->wrappedContactContainingContact(gone));
+    byIdentifier();
+
+    auto editable = manager->editableContactForContact(ada);
+    editable->setFirstName(QStringLiteral("Aaron"));
+    bool updated = false;
+    manager->updateContact(editable, [&](const auto&, const std::optional<Error>& error) {
+        EXPECT_FALSE(error);
+        updated = true;
+    });
+    ASSERT_TRUE(TestSupport::runUntil([&] { return updated && ada->firstName() == QStringLiteral("Aaron"); }));
+    byIdentifier();
+}
+
 // A load from all sources reports the counts of local, enterprise and all shown contacts.
 TEST_F(ContactsManagerTest, AFinishedLoadReportsTheContactCounts) {
     UserDefaults::standardUserDefaults().setObject(VQX3UserDefaultsUtil::GoogleAnalyticsTrackingIDKey,
