@@ -527,6 +527,13 @@ public:
         if ((reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason) || !isOutOfSight(widget)) {
             return false;
         }
+        // A control faded out while idle may come back for the keyboard.
+        QEvent reveal(keyboardRevealEventType());
+        reveal.ignore();
+        QCoreApplication::sendEvent(widget, &reveal);
+        if (!isOutOfSight(widget)) {
+            return false;
+        }
         const bool forward = reason == Qt::TabFocusReason;
         QWidget* window = widget->window();
         QWidget* next = widget;
@@ -557,6 +564,11 @@ void installKeyboardRules() {
         road = new VQX3FocusRoad(qApp);
         qApp->installEventFilter(road);
     }
+}
+
+QEvent::Type keyboardRevealEventType() {
+    static const auto type = QEvent::Type(QEvent::registerEventType());
+    return type;
 }
 
 bool isOutOfSight(const QWidget* control) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAccessibleWidget>
+#include <QEvent>
 #include <QString>
 #include <QWidgetList>
 
@@ -46,6 +47,10 @@ void installButtonActions();
 // that take no room on the screen (inside a bar collapsed to nothing, or faded out), as
 // they pass over hidden ones. Installed with the button actions.
 void installKeyboardRules();
+// The event Tab and Shift+Tab send to a control out of sight before passing over it: a
+// view that faded the control out while idle shows it again at once (and accepts the
+// event), so that the keyboard reaches it as the pointer's movement would bring it back.
+QEvent::Type keyboardRevealEventType();
 // True when the control, though not hidden, cannot be seen: it or a container of it up
 // to its window has no area, or is faded out entirely.
 bool isOutOfSight(const QWidget* control);

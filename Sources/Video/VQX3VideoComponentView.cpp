@@ -17,6 +17,7 @@
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Support/VQX3NumericHelpers.h"
+#include "Sources/Toolkit/VQX3Accessibility.h"
 #include "Sources/Toolkit/VQX3DrawnViews.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Toolkit/VQX3Popover.h"
@@ -532,6 +533,18 @@ void VQX3VideoComponentView::animateAlpha(QWidget* view, double alpha) {
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
+void VQX3VideoComponentView::setAlphaAtOnce(QWidget* view, double alpha) {
+    auto* effect = view ? qobject_cast<QGraphicsOpacityEffect*>(view->graphicsEffect()) : nullptr;
+    if (!effect) {
+        return;
+    }
+    for (auto* running : effect->findChildren<QPropertyAnimation*>(Qt::FindDirectChildrenOnly)) {
+        running->stop();
+    }
+    effect->setProperty("targetAlpha", alpha);
+    effect->setOpacity(alpha);
+}
+
 void VQX3VideoComponentView::tellTilesWhetherSelfViewIsHovered() {
     const bool hovered = m_localVideoContainer->hover();
     m_tileView->enumerateAllViewsUsingBlock([hovered](QWidget* view, qint64, qint64, bool*) {
@@ -547,7 +560,10 @@ void VQX3VideoComponentView::showPIPBadgeButton() {
 }
 
 void VQX3VideoComponentView::hidePIPBadgeButton() {
-    animateAlpha(m_pipBadgeButton, 0.0);
+    // The badge that has the keyboard's focus stays in sight.
+    if (!m_pipBadgeButton->hasFocus()) {
+        animateAlpha(m_pipBadgeButton, 0.0);
+    }
     tellTilesWhetherSelfViewIsHovered();
 }
 
@@ -1153,6 +1169,14 @@ void VQX3VideoComponentView::pointerReleased() {
 }
 
 bool VQX3VideoComponentView::eventFilter(QObject* watched, QEvent* event) {
+    // Tab or Shift+Tab reaching the badge faded out while idle: it shows again at once,
+    // as the pointer's movement brings it back, so the keyboard stops on it.
+    if (watched == m_pipBadgeButton && event->type() == VQX3Accessibility::keyboardRevealEventType()) {
+        setAlphaAtOnce(m_pipBadgeButton, 1.0);
+        tellTilesWhetherSelfViewIsHovered();
+        event->accept();
+        return true;
+    }
     if (m_tileView && watched == m_tileView->contentHolderView() &&
         (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
         relayout();

@@ -270,6 +270,7 @@ private:
     void animateOffset(QVariantAnimation* animation, double& value, double target);
     void fade(QWidget* overlay, bool shown, int milliseconds = 250);
     void animateAlpha(QWidget* view, double alpha);
+    void setAlphaAtOnce(QWidget* view, double alpha);
     void tellTilesWhetherSelfViewIsHovered();
     void observeWindow();
     QSizeF selfViewSize() const;

@@ -26,6 +26,7 @@
 #include "Sources/Video/VQX3TileLayoutView.h"
 #include "Sources/Video/VQX3QofLayoutsView.h"
 #include "Sources/Video/VQX3QofLayoutsViewController.h"
+#include "Sources/Toolkit/VQX3Accessibility.h"
 #include "Sources/Video/VQX3VerdakLayoutsTableContainerView.h"
 #include "Sources/Video/VQX3VerdakLayoutsTableViewController.h"
 #include "Sources/Video/VQX3VerdakLayoutsViewController.h"
@@ -312,6 +313,26 @@ TEST_F(VideoComponentTest, TheSelfViewDragsToACornerAndCollapsesToABadge) {
     view()->hidePIPBadgeButton();
     EXPECT_TRUE(TestSupport::runUntil([&] { return badgeAlpha() == 0.0; }));
     EXPECT_TRUE(view()->pipBadgeButton()->isVisible());
+    // Tab to the faded badge shows it at once and stops on it; faded with the bars while
+    // it has the focus, it stays in sight.
+    VQX3PIPBadgeButton* faded = view()->pipBadgeButton();
+    QWidget* previous = faded->previousInFocusChain();
+    while (previous != faded && !(previous->focusPolicy() & Qt::TabFocus && previous->isVisible() &&
+                                  !VQX3Accessibility::isOutOfSight(previous))) {
+        previous = previous->previousInFocusChain();
+    }
+    ASSERT_NE(previous, faded);
+    host->activateWindow();
+    previous->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(previous, Qt::Key_Tab);
+    EXPECT_TRUE(faded->hasFocus()) << "Tab went to " << QApplication::focusWidget()->objectName().toStdString();
+    EXPECT_EQ(badgeAlpha(), 1.0);
+    view()->hidePIPBadgeButton();
+    TestSupport::processEvents();
+    EXPECT_EQ(badgeAlpha(), 1.0);
+    faded->clearFocus();
+    view()->hidePIPBadgeButton();
+    EXPECT_TRUE(TestSupport::runUntil([&] { return badgeAlpha() == 0.0; }));
     view()->showPIPBadgeButton();
     EXPECT_TRUE(TestSupport::runUntil([&] { return badgeAlpha() == 1.0; }));
     // A press that moves 5 or more drags instead of clicking.
