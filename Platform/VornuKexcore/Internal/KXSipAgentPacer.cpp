@@ -79,6 +79,7 @@ void KXSipAgentPacer::start() {
 void KXSipAgentPacer::stop() {
     m_running = false;
     m_busy = false;
+    m_sinceLastLook.invalidate();
     m_timer->stop();
     for (auto& [fd, watch] : m_notifiers) {
         letGo(watch);
@@ -99,17 +100,29 @@ void KXSipAgentPacer::runAgent() {
     // meanwhile. They are looked up and watched again when it goes back to sleep.
     pauseNotifiers();
     // The sockets that appear while it runs are its own: the connections it opens.
-    const QSet<quint64> before = socketInodes();
+    const QSet<quint64> before = socketsBeforeRun();
     if (m_hooks.iterate) {
         m_hooks.iterate();
     }
     adoptSocketsOpenedSince(before);
 }
 
+QSet<quint64> KXSipAgentPacer::socketsBeforeRun() const {
+    // Looking every descriptor up costs more than most runs: back to back, the end of the
+    // last run stands for the start of this one.
+    constexpr qint64 Moments = 2 * BusyIntervalMilliseconds;
+    if (m_sinceLastLook.isValid() && m_sinceLastLook.elapsed() <= Moments) {
+        return m_socketsAtLastLook;
+    }
+    return socketInodes();
+}
+
 void KXSipAgentPacer::adoptSocketsOpenedSince(const QSet<quint64>& before) {
     const QSet<quint64> after = socketInodes();
     m_ownSockets.intersect(after);
     m_ownSockets.unite(after - before);
+    m_socketsAtLastLook = after;
+    m_sinceLastLook.start();
 }
 
 KXSipAgentPacer::Request::Request(KXSipAgentPacer* pacer) : m_pacer(pacer) {
