@@ -17,8 +17,18 @@ softphone the figures are compared with, measured the same way: registered at th
 Kamailio as the same user, and with no registrar in place of the demo. Twinkle is not
 part of scripts/bootstrap: install it with `apt-get install -y twinkle`.
 
+With --call S the rounds measure a G.711 call instead of idle: the far end is baresip
+registered at the same Kamailio as the number 2002 (over TCP), answering by itself and
+sending back what it hears; the program dials 2002 at its dial bar (Twinkle, with
+--twinkle, through its --call), and both sides play and record through a PulseAudio
+null sink started for the round; once the far end says the call is established and
+a few seconds have passed, the figures are taken over S seconds of the call with
+nothing touching either side (the accessibility tree is not walked meanwhile); with
+--perf FILE those seconds are also sampled with perf into FILE (its figures then hold
+perf's own cost).
+
 Usage: /usr/bin/python3 bench/program_cpu_sip.py PROGRAM [--rounds N] [--idle-seconds S]
-       [--settle-seconds S] [--twinkle] [--keep-smaps FOLDER]
+       [--settle-seconds S] [--twinkle [--twinkle-only]] [--call S [--perf FILE]] [--keep-smaps FOLDER]
 (it runs itself again in the namespace, and each start on a session bus of its own
 through tests/run-isolated)"""
 
@@ -27,6 +37,7 @@ import http.server
 import json
 import os
 import shutil
+import signal
 import ssl
 import statistics
 import subprocess
@@ -44,6 +55,8 @@ import twinkle  # noqa: E402
 
 INSIDE = "LORIMEL_SIP_BENCH_NAMESPACE"
 USER, PASSWORD = "alice", "alice-secret"
+FAR_END, FAR_END_PASSWORD = "2002", "2002-secret"
+KAMAILIO_PORT, FAR_END_PORT = 5060, 5072
 SETTINGS = json.dumps({"lorimelSettings": 1, "sections": {"sipConfiguration": {
     "sipUsername": USER, "sipPassword": PASSWORD, "sipDomain": "localhost",
     "sipControllerList": [{"hostname": "localhost", "port": 5060, "transportType": 1}]}}}).encode()
@@ -68,7 +81,8 @@ class SipServer:
 
     def __init__(self, program):
         helper = os.path.join(os.path.dirname(os.path.abspath(program)), "..", "tests", "LorimelSipServerHelper")
-        self.process = subprocess.Popen([helper, f"{USER}={PASSWORD}"], stdin=subprocess.PIPE,
+        self.process = subprocess.Popen([helper, f"{USER}={PASSWORD}", f"{FAR_END}={FAR_END_PASSWORD}"],
+                                        stdin=subprocess.PIPE,
                                         stdout=subprocess.PIPE, text=True)
         lines = [self.process.stdout.readline().strip() for _ in range(2)]
         if lines[1] != "ready":
@@ -172,6 +186,151 @@ def twinkle_round(registrar, settle_seconds, idle_seconds):
     return 0
 
 
+class FarEnd:
+    """baresip as the number 2002: registered over TCP, answering every call by itself,
+    its sound bridged from what it plays to what it sends (no sound card needed)."""
+
+    def __init__(self, folder):
+        os.makedirs(folder, exist_ok=True)
+        config = "\n".join(["poll_method epoll", f"sip_listen 127.0.0.1:{FAR_END_PORT}",
+                            "audio_player aubridge,x", "audio_source aubridge,x", "audio_alert aubridge,x",
+                            "module_path /usr/lib/baresip/modules", "module stdio.so", "module g711.so",
+                            "module aubridge.so", "module_app account.so", "module_app menu.so", ""])
+        account = (f"<sip:{FAR_END}@localhost;transport=tcp>;auth_pass={FAR_END_PASSWORD};"
+                   f"outbound=\"sip:127.0.0.1:{KAMAILIO_PORT};transport=tcp\";regint=600;answermode=auto\n")
+        for name, text in (("config", config), ("accounts", account), ("contacts", "")):
+            with open(os.path.join(folder, name), "w", encoding="utf-8") as out:
+                out.write(text)
+        self.output_path = os.path.join(folder, "output.txt")
+        self.output = open(self.output_path, "wb")
+        self.process = subprocess.Popen(["baresip", "-4", "-n", "127.0.0.1", "-f", folder], stdin=subprocess.PIPE,
+                                        stdout=self.output, stderr=subprocess.STDOUT)
+        self.wait_for("200 OK", "the far end registers", 20)
+
+    def printed(self):
+        with open(self.output_path, encoding="utf-8", errors="replace") as printed:
+            return printed.read()
+
+    def wait_for(self, text, what, seconds):
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            if text in self.printed():
+                return
+            time.sleep(0.2)
+        raise StepFailed(f"{what}: not within {seconds} s ({self.printed()[-400:]})")
+
+    def stop(self):
+        try:
+            self.process.stdin.write(b"/quit\n")
+            self.process.stdin.flush()
+            self.process.wait(timeout=5)
+        except (OSError, subprocess.TimeoutExpired):
+            self.process.kill()
+            self.process.wait()
+        self.output.close()
+
+
+class SoundServer:
+    """A PulseAudio server with a null sink and its monitor in the desktop's runtime
+    folder: a sound device that keeps time, for both sides of a measured call (ALSA's null
+    device takes samples as fast as they come, so a program writing to it spins)."""
+
+    def __init__(self, desktop):
+        self.process = subprocess.Popen(["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
+                                         "--disallow-exit", "--use-pid-file=no", "-L", "module-null-sink",
+                                         "-L", "module-native-protocol-unix", "--log-target=stderr"],
+                                        env=desktop.environment(), stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL)
+        socket = os.path.join(desktop.environment()["XDG_RUNTIME_DIR"], "pulse", "native")
+        deadline = time.monotonic() + 10
+        while not os.path.exists(socket):
+            if time.monotonic() > deadline or self.process.poll() is not None:
+                raise StepFailed("the sound server did not start")
+            time.sleep(0.1)
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait(timeout=10)
+
+
+def call_figures(pid, far, seconds):
+    """Once the far end has the call and it has run a few seconds: the idle figures over
+    seconds of it, with the CPU also as milliseconds a second."""
+    far.wait_for("Call established", "the far end answers", 30)
+    time.sleep(5)
+    recorder = None
+    if "--perf" in sys.argv:
+        recorder = subprocess.Popen(["perf", "record", "-q", "-F", "2000", "--call-graph", "dwarf,16384", "-p",
+                                     str(pid), "-o", option_text("--perf")], stdout=subprocess.DEVNULL)
+    try:
+        figures = idle_figures(pid, seconds)
+    finally:
+        if recorder:
+            recorder.send_signal(signal.SIGINT)
+            recorder.wait(timeout=120)
+    figures["CPU per second of the call (ms)"] = figures["CPU per minute (s)"] * 1000 / 60
+    if "Call established" not in far.printed() or "terminated" in far.printed().split("Call established", 1)[1]:
+        raise StepFailed("the call ended before its figures were taken")
+    return figures
+
+
+def call_round(program, address, seconds):
+    """The program signed in at the SIP server through address, in a call to the far end."""
+    desktop = Desktop(program)
+    d = None
+    far = None
+    sound = None
+    try:
+        far = FarEnd(os.path.join(desktop.home, "far-end"))
+        sound = SoundServer(desktop)
+        d = start_signed_in(desktop, (), sign_in_at(address))
+        d.step = "registered at the SIP server"
+        d.wait_until("the registration", lambda: registered(desktop), 30)
+        import driver  # noqa: E402 (start_signed_in has the display up)
+
+        d.step = "the call to the far end"
+        field = d.wait_for("the dial bar", role="text", name="Search or dial", seconds=30)
+        d.type_into(field, FAR_END)
+        d.key(driver.KEY_RETURN)
+        figures = call_figures(desktop.app.pid, far, seconds)
+    except StepFailed as failure:
+        return failed(desktop, d, failure)
+    finally:
+        if far:
+            far.stop()
+        desktop.stop()
+        if sound:
+            sound.stop()
+    print("figures " + json.dumps(figures), flush=True)
+    return 0
+
+
+def twinkle_call_round(seconds):
+    """Twinkle registered at the SIP server, in a call to the far end placed with --call."""
+    desktop = Desktop(twinkle.TWINKLE)
+    far = None
+    sound = None
+    try:
+        desktop.start_display()
+        far = FarEnd(os.path.join(desktop.home, "far-end"))
+        sound = SoundServer(desktop)
+        twinkle.start_twinkle(desktop, "localhost", USER, PASSWORD, sound="alsa:pulse")
+        subprocess.run([twinkle.TWINKLE, "--immediate", "--call", FAR_END], env=desktop.environment(), timeout=30,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        figures = call_figures(desktop.app.pid, far, seconds)
+    except (RuntimeError, StepFailed) as failure:
+        print(f"Twinkle failed: {failure}\n{desktop.log_tail()}", file=sys.stderr)
+        return 1
+    finally:
+        if far:
+            far.stop()
+        desktop.stop()
+        if sound:
+            sound.stop()
+    print("figures " + json.dumps(figures), flush=True)
+    return 0
+
+
 def keep_smaps():
     return ["--keep-smaps", os.path.abspath(option_text("--keep-smaps"))] if "--keep-smaps" in sys.argv else []
 
@@ -184,11 +343,13 @@ def a_round(program, where, settle_seconds, idle_seconds):
     """The figures of one round's start, run under tests/run-isolated."""
     sip = SipServer(program) if where.endswith("SIP server") else None
     peer = ["--twinkle-round"] if where.startswith("Twinkle") else []
+    call = ["--call", option_text("--call")] if "--call" in sys.argv else []
+    call += ["--perf", os.path.abspath(option_text("--perf"))] if "--perf" in sys.argv else []
     try:
         run = subprocess.run([os.path.join(HERE, "..", "tests", "run-isolated"), sys.executable,
                               os.path.abspath(__file__), program, "--round", sip.address if sip else "demo",
                               "--settle-seconds", str(settle_seconds), "--idle-seconds", str(idle_seconds),
-                              *peer, *keep_smaps()], stdout=subprocess.PIPE, text=True)
+                              *peer, *call, *keep_smaps()], stdout=subprocess.PIPE, text=True)
     finally:
         if sip:
             sip.stop()
@@ -207,16 +368,23 @@ def main():
     settle_seconds = option("--settle-seconds", 15)
     if "--round" in sys.argv:
         address = sys.argv[sys.argv.index("--round") + 1]
+        if "--call" in sys.argv:
+            seconds = option("--call", 30)
+            return twinkle_call_round(seconds) if "--twinkle-round" in sys.argv else call_round(
+                program, address, seconds)
         if "--twinkle-round" in sys.argv:
             return twinkle_round(None if address == "demo" else "localhost", settle_seconds, idle_seconds)
         return idle_round(program, None if address == "demo" else address, settle_seconds, idle_seconds)
     rounds = int(option("--rounds", 3))
-    places = ["SIP server", "demo"]
+    calling = "--call" in sys.argv
+    places = ["call, SIP server"] if calling else ["SIP server", "demo"]
     if "--twinkle" in sys.argv:
         if not twinkle.available():
             print(twinkle.INSTALL, file=sys.stderr)
             return 1
-        places += ["Twinkle, SIP server", "Twinkle, no server"]
+        places += ["Twinkle call, SIP server"] if calling else ["Twinkle, SIP server", "Twinkle, no server"]
+        if "--twinkle-only" in sys.argv:
+            places = [where for where in places if where.startswith("Twinkle")]
     figures = {where: [] for where in places}
     for number in range(1, rounds + 1):
         for where in places:
@@ -228,7 +396,7 @@ def main():
             print(f"round {number}, {where} (load average {os.getloadavg()[0]:.2f}): " +
                   ", ".join(f"{name} {value:.2f}" for name, value in result.items()), flush=True)
     print(f"{'medians of ' + str(rounds) + ' rounds':<42}" + "".join(f" {where:>20}" for where in places))
-    for name in figures["demo"][0]:
+    for name in figures[places[0]][0]:
         values = [statistics.median(result[name] for result in figures[where]) for where in places]
         print(f"{name:<42}" + "".join(f" {value:20.3f}" for value in values))
     return 0

@@ -23,7 +23,7 @@ def available():
     return os.access(TWINKLE, os.X_OK)
 
 
-def start_twinkle(desktop, registrar=None, user="alice", password="alice-secret", seconds=60):
+def start_twinkle(desktop, registrar=None, user="alice", password="alice-secret", seconds=60, sound="alsa:null"):
     """Starts Twinkle on the desktop's display with a profile for user (registered at
     registrar, a host name, when given); returns once its main window is up, and once it
     has registered when there is a registrar. The desktop stops it with the rest."""
@@ -38,7 +38,7 @@ def start_twinkle(desktop, registrar=None, user="alice", password="alice-secret"
     # The desktops have no sound card: the null device, so that no warning waits for a
     # click at the start; and SIP messages in the log, where registered() reads them.
     with open(os.path.join(folder, "twinkle.sys"), "w", encoding="utf-8") as system:
-        system.write("\n".join(["dev_ringtone=alsa:null", "dev_speaker=alsa:null", "dev_mic=alsa:null",
+        system.write("\n".join([f"dev_ringtone={sound}", f"dev_speaker={sound}", f"dev_mic={sound}",
                                  "validate_audio_dev=no", "log_show_sip=yes", ""]))
     log = open(desktop.log_path, "ab")
     desktop.app = subprocess.Popen([TWINKLE, "-f", "bench", "--force", "--sip-port", str(SIP_PORT), "--rtp-port",

@@ -169,12 +169,10 @@ void VQX3DialBarViewController::makeSearchField(QHBoxLayout* row) {
         QLineEdit::LeadingPosition);
     magnifier->setText(VQX3LocalizedString("VQX3DialBar.search", "Search"));
     connect(magnifier, &QAction::triggered, m_searchField, [this] { focusSearchBar(); });
-    m_searchField->setStyleSheet(
-        QStringLiteral(
-            "QLineEdit { border: 1px solid %1; border-radius: 4px; padding: 3px 6px; background: %2; color: %3; }")
-            .arg(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3LightGray")).darker(110).name(),
-                 VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")).name(),
-                 VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3DarkGray")).name()));
+    field->setRoundedFrame({VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3LightGray")).darker(110),
+                            VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")),
+                            VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3DarkGray")), 4,
+                            QMargins(6, 3, 6, 3)});
     m_searchField->installEventFilter(new PlaceholderWidth(m_searchField));
     row->addWidget(m_searchField, 1);
 }

@@ -18,6 +18,7 @@
 #include <QMetaEnum>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyleOptionFrame>
 
 #include <cmath>
 #include <limits>
@@ -50,6 +51,48 @@ bool VQX3TextField::event(QEvent* event) {
         updateAccessibleName();
     }
     return VQX3HoverTracking<QLineEdit>::event(event);
+}
+
+void VQX3TextField::setRoundedFrame(const RoundedFrame& frame) {
+    m_roundedFrame = frame;
+    setFrame(false);
+    QPalette colours = palette();
+    // The style's own panel stays clear: the box is painted under it.
+    colours.setColor(QPalette::Base, Qt::transparent);
+    colours.setColor(QPalette::Text, frame.textColor);
+    QColor placeholder = frame.textColor;
+    placeholder.setAlpha((placeholder.alpha() + 1) / 2);
+    colours.setColor(QPalette::PlaceholderText, placeholder);
+    setPalette(colours);
+    setTextMargins(frame.padding + QMargins(1, 1, 1, 1));
+    update();
+}
+
+QSize VQX3TextField::styleAddition() const {
+    if (!m_roundedFrame) {
+        return QSize(0, 0);
+    }
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    return style()->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(0, 0), this);
+}
+
+QSize VQX3TextField::sizeHint() const { return VQX3HoverTracking<QLineEdit>::sizeHint() - styleAddition(); }
+
+QSize VQX3TextField::minimumSizeHint() const {
+    return VQX3HoverTracking<QLineEdit>::minimumSizeHint() - styleAddition();
+}
+
+void VQX3TextField::paintEvent(QPaintEvent* event) {
+    if (m_roundedFrame) {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(m_roundedFrame->border, 1));
+        painter.setBrush(m_roundedFrame->background);
+        const double radius = std::max(0.0, m_roundedFrame->radius - 0.5);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    }
+    VQX3HoverTracking<QLineEdit>::paintEvent(event);
 }
 
 void VQX3TextField::hoverDidBegin() {

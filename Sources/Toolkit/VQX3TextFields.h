@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 inline const QString VQX3AutomationTextFieldClearTextButtonIdentifier =
     QStringLiteral("VQX3AutomationTextFieldClearTextButtonIdentifier");
@@ -34,16 +35,36 @@ public:
     void setCustomTooltip(const QString& tooltip);
     std::shared_ptr<VQX3TooltipPresenter> tooltipHandler() const { return m_tooltip.presenter(); }
 
+    // A filled box with a one-pixel border and rounded corners, the text inset by the
+    // padding within the border, the text and the placeholder (at half its alpha) in
+    // textColor. The field draws it itself: a style sheet would take every paint, size
+    // hint and event of the field through the style-sheet style.
+    struct RoundedFrame {
+        QColor border;
+        QColor background;
+        QColor textColor;
+        double radius = 0;
+        QMargins padding;
+    };
+    void setRoundedFrame(const RoundedFrame& frame);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 protected:
     void hoverDidBegin() override;
     void hoverDidEnd() override;
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     // The placeholder, else the tooltip, for screen readers.
     void updateAccessibleName();
+    // What the style adds around a frameless field's text, which the drawn frame's
+    // padding replaces.
+    QSize styleAddition() const;
     VQX3HoverTooltip m_tooltip;
+    std::optional<RoundedFrame> m_roundedFrame;
 };
 
 class VQX3HoverTextFieldDelegate {

@@ -79,6 +79,8 @@ void KXSipAgentPacer::start() {
 void KXSipAgentPacer::stop() {
     m_running = false;
     m_busy = false;
+    m_sinceLastLook.invalidate();
+    m_runsSinceLastLook = false;
     m_timer->stop();
     for (auto& [fd, watch] : m_notifiers) {
         letGo(watch);
@@ -99,17 +101,41 @@ void KXSipAgentPacer::runAgent() {
     // meanwhile. They are looked up and watched again when it goes back to sleep.
     pauseNotifiers();
     // The sockets that appear while it runs are its own: the connections it opens.
-    const QSet<quint64> before = socketInodes();
+    const QSet<quint64> before = socketsBeforeRun();
     if (m_hooks.iterate) {
         m_hooks.iterate();
     }
+    // Looking every descriptor up costs more than most runs: while busy, the runs of the
+    // last moments are looked at together.
+    if (m_busy && m_sinceLastLook.isValid() && m_sinceLastLook.elapsed() < LookWhileBusyMilliseconds) {
+        m_runsSinceLastLook = true;
+        return;
+    }
     adoptSocketsOpenedSince(before);
+}
+
+void KXSipAgentPacer::lookAtRunsSinceLastLook() {
+    if (m_runsSinceLastLook) {
+        adoptSocketsOpenedSince(m_socketsAtLastLook);
+    }
+}
+
+QSet<quint64> KXSipAgentPacer::socketsBeforeRun() const {
+    // Back to back, the last look stands for the start of this run.
+    constexpr qint64 Moments = 2 * BusyIntervalMilliseconds;
+    if (m_runsSinceLastLook || (m_sinceLastLook.isValid() && m_sinceLastLook.elapsed() <= Moments)) {
+        return m_socketsAtLastLook;
+    }
+    return socketInodes();
 }
 
 void KXSipAgentPacer::adoptSocketsOpenedSince(const QSet<quint64>& before) {
     const QSet<quint64> after = socketInodes();
     m_ownSockets.intersect(after);
     m_ownSockets.unite(after - before);
+    m_socketsAtLastLook = after;
+    m_sinceLastLook.start();
+    m_runsSinceLastLook = false;
 }
 
 KXSipAgentPacer::Request::Request(KXSipAgentPacer* pacer) : m_pacer(pacer) {
@@ -120,7 +146,8 @@ KXSipAgentPacer::Request::Request(KXSipAgentPacer* pacer) : m_pacer(pacer) {
 
 KXSipAgentPacer::Request::~Request() {
     if (m_pacer) {
-        m_pacer->adoptSocketsOpenedSince(m_before);
+        // Runs not yet looked at came before the request: one look takes both.
+        m_pacer->adoptSocketsOpenedSince(m_pacer->m_runsSinceLastLook ? m_pacer->m_socketsAtLastLook : m_before);
         m_pacer->wake();
     }
 }
@@ -169,6 +196,7 @@ void KXSipAgentPacer::goBusy() {
 
 void KXSipAgentPacer::goIdle() {
     m_busy = false;
+    lookAtRunsSinceLastLook();
     // The agent's sockets are looked up again each time it goes to sleep: it opens and
     // closes connections as it runs.
     watchSockets(m_hooks.sockets ? m_hooks.sockets() : QSet<int>());
@@ -206,7 +234,8 @@ void KXSipAgentPacer::watchSockets(const QSet<int>& sockets) {
 }
 
 QSet<int> KXSipAgentPacer::socketsOf(const QSet<int>& datagramPorts, const QSet<int>& streamPorts,
-                                     const QSet<int>& serverPorts) const {
+                                     const QSet<int>& serverPorts) {
+    lookAtRunsSinceLastLook();
     QSet<int> found;
     for (const int fd : openDescriptors()) {
         const quint64 inode = socketInode(fd);

@@ -27,11 +27,14 @@ public:
         // The agent's sockets now (file descriptors).
         std::function<QSet<int>()> sockets;
     };
-    // How often the agent runs while busy, and at the latest while idle.
-    static constexpr int BusyIntervalMilliseconds = 10;
+    // How often the agent runs while busy (the cadence its makers advise), and at the
+    // latest while idle.
+    static constexpr int BusyIntervalMilliseconds = 20;
     static constexpr int IdleIntervalMilliseconds = 5000;
     // The agent runs often this long after the last request or event.
     static constexpr int QuietAfterMilliseconds = 2000;
+    // While it runs often, what its runs opened is looked at this often.
+    static constexpr int LookWhileBusyMilliseconds = 500;
 
     explicit KXSipAgentPacer(Hooks hooks);
     ~KXSipAgentPacer();
@@ -68,10 +71,11 @@ public:
 
     // The sockets of this agent: those listening on its local ports (UDP or TCP, and the
     // connections they accepted), and the TCP connections to a server's port that were
-    // opened while it ran. Other sockets of the process, a second agent's or an HTTP
-    // connection to the same server among them, are not the agent's.
-    QSet<int> socketsOf(const QSet<int>& datagramPorts, const QSet<int>& streamPorts,
-                        const QSet<int>& serverPorts) const;
+    // opened while it ran (or, while it is busy, between two of its runs) or while a
+    // request was made of it. Other sockets of the process, a second agent's
+    // or an HTTP connection to the same server opened while the agent sleeps, are not
+    // the agent's.
+    QSet<int> socketsOf(const QSet<int>& datagramPorts, const QSet<int>& streamPorts, const QSet<int>& serverPorts);
 
 private:
     // A notifier on one socket, with the socket's inode: a number closed and given to
@@ -88,7 +92,14 @@ private:
     static void letGo(Watch& watch);
     void runAgent();
     // The sockets that opened since `before` are the agent's; those that closed are gone.
+    // The sockets open now are kept as the next run's `before`.
     void adoptSocketsOpenedSince(const QSet<quint64>& before);
+    // The process's sockets just before a run: those seen at the last look when that was
+    // moments ago (back-to-back runs while busy) or when runs since are yet to be looked
+    // at, else looked up.
+    QSet<quint64> socketsBeforeRun() const;
+    // The runs since the last look, if any, looked at now.
+    void lookAtRunsSinceLastLook();
 
     Hooks m_hooks;
     std::unique_ptr<QObject> m_context;
@@ -96,6 +107,11 @@ private:
     std::map<int, Watch> m_notifiers;
     // The inodes of the sockets that opened while the agent ran and are still open.
     QSet<quint64> m_ownSockets;
+    QSet<quint64> m_socketsAtLastLook;
+    QElapsedTimer m_sinceLastLook;
+    // While busy, runs are looked at together, at most every LookWhileBusyMilliseconds:
+    // whether some ran since the last look.
+    bool m_runsSinceLastLook = false;
     QElapsedTimer m_sinceWake;
     quint64 m_iterations = 0;
     bool m_running = false;

@@ -278,6 +278,61 @@ TEST_F(ControlsFixture, TextFieldsTooltipsTypingAndLimits) {
     EXPECT_EQ(clicks, 1);
 }
 
+// The field's own rounded frame looks and sizes as the same box drawn by a style sheet:
+// the same size hints, the text, caret, selection and placeholder on the same pixels;
+// only the corners' antialiasing may differ by a shade.
+TEST_F(ControlsFixture, RoundedFrameFieldMatchesTheStyleSheetBox) {
+    const QColor border(0xd0, 0xd3, 0xd8), background(Qt::white), text(0x44, 0x48, 0x4c);
+    auto* drawn = new VQX3TextField(&window);
+    drawn->setRoundedFrame({border, background, text, 4, QMargins(6, 3, 6, 3)});
+    auto* styled = new VQX3TextField(&window);
+    styled->setStyleSheet(
+        QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: 4px; padding: 3px 6px; background: %2; "
+                       "color: %3; }")
+            .arg(border.name(), background.name(), text.name()));
+    for (auto* field : {drawn, styled}) {
+        field->setClearButtonEnabled(true);
+        field->setPlaceholderText(QStringLiteral("Search or dial"));
+    }
+    EXPECT_EQ(drawn->sizeHint(), styled->sizeHint());
+    EXPECT_EQ(drawn->minimumSizeHint(), styled->minimumSizeHint());
+    drawn->setGeometry(10, 10, 200, styled->sizeHint().height());
+    styled->setGeometry(10, 50, 200, styled->sizeHint().height());
+    QApplication::setCursorFlashTime(0);
+    const auto differences = [&] {
+        TestSupport::processEvents();
+        const QImage picture = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        int differing = 0;
+        int worst = 0;
+        for (int y = 0; y < drawn->height(); ++y) {
+            for (int x = 0; x < drawn->width(); ++x) {
+                const QRgb a = picture.pixel(drawn->x() + x, drawn->y() + y);
+                const QRgb b = picture.pixel(styled->x() + x, styled->y() + y);
+                const int shade = std::max(
+                    {std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+                differing += shade > 0;
+                worst = std::max(worst, shade);
+            }
+        }
+        return std::pair(differing, worst);
+    };
+    const auto expectAlike = [&](const char* state) {
+        const auto [differing, worst] = differences();
+        EXPECT_LE(differing, 4 * 8) << state << ": only the four corners' edge pixels";
+        EXPECT_LE(worst, 32) << state;
+    };
+    expectAlike("placeholder");
+    for (auto* field : {drawn, styled}) {
+        field->setText(QStringLiteral("5000"));
+        field->setSelection(1, 2);
+    }
+    expectAlike("text with a selection");
+    for (auto* field : {drawn, styled}) {
+        field->setEnabled(false);
+    }
+    expectAlike("disabled");
+}
+
 TEST_F(ControlsFixture, InputViewClearButtonFollowsTheText) {
     auto* input = new VQX3InputView(&window);
     input->setGeometry(10, 10, 300, 30);
