@@ -33,7 +33,8 @@ function(ninja_escape out text)
 endfunction()
 
 # After a clang build the checker is g++, and the units take the precompiled header lists
-# as a plain header of the build folder (cmake/Lorimel.cmake); a g++ build takes the same
+# as a header of the build folder (clang takes its own precompiled form beside it, which
+# g++ cannot read; cmake/LorimelClangPch.cmake); a g++ build takes the same
 # lists as g++ precompiled headers, and so does its check: it is bound by parsing, and the
 # lists are a quarter to a third of what a unit reads.
 get_filename_component(checker_name "${CLANG}" NAME)
