@@ -253,17 +253,21 @@ function(lorimel_make_pch)
     CXX_COMPILER_LAUNCHER "${PROJECT_SOURCE_DIR}/cmake/pch-sum;${CMAKE_CXX_COMPILER_LAUNCHER}")
 endfunction()
 
-# The test suites' list; only a build with the suites has GoogleTest.
+# The test suites' list; only a build with the suites has GoogleTest. Qt Test's headers
+# read which Qt modules a unit links (QT_NETWORK_LIB brings its network types' printers),
+# and g++ takes no precompiled header made with other such macros than the unit's: the
+# list is made with the modules the suites link (LorimelTestSupport's libraries).
+set(LORIMEL_TEST_PCH_LIBRARIES Qt6::Widgets Qt6::Network Qt6::DBus Qt6::Test GTest::gtest)
 function(lorimel_make_test_pch)
   if(TARGET lorimel_test_pch)
     return()
   endif()
   if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-    lorimel_make_clang_pch(test_pch "${LORIMEL_TEST_PCH_HEADERS}" Qt6::Widgets Qt6::Test GTest::gtest)
+    lorimel_make_clang_pch(test_pch "${LORIMEL_TEST_PCH_HEADERS}" ${LORIMEL_TEST_PCH_LIBRARIES})
     return()
   endif()
   add_library(lorimel_test_pch STATIC ${PROJECT_SOURCE_DIR}/cmake/pch.cpp)
-  target_link_libraries(lorimel_test_pch PUBLIC Qt6::Widgets Qt6::Test GTest::gtest)
+  target_link_libraries(lorimel_test_pch PUBLIC ${LORIMEL_TEST_PCH_LIBRARIES})
   target_precompile_headers(lorimel_test_pch PUBLIC ${LORIMEL_TEST_PCH_HEADERS})
   set_target_properties(lorimel_test_pch PROPERTIES
     CXX_COMPILER_LAUNCHER "${PROJECT_SOURCE_DIR}/cmake/pch-sum;${CMAKE_CXX_COMPILER_LAUNCHER}")
