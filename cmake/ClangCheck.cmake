@@ -33,7 +33,8 @@ function(ninja_escape out text)
 endfunction()
 
 # After a clang build the checker is g++, and the units take the precompiled header lists
-# as a plain header of the build folder (cmake/Lorimel.cmake); a g++ build takes the same
+# as a header of the build folder (clang takes its own precompiled form beside it, which
+# g++ cannot read; cmake/LorimelClangPch.cmake); a g++ build takes the same
 # lists as g++ precompiled headers, and so does its check: it is bound by parsing, and the
 # lists are a quarter to a third of what a unit reads.
 get_filename_component(checker_name "${CLANG}" NAME)
@@ -81,8 +82,8 @@ foreach(index RANGE ${last})
   string(REPLACE " -Winvalid-pch" "" flags "${flags}")
   string(REGEX REPLACE " -include [^ ]*/cmake_pch\\.hxx" "" flags "${flags}")
   string(REPLACE "$" "$$" flags "${flags}")
-  if(file MATCHES "cmake_pch\\.hxx\\.cxx$")
-    continue() # the g++ precompiled header itself
+  if(file MATCHES "cmake_pch\\.hxx\\.cxx$" OR file MATCHES "/lorimel_[a-z_]*pch_make\\.cpp$")
+    continue() # a precompiled header itself (g++'s, or clang's of a header list)
   endif()
   if(file MATCHES "/cmake/pch\\.cpp$")
     if(pch_name AND NOT pch_name IN_LIST pch_done)
@@ -106,7 +107,7 @@ foreach(index RANGE ${last})
     # beside it; one made with other flags than a unit's is not taken, and g++ reads the
     # header instead.
     set(flags " ${flags}")
-    foreach(list_name IN ITEMS lorimel_widgets_pch lorimel_pch)
+    foreach(list_name IN ITEMS lorimel_test_pch lorimel_widgets_pch lorimel_pch)
       set(include " -include ${BUILD}/${list_name}.h")
       string(FIND "${flags}" "${include}" at)
       if(at GREATER -1)

@@ -219,38 +219,28 @@ function(lorimel_write_unity_units)
 endfunction()
 
 # Precompiled headers: standard and Qt headers only, never project headers. The
-# widget layers share a second one with the Qt Widgets headers they all use.
+# widget layers share a second one with the Qt Widgets headers they all use, the test
+# suites a third with GoogleTest's and Qt Test's as well.
 set(LORIMEL_PCH_HEADERS
-  <memory> <functional> <optional> <vector> <mutex>
-  <QString> <QStringList> <QVariant> <QVariantMap> <QList> <QHash> <QDateTime> <QUrl> <QByteArray> <QObject>)
+  <memory> <functional> <optional> <vector> <mutex> <algorithm>
+  <QString> <QStringList> <QVariant> <QVariantMap> <QList> <QHash> <QSet> <QDateTime> <QUrl> <QByteArray> <QObject>
+  <QTimer> <QDir> <QFile> <QFileInfo> <QCoreApplication> <QRegularExpression>)
 set(LORIMEL_WIDGETS_PCH_HEADERS ${LORIMEL_PCH_HEADERS}
-  <QWidget> <QLabel> <QPainter> <QBoxLayout> <QMouseEvent> <QPointer> <QTimer> <QColor> <QFont> <QImage>)
+  <QWidget> <QLabel> <QPainter> <QBoxLayout> <QMouseEvent> <QPointer> <QColor> <QFont> <QImage>
+  <QPixmap> <QPainterPath> <QApplication> <QScreen> <QAccessible> <QAction> <QMenu> <QPushButton> <QToolButton>
+  <QCheckBox> <QLineEdit> <QScrollArea> <QScrollBar> <QVariantAnimation> <QGraphicsOpacityEffect>)
+set(LORIMEL_TEST_PCH_HEADERS ${LORIMEL_WIDGETS_PCH_HEADERS}
+  <gtest/gtest.h> <QTest> <QSignalSpy> <QTemporaryDir> <QProcess>)
 
-# clang takes the same headers as an included header of the build folder instead: its
-# precompiled header holds the absolute paths of the folder it was made in, so a unit's
-# object (whose key hashes the precompiled header) could never come from another clone's
-# ccache, and it saves clang only about a tenth of a unit's time.
+include(${CMAKE_CURRENT_LIST_DIR}/LorimelClangPch.cmake)
+
 function(lorimel_make_pch)
   if(TARGET lorimel_pch)
     return()
   endif()
   if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-    foreach(kind IN ITEMS pch widgets_pch)
-      if(kind STREQUAL "pch")
-        set(headers ${LORIMEL_PCH_HEADERS})
-      else()
-        set(headers ${LORIMEL_WIDGETS_PCH_HEADERS})
-      endif()
-      set(text "// Written by cmake/Lorimel.cmake: the headers every unit of a target takes first.\n#pragma once\n")
-      foreach(header IN LISTS headers)
-        string(APPEND text "#include ${header}\n")
-      endforeach()
-      lorimel_write_if_changed(${PROJECT_BINARY_DIR}/lorimel_${kind}.h "${text}")
-    endforeach()
-    add_library(lorimel_pch INTERFACE)
-    target_compile_options(lorimel_pch INTERFACE -include ${PROJECT_BINARY_DIR}/lorimel_pch.h)
-    add_library(lorimel_widgets_pch INTERFACE)
-    target_compile_options(lorimel_widgets_pch INTERFACE -include ${PROJECT_BINARY_DIR}/lorimel_widgets_pch.h)
+    lorimel_make_clang_pch(pch "${LORIMEL_PCH_HEADERS}" Qt6::Core)
+    lorimel_make_clang_pch(widgets_pch "${LORIMEL_WIDGETS_PCH_HEADERS}" Qt6::Widgets)
     return()
   endif()
   add_library(lorimel_pch STATIC ${PROJECT_SOURCE_DIR}/cmake/pch.cpp)
@@ -263,20 +253,43 @@ function(lorimel_make_pch)
     CXX_COMPILER_LAUNCHER "${PROJECT_SOURCE_DIR}/cmake/pch-sum;${CMAKE_CXX_COMPILER_LAUNCHER}")
 endfunction()
 
+# The test suites' list; only a build with the suites has GoogleTest. Qt Test's headers
+# read which Qt modules a unit links (QT_NETWORK_LIB brings its network types' printers),
+# and g++ takes no precompiled header made with other such macros than the unit's: the
+# list is made with the modules the suites link (LorimelTestSupport's libraries).
+set(LORIMEL_TEST_PCH_LIBRARIES Qt6::Widgets Qt6::Network Qt6::DBus Qt6::Test GTest::gtest)
+function(lorimel_make_test_pch)
+  if(TARGET lorimel_test_pch)
+    return()
+  endif()
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    lorimel_make_clang_pch(test_pch "${LORIMEL_TEST_PCH_HEADERS}" ${LORIMEL_TEST_PCH_LIBRARIES})
+    return()
+  endif()
+  add_library(lorimel_test_pch STATIC ${PROJECT_SOURCE_DIR}/cmake/pch.cpp)
+  target_link_libraries(lorimel_test_pch PUBLIC ${LORIMEL_TEST_PCH_LIBRARIES})
+  target_precompile_headers(lorimel_test_pch PUBLIC ${LORIMEL_TEST_PCH_HEADERS})
+  set_target_properties(lorimel_test_pch PROPERTIES
+    CXX_COMPILER_LAUNCHER "${PROJECT_SOURCE_DIR}/cmake/pch-sum;${CMAKE_CXX_COMPILER_LAUNCHER}")
+endfunction()
+
 # The precompiled header and moc step a target needs: the widget header for targets
-# that link Qt Widgets, AUTOMOC only where a file declares Q_OBJECT.
+# that link Qt Widgets (WIDGETS true), the test suites' for TEST, AUTOMOC only where a
+# file declares Q_OBJECT.
 function(lorimel_target_setup name sources widgets)
   lorimel_make_pch()
-  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-    if(widgets)
-      target_link_libraries(${name} PRIVATE lorimel_widgets_pch)
-    else()
-      target_link_libraries(${name} PRIVATE lorimel_pch)
-    endif()
+  if(widgets STREQUAL "TEST")
+    lorimel_make_test_pch()
+    set(pch lorimel_test_pch)
   elseif(widgets)
-    target_precompile_headers(${name} REUSE_FROM lorimel_widgets_pch)
+    set(pch lorimel_widgets_pch)
   else()
-    target_precompile_headers(${name} REUSE_FROM lorimel_pch)
+    set(pch lorimel_pch)
+  endif()
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    target_link_libraries(${name} PRIVATE ${pch})
+  else()
+    target_precompile_headers(${name} REUSE_FROM ${pch})
   endif()
   set(uses_moc OFF)
   foreach(file IN LISTS sources)
@@ -370,7 +383,8 @@ function(lorimel_test name dir)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE LorimelTestSupport ${ARG_LIBS})
-  lorimel_target_setup(${name} "${sources}" ${ARG_WIDGETS})
+  # Every suite links GoogleTest, Qt Test and Qt Widgets (LorimelTestSupport).
+  lorimel_target_setup(${name} "${sources}" TEST)
   set_target_properties(${name} PROPERTIES UNITY_BUILD ${LORIMEL_UNITY} UNITY_BUILD_BATCH_SIZE ${LORIMEL_UNITY_BATCH})
   # Each suite gets a session bus and a keyring of its own (tests/run-isolated).
   set(environment "QT_QPA_PLATFORM=offscreen;LORIMEL_RESOURCES_DIR=${PROJECT_SOURCE_DIR}/Resources")

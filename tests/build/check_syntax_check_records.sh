@@ -3,8 +3,9 @@
 # since its last clean pass: a unit whose own source changed, and one unit for a header
 # that changed in all of them; code in that header that only the build's compiler takes
 # still fails the check, in units that take a header list as the clang build does
-# (-include of a header of the build folder), which g++ takes precompiled. A small
-# project built by clang (so g++ checks it), with a check cache of its own.
+# (-include of a header of the build folder, which clang takes precompiled: that compile
+# is no unit of the check), which g++ takes precompiled. A small project built by clang
+# (so g++ checks it), with a check cache of its own.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 clang=$(command -v clang++-14 || command -v clang++ || true)
@@ -20,10 +21,11 @@ cat >"$work/src/CMakeLists.txt" <<'CMAKE'
 cmake_minimum_required(VERSION 3.25)
 project(CheckProbe LANGUAGES CXX)
 set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
-file(WRITE ${CMAKE_BINARY_DIR}/lorimel_pch.h "#pragma once\n#include <vector>\n")
-add_compile_options(-include ${CMAKE_BINARY_DIR}/lorimel_pch.h)
+include(${LORIMEL_ROOT}/cmake/LorimelClangPch.cmake)
+lorimel_make_clang_pch(pch "<vector>")
 foreach(name IN ITEMS one two three)
   add_library(${name} STATIC ${name}.cpp)
+  target_link_libraries(${name} PRIVATE lorimel_pch)
 endforeach()
 CMAKE
 printf 'inline int shared() { return 1; }\n' >"$work/src/shared.h"
@@ -32,7 +34,7 @@ for name in one two three; do
 done
 export LORIMEL_CLANG_CHECK_CACHE=$work/cache LORIMEL_JOBS=2
 unset LORIMEL_CLANG_CHECK_FULL
-CXX=$clang cmake -S "$work/src" -B "$work/build" -G Ninja >/dev/null
+CXX=$clang cmake -S "$work/src" -B "$work/build" -G Ninja -DLORIMEL_ROOT="$root" >/dev/null
 check() {
   local expected=$1 why=$2 printed
   ninja -C "$work/build" >/dev/null
