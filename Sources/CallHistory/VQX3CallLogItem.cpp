@@ -30,7 +30,7 @@ std::function<bool(bool, bool)>& callGatesProvider() {
 
 QString signedInSipUsername() {
     const auto& provider = sipUsernameProvider();
-    return provider ? provider() : VQX3CallEngineSettings::sipUserName();
+    return provider ? provider() : VQX3CallEngineSettings::overDefaultGraph().sipUserName();
 }
 
 bool callGate(bool video, bool portal, const VQX3VideoFeatureManager* videoGates = nullptr) {

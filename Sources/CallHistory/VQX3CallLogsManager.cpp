@@ -203,7 +203,7 @@ void VQX3CallLogsManager::updateCallLogService(const std::shared_ptr<KXCallLogSe
     m_groups.clear();
     m_entries.clear();
     m_filtered.reset();
-    m_sipUsername = VQX3CallEngineSettings::sipUserName();
+    m_sipUsername = VQX3CallEngineSettings::ofSession(m_session)->sipUserName();
     if (service) {
         service->setDelegate(weak_from_this());
     }

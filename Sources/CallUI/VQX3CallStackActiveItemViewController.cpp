@@ -768,7 +768,7 @@ void VQX3CallStackActiveItemViewController::muteModeBadgeHovered(bool entered) {
         return;
     }
     auto session = callSession();
-    if (session && session->call() && VQX3CallEngineSettings::isSharedControlEnabled() &&
+    if (session && session->call() && session->callEngineSettings().isSharedControlEnabled() &&
         session->call()->callType() == KXCallType::SIP) {
         m_tooltipHandler->showTooltipForView(m_muteMode,
                                              VQX3LocalizedString("VQX3SharedControlManager.sharedControlMuteIsDisabled",

@@ -135,7 +135,7 @@ VQX3CallStackViewController::RowPtr VQX3CallStackViewController::viewControllerF
         facts.canAutoAnswer = session->canAutoAnswer();
         facts.isBLACall = session->identity().isBLACall();
     }
-    facts.sharedControlConnected = VQX3CallEngineSettings::isConnectedToDeskPhone();
+    facts.sharedControlConnected = m_session->callEngineSettings().isConnectedToDeskPhone();
     facts.otherPhoneActive = VQX3AudioFeatureManager::isOtherPhoneActivated();
     if (auto* existing = itemViewControllerForCallID(callId)) {
         facts.existing =

@@ -26,18 +26,22 @@ VQX3AudioFeatureManager& VQX3AudioFeatureManager::sharedAudioFeatureManager() {
     return *manager;
 }
 
-bool VQX3AudioFeatureManager::isSharedControlEnabled() { return VQX3CallEngineSettings::isSharedControlEnabled(); }
+bool VQX3AudioFeatureManager::isSharedControlEnabled() {
+    return VQX3CallEngineSettings::overDefaultGraph().isSharedControlEnabled();
+}
 
-bool VQX3AudioFeatureManager::isOtherPhoneActivated() { return VQX3CallEngineSettings::isOtherPhoneActivated(); }
+bool VQX3AudioFeatureManager::isOtherPhoneActivated() {
+    return VQX3CallEngineSettings::overDefaultGraph().isOtherPhoneActivated();
+}
 
 bool VQX3AudioFeatureManager::isSharedControlEstablishing() {
-    return isSharedControlEnabled() && !VQX3CallEngineSettings::isConnectedToDeskPhone();
+    return isSharedControlEnabled() && !VQX3CallEngineSettings::overDefaultGraph().isConnectedToDeskPhone();
 }
 
 bool VQX3AudioFeatureManager::isAudioAvailable() {
     const bool establishing = isSharedControlEstablishing();
-    const bool available =
-        !establishing && VQX3CallEngineSettings::userSIPEnabled() && !VQX3CallEngineSettings::sipCredentialsPending();
+    const bool available = !establishing && VQX3CallEngineSettings::overDefaultGraph().userSIPEnabled() &&
+                           !VQX3CallEngineSettings::overDefaultGraph().sipCredentialsPending();
     auto& last = audioGateLastResults()->audioAvailable;
     if (available != last) {
         if (available) {
@@ -50,13 +54,15 @@ bool VQX3AudioFeatureManager::isAudioAvailable() {
     return available;
 }
 
-bool VQX3AudioFeatureManager::canConferenceCall() { return !VQX3CallEngineSettings::conferenceFactoryUri().isEmpty(); }
+bool VQX3AudioFeatureManager::canConferenceCall() {
+    return !VQX3CallEngineSettings::overDefaultGraph().conferenceFactoryUri().isEmpty();
+}
 
 bool VQX3AudioFeatureManager::isPossibleToMakeConferenceCall() {
     const bool sharedControl = isSharedControlEnabled();
     const bool factory = canConferenceCall();
-    const bool possible =
-        !sharedControl && !isOtherPhoneActivated() && !VQX3CallEngineSettings::sipCredentialsPending() && factory;
+    const bool possible = !sharedControl && !isOtherPhoneActivated() &&
+                          !VQX3CallEngineSettings::overDefaultGraph().sipCredentialsPending() && factory;
     auto& last = audioGateLastResults()->conferencePossible;
     if (possible != last) {
         if (possible) {
@@ -78,7 +84,7 @@ bool VQX3AudioFeatureManager::audioCallCanBeAccepted() { return isAudioAvailable
 bool VQX3AudioFeatureManager::audioConferenceCallCanBeStarted() { return isPossibleToMakeConferenceCall(); }
 
 bool VQX3AudioFeatureManager::shouldJoinWithAudioMuted() {
-    const bool muted = VQX3CallEngineSettings::muteMicrophoneWhenJoiningMeeting();
+    const bool muted = VQX3CallEngineSettings::overDefaultGraph().muteMicrophoneWhenJoiningMeeting();
     VQX3Log::info("[%@]  should Join with audio muted %hhd. { Called from: %@ }", ClassName, muted, ClassName);
     return muted;
 }

@@ -70,7 +70,7 @@ void VQX3CallMedia::unmuteCall() {
     }
     const bool mutedByServer = isAudioMutedByRemote();
     auto local = m_session.conferenceLocalParticipant();
-    if (!VQX3CallEngineSettings::isMirrowelEnabled() && m_session.isConference() && mutedByServer && local &&
+    if (!m_session.callEngineSettings().isMirrowelEnabled() && m_session.isConference() && mutedByServer && local &&
         !local->isModerator()) {
         if (!VQX3CallOperations::checkCapability(
                 m_session, local->unmuteParticipantAudioCapability(),
@@ -337,24 +337,24 @@ bool VQX3CallMedia::updateVideoModeCapabilityAllowed() const {
 }
 
 bool VQX3CallMedia::muteCapabilityAllowed() const {
-    if (VQX3CallEngineSettings::isSharedControlEnabled() && m_session.call()->callType() == KXCallType::HTTP) {
+    if (m_session.callEngineSettings().isSharedControlEnabled() && m_session.call()->callType() == KXCallType::HTTP) {
         return true;
     }
     return KXCapability::isAllowed(m_session.call()->muteCapability());
 }
 
 bool VQX3CallMedia::unmuteCapabilityAllowed() const {
-    if (VQX3CallEngineSettings::isSharedControlEnabled() && m_session.call()->callType() == KXCallType::HTTP) {
+    if (m_session.callEngineSettings().isSharedControlEnabled() && m_session.call()->callType() == KXCallType::HTTP) {
         return true;
     }
     return KXCapability::isAllowed(m_session.call()->unmuteCapability());
 }
 
 bool VQX3CallMedia::audioMuteAllowed() const {
-    if (VQX3CallEngineSettings::isSharedControlEnabled() && m_session.call()->callType() == KXCallType::SIP) {
+    if (m_session.callEngineSettings().isSharedControlEnabled() && m_session.call()->callType() == KXCallType::SIP) {
         return false;
     }
-    if (VQX3CallEngineSettings::isOtherPhoneActivated()) {
+    if (m_session.callEngineSettings().isOtherPhoneActivated()) {
         return false;
     }
     const KXCallState state = m_session.callState();
@@ -392,7 +392,7 @@ bool VQX3CallMedia::videoBlockAllowed() const {
         VQX3Log::info("[%@] Case 3 - Video unavailable or not outgoing video", VQX3CallSession::ClassName);
         return false;
     }
-    if (VQX3CallEngineSettings::isSharedControlEnabled()) {
+    if (m_session.callEngineSettings().isSharedControlEnabled()) {
         VQX3Log::info("[%@] Case 4 - Shared control enabled", VQX3CallSession::ClassName);
         return false;
     }
@@ -412,7 +412,7 @@ bool VQX3CallMedia::videoBlockAllowed() const {
 VQX3AudioMuteMode VQX3CallMedia::conferenceParticipantAudioMuteMode() const {
     auto conference = m_session.call()->conference();
     auto local = m_session.conferenceLocalParticipant();
-    if (VQX3CallEngineSettings::isOtherPhoneActivated()) {
+    if (m_session.callEngineSettings().isOtherPhoneActivated()) {
         return VQX3AudioMuteMode::OtherPhone;
     }
     if (conference && conference->isLectureModeActive() && !(local && local->isLecturer())) {
@@ -421,7 +421,7 @@ VQX3AudioMuteMode VQX3CallMedia::conferenceParticipantAudioMuteMode() const {
     if (isAudioMutedByRemote()) {
         return VQX3AudioMuteMode::MutedByServer;
     }
-    if (VQX3CallEngineSettings::isSharedControlEnabled() && m_session.call()->callType() == KXCallType::SIP) {
+    if (m_session.callEngineSettings().isSharedControlEnabled() && m_session.call()->callType() == KXCallType::SIP) {
         return VQX3AudioMuteMode::SharedControl;
     }
     if (m_session.call()->isPresentationOnlyMode()) {

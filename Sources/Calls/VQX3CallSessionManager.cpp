@@ -66,6 +66,10 @@ VQX3CallSessionManager::~VQX3CallSessionManager() {
     }
 }
 
+std::shared_ptr<const VQX3CallEngineSettings> VQX3CallSessionManager::callEngineSettings() const {
+    return VQX3CallEngineSettings::ofSession(m_session);
+}
+
 std::shared_ptr<VQX3VideoFeatureManager> VQX3CallSessionManager::videoFeatureManager() const {
     auto session = m_session.lock();
     return session ? session->sharedVideoFeatureManager() : nullptr;
@@ -127,7 +131,7 @@ bool VQX3CallSessionManager::isCallingAllowed() const {
     return client && client->applicationMode() == VQXLClient::ApplicationModeFull;
 }
 
-bool VQX3CallSessionManager::pauseItunesOnCall() const { return VQX3CallEngineSettings::pauseITunesOnCall(); }
+bool VQX3CallSessionManager::pauseItunesOnCall() const { return callEngineSettings()->pauseITunesOnCall(); }
 
 void VQX3CallSessionManager::post(const QString& name, qint64 callId, const QVariantMap& userInfo) const {
     NotificationCenter::defaultCenter().post(name, callId, userInfo);

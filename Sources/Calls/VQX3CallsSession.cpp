@@ -1,6 +1,7 @@
 #include "VQX3CallsSession.h"
 
 #include "Platform/VQXLibrary/VQXLClient.h"
+#include "Sources/Calls/VQX3CallEngineSettings.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Calls/VQX3VideoFeatureManager.h"
@@ -35,7 +36,18 @@ VQX3CallsSession::~VQX3CallsSession() {
     if (m_videoFeatureManager) {
         m_videoFeatureManager->sessionEnded();
     }
+    if (m_callEngineSettings) {
+        m_callEngineSettings->sessionEnded();
+    }
 }
+
+std::shared_ptr<VQX3CallEngineSettings> VQX3CallsSession::sharedCallEngineSettings() {
+    std::call_once(m_callEngineSettingsMade,
+                   [this] { m_callEngineSettings = std::make_shared<VQX3CallEngineSettings>(*this); });
+    return m_callEngineSettings;
+}
+
+VQX3CallEngineSettings& VQX3CallsSession::callEngineSettings() { return *sharedCallEngineSettings(); }
 
 std::shared_ptr<VQX3VideoFeatureManager> VQX3CallsSession::sharedVideoFeatureManager() {
     std::call_once(m_videoFeatureManagerMade,

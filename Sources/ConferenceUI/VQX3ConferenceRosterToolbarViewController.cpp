@@ -290,7 +290,8 @@ void VQX3ConferenceRosterToolbarViewController::connectButtons() {
     connect(m_moreButton, &QAbstractButton::clicked, this, [this] { showConferenceMenuRelativeToView(m_moreButton); });
     connect(m_collaborationButton, &QAbstractButton::clicked, this, [this] { collaborationOptionsAction(); });
     setCollaborationOptionsButtonVisibility(
-        !VQX3CallEngineSettings::configurationValue(QStringLiteral("conferenceConfiguration.receiveOnlySharingEnabled"))
+        !m_session->callEngineSettings()
+             .configurationValue(QStringLiteral("conferenceConfiguration.receiveOnlySharingEnabled"))
              .toBool());
     connect(m_mediaButton, &QAbstractButton::clicked, this, [this] { mediaOptionsAction(); });
     connect(m_recordingButton, &QAbstractButton::clicked, this, [this] { recordingIndicatorClicked(); });

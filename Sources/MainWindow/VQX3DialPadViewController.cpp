@@ -158,11 +158,11 @@ void VQX3DialPadViewController::dialPadDidSelectDialButton(int buttonType) {
 }
 
 bool VQX3DialPadViewController::isSharedControlEnabled() const {
-    return VQX3CallEngineSettings::isSharedControlEnabled();
+    return m_session->callEngineSettings().isSharedControlEnabled();
 }
 
 bool VQX3DialPadViewController::isSharedControlConnectedToEndpoint() const {
-    return VQX3CallEngineSettings::isConnectedToDeskPhone();
+    return m_session->callEngineSettings().isConnectedToDeskPhone();
 }
 
 QList<std::shared_ptr<VQX3Contact>> VQX3DialPadViewController::draggedContacts() const {
@@ -171,5 +171,5 @@ QList<std::shared_ptr<VQX3Contact>> VQX3DialPadViewController::draggedContacts()
 }
 
 bool VQX3DialPadViewController::isOtherPhoneActivated() const {
-    return VQX3CallEngineSettings::isOtherPhoneActivated();
+    return m_session->callEngineSettings().isOtherPhoneActivated();
 }

@@ -531,15 +531,14 @@ namespace {
 
 // The rules shared by both call buttons: false when they must be off whatever the
 // gates say.
-bool callButtonsPossible(int staged, bool anyNumber) {
-    if (VQX3CallEngineSettings::isMirrowelEnabled() && staged > 1) {
+bool callButtonsPossible(const VQX3CallEngineSettings& settings, int staged, bool anyNumber) {
+    if (settings.isMirrowelEnabled() && staged > 1) {
         return false;
     }
     if (staged == 0 || !anyNumber) {
         return false;
     }
-    const bool adHocConferencing =
-        !VQX3CallEngineSettings::conferenceFactoryUri().isEmpty() && !VQX3CallEngineSettings::isSharedControlEnabled();
+    const bool adHocConferencing = !settings.conferenceFactoryUri().isEmpty() && !settings.isSharedControlEnabled();
     return staged == 1 || adHocConferencing;
 }
 
@@ -547,7 +546,7 @@ bool callButtonsPossible(int staged, bool anyNumber) {
 
 void VQX3StagingAreaViewController::updateAudioButtonState() {
     const int staged = m_stagedContacts.size();
-    bool enabled = callButtonsPossible(staged, stagedAtLeastOneNumber());
+    bool enabled = callButtonsPossible(m_session->callEngineSettings(), staged, stagedAtLeastOneNumber());
     if (enabled) {
         enabled = staged == 1 ? VQX3AudioFeatureManager::audioCallCanBeStarted()
                               : VQX3AudioFeatureManager::audioConferenceCallCanBeStarted();
@@ -557,7 +556,8 @@ void VQX3StagingAreaViewController::updateAudioButtonState() {
 }
 
 void VQX3StagingAreaViewController::updateVideoButtonState() {
-    bool enabled = callButtonsPossible(m_stagedContacts.size(), stagedAtLeastOneNumber());
+    bool enabled =
+        callButtonsPossible(m_session->callEngineSettings(), m_stagedContacts.size(), stagedAtLeastOneNumber());
     enabled = enabled && m_session->videoFeatureManager().videoCallCanBeStarted();
     m_videoCallButton->setEnabled(enabled);
     m_videoCallButton->setAccessibleDescription(videoButtonTooltip());

@@ -242,8 +242,8 @@ void VQX3UserDashboardViewController::buildActiveTab(QBoxLayout* row) {
 
 void VQX3UserDashboardViewController::buildUserColumn(const QString& nibName, QVBoxLayout* column) {
     const bool guest = nibName == GuestNibName;
-    QString name =
-        guest ? VQX3LocalizedString("VQX3UserDashboard.guestName", "Guest") : VQX3CallEngineSettings::sipUserName();
+    QString name = guest ? VQX3LocalizedString("VQX3UserDashboard.guestName", "Guest")
+                         : m_session->callEngineSettings().sipUserName();
     if (name.isEmpty()) {
         name = VQX3LocalizedString("VQX3Common.AppName", "Vornu Lorimel");
     }
@@ -752,7 +752,7 @@ void VQX3UserDashboardViewController::showUserPopupWindow(bool focusNote) {
         name.first = m_nameLabel->text();
     }
     popup->setUserFirstName(name.first, name.second);
-    if (const QString number = VQX3CallEngineSettings::sipUserName(); !number.isEmpty()) {
+    if (const QString number = m_session->callEngineSettings().sipUserName(); !number.isEmpty()) {
         popup->setUserNumber(number);
     }
     // Over the main window's top-left corner.

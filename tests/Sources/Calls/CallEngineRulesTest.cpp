@@ -363,7 +363,7 @@ TEST_F(CallEngineRulesTest, DialingRulesOfFeatureButtonsFollowTheProvisionedSwit
     for (const Case& c : cases) {
         configuration.insert(QStringLiteral("dialingRulesConfiguration.enhDialStat"), c.enhanced);
         configuration.insert(QStringLiteral("dialingRulesConfiguration.applyDialingRulesToAutodials"), c.autodials);
-        EXPECT_EQ(VQX3CallSessionManager::applyDialingRulesForFeature(c.featureType), c.expected)
+        EXPECT_EQ(manager->applyDialingRulesForFeature(c.featureType), c.expected)
             << c.enhanced << c.autodials << c.featureType;
     }
 }
