@@ -18,9 +18,11 @@
 #include <QVBoxLayout>
 
 VQX3CallDetailsView::VQX3CallDetailsView(std::shared_ptr<VQX3CallLogsManager> manager, VQX3CallLogItemPtr item,
+                                         std::shared_ptr<VQX3AudioFeatureManager> audioGates,
                                          std::shared_ptr<VQX3VideoFeatureManager> videoGates, QWidget* parent)
-    : QWidget(parent), m_manager(std::move(manager)), m_item(std::move(item)), m_videoGates(std::move(videoGates)) {
-    Q_ASSERT(m_videoGates);
+    : QWidget(parent), m_manager(std::move(manager)), m_item(std::move(item)), m_audioGates(std::move(audioGates)),
+      m_videoGates(std::move(videoGates)) {
+    Q_ASSERT(m_audioGates && m_videoGates);
     setObjectName(VQX3AutomationCallDetailsViewIdentifier);
     setAutoFillBackground(true);
     QPalette background = palette();
@@ -117,9 +119,9 @@ void VQX3CallDetailsView::reloadData() {
     m_audio->setVisible(!portal);
     m_video->setVisible(!portal);
     m_rejoin->setVisible(portal);
-    m_audio->setEnabled(m_item->canMakeAudioCall());
+    m_audio->setEnabled(m_item->canMakeAudioCall(*m_audioGates));
     m_video->setEnabled(m_item->canMakeVideoCall(*m_videoGates));
-    m_rejoin->setEnabled(m_item->canMakeAudioCall());
+    m_rejoin->setEnabled(m_item->canMakeAudioCall(*m_audioGates));
     // Newest call first.
     auto members = m_item->mergedCallLogItemsArray();
     std::stable_sort(members.begin(), members.end(), [](const VQX3CallLogItemPtr& a, const VQX3CallLogItemPtr& b) {

@@ -355,7 +355,8 @@ void VQX3LightCallLogRowView::updateRedialButton() {
         return;
     }
     if (!m_item->isVerdakConferenceAvailable()) {
-        m_redial->setEnabled(VQX3CallLogItem::audioCallCanBeStarted() && !m_item->isCallerIdPrivate());
+        m_redial->setEnabled(VQX3CallLogItem::audioCallCanBeStarted(m_session->audioFeatureManager()) &&
+                             !m_item->isCallerIdPrivate());
     } else {
         m_redial->setEnabled(true);
     }

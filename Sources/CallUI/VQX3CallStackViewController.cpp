@@ -136,7 +136,7 @@ VQX3CallStackViewController::RowPtr VQX3CallStackViewController::viewControllerF
         facts.isBLACall = session->identity().isBLACall();
     }
     facts.sharedControlConnected = m_session->callEngineSettings().isConnectedToDeskPhone();
-    facts.otherPhoneActive = VQX3AudioFeatureManager::isOtherPhoneActivated();
+    facts.otherPhoneActive = m_session->audioFeatureManager().isOtherPhoneActivated();
     if (auto* existing = itemViewControllerForCallID(callId)) {
         facts.existing =
             existing->isActiveRow() ? VQX3CallStackRules::ExistingRow::Active : VQX3CallStackRules::ExistingRow::Plain;

@@ -19,6 +19,7 @@
 #include "Platform/VornuKexcore/KXCapability.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
 #include "Sources/Calls/VQX3AudioFeatureManager.h"
+#include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3CallEngineSettings.h"
 #include "Sources/Calls/VQX3VideoChannelInfo.h"
 #include "Sources/Calls/VQX3VideoFeatureManager.h"
@@ -106,7 +107,9 @@ void VQX3CallMedia::muteAudioIfJoinWithAudioMuted() {
     if (isAudioMuted() || !audioMuteAllowed()) {
         return;
     }
-    const bool preference = VQX3AudioFeatureManager::shouldJoinWithAudioMuted();
+    const auto manager = m_session.callSessionManager();
+    const auto audioGates = manager ? manager->audioFeatureManager() : nullptr;
+    const bool preference = audioGates && audioGates->shouldJoinWithAudioMuted();
     m_session.setAudioMuted(preference);
     VQX3Log::debug(
         "[%@] Setting conference local audio mute status to '%hhd' based on shouldJoinWithAudioMuted='%hhd'. "

@@ -16,6 +16,7 @@
 #include "Platform/VornuKexcore/Media/KXMediaServicesInstance.h"
 #include "Platform/VornuKexcore/Media/KXVideoInterface.h"
 #include "Platform/VornuKexcore/User/KXUser.h"
+#include "Sources/Calls/VQX3AudioFeatureManager.h"
 #include "Sources/Calls/VQX3CallEngineSettings.h"
 #include "Sources/Calls/VQX3IncomingCallsNotificationManager.h"
 #include "Sources/Calls/VQX3SharedControlManager.h"
@@ -68,6 +69,11 @@ VQX3CallSessionManager::~VQX3CallSessionManager() {
 
 std::shared_ptr<const VQX3CallEngineSettings> VQX3CallSessionManager::callEngineSettings() const {
     return VQX3CallEngineSettings::ofSession(m_session);
+}
+
+std::shared_ptr<VQX3AudioFeatureManager> VQX3CallSessionManager::audioFeatureManager() const {
+    auto session = m_session.lock();
+    return session ? session->sharedAudioFeatureManager() : nullptr;
 }
 
 std::shared_ptr<VQX3VideoFeatureManager> VQX3CallSessionManager::videoFeatureManager() const {

@@ -176,6 +176,8 @@ public:
     // the ask (as for no user once the session has gone); the call sessions it makes
     // are handed these.
     std::shared_ptr<const VQX3CallEngineSettings> callEngineSettings() const override;
+    // The audio gates of the manager's session; nullptr once the session has gone.
+    std::shared_ptr<VQX3AudioFeatureManager> audioFeatureManager() const;
     VQX3CallSessionManager(const VQX3CallSessionManager&) = delete;
     VQX3CallSessionManager& operator=(const VQX3CallSessionManager&) = delete;
 

@@ -720,7 +720,7 @@ void VQX3CallSessionManager::callServiceDidReceiveIncomingCall(const KXCallServi
     const auto video = videoFeatureManager();
     if (video && video->videoCallCanBeAccepted(*session)) {
         acceptVideoCallWithId(callId, int(KXMediaDirection::SendReceive));
-    } else if (VQX3AudioFeatureManager::audioCallCanBeAccepted()) {
+    } else if (const auto audioGates = audioFeatureManager(); audioGates && audioGates->audioCallCanBeAccepted()) {
         VQX3Log::info("[%@] Auto answering call %lu with audio in %.1f s", ClassName, callId, AutoAnswerDelay);
         audio.start(VQX3AudioHelper::AutoAnswer);
         scheduleAutoAnswer(callId);

@@ -3,6 +3,7 @@
 #include <memory>
 #include <mutex>
 
+class VQX3AudioFeatureManager;
 class VQX3CallEngineSettings;
 class VQX3CallSessionManager;
 class VQX3ConfigFactory;
@@ -41,6 +42,12 @@ public:
     // The same, held by whoever outlives the session (it then answers as for no user).
     std::shared_ptr<VQX3CallEngineSettings> sharedCallEngineSettings();
 
+    // The user's audio gates over this session's settings, made at the first ask and
+    // kept for the session's life.
+    VQX3AudioFeatureManager& audioFeatureManager();
+    // The same, held by whoever outlives the session (it then answers as for no user).
+    std::shared_ptr<VQX3AudioFeatureManager> sharedAudioFeatureManager();
+
     // The session over whatever is the default object graph at each ask, for a call
     // engine that was made without one handed to it (a test or a benchmark that makes
     // the managers itself).
@@ -49,6 +56,8 @@ public:
 private:
     std::once_flag m_callEngineSettingsMade;
     std::shared_ptr<VQX3CallEngineSettings> m_callEngineSettings;
+    std::once_flag m_audioFeatureManagerMade;
+    std::shared_ptr<VQX3AudioFeatureManager> m_audioFeatureManager;
     std::once_flag m_videoFeatureManagerMade;
     std::shared_ptr<VQX3VideoFeatureManager> m_videoFeatureManager;
 };

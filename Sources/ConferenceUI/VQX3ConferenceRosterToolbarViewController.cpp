@@ -476,7 +476,7 @@ void VQX3ConferenceRosterToolbarViewController::disableVideoAction() {
 
 QString VQX3ConferenceRosterToolbarViewController::retrieveMuteButtonTooltipText() const {
     auto session = m_callSession.lock();
-    if (VQX3AudioFeatureManager::isOtherPhoneActivated()) {
+    if (m_session->audioFeatureManager().isOtherPhoneActivated()) {
         return VQX3LocalizedString("VQX3SharedControlManager.sharedControlMuteIsDisabled",
                                    "Mute is disabled in the current mode");
     }
@@ -490,7 +490,8 @@ QString VQX3ConferenceRosterToolbarViewController::retrieveMuteButtonTooltipText
 
 QString VQX3ConferenceRosterToolbarViewController::retrieveDisableVideoButtonTooltip() const {
     const auto connection = m_session->connectionManager();
-    if (VQX3AudioFeatureManager::isOtherPhoneActivated() || (connection && connection->isSharedControlEnabled())) {
+    if (m_session->audioFeatureManager().isOtherPhoneActivated() ||
+        (connection && connection->isSharedControlEnabled())) {
         return VQX3LocalizedString("VQX3SharedControlManager.sharedControlVideoIsDisabled",
                                    "Video is disabled in the current mode");
     }

@@ -21,6 +21,7 @@ class QAbstractButton;
 class QTimer;
 class VQX3ContactsManager;
 class VQX3MainWindowSession;
+class VQX3AudioFeatureManager;
 class VQX3VideoFeatureManager;
 class VQX3QIBMessagingManager;
 struct VQX3ContactRowEnvironment;
@@ -77,7 +78,9 @@ public:
         virtual ~Actions() = default;
         // What the direct-action rows show of the user's capabilities.
         virtual VQX3ContactRowEnvironment rowEnvironment();
-        // The video gates whose changes the rows follow (none without a session).
+        // The audio and video gates whose changes the rows follow (none without a
+        // session).
+        virtual std::shared_ptr<VQX3AudioFeatureManager> audioGates();
         virtual std::shared_ptr<VQX3VideoFeatureManager> videoGates();
         virtual VQXLApplicationMode applicationMode();
         virtual bool messagingConfigured();
@@ -179,6 +182,7 @@ private:
     bool m_ownsView = false;
     std::weak_ptr<VQX3ContactsManager> m_manager;
     const std::shared_ptr<Actions> m_actions;
+    std::shared_ptr<VQX3AudioFeatureManager> m_audioGates;
     std::shared_ptr<VQX3VideoFeatureManager> m_videoGates;
     std::weak_ptr<VQX3UnifiedSearchViewControllerDelegate> m_delegate;
     std::shared_ptr<MessageSearch> m_messageSearch = std::make_shared<MessageSearch>();

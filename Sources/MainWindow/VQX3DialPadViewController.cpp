@@ -11,7 +11,8 @@
 VQX3DialPadViewController::VQX3DialPadViewController(std::shared_ptr<VQX3MainWindowSession> session,
                                                      VQX3DialPadViewControllerDelegate* delegate, QWidget* viewParent)
     : QObject(viewParent), m_session(std::move(session)), m_delegate(delegate),
-      m_dialPadView(new VQX3DialPadView(m_session->sharedVideoFeatureManager(), this, viewParent)) {
+      m_dialPadView(new VQX3DialPadView(m_session->sharedAudioFeatureManager(), m_session->sharedVideoFeatureManager(),
+                                        this, viewParent)) {
     Q_ASSERT(m_session);
     auto& center = NotificationCenter::defaultCenter();
     QPointer<VQX3DialPadViewController> guard(this);

@@ -152,7 +152,7 @@ void VQX3UserDashboardViewController::buildVoiceMailButton(const QString& nibNam
             voicemail->setUIdelegate(m_voiceMailDelegate);
         }
         setVoiceMailControlState(voicemail && voicemail->messageWaiting());
-        VQX3AudioFeatureManager::sharedAudioFeatureManager().addObserver(
+        m_session->audioFeatureManager().addObserver(
             this, [this](const Notification&) { updateVoiceMailButtonState(); }, VQX3NotificationAudioCallCanBeStarted);
         updateVoiceMailButtonState();
     }
@@ -298,7 +298,7 @@ VQX3UserDashboardViewController::~VQX3UserDashboardViewController() {
     delete m_searchSettingsMenuViewController.data();
     m_nexboardSettingsWindowController.reset();
     if (m_voiceMailButton) {
-        VQX3AudioFeatureManager::sharedAudioFeatureManager().removeObserver(this);
+        m_session->audioFeatureManager().removeObserver(this);
     }
     // The popover owns the list once it shows it.
     delete m_errorCenterPopoverWindow.data();
@@ -820,7 +820,7 @@ void VQX3UserDashboardViewController::updateVoiceMailButtonState() {
         return;
     }
     VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("updateVoiceMailButtonState"));
-    const bool enabled = VQX3AudioFeatureManager::audioCallCanBeStarted();
+    const bool enabled = m_session->audioFeatureManager().audioCallCanBeStarted();
     VQX3Log::debug("[%@] changing voice mail button enabled to '%hhd'", ClassName, enabled);
     m_voiceMailButton->setEnabled(enabled);
 }

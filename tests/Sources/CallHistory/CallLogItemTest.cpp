@@ -161,8 +161,10 @@ TEST_F(CallLogItemTest, PreferredEndpointMatchesPhoneNumbersByDialableString) {
 
 TEST_F(CallLogItemTest, CallPermissionsAndRejoin) {
     audioOpen = false;
+    const auto session = std::make_shared<TestSupport::DefaultContainerCallsSession>();
+    const auto& audioGates = session->audioFeatureManager();
     VQX3CallLogItem plain(entry(1, 3, QStringLiteral("5000"), Monday));
-    EXPECT_FALSE(plain.canMakeAudioCall());
+    EXPECT_FALSE(plain.canMakeAudioCall(audioGates));
 
     auto meeting = std::make_shared<KXCallLogItem>(*entry(2, 4, QStringLiteral("room@portal"), Monday));
     meeting->conferenceId = QStringLiteral("778899");
@@ -171,13 +173,12 @@ TEST_F(CallLogItemTest, CallPermissionsAndRejoin) {
     meeting->localUserName = QStringLiteral("Alice");
     meeting->isPresentationOnlyMode = true;
     VQX3CallLogItem portal(meeting);
-    EXPECT_TRUE(portal.canMakeAudioCall()) << "a portal meeting can be rejoined while audio calls are closed";
+    EXPECT_TRUE(portal.canMakeAudioCall(audioGates)) << "a portal meeting can be rejoined while audio calls are closed";
     EXPECT_TRUE(portal.isChangePresentationOnlyModeAllowed());
 
     auto hidden = std::make_shared<KXCallLogItem>(*meeting);
     hidden->isCallerPrivate = true;
-    EXPECT_FALSE(VQX3CallLogItem(hidden).canMakeAudioCall());
-    const auto session = std::make_shared<TestSupport::DefaultContainerCallsSession>();
+    EXPECT_FALSE(VQX3CallLogItem(hidden).canMakeAudioCall(audioGates));
     EXPECT_FALSE(VQX3CallLogItem(hidden).canMakeVideoCall(session->videoFeatureManager()));
 
     const auto request = portal.verdakDialRequestWithCallbackNumber(QStringLiteral("4100"));
