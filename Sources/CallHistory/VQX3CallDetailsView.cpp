@@ -114,7 +114,7 @@ void VQX3CallDetailsView::reloadData() {
     m_name->setAccessibleName(m_name->text());
     m_kind->setText(VQX3CallLogItem::descriptionForCallLogItemType(m_item->actionType()));
     const bool portal = m_item->isVerdakConferenceAvailable() && !m_item->conferenceId().isEmpty();
-    m_line->setVisible(m_item->hasBridgedLine());
+    m_line->setVisible(m_item->hasBridgedLine(*m_manager->callEngineSettings()));
     m_line->setText(m_item->lineAppearanceOwner());
     m_audio->setVisible(!portal);
     m_video->setVisible(!portal);

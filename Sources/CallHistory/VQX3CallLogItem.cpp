@@ -28,9 +28,9 @@ std::function<bool(bool, bool)>& callGatesProvider() {
     return *provider;
 }
 
-QString signedInSipUsername() {
+QString signedInSipUsername(const VQX3CallEngineSettings& settings) {
     const auto& provider = sipUsernameProvider();
-    return provider ? provider() : VQX3CallEngineSettings::overDefaultGraph().sipUserName();
+    return provider ? provider() : settings.sipUserName();
 }
 
 bool callGate(bool video, bool portal, const VQX3AudioFeatureManager* audioGates,
@@ -365,14 +365,14 @@ QString VQX3CallLogItem::automationIdForCallLogItemType(KXCallLogActionType acti
     }
 }
 
-bool VQX3CallLogItem::hasBridgedLine() {
+bool VQX3CallLogItem::hasBridgedLine(const VQX3CallEngineSettings& settings) {
     if (!m_hasBridgedLineValue) {
         const QString owner = lineAppearanceOwner();
         if (owner.isEmpty()) {
             m_hasBridgedLineValue = false;
         } else {
             const QString dialable = VQX3EndpointAddressParser::defaultParser().callStringFromAddress(owner);
-            m_hasBridgedLineValue = dialable.isEmpty() || dialable != signedInSipUsername();
+            m_hasBridgedLineValue = dialable.isEmpty() || dialable != signedInSipUsername(settings);
         }
     }
     return *m_hasBridgedLineValue;

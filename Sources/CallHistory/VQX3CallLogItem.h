@@ -14,6 +14,7 @@
 #include <optional>
 
 class VQX3AudioFeatureManager;
+class VQX3CallEngineSettings;
 class VQX3VideoFeatureManager;
 class VQX3Contact;
 struct VQX3VerdakDialRequest;
@@ -115,9 +116,9 @@ public:
     static QString descriptionForCallLogItemType(KXCallLogActionType actionType);
 
     // --- Lines, endpoints, permissions ------------------------------------------
-    // The owner of the line differs from the signed-in user (compared by dialable
-    // string); answered once and kept.
-    bool hasBridgedLine();
+    // The owner of the line differs from the signed-in user of the given settings
+    // (compared by dialable string); answered once and kept.
+    bool hasBridgedLine(const VQX3CallEngineSettings& settings);
     std::optional<VQX3ContactEndpoint> findPreferedEndpoint(const QList<VQX3ContactEndpoint>& endpoints) const;
     // Through the given audio gates (the user's session's).
     bool canMakeAudioCall(const VQX3AudioFeatureManager& audioGates) const;

@@ -615,7 +615,7 @@ void VQX3CallLogRowView::configureForHistoryWithCallLogItem(const VQX3CallLogIte
     // A reused row shows no time of the entry it showed before.
     m_callLogTime->setText(
         item->startDate().isValid() ? VQX3NSDate::formattedDateTimeStringForCallLog(item->startDate()) : QString());
-    m_hasBridgedLine = item->hasBridgedLine();
+    m_hasBridgedLine = item->hasBridgedLine(m_session->callEngineSettings());
     if (m_hasBridgedLine) {
         const auto owner = contacts ? contacts->contactForPhoneNumberAddress(item->lineAppearanceOwner()) : nullptr;
         m_bridgedLineOwner->setText(owner ? owner->contactDisplayForCase(1, displayOrder)

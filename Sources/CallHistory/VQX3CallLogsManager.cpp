@@ -193,6 +193,10 @@ void VQX3CallLogsManager::postUpdate() {
     NotificationCenter::defaultCenter().post(VQX3CallLogManagerDidUpdateCallLogsNotification);
 }
 
+std::shared_ptr<const VQX3CallEngineSettings> VQX3CallLogsManager::callEngineSettings() const {
+    return VQX3CallEngineSettings::ofSession(m_session);
+}
+
 void VQX3CallLogsManager::updateCallLogService(const std::shared_ptr<KXCallLogService>& service) {
     logCalled("updateCallLogService:");
     if (m_callLogService && m_callLogService != service) {

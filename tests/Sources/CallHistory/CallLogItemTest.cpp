@@ -1,5 +1,6 @@
 #include "fixtures/ComponentAssembly/DefaultContainerCallsSession.h"
 #include "Sources/CallHistory/VQX3CallLogItem.h"
+#include "Sources/Calls/VQX3CallEngineSettings.h"
 #include "Sources/Meetings/VQX3VerdakDialRequest.h"
 
 #include "CallLogEntries.h"
@@ -137,13 +138,13 @@ TEST_F(CallLogItemTest, ImagesAndAutomationIdentifiersByKind) {
 }
 
 TEST_F(CallLogItemTest, BridgedLineIsDecidedOnceByDialableOwner) {
-    EXPECT_FALSE(VQX3CallLogItem(entry(1, 3, QStringLiteral("5000"), Monday)).hasBridgedLine());
+    EXPECT_FALSE(VQX3CallLogItem(entry(1, 3, QStringLiteral("5000"), Monday)).hasBridgedLine(VQX3CallEngineSettings()));
     EXPECT_FALSE(VQX3CallLogItem(entry(2, 3, QStringLiteral("5000"), Monday, QStringLiteral("sip:4100@lorimel.test")))
-                     .hasBridgedLine());
+                     .hasBridgedLine(VQX3CallEngineSettings()));
     VQX3CallLogItem shared(entry(3, 3, QStringLiteral("5000"), Monday, QStringLiteral("4200")));
-    EXPECT_TRUE(shared.hasBridgedLine());
+    EXPECT_TRUE(shared.hasBridgedLine(VQX3CallEngineSettings()));
     VQX3CallLogItem::setSipUsernameProvider([] { return QStringLiteral("4200"); });
-    EXPECT_TRUE(shared.hasBridgedLine()) << "the first answer is kept";
+    EXPECT_TRUE(shared.hasBridgedLine(VQX3CallEngineSettings())) << "the first answer is kept";
 }
 
 TEST_F(CallLogItemTest, PreferredEndpointMatchesPhoneNumbersByDialableString) {
