@@ -1,5 +1,7 @@
 #include "VQX3CallDetailsView.h"
 
+#include "Sources/Calls/VQX3CallEngineSettings.h"
+
 #include "Sources/Calls/VQX3VideoFeatureManager.h"
 
 #include "VQX3CallLogsManager.h"
@@ -100,8 +102,8 @@ VQX3HoverButton* VQX3CallDetailsView::makeButton(const QString& title, const QSt
 
 void VQX3CallDetailsView::reloadData() {
     // After a rebuild the entry is found again by its call.
-    if (m_manager && m_item) {
-        if (auto current = m_manager->itemContainingCallLog(m_item->latestItem())) {
+    if (const auto manager = m_manager.lock(); manager && m_item) {
+        if (auto current = manager->itemContainingCallLog(m_item->latestItem())) {
             m_item = current;
         }
     }
@@ -114,7 +116,10 @@ void VQX3CallDetailsView::reloadData() {
     m_name->setAccessibleName(m_name->text());
     m_kind->setText(VQX3CallLogItem::descriptionForCallLogItemType(m_item->actionType()));
     const bool portal = m_item->isVerdakConferenceAvailable() && !m_item->conferenceId().isEmpty();
-    m_line->setVisible(m_item->hasBridgedLine(*m_manager->callEngineSettings()));
+    // The line's owner is compared with the user of the manager's session.
+    const auto logs = m_manager.lock();
+    const auto settings = logs ? logs->callEngineSettings() : VQX3CallEngineSettings::ofSession({});
+    m_line->setVisible(m_item->hasBridgedLine(*settings));
     m_line->setText(m_item->lineAppearanceOwner());
     m_audio->setVisible(!portal);
     m_video->setVisible(!portal);
