@@ -2,6 +2,7 @@
 
 #include "Sources/Calls/VQX3CallsSession.h"
 #include "Sources/Notifications/VQX3NotificationsSession.h"
+#include "Sources/Core/VQX3ErrorCenter.h"
 
 #include <memory>
 
@@ -14,4 +15,6 @@ class VQX3ContactsManager;
 class VQX3SignInSession : public VQX3CallsSession, public VQX3NotificationsSession {
 public:
     virtual std::shared_ptr<VQX3ContactsManager> contactsManager() = 0;
+    // The engine's posts go to the error centre the alerts' part answers.
+    VQX3ErrorPosting& errorPosts() override { return errorCenter(); }
 };
