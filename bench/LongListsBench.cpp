@@ -211,7 +211,8 @@ struct LongListContacts {
         LongListView view;
         auto session = TestSupport::defaultContainerMainWindowSession();
         auto provider = std::make_unique<VQX3ContactsTableViewDataProvider>(session, manager);
-        auto* table = new VQX3ContactListTableView(0, session->sharedVideoFeatureManager());
+        auto* table =
+            new VQX3ContactListTableView(0, session->sharedAudioFeatureManager(), session->sharedVideoFeatureManager());
         table->setProvider(provider.get());
         view.widget.reset(table);
         view.scrollArea = table;

@@ -240,7 +240,7 @@ void VQX3CallFeatureItemViewController::setupEditButton() {
 
 void VQX3CallFeatureItemViewController::updateCallButtons() {
     const bool hasNumber = !m_featureItem->numberString().isEmpty();
-    m_audioCallButton->setEnabled(hasNumber && VQX3AudioFeatureManager::audioCallCanBeStarted());
+    m_audioCallButton->setEnabled(hasNumber && m_session->audioFeatureManager().audioCallCanBeStarted());
     m_videoCallButton->setEnabled(hasNumber && m_session->videoFeatureManager().videoCallCanBeStarted());
 }
 

@@ -1,5 +1,7 @@
 #include "VQX3CallDetailsView.h"
 
+#include "Sources/Calls/VQX3CallEngineSettings.h"
+
 #include "Sources/Calls/VQX3VideoFeatureManager.h"
 
 #include "VQX3CallLogsManager.h"
@@ -18,9 +20,11 @@
 #include <QVBoxLayout>
 
 VQX3CallDetailsView::VQX3CallDetailsView(std::shared_ptr<VQX3CallLogsManager> manager, VQX3CallLogItemPtr item,
+                                         std::shared_ptr<VQX3AudioFeatureManager> audioGates,
                                          std::shared_ptr<VQX3VideoFeatureManager> videoGates, QWidget* parent)
-    : QWidget(parent), m_manager(std::move(manager)), m_item(std::move(item)), m_videoGates(std::move(videoGates)) {
-    Q_ASSERT(m_videoGates);
+    : QWidget(parent), m_manager(std::move(manager)), m_item(std::move(item)), m_audioGates(std::move(audioGates)),
+      m_videoGates(std::move(videoGates)) {
+    Q_ASSERT(m_audioGates && m_videoGates);
     setObjectName(VQX3AutomationCallDetailsViewIdentifier);
     setAutoFillBackground(true);
     QPalette background = palette();
@@ -112,14 +116,17 @@ void VQX3CallDetailsView::reloadData() {
     m_name->setAccessibleName(m_name->text());
     m_kind->setText(VQX3CallLogItem::descriptionForCallLogItemType(m_item->actionType()));
     const bool portal = m_item->isVerdakConferenceAvailable() && !m_item->conferenceId().isEmpty();
-    m_line->setVisible(m_item->hasBridgedLine());
+    // The line's owner is compared with the user of the manager's session.
+    const auto logs = m_manager.lock();
+    const auto settings = logs ? logs->callEngineSettings() : VQX3CallEngineSettings::ofSession({});
+    m_line->setVisible(m_item->hasBridgedLine(*settings));
     m_line->setText(m_item->lineAppearanceOwner());
     m_audio->setVisible(!portal);
     m_video->setVisible(!portal);
     m_rejoin->setVisible(portal);
-    m_audio->setEnabled(m_item->canMakeAudioCall());
+    m_audio->setEnabled(m_item->canMakeAudioCall(*m_audioGates));
     m_video->setEnabled(m_item->canMakeVideoCall(*m_videoGates));
-    m_rejoin->setEnabled(m_item->canMakeAudioCall());
+    m_rejoin->setEnabled(m_item->canMakeAudioCall(*m_audioGates));
     // Newest call first.
     auto members = m_item->mergedCallLogItemsArray();
     std::stable_sort(members.begin(), members.end(), [](const VQX3CallLogItemPtr& a, const VQX3CallLogItemPtr& b) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+class VQX3AudioFeatureManager;
 class VQX3VideoFeatureManager;
 class ObserverToken;
 class QLabel;
@@ -42,9 +43,10 @@ public:
     // Asked to call back (or rejoin) the entry, with or without video.
     using CallHandler = std::function<void(const VQX3CallLogItemPtr& item, bool video)>;
 
-    // The video button follows the given video gates (non-null); after a rebuild the
-    // entry is found again in `manager`, held weakly.
+    // The call buttons follow the given audio and video gates (non-null); after a
+    // rebuild the entry is found again in `manager`, held weakly.
     VQX3CallDetailsView(std::shared_ptr<VQX3CallLogsManager> manager, VQX3CallLogItemPtr item,
+                        std::shared_ptr<VQX3AudioFeatureManager> audioGates,
                         std::shared_ptr<VQX3VideoFeatureManager> videoGates, QWidget* parent = nullptr);
     ~VQX3CallDetailsView() override;
 
@@ -63,6 +65,7 @@ private:
 
     const std::weak_ptr<VQX3CallLogsManager> m_manager;
     VQX3CallLogItemPtr m_item;
+    const std::shared_ptr<VQX3AudioFeatureManager> m_audioGates;
     const std::shared_ptr<VQX3VideoFeatureManager> m_videoGates;
     CallHandler m_callHandler;
     QLabel* m_name = nullptr;

@@ -247,7 +247,7 @@ void VQX3CallLogDetailsViewController::setupContentWithContact(const std::shared
         }
     }
 
-    if (m_logItem->hasBridgedLine()) {
+    if (m_logItem->hasBridgedLine(m_session->callEngineSettings())) {
         const QString owner = m_logItem->lineAppearanceOwner();
         const auto ownerContact = contacts ? contacts->contactForPhoneNumberAddress(owner) : nullptr;
         view->bridgedLineOwner()->setText(

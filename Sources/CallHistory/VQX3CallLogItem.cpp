@@ -28,17 +28,18 @@ std::function<bool(bool, bool)>& callGatesProvider() {
     return *provider;
 }
 
-QString signedInSipUsername() {
+QString signedInSipUsername(const VQX3CallEngineSettings& settings) {
     const auto& provider = sipUsernameProvider();
-    return provider ? provider() : VQX3CallEngineSettings::sipUserName();
+    return provider ? provider() : settings.sipUserName();
 }
 
-bool callGate(bool video, bool portal, const VQX3VideoFeatureManager* videoGates = nullptr) {
+bool callGate(bool video, bool portal, const VQX3AudioFeatureManager* audioGates,
+              const VQX3VideoFeatureManager* videoGates = nullptr) {
     if (const auto& provider = callGatesProvider()) {
         return provider(video, portal);
     }
     if (!video) {
-        return VQX3AudioFeatureManager::audioCallCanBeStarted();
+        return audioGates && audioGates->audioCallCanBeStarted();
     }
     if (!videoGates) {
         return false;
@@ -56,7 +57,9 @@ void VQX3CallLogItem::setCallGatesProvider(std::function<bool(bool, bool)> provi
     callGatesProvider() = std::move(provider);
 }
 
-bool VQX3CallLogItem::audioCallCanBeStarted() { return callGate(false, false); }
+bool VQX3CallLogItem::audioCallCanBeStarted(const VQX3AudioFeatureManager& audioGates) {
+    return callGate(false, false, &audioGates);
+}
 
 VQX3CallLogItem::VQX3CallLogItem(const KXCallLogItemPtr& item) {
     Q_ASSERT(item);
@@ -362,14 +365,14 @@ QString VQX3CallLogItem::automationIdForCallLogItemType(KXCallLogActionType acti
     }
 }
 
-bool VQX3CallLogItem::hasBridgedLine() {
+bool VQX3CallLogItem::hasBridgedLine(const VQX3CallEngineSettings& settings) {
     if (!m_hasBridgedLineValue) {
         const QString owner = lineAppearanceOwner();
         if (owner.isEmpty()) {
             m_hasBridgedLineValue = false;
         } else {
             const QString dialable = VQX3EndpointAddressParser::defaultParser().callStringFromAddress(owner);
-            m_hasBridgedLineValue = dialable.isEmpty() || dialable != signedInSipUsername();
+            m_hasBridgedLineValue = dialable.isEmpty() || dialable != signedInSipUsername(settings);
         }
     }
     return *m_hasBridgedLineValue;
@@ -394,15 +397,15 @@ VQX3CallLogItem::findPreferedEndpoint(const QList<VQX3ContactEndpoint>& endpoint
     return std::nullopt;
 }
 
-bool VQX3CallLogItem::canMakeAudioCall() const {
+bool VQX3CallLogItem::canMakeAudioCall(const VQX3AudioFeatureManager& audioGates) const {
     if (isCallerIdPrivate()) {
         return false;
     }
-    return callGate(false, false) || isVerdakConferenceAvailable();
+    return callGate(false, false, &audioGates) || isVerdakConferenceAvailable();
 }
 
 bool VQX3CallLogItem::canMakeVideoCall(const VQX3VideoFeatureManager& videoGates) const {
-    return !isCallerIdPrivate() && callGate(true, isVerdakConferenceAvailable(), &videoGates);
+    return !isCallerIdPrivate() && callGate(true, isVerdakConferenceAvailable(), nullptr, &videoGates);
 }
 
 VQX3VerdakDialRequest VQX3CallLogItem::verdakDialRequestWithCallbackNumber(const QString& callbackNumber) const {

@@ -13,6 +13,8 @@
 #include <memory>
 #include <optional>
 
+class VQX3AudioFeatureManager;
+class VQX3CallEngineSettings;
 class VQX3VideoFeatureManager;
 class VQX3Contact;
 struct VQX3VerdakDialRequest;
@@ -114,11 +116,12 @@ public:
     static QString descriptionForCallLogItemType(KXCallLogActionType actionType);
 
     // --- Lines, endpoints, permissions ------------------------------------------
-    // The owner of the line differs from the signed-in user (compared by dialable
-    // string); answered once and kept.
-    bool hasBridgedLine();
+    // The owner of the line differs from the signed-in user of the given settings
+    // (compared by dialable string); answered once and kept.
+    bool hasBridgedLine(const VQX3CallEngineSettings& settings);
     std::optional<VQX3ContactEndpoint> findPreferedEndpoint(const QList<VQX3ContactEndpoint>& endpoints) const;
-    bool canMakeAudioCall() const;
+    // Through the given audio gates (the user's session's).
+    bool canMakeAudioCall(const VQX3AudioFeatureManager& audioGates) const;
     // Through the given video gates (the user's session's).
     bool canMakeVideoCall(const VQX3VideoFeatureManager& videoGates) const;
     VQX3VerdakDialRequest verdakDialRequestWithCallbackNumber(const QString& callbackNumber) const;
@@ -127,8 +130,8 @@ public:
     // functions restore the real ones.
     static void setSipUsernameProvider(std::function<QString()> provider);
     static void setCallGatesProvider(std::function<bool(bool video, bool portal)> provider);
-    // The audio gate of the call engine (or the tests' answer).
-    static bool audioCallCanBeStarted();
+    // The given audio gate of the call engine (or the tests' answer).
+    static bool audioCallCanBeStarted(const VQX3AudioFeatureManager& audioGates);
 
 private:
     struct MemberTag {};

@@ -95,7 +95,7 @@ VQX3CallLogRowView::VQX3CallLogRowView(std::shared_ptr<VQX3CallHistorySession> s
     // The buttons follow the call engine's audio and video gates.
     m_session->videoFeatureManager().addObserver(
         this, [this](const Notification&) { updateVideoButtonState(); }, VQX3NotificationVideoCallCanBeStarted);
-    VQX3AudioFeatureManager::sharedAudioFeatureManager().addObserver(
+    m_session->audioFeatureManager().addObserver(
         this, [this](const Notification&) { updateAudioButtonsStates(); }, VQX3NotificationAudioCallCanBeStarted);
     // Whether a contact may be added changes with the contact service's capabilities.
     m_capabilities = std::make_unique<ObserverToken>(NotificationCenter::defaultCenter().addObserver(
@@ -223,7 +223,7 @@ VQX3CallLogRowView::~VQX3CallLogRowView() {
     // must not hear.
     disconnect(m_focusWatch);
     m_session->videoFeatureManager().removeObserver(this, VQX3NotificationVideoCallCanBeStarted);
-    VQX3AudioFeatureManager::sharedAudioFeatureManager().removeObserver(this, VQX3NotificationAudioCallCanBeStarted);
+    m_session->audioFeatureManager().removeObserver(this, VQX3NotificationAudioCallCanBeStarted);
 }
 
 QString VQX3CallLogRowView::phoneTooltipFor(const std::shared_ptr<VQX3Contact>& contact, const QString& remoteNumber) {
@@ -242,7 +242,8 @@ QString VQX3CallLogRowView::phoneTooltipFor(const std::shared_ptr<VQX3Contact>& 
 }
 
 QString VQX3CallLogRowView::videoButtonTooltip() const {
-    if (VQX3AudioFeatureManager::isSharedControlEnabled() || VQX3AudioFeatureManager::isOtherPhoneActivated()) {
+    if (m_session->audioFeatureManager().isSharedControlEnabled() ||
+        m_session->audioFeatureManager().isOtherPhoneActivated()) {
         return VQX3LocalizedString("VQX3SharedControlManager.sharedControlVideoIsDisabled",
                                    "Video is disabled in the current mode");
     }
@@ -614,7 +615,7 @@ void VQX3CallLogRowView::configureForHistoryWithCallLogItem(const VQX3CallLogIte
     // A reused row shows no time of the entry it showed before.
     m_callLogTime->setText(
         item->startDate().isValid() ? VQX3NSDate::formattedDateTimeStringForCallLog(item->startDate()) : QString());
-    m_hasBridgedLine = item->hasBridgedLine();
+    m_hasBridgedLine = item->hasBridgedLine(m_session->callEngineSettings());
     if (m_hasBridgedLine) {
         const auto owner = contacts ? contacts->contactForPhoneNumberAddress(item->lineAppearanceOwner()) : nullptr;
         m_bridgedLineOwner->setText(owner ? owner->contactDisplayForCase(1, displayOrder)
@@ -672,7 +673,7 @@ void VQX3CallLogRowView::updateVideoButtonState() {
 }
 
 void VQX3CallLogRowView::updateAudioButtonsStates() {
-    const bool allowed = m_item && m_item->canMakeAudioCall();
+    const bool allowed = m_item && m_item->canMakeAudioCall(m_session->audioFeatureManager());
     m_audioButton->setEnabled(allowed);
     m_redailButton->setEnabled(allowed);
 }

@@ -193,6 +193,10 @@ void VQX3CallLogsManager::postUpdate() {
     NotificationCenter::defaultCenter().post(VQX3CallLogManagerDidUpdateCallLogsNotification);
 }
 
+std::shared_ptr<const VQX3CallEngineSettings> VQX3CallLogsManager::callEngineSettings() const {
+    return VQX3CallEngineSettings::ofSession(m_session);
+}
+
 void VQX3CallLogsManager::updateCallLogService(const std::shared_ptr<KXCallLogService>& service) {
     logCalled("updateCallLogService:");
     if (m_callLogService && m_callLogService != service) {
@@ -203,7 +207,7 @@ void VQX3CallLogsManager::updateCallLogService(const std::shared_ptr<KXCallLogSe
     m_groups.clear();
     m_entries.clear();
     m_filtered.reset();
-    m_sipUsername = VQX3CallEngineSettings::sipUserName();
+    m_sipUsername = VQX3CallEngineSettings::ofSession(m_session)->sipUserName();
     if (service) {
         service->setDelegate(weak_from_this());
     }

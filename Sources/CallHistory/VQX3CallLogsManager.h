@@ -89,6 +89,8 @@ public:
     const std::optional<QList<VQX3CallLogItemPtr>>& filteredLogItemsArray() const { return m_filtered; }
     const QList<KXCallLogItemPtr>& kxCallLogItemsArray() const { return m_entries; }
     QString sipUsername() const { return m_sipUsername; }
+    // What the manager's session's configuration says now.
+    std::shared_ptr<const VQX3CallEngineSettings> callEngineSettings() const;
     QDateTime lastCallLogServiceAvailabilityDate() const { return m_referenceDate; }
 
     quint64 callLogsCount() const { return m_filtered ? quint64(m_filtered->size()) : 0; }

@@ -355,7 +355,8 @@ void VQX3LightCallLogRowView::updateRedialButton() {
         return;
     }
     if (!m_item->isVerdakConferenceAvailable()) {
-        m_redial->setEnabled(VQX3CallLogItem::audioCallCanBeStarted() && !m_item->isCallerIdPrivate());
+        m_redial->setEnabled(VQX3CallLogItem::audioCallCanBeStarted(m_session->audioFeatureManager()) &&
+                             !m_item->isCallerIdPrivate());
     } else {
         m_redial->setEnabled(true);
     }
@@ -494,10 +495,11 @@ void VQX3NexboardCallLogsSectionDataProvider::callFromCallLogItem(const VQX3Call
     const bool applyDialingRules = item->actionType() != KXCallLogActionType::Outgoing;
     QString number = item->remoteNumber();
     if (videoType != VQX3VideoType::NoVideo) {
-        number = numberForVideoCallBack(
-            number, VQX3CallEngineSettings::isMirrowelEnabled(),
-            VQX3CallEngineSettings::configurationValue(QStringLiteral("voiceMailConfiguration.pstnVoicemailNumber"))
-                .toString());
+        number =
+            numberForVideoCallBack(number, m_session->callEngineSettings().isMirrowelEnabled(),
+                                   m_session->callEngineSettings()
+                                       .configurationValue(QStringLiteral("voiceMailConfiguration.pstnVoicemailNumber"))
+                                       .toString());
     }
     if (m_callStarter) {
         m_callStarter(number, applyDialingRules, videoType);

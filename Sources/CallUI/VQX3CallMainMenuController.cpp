@@ -58,7 +58,8 @@ std::optional<VQXLApplicationMode> VQX3CallMainMenuController::Services::applica
 }
 
 bool VQX3CallMainMenuController::Services::conferenceFactoryConfigured() {
-    return !VQX3CallEngineSettings::conferenceFactoryUri().isEmpty();
+    auto calls = callSessionManager();
+    return calls && !calls->callEngineSettings()->conferenceFactoryUri().isEmpty();
 }
 
 void VQX3CallMainMenuController::Services::showTransferDialPad(qint64) {}

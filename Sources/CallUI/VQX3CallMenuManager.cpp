@@ -662,7 +662,7 @@ VQX3CallMenuManager::exclusionMenuWithCallSession(const std::shared_ptr<VQX3Call
 VQX3CallMenuManager::NodePtr
 VQX3CallMenuManager::dialNewParticipantMenuWithCallSession(const std::shared_ptr<VQX3CallSession>& session) {
     bool enabled = false;
-    if (!VQX3CallEngineSettings::isMirrowelEnabled()) {
+    if (!session->callEngineSettings().isMirrowelEnabled()) {
         if (session->transfers().dialNewParticipantCapabilityAllowed()) {
             enabled = sharedControlEnabled() ? session->transfers().addNewYQParticipantCapabilityAllowed() : true;
         } else {
@@ -703,9 +703,10 @@ VQX3CallMenuManager::startSharingMenuWithCallSession(const std::shared_ptr<VQX3C
     const bool canAdd = session->sharing().addCollaborationCapabilityAllowed();
     const bool bfcp = session->sharing().canStartBFCPSharingInP2PCall();
     const bool receiveOnly =
-        VQX3CallEngineSettings::configurationValue(QStringLiteral("conferenceConfiguration.receiveOnlySharingEnabled"))
+        session->callEngineSettings()
+            .configurationValue(QStringLiteral("conferenceConfiguration.receiveOnlySharingEnabled"))
             .toBool();
-    const bool mirrowel = VQX3CallEngineSettings::isMirrowelEnabled();
+    const bool mirrowel = session->callEngineSettings().isMirrowelEnabled();
     const bool enabled = !mirrowel && (canAdd || bfcp) && !receiveOnly;
     VQX3Log::info("[%@] Start sharing: Mirrowel %hhd, allows collaboration %hhd, BFCP %hhd, receive only %hhd, "
                   "presentation only %hhd, enabled %hhd",

@@ -127,8 +127,6 @@ QLabel* badge(QWidget* parent, const QString& name) {
     return label;
 }
 
-bool otherPhoneActive() { return VQX3AudioFeatureManager::isOtherPhoneActivated(); }
-
 // The badge beside the name for why the mute control is restricted; none when it is not.
 const char* muteModeBadge(VQX3AudioMuteMode mode) {
     switch (mode) {
@@ -362,7 +360,7 @@ void VQX3CallStackActiveItemViewController::buildControls(QWidget* root, QVBoxLa
 
     m_drop->setCustomToolTip(VQX3LocalizedString("VQX3EndCallTooltip", "End call"));
     m_menu->setCustomToolTip(VQX3LocalizedString("VQX3ContactRow.moreButton.tooltip", "More options..."));
-    if (otherPhoneActive()) {
+    if (otherPhonesActive()) {
         m_dialpad->setCustomToolTip(VQX3LocalizedString("VQX3OtherPhoneManager.otherPhoneKeypadIsDisabled",
                                                         "Keypad is disabled in the current mode"));
         m_dialpad->setEnabled(false);
@@ -384,7 +382,7 @@ void VQX3CallStackActiveItemViewController::showInitialState(const std::shared_p
     updateAvatarImage();
     updateCallTitle();
     updateTimer();
-    if (session && otherPhoneActive()) {
+    if (session && otherPhonesActive()) {
         const int state = int(session->callState());
         if (state == Idle || state == Initiating || state == Alerting || state == Ignored) {
             m_timerBound = false;
@@ -581,7 +579,7 @@ void VQX3CallStackActiveItemViewController::updateMuteButtonState() {
         }
         updateLectureIndicator();
     }
-    if (otherPhoneActive()) {
+    if (otherPhonesActive()) {
         m_mute->setCustomToolTip(VQX3LocalizedString("VQX3SharedControlManager.sharedControlMuteIsDisabled",
                                                      "Mute is disabled in the current mode"));
     } else {
@@ -768,7 +766,7 @@ void VQX3CallStackActiveItemViewController::muteModeBadgeHovered(bool entered) {
         return;
     }
     auto session = callSession();
-    if (session && session->call() && VQX3CallEngineSettings::isSharedControlEnabled() &&
+    if (session && session->call() && session->callEngineSettings().isSharedControlEnabled() &&
         session->call()->callType() == KXCallType::SIP) {
         m_tooltipHandler->showTooltipForView(m_muteMode,
                                              VQX3LocalizedString("VQX3SharedControlManager.sharedControlMuteIsDisabled",

@@ -49,8 +49,6 @@ QPixmap scaledPixmap(const QString& name, int size) {
                           : QPixmap::fromImage(image.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
-bool otherPhonesActive() { return VQX3AudioFeatureManager::isOtherPhoneActivated(); }
-
 void fillItemBackground(QWidget* widget, const QString& key) {
     widget->setAutoFillBackground(true);
     QPalette palette = widget->palette();
@@ -471,8 +469,8 @@ void VQX3CallStackItemViewController::setupCallStackItemSubview(VQX3CallStackIte
     content->midCallMenuButton()->setCustomToolTip(
         VQX3LocalizedString("VQX3ContactRow.moreButton.tooltip", "More options..."));
     QPointer<VQX3ToggleButton> mute = content->muteCallButton();
-    mute->setCustomTooltipMessageBlock([mute]() -> QString {
-        if (otherPhonesActive()) {
+    mute->setCustomTooltipMessageBlock([mute, user = m_session]() -> QString {
+        if (user->audioFeatureManager().isOtherPhoneActivated()) {
             const auto provider = VQX3OtherPhonesProvider::sharedInstanceIfMade();
             const QString tip = provider ? provider->tooltipForMute() : QString();
             return !tip.isEmpty() ? tip
@@ -874,4 +872,8 @@ void VQX3CallStackItemViewController::showMergeTransferCallsAlertWithDroppedItem
                                                          handler(1);
                                                      }
                                                  });
+}
+
+bool VQX3CallStackItemViewController::otherPhonesActive() const {
+    return m_session->audioFeatureManager().isOtherPhoneActivated();
 }

@@ -146,6 +146,8 @@ public:
 protected:
     virtual QWidget* loadView();
     std::shared_ptr<VQX3CallSessionManager> callSessionManager() const;
+    // Whether the user answers calls on another phone now.
+    bool otherPhonesActive() const;
     std::shared_ptr<VQX3ContactsManager> contactsManager() const;
     // The row's call looked up afresh (drops act on the call as it is now).
     std::shared_ptr<VQX3CallSession> currentSession() const;

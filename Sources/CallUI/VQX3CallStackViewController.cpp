@@ -135,8 +135,8 @@ VQX3CallStackViewController::RowPtr VQX3CallStackViewController::viewControllerF
         facts.canAutoAnswer = session->canAutoAnswer();
         facts.isBLACall = session->identity().isBLACall();
     }
-    facts.sharedControlConnected = VQX3CallEngineSettings::isConnectedToDeskPhone();
-    facts.otherPhoneActive = VQX3AudioFeatureManager::isOtherPhoneActivated();
+    facts.sharedControlConnected = m_session->callEngineSettings().isConnectedToDeskPhone();
+    facts.otherPhoneActive = m_session->audioFeatureManager().isOtherPhoneActivated();
     if (auto* existing = itemViewControllerForCallID(callId)) {
         facts.existing =
             existing->isActiveRow() ? VQX3CallStackRules::ExistingRow::Active : VQX3CallStackRules::ExistingRow::Plain;

@@ -1,44 +1,29 @@
 #include "VQX3AudioFeatureManager.h"
 
-#include "Platform/Foundation/SharedInstances.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Sources/Calls/VQX3CallEngineSettings.h"
+#include "Sources/Calls/VQX3CallsSession.h"
 
-namespace {
-struct AudioGateLastResults {
-    bool audioAvailable = false;
-    bool conferencePossible = false;
-};
-SharedSlot<AudioGateLastResults>& audioGateLastResults() {
-    static SharedSlot<AudioGateLastResults> slot;
-    return slot;
-}
-} // namespace
+VQX3AudioFeatureManager::VQX3AudioFeatureManager(std::shared_ptr<const VQX3CallEngineSettings> settings)
+    : m_settings(std::move(settings)), m_observers(ClassName) {}
 
-VQX3AudioFeatureManager::VQX3AudioFeatureManager() : m_observers(ClassName) {}
-
-VQX3AudioFeatureManager& VQX3AudioFeatureManager::sharedAudioFeatureManager() {
-    static SharedSlot<std::unique_ptr<VQX3AudioFeatureManager>> slot;
-    auto& manager = *slot;
-    if (!manager) {
-        manager = std::make_unique<VQX3AudioFeatureManager>();
-    }
-    return *manager;
+VQX3AudioFeatureManager& VQX3AudioFeatureManager::overDefaultGraph() {
+    // The default graph's session is never let go.
+    return VQX3CallsSession::overDefaultGraph().lock()->audioFeatureManager();
 }
 
-bool VQX3AudioFeatureManager::isSharedControlEnabled() { return VQX3CallEngineSettings::isSharedControlEnabled(); }
+bool VQX3AudioFeatureManager::isSharedControlEnabled() const { return m_settings->isSharedControlEnabled(); }
 
-bool VQX3AudioFeatureManager::isOtherPhoneActivated() { return VQX3CallEngineSettings::isOtherPhoneActivated(); }
+bool VQX3AudioFeatureManager::isOtherPhoneActivated() const { return m_settings->isOtherPhoneActivated(); }
 
-bool VQX3AudioFeatureManager::isSharedControlEstablishing() {
-    return isSharedControlEnabled() && !VQX3CallEngineSettings::isConnectedToDeskPhone();
+bool VQX3AudioFeatureManager::isSharedControlEstablishing() const {
+    return isSharedControlEnabled() && !m_settings->isConnectedToDeskPhone();
 }
 
-bool VQX3AudioFeatureManager::isAudioAvailable() {
+bool VQX3AudioFeatureManager::isAudioAvailable() const {
     const bool establishing = isSharedControlEstablishing();
-    const bool available =
-        !establishing && VQX3CallEngineSettings::userSIPEnabled() && !VQX3CallEngineSettings::sipCredentialsPending();
-    auto& last = audioGateLastResults()->audioAvailable;
+    const bool available = !establishing && m_settings->userSIPEnabled() && !m_settings->sipCredentialsPending();
+    auto& last = m_lastAudioAvailable;
     if (available != last) {
         if (available) {
             VQX3Log::debug("[%@] audio is now available.", ClassName);
@@ -50,14 +35,13 @@ bool VQX3AudioFeatureManager::isAudioAvailable() {
     return available;
 }
 
-bool VQX3AudioFeatureManager::canConferenceCall() { return !VQX3CallEngineSettings::conferenceFactoryUri().isEmpty(); }
+bool VQX3AudioFeatureManager::canConferenceCall() const { return !m_settings->conferenceFactoryUri().isEmpty(); }
 
-bool VQX3AudioFeatureManager::isPossibleToMakeConferenceCall() {
+bool VQX3AudioFeatureManager::isPossibleToMakeConferenceCall() const {
     const bool sharedControl = isSharedControlEnabled();
     const bool factory = canConferenceCall();
-    const bool possible =
-        !sharedControl && !isOtherPhoneActivated() && !VQX3CallEngineSettings::sipCredentialsPending() && factory;
-    auto& last = audioGateLastResults()->conferencePossible;
+    const bool possible = !sharedControl && !isOtherPhoneActivated() && !m_settings->sipCredentialsPending() && factory;
+    auto& last = m_lastConferencePossible;
     if (possible != last) {
         if (possible) {
             VQX3Log::debug("[%@] can make conference call", ClassName);
@@ -71,14 +55,14 @@ bool VQX3AudioFeatureManager::isPossibleToMakeConferenceCall() {
     return possible;
 }
 
-bool VQX3AudioFeatureManager::audioCallCanBeStarted() { return isAudioAvailable(); }
+bool VQX3AudioFeatureManager::audioCallCanBeStarted() const { return isAudioAvailable(); }
 
-bool VQX3AudioFeatureManager::audioCallCanBeAccepted() { return isAudioAvailable(); }
+bool VQX3AudioFeatureManager::audioCallCanBeAccepted() const { return isAudioAvailable(); }
 
-bool VQX3AudioFeatureManager::audioConferenceCallCanBeStarted() { return isPossibleToMakeConferenceCall(); }
+bool VQX3AudioFeatureManager::audioConferenceCallCanBeStarted() const { return isPossibleToMakeConferenceCall(); }
 
-bool VQX3AudioFeatureManager::shouldJoinWithAudioMuted() {
-    const bool muted = VQX3CallEngineSettings::muteMicrophoneWhenJoiningMeeting();
+bool VQX3AudioFeatureManager::shouldJoinWithAudioMuted() const {
+    const bool muted = m_settings->muteMicrophoneWhenJoiningMeeting();
     VQX3Log::info("[%@]  should Join with audio muted %hhd. { Called from: %@ }", ClassName, muted, ClassName);
     return muted;
 }

@@ -53,8 +53,8 @@ void VQX3CallEvents::callDidStart(const KXCallDelegate::Call& call) {
         VQX3Log::debug("[%@] Pause iTunes playback", VQX3CallSessionManager::ClassName);
         VQX3ITunesUtils::pauseITunesPlayback(true);
     }
-    postCallEvent(VQX3CallEngineSettings::isOtherPhoneActivated() ? VQX3TCCallDidStartNotification
-                                                                  : VQX3CallDidStartNotification,
+    postCallEvent(callEngineSettings()->isOtherPhoneActivated() ? VQX3TCCallDidStartNotification
+                                                                : VQX3CallDidStartNotification,
                   call->callId());
 }
 
@@ -115,7 +115,7 @@ void VQX3CallEvents::callDidEstablish(const KXCallDelegate::Call& call) {
 }
 
 void VQX3CallEvents::blockVideoIfBlockCameraWhenJoining(VQX3CallSession& session) {
-    if (!session.media().callHasVideo() || !VQX3CallEngineSettings::blockCameraWhenJoiningMeeting()) {
+    if (!session.media().callHasVideo() || !callEngineSettings()->blockCameraWhenJoiningMeeting()) {
         return;
     }
     VQX3Log::debug("[%@] Setting conference local video blocked status to YES based on "

@@ -12,6 +12,7 @@
 class KXCall;
 class KXVideoChannel;
 class VQX3CallSession;
+class VQX3CallEngineSettings;
 class VQX3CallSessionManager;
 class VQX3ConnectionManager;
 class VQX3Devices;
@@ -80,6 +81,8 @@ protected:
     virtual std::shared_ptr<VQX3ConnectionManager> connectionManager() const = 0;
     // The session's video gates; nullptr once the session has gone.
     virtual std::shared_ptr<VQX3VideoFeatureManager> videoFeatureManager() const = 0;
+    // What the session's configuration and connection say now.
+    virtual std::shared_ptr<const VQX3CallEngineSettings> callEngineSettings() const = 0;
     // The call's windows, taken from the manager (they go on a later turn).
     virtual std::vector<std::shared_ptr<void>> takeCallWindows(qint64 callId) = 0;
 

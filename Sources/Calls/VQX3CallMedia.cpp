@@ -19,6 +19,7 @@
 #include "Platform/VornuKexcore/KXCapability.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
 #include "Sources/Calls/VQX3AudioFeatureManager.h"
+#include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3CallEngineSettings.h"
 #include "Sources/Calls/VQX3VideoChannelInfo.h"
 #include "Sources/Calls/VQX3VideoFeatureManager.h"
@@ -70,7 +71,7 @@ void VQX3CallMedia::unmuteCall() {
     }
     const bool mutedByServer = isAudioMutedByRemote();
     auto local = m_session.conferenceLocalParticipant();
-    if (!VQX3CallEngineSettings::isMirrowelEnabled() && m_session.isConference() && mutedByServer && local &&
+    if (!m_session.callEngineSettings().isMirrowelEnabled() && m_session.isConference() && mutedByServer && local &&
         !local->isModerator()) {
         if (!VQX3CallOperations::checkCapability(
                 m_session, local->unmuteParticipantAudioCapability(),
@@ -106,7 +107,9 @@ void VQX3CallMedia::muteAudioIfJoinWithAudioMuted() {
     if (isAudioMuted() || !audioMuteAllowed()) {
         return;
     }
-    const bool preference = VQX3AudioFeatureManager::shouldJoinWithAudioMuted();
+    const auto manager = m_session.callSessionManager();
+    const auto audioGates = manager ? manager->audioFeatureManager() : nullptr;
+    const bool preference = audioGates && audioGates->shouldJoinWithAudioMuted();
     m_session.setAudioMuted(preference);
     VQX3Log::debug(
         "[%@] Setting conference local audio mute status to '%hhd' based on shouldJoinWithAudioMuted='%hhd'. "
@@ -337,24 +340,24 @@ bool VQX3CallMedia::updateVideoModeCapabilityAllowed() const {
 }
 
 bool VQX3CallMedia::muteCapabilityAllowed() const {
-    if (VQX3CallEngineSettings::isSharedControlEnabled() && m_session.call()->callType() == KXCallType::HTTP) {
+    if (m_session.callEngineSettings().isSharedControlEnabled() && m_session.call()->callType() == KXCallType::HTTP) {
         return true;
     }
     return KXCapability::isAllowed(m_session.call()->muteCapability());
 }
 
 bool VQX3CallMedia::unmuteCapabilityAllowed() const {
-    if (VQX3CallEngineSettings::isSharedControlEnabled() && m_session.call()->callType() == KXCallType::HTTP) {
+    if (m_session.callEngineSettings().isSharedControlEnabled() && m_session.call()->callType() == KXCallType::HTTP) {
         return true;
     }
     return KXCapability::isAllowed(m_session.call()->unmuteCapability());
 }
 
 bool VQX3CallMedia::audioMuteAllowed() const {
-    if (VQX3CallEngineSettings::isSharedControlEnabled() && m_session.call()->callType() == KXCallType::SIP) {
+    if (m_session.callEngineSettings().isSharedControlEnabled() && m_session.call()->callType() == KXCallType::SIP) {
         return false;
     }
-    if (VQX3CallEngineSettings::isOtherPhoneActivated()) {
+    if (m_session.callEngineSettings().isOtherPhoneActivated()) {
         return false;
     }
     const KXCallState state = m_session.callState();
@@ -392,7 +395,7 @@ bool VQX3CallMedia::videoBlockAllowed() const {
         VQX3Log::info("[%@] Case 3 - Video unavailable or not outgoing video", VQX3CallSession::ClassName);
         return false;
     }
-    if (VQX3CallEngineSettings::isSharedControlEnabled()) {
+    if (m_session.callEngineSettings().isSharedControlEnabled()) {
         VQX3Log::info("[%@] Case 4 - Shared control enabled", VQX3CallSession::ClassName);
         return false;
     }
@@ -412,7 +415,7 @@ bool VQX3CallMedia::videoBlockAllowed() const {
 VQX3AudioMuteMode VQX3CallMedia::conferenceParticipantAudioMuteMode() const {
     auto conference = m_session.call()->conference();
     auto local = m_session.conferenceLocalParticipant();
-    if (VQX3CallEngineSettings::isOtherPhoneActivated()) {
+    if (m_session.callEngineSettings().isOtherPhoneActivated()) {
         return VQX3AudioMuteMode::OtherPhone;
     }
     if (conference && conference->isLectureModeActive() && !(local && local->isLecturer())) {
@@ -421,7 +424,7 @@ VQX3AudioMuteMode VQX3CallMedia::conferenceParticipantAudioMuteMode() const {
     if (isAudioMutedByRemote()) {
         return VQX3AudioMuteMode::MutedByServer;
     }
-    if (VQX3CallEngineSettings::isSharedControlEnabled() && m_session.call()->callType() == KXCallType::SIP) {
+    if (m_session.callEngineSettings().isSharedControlEnabled() && m_session.call()->callType() == KXCallType::SIP) {
         return VQX3AudioMuteMode::SharedControl;
     }
     if (m_session.call()->isPresentationOnlyMode()) {

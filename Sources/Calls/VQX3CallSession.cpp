@@ -34,8 +34,9 @@
 
 VQX3CallSession::VQX3CallSession(Token, const std::shared_ptr<KXCall>& call,
                                  const std::shared_ptr<KXMediaServicesInstance>& mediaServices,
+                                 std::shared_ptr<const VQX3CallEngineSettings> settings,
                                  const std::weak_ptr<VQX3CallSessionStateDelegate>& stateDelegate)
-    : m_call(call), m_mediaServices(mediaServices), m_stateDelegate(stateDelegate),
+    : m_call(call), m_mediaServices(mediaServices), m_settings(std::move(settings)), m_stateDelegate(stateDelegate),
       m_transfers(std::make_unique<VQX3CallTransfers>(*this)),
       m_moderation(std::make_unique<VQX3CallModeration>(*this)),
       m_videoChannels(std::make_unique<VQX3CallVideoChannels>(
@@ -52,27 +53,29 @@ VQX3CallSession::VQX3CallSession(Token, const std::shared_ptr<KXCall>& call,
 
 std::shared_ptr<VQX3CallSession> VQX3CallSession::initWithCall(
     const std::shared_ptr<KXCall>& call, const std::shared_ptr<KXMediaServicesInstance>& mediaServices,
-    const std::weak_ptr<KXCallDelegate>& callDelegate, const std::weak_ptr<KXConferenceDelegate>& conferenceDelegate,
+    std::shared_ptr<const VQX3CallEngineSettings> settings, const std::weak_ptr<KXCallDelegate>& callDelegate,
+    const std::weak_ptr<KXConferenceDelegate>& conferenceDelegate,
     const std::weak_ptr<VQX3CallSessionStateDelegate>& stateDelegate) {
     if (!call) {
         VQX3Log::invalidParameter(ClassName, QStringLiteral("initWithCall"), QStringLiteral("call != nil"));
         return nullptr;
     }
-    auto session = std::make_shared<VQX3CallSession>(Token{}, call, mediaServices, stateDelegate);
+    auto session = std::make_shared<VQX3CallSession>(Token{}, call, mediaServices, std::move(settings), stateDelegate);
     session->wire(callDelegate, conferenceDelegate);
     return session;
 }
 
 std::shared_ptr<VQX3CallSession> VQX3CallSession::initWithCall(
     const std::shared_ptr<KXCall>& call, const std::shared_ptr<KXMediaServicesInstance>& mediaServices,
-    const std::optional<QStringList>& phoneNumbers, VQX3VideoType videoType, bool createdLocally,
-    const std::weak_ptr<KXCallDelegate>& callDelegate, const std::weak_ptr<KXConferenceDelegate>& conferenceDelegate,
+    std::shared_ptr<const VQX3CallEngineSettings> settings, const std::optional<QStringList>& phoneNumbers,
+    VQX3VideoType videoType, bool createdLocally, const std::weak_ptr<KXCallDelegate>& callDelegate,
+    const std::weak_ptr<KXConferenceDelegate>& conferenceDelegate,
     const std::weak_ptr<VQX3CallSessionStateDelegate>& stateDelegate) {
     if (!call) {
         VQX3Log::invalidParameter(ClassName, QStringLiteral("initWithCall"), QStringLiteral("call != nil"));
         return nullptr;
     }
-    auto session = std::make_shared<VQX3CallSession>(Token{}, call, mediaServices, stateDelegate);
+    auto session = std::make_shared<VQX3CallSession>(Token{}, call, mediaServices, std::move(settings), stateDelegate);
     session->m_phoneNumbers = phoneNumbers;
     session->m_videoType = videoType;
     session->m_createdLocally = createdLocally;
@@ -297,7 +300,7 @@ void VQX3CallSession::startInitializedCall() {
         if (!self) {
             return;
         }
-        if (VQX3CallEngineSettings::isOtherPhoneActivated() && self->callState() == KXCallState::Idle) {
+        if (self->callEngineSettings().isOtherPhoneActivated() && self->callState() == KXCallState::Idle) {
             return;
         }
         const KXCallState state = self->callState();
@@ -318,7 +321,7 @@ void VQX3CallSession::startInitializedCall() {
 
 bool VQX3CallSession::startCall() {
     VQX3LoggedOperation::logCalledMethod(*this, QStringLiteral("startCall"));
-    if (VQX3CallEngineSettings::isConnectedToDeskPhone() && !m_createdLocally) {
+    if (callEngineSettings().isConnectedToDeskPhone() && !m_createdLocally) {
         VQX3Log::debug("[%@] Call cannot be started because client is connected to desk phone and call was not "
                        "created locally. { Called from: %@ }",
                        ClassName, description());

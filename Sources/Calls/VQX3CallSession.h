@@ -42,6 +42,7 @@
 #include <memory>
 #include <optional>
 
+class VQX3CallEngineSettings;
 class VQX3VideoFeatureManager;
 class VQX3VerdakMeetingInfo;
 class KXActiveParticipant;
@@ -163,14 +164,15 @@ public:
     // A call the SDK reported and the manager did not create.
     static std::shared_ptr<VQX3CallSession>
     initWithCall(const std::shared_ptr<KXCall>& call, const std::shared_ptr<KXMediaServicesInstance>& mediaServices,
+                 std::shared_ptr<const VQX3CallEngineSettings> settings,
                  const std::weak_ptr<KXCallDelegate>& callDelegate,
                  const std::weak_ptr<KXConferenceDelegate>& conferenceDelegate,
                  const std::weak_ptr<VQX3CallSessionStateDelegate>& stateDelegate);
     // A call this client created.
     static std::shared_ptr<VQX3CallSession>
     initWithCall(const std::shared_ptr<KXCall>& call, const std::shared_ptr<KXMediaServicesInstance>& mediaServices,
-                 const std::optional<QStringList>& phoneNumbers, VQX3VideoType videoType, bool createdLocally,
-                 const std::weak_ptr<KXCallDelegate>& callDelegate,
+                 std::shared_ptr<const VQX3CallEngineSettings> settings, const std::optional<QStringList>& phoneNumbers,
+                 VQX3VideoType videoType, bool createdLocally, const std::weak_ptr<KXCallDelegate>& callDelegate,
                  const std::weak_ptr<KXConferenceDelegate>& conferenceDelegate,
                  const std::weak_ptr<VQX3CallSessionStateDelegate>& stateDelegate);
     ~VQX3CallSession() override;
@@ -178,6 +180,8 @@ public:
     VQX3CallSession& operator=(const VQX3CallSession&) = delete;
 
     // --- Data ---------------------------------------------------------------------------
+    // What the user's configuration and connection say now, as the manager handed them.
+    const VQX3CallEngineSettings& callEngineSettings() const { return *m_settings; }
     std::shared_ptr<KXCall> call() const { return m_call; }
     std::shared_ptr<KXConference> conference() const { return m_conference; }
     std::optional<QStringList> phoneNumbers() const { return m_phoneNumbers; }
@@ -341,6 +345,7 @@ private:
 public:
     VQX3CallSession(Token, const std::shared_ptr<KXCall>& call,
                     const std::shared_ptr<KXMediaServicesInstance>& mediaServices,
+                    std::shared_ptr<const VQX3CallEngineSettings> settings,
                     const std::weak_ptr<VQX3CallSessionStateDelegate>& stateDelegate);
 
 private:
@@ -359,6 +364,7 @@ private:
     std::shared_ptr<KXCall> m_call;
     std::shared_ptr<KXConference> m_conference;
     std::shared_ptr<KXMediaServicesInstance> m_mediaServices;
+    const std::shared_ptr<const VQX3CallEngineSettings> m_settings;
     std::weak_ptr<VQX3CallSessionStateDelegate> m_stateDelegate;
     VQX3CallProgress m_progress;
     std::shared_ptr<VQX3NetworkQualityIndicatorManager> m_networkQualityIndicatorManager;

@@ -16,6 +16,7 @@
 #include "Platform/VornuKexcore/Media/KXMediaServicesInstance.h"
 #include "Platform/VornuKexcore/Media/KXVideoInterface.h"
 #include "Platform/VornuKexcore/User/KXUser.h"
+#include "Sources/Calls/VQX3AudioFeatureManager.h"
 #include "Sources/Calls/VQX3CallEngineSettings.h"
 #include "Sources/Calls/VQX3IncomingCallsNotificationManager.h"
 #include "Sources/Calls/VQX3SharedControlManager.h"
@@ -64,6 +65,15 @@ VQX3CallSessionManager::~VQX3CallSessionManager() {
     for (const auto& timer : std::as_const(m_pendingAutoAnswers)) {
         timer->cancel();
     }
+}
+
+std::shared_ptr<const VQX3CallEngineSettings> VQX3CallSessionManager::callEngineSettings() const {
+    return VQX3CallEngineSettings::ofSession(m_session);
+}
+
+std::shared_ptr<VQX3AudioFeatureManager> VQX3CallSessionManager::audioFeatureManager() const {
+    auto session = m_session.lock();
+    return session ? session->sharedAudioFeatureManager() : nullptr;
 }
 
 std::shared_ptr<VQX3VideoFeatureManager> VQX3CallSessionManager::videoFeatureManager() const {
@@ -127,7 +137,7 @@ bool VQX3CallSessionManager::isCallingAllowed() const {
     return client && client->applicationMode() == VQXLClient::ApplicationModeFull;
 }
 
-bool VQX3CallSessionManager::pauseItunesOnCall() const { return VQX3CallEngineSettings::pauseITunesOnCall(); }
+bool VQX3CallSessionManager::pauseItunesOnCall() const { return callEngineSettings()->pauseITunesOnCall(); }
 
 void VQX3CallSessionManager::post(const QString& name, qint64 callId, const QVariantMap& userInfo) const {
     NotificationCenter::defaultCenter().post(name, callId, userInfo);

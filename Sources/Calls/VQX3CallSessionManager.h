@@ -172,6 +172,12 @@ public:
     ~VQX3CallSessionManager() override;
     // The video gates of the manager's session; nullptr once the session has gone.
     std::shared_ptr<VQX3VideoFeatureManager> videoFeatureManager() const override;
+    // What the manager's session's configuration and connection say at the moment of
+    // the ask (as for no user once the session has gone); the call sessions it makes
+    // are handed these.
+    std::shared_ptr<const VQX3CallEngineSettings> callEngineSettings() const override;
+    // The audio gates of the manager's session; nullptr once the session has gone.
+    std::shared_ptr<VQX3AudioFeatureManager> audioFeatureManager() const;
     VQX3CallSessionManager(const VQX3CallSessionManager&) = delete;
     VQX3CallSessionManager& operator=(const VQX3CallSessionManager&) = delete;
 
@@ -204,7 +210,7 @@ public:
     void startVideoCallWithCallCreationInfo(const std::shared_ptr<KXCallCreationInfo>& info, VQX3VideoType videoType);
     // Whether dialing rules apply to a call started from a feature button: never with
     // enhanced dialing off; for busy indicators (19) and autodials (20) as provisioned.
-    static bool applyDialingRulesForFeature(int featureType);
+    bool applyDialingRulesForFeature(int featureType) const;
     // The names of a call origination (0 to 2) and of a video type (0 to 2) in log lines.
     static QString callOriginationDescription(int callOrigination);
     static QString videoTypeDescription(VQX3VideoType videoType);

@@ -63,8 +63,8 @@ VQX3CallSessionManager::registerNewSession(const std::shared_ptr<KXCall>& call,
                                            const std::optional<QStringList>& participantAddresses,
                                            VQX3VideoType videoType, const QString& dialledNumber) {
     auto self = shared_from_this();
-    auto session = VQX3CallSession::initWithCall(call, mediaServices(), participantAddresses, videoType, true,
-                                                 std::static_pointer_cast<KXCallDelegate>(self),
+    auto session = VQX3CallSession::initWithCall(call, mediaServices(), callEngineSettings(), participantAddresses,
+                                                 videoType, true, std::static_pointer_cast<KXCallDelegate>(self),
                                                  std::static_pointer_cast<KXConferenceDelegate>(self),
                                                  std::static_pointer_cast<VQX3CallSessionStateDelegate>(self));
     addCallSession(session, dialledNumber);
@@ -72,12 +72,12 @@ VQX3CallSessionManager::registerNewSession(const std::shared_ptr<KXCall>& call,
 }
 
 QString VQX3CallSessionManager::voicemailSubstitution(const QString& number) const {
-    if (!VQX3CallEngineSettings::isMirrowelEnabled()) {
+    if (!callEngineSettings()->isMirrowelEnabled()) {
         return number;
     }
-    const QString voicemail =
-        VQX3CallEngineSettings::configurationValue(QStringLiteral("voiceMailConfiguration.pstnVoicemailNumber"))
-            .toString();
+    const QString voicemail = callEngineSettings()
+                                  ->configurationValue(QStringLiteral("voiceMailConfiguration.pstnVoicemailNumber"))
+                                  .toString();
     if (voicemail.isEmpty() || number.trimmed().isEmpty()) {
         return number;
     }
@@ -144,13 +144,13 @@ constexpr int BusyIndicatorsFeatureType = 19;
 constexpr int AutodialsFeatureType = 20;
 } // namespace
 
-bool VQX3CallSessionManager::applyDialingRulesForFeature(int featureType) {
-    if (!VQX3CallEngineSettings::configurationValue(QStringLiteral("dialingRulesConfiguration.enhDialStat")).toBool()) {
+bool VQX3CallSessionManager::applyDialingRulesForFeature(int featureType) const {
+    if (!callEngineSettings()->configurationValue(QStringLiteral("dialingRulesConfiguration.enhDialStat")).toBool()) {
         return false;
     }
     if (featureType == BusyIndicatorsFeatureType || featureType == AutodialsFeatureType) {
-        return VQX3CallEngineSettings::configurationValue(
-                   QStringLiteral("dialingRulesConfiguration.applyDialingRulesToAutodials"))
+        return callEngineSettings()
+            ->configurationValue(QStringLiteral("dialingRulesConfiguration.applyDialingRulesToAutodials"))
             .toBool();
     }
     return true;
@@ -176,9 +176,10 @@ std::shared_ptr<KXCallCreationInfo> preparedInfo(VQX3CallSessionManager& manager
     return info;
 }
 
-bool dialingRulesForFlag(bool flag) {
-    return flag &&
-           VQX3CallEngineSettings::configurationValue(QStringLiteral("dialingRulesConfiguration.enhDialStat")).toBool();
+bool dialingRulesForFlag(const VQX3CallSessionManager& manager, bool flag) {
+    return flag && manager.callEngineSettings()
+                       ->configurationValue(QStringLiteral("dialingRulesConfiguration.enhDialStat"))
+                       .toBool();
 }
 } // namespace
 
@@ -188,7 +189,8 @@ void VQX3CallSessionManager::startCallWithNumberAndFeatureType(const QString& nu
 
 void VQX3CallSessionManager::startCallWithNumberAndApplyDialingRulesFlag(const QString& number,
                                                                          bool applyDialingRules) {
-    startCallWithNumber(number, std::nullopt, preparedInfo(*this, number, dialingRulesForFlag(applyDialingRules)));
+    startCallWithNumber(number, std::nullopt,
+                        preparedInfo(*this, number, dialingRulesForFlag(*this, applyDialingRules)));
 }
 
 void VQX3CallSessionManager::startVideoCallWithNumberAndFeatureType(const QString& number, int featureType) {
@@ -199,7 +201,8 @@ void VQX3CallSessionManager::startVideoCallWithNumberAndFeatureType(const QStrin
 
 void VQX3CallSessionManager::startVideoCallWithNumberAndApplyDialingRulesFlag(const QString& number,
                                                                               bool applyDialingRules) {
-    startVideoCallWithNumber(number, std::nullopt, preparedInfo(*this, number, dialingRulesForFlag(applyDialingRules)),
+    startVideoCallWithNumber(number, std::nullopt,
+                             preparedInfo(*this, number, dialingRulesForFlag(*this, applyDialingRules)),
                              VQX3VideoType::VideoEnabled);
 }
 
@@ -207,8 +210,8 @@ void VQX3CallSessionManager::startVideoCallWithNumberAndApplyDialingRulesFlag(co
                                                                               bool applyDialingRules,
                                                                               VQX3VideoType videoType,
                                                                               int callOrigination) {
-    startVideoCallWithNumberAndOrigination(number, preparedInfo(*this, number, dialingRulesForFlag(applyDialingRules)),
-                                           videoType, callOrigination);
+    startVideoCallWithNumberAndOrigination(
+        number, preparedInfo(*this, number, dialingRulesForFlag(*this, applyDialingRules)), videoType, callOrigination);
 }
 
 void VQX3CallSessionManager::startVideoCallWithCallCreationInfo(const std::shared_ptr<KXCallCreationInfo>& info,
@@ -257,7 +260,7 @@ std::shared_ptr<VQX3CallSession> VQX3CallSessionManager::startVideoCallWithNumbe
         return nullptr;
     }
     bool enableAtEstablish = false;
-    if (videoType == VQX3VideoType::VideoEnabled && VQX3CallEngineSettings::blockCameraWhenJoiningMeeting()) {
+    if (videoType == VQX3VideoType::VideoEnabled && callEngineSettings()->blockCameraWhenJoiningMeeting()) {
         videoType = VQX3VideoType::VideoDisabled;
         enableAtEstablish = !call->isConference();
     }
@@ -325,7 +328,7 @@ void VQX3CallSessionManager::acceptCallWithId(qint64 callId, bool video) {
         session->acceptAudioCall();
     }
     VQX3Analytics::reportCallAccepted(video ? 0 : 1);
-    if (!video && VQX3CallEngineSettings::isOtherPhoneActivated()) {
+    if (!video && callEngineSettings()->isOtherPhoneActivated()) {
         post(VQX3JoinTCCallNotification, callId);
     }
 }
@@ -582,7 +585,7 @@ void VQX3CallSessionManager::callSessionHoldRequestDidFail(VQX3CallSession& sess
 namespace {
 std::shared_ptr<VQX3CallSession> startAdHocConference(VQX3CallSessionManager& manager, const QStringList& numbers,
                                                       bool video, const std::shared_ptr<VQX3Devices>& devices) {
-    const QString factory = VQX3CallEngineSettings::conferenceFactoryUri();
+    const QString factory = manager.callEngineSettings()->conferenceFactoryUri();
     auto session = video ? manager.startVideoCallWithNumber(factory, numbers, nullptr, VQX3VideoType::VideoEnabled)
                          : manager.startCallWithNumber(factory, numbers, nullptr);
     if (session) {
@@ -634,7 +637,8 @@ void VQX3CallSessionManager::clearLastDialoutNumbers() { m_lastDialoutConference
 std::shared_ptr<VQX3CallSession>
 VQX3CallSessionManager::makeSessionForReportedCall(const std::shared_ptr<KXCall>& call) {
     auto self = shared_from_this();
-    auto session = VQX3CallSession::initWithCall(call, mediaServices(), std::static_pointer_cast<KXCallDelegate>(self),
+    auto session = VQX3CallSession::initWithCall(call, mediaServices(), callEngineSettings(),
+                                                 std::static_pointer_cast<KXCallDelegate>(self),
                                                  std::static_pointer_cast<KXConferenceDelegate>(self),
                                                  std::static_pointer_cast<VQX3CallSessionStateDelegate>(self));
     addCallSession(session, call->remoteNumber());
@@ -673,8 +677,8 @@ void VQX3CallSessionManager::callServiceDidCreateCall(const KXCallServiceDelegat
             ClassName, preparative->callId(), ClassName);
         removePreparativeCallForId(preparative->callId());
     }
-    post(VQX3CallEngineSettings::isOtherPhoneActivated() ? VQX3CallSessionManagerDidCreateTCCallNotification
-                                                         : VQX3CallSessionManagerDidCreateCallNotification,
+    post(callEngineSettings()->isOtherPhoneActivated() ? VQX3CallSessionManagerDidCreateTCCallNotification
+                                                       : VQX3CallSessionManagerDidCreateCallNotification,
          callId);
 }
 
@@ -716,7 +720,7 @@ void VQX3CallSessionManager::callServiceDidReceiveIncomingCall(const KXCallServi
     const auto video = videoFeatureManager();
     if (video && video->videoCallCanBeAccepted(*session)) {
         acceptVideoCallWithId(callId, int(KXMediaDirection::SendReceive));
-    } else if (VQX3AudioFeatureManager::audioCallCanBeAccepted()) {
+    } else if (const auto audioGates = audioFeatureManager(); audioGates && audioGates->audioCallCanBeAccepted()) {
         VQX3Log::info("[%@] Auto answering call %lu with audio in %.1f s", ClassName, callId, AutoAnswerDelay);
         audio.start(VQX3AudioHelper::AutoAnswer);
         scheduleAutoAnswer(callId);
@@ -794,7 +798,7 @@ void VQX3CallSessionManager::startRingingForCall(const std::shared_ptr<KXCall>& 
 }
 
 bool VQX3CallSessionManager::shouldContinueIgnoring(KXCallState state) const {
-    return state == KXCallState::Ignored && VQX3CallEngineSettings::isOtherPhoneActivated();
+    return state == KXCallState::Ignored && callEngineSettings()->isOtherPhoneActivated();
 }
 
 void VQX3CallSessionManager::callServiceDidRemoveCall(const KXCallServiceDelegate::Service&,

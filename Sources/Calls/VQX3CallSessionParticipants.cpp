@@ -81,7 +81,7 @@ bool VQX3CallSession::shouldMuteLocallyIfMutedByServer() const {
     if (m_conference && m_conference->isWaitingToStart()) {
         return false;
     }
-    if (VQX3CallEngineSettings::isOtherPhoneActivated() || VQX3CallEngineSettings::isSharedControlEnabled()) {
+    if (callEngineSettings().isOtherPhoneActivated() || callEngineSettings().isSharedControlEnabled()) {
         return false;
     }
     const KXCallState state = callState();

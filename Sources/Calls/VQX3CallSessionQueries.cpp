@@ -186,7 +186,7 @@ QString VQX3CallIdentity::ownerUserPart(const QString& address) {
 
 bool VQX3CallIdentity::isBLACall() const {
     const QString owner = lineAppearanceOwnerAddress();
-    const QString user = ownerUserPart(VQX3CallEngineSettings::sipUserName());
+    const QString user = ownerUserPart(m_session.callEngineSettings().sipUserName());
     if (owner.trimmed().isEmpty() || user.isEmpty()) {
         return false;
     }
@@ -195,7 +195,7 @@ bool VQX3CallIdentity::isBLACall() const {
 
 bool VQX3CallIdentity::isMDACall() const {
     const QString owner = lineAppearanceOwnerAddress();
-    const QString user = ownerUserPart(VQX3CallEngineSettings::sipUserName());
+    const QString user = ownerUserPart(m_session.callEngineSettings().sipUserName());
     if (owner.trimmed().isEmpty() || user.isEmpty()) {
         return false;
     }

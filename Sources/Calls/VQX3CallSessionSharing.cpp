@@ -37,9 +37,9 @@ VQX3CallSharing::CollaborationState VQX3CallSharing::collaborationState() const 
 }
 
 bool VQX3CallSharing::addCollaborationCapabilityAllowed() const {
-    const QString factory = VQX3CallEngineSettings::conferenceFactoryUri();
+    const QString factory = m_session.callEngineSettings().conferenceFactoryUri();
     const bool uriPresent = !factory.isEmpty();
-    const bool mirrowel = VQX3CallEngineSettings::isMirrowelEnabled();
+    const bool mirrowel = m_session.callEngineSettings().isMirrowelEnabled();
     const bool callAllows = KXCapability::isAllowed(m_session.call()->addCollaborationCapability());
     const bool receiveOnly = receiveOnlySharingEnabled();
     bool result = false;
@@ -81,13 +81,13 @@ void VQX3CallSharing::addCollaboration() {
 
 bool VQX3CallSharing::canStartBFCPSharingInP2PCall() const {
     const VQX3CallSession::CollaborationState state = collaborationState();
-    return state.exists && VQX3CallEngineSettings::conferenceFactoryUri().isNull() && !m_session.isConference() &&
-           state.isBFCPCollaboration;
+    return state.exists && m_session.callEngineSettings().conferenceFactoryUri().isNull() &&
+           !m_session.isConference() && state.isBFCPCollaboration;
 }
 
 bool VQX3CallSharing::receiveOnlySharingEnabled() const {
-    return VQX3CallEngineSettings::configurationValue(
-               QStringLiteral("conferenceConfiguration.receiveOnlySharingEnabled"))
+    return m_session.callEngineSettings()
+        .configurationValue(QStringLiteral("conferenceConfiguration.receiveOnlySharingEnabled"))
         .toBool();
 }
 

@@ -407,12 +407,12 @@ bool VQX3CallTransfers::addNewYQParticipantCapabilityAllowed() const {
     if (m_session.isConference() && !m_session.isYQConference()) {
         return false;
     }
-    return VQX3CallEngineSettings::conferenceFactoryUri().isEmpty() &&
+    return m_session.callEngineSettings().conferenceFactoryUri().isEmpty() &&
            !(conferenceCreationHandler() && conferenceCreationHandler()->addYqParticpantPending());
 }
 
 bool VQX3CallTransfers::dialNewParticipantCallMenuCapabilityAllowed() const {
-    if (VQX3CallEngineSettings::isMirrowelEnabled()) {
+    if (m_session.callEngineSettings().isMirrowelEnabled()) {
         return false;
     }
     return dialNewParticipantCapabilityAllowed() || addNewYQParticipantCapabilityAllowed() ||

@@ -106,7 +106,7 @@ void VQX3CallVideoChannels::alignWithCallCapabilities() {
 void VQX3CallVideoChannels::resetToDefultMaxVideoChannelCount() {
     VQX3LoggedOperation::logCalledMethod(m_session, QStringLiteral("resetToDefultMaxVideoChannelCount"));
     const bool configured =
-        VQX3CallEngineSettings::configurationValue(QStringLiteral("mediaConfiguration.enableMssVideo")).toBool();
+        m_session.callEngineSettings().configurationValue(QStringLiteral("mediaConfiguration.enableMssVideo")).toBool();
     const bool multiple = m_session.multipleVideoChannelsEnabled();
     if (configured && multiple && VQX3CallOperations::isMultiStreamVideoMode(m_session.call()->videoMode())) {
         VQX3Log::debug("[%@] Trying to set initial max video channels count to preferred one. { Called from: %@ }",

@@ -76,7 +76,7 @@ public:
         auto connection = m_session->connectionManager();
         return connection && connection->isSharedControlEnabled();
     }
-    bool isOtherPhoneActivated() override { return VQX3AudioFeatureManager::isOtherPhoneActivated(); }
+    bool isOtherPhoneActivated() override { return m_session->audioFeatureManager().isOtherPhoneActivated(); }
 
 private:
     const std::shared_ptr<VQX3CallsSession> m_session;

@@ -1,6 +1,9 @@
 #include "VQX3CallsSession.h"
 
+#include "Platform/Foundation/SharedInstances.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
+#include "Sources/Calls/VQX3AudioFeatureManager.h"
+#include "Sources/Calls/VQX3CallEngineSettings.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Calls/VQX3VideoFeatureManager.h"
@@ -37,7 +40,27 @@ VQX3CallsSession::~VQX3CallsSession() {
     if (m_videoFeatureManager) {
         m_videoFeatureManager->sessionEnded();
     }
+    if (m_callEngineSettings) {
+        m_callEngineSettings->sessionEnded();
+    }
 }
+
+std::shared_ptr<VQX3CallEngineSettings> VQX3CallsSession::sharedCallEngineSettings() {
+    std::call_once(m_callEngineSettingsMade,
+                   [this] { m_callEngineSettings = std::make_shared<VQX3CallEngineSettings>(*this); });
+    return m_callEngineSettings;
+}
+
+VQX3CallEngineSettings& VQX3CallsSession::callEngineSettings() { return *sharedCallEngineSettings(); }
+
+std::shared_ptr<VQX3AudioFeatureManager> VQX3CallsSession::sharedAudioFeatureManager() {
+    std::call_once(m_audioFeatureManagerMade, [this] {
+        m_audioFeatureManager = std::make_shared<VQX3AudioFeatureManager>(sharedCallEngineSettings());
+    });
+    return m_audioFeatureManager;
+}
+
+VQX3AudioFeatureManager& VQX3CallsSession::audioFeatureManager() { return *sharedAudioFeatureManager(); }
 
 std::shared_ptr<VQX3VideoFeatureManager> VQX3CallsSession::sharedVideoFeatureManager() {
     std::call_once(m_videoFeatureManagerMade,
@@ -48,7 +71,12 @@ std::shared_ptr<VQX3VideoFeatureManager> VQX3CallsSession::sharedVideoFeatureMan
 VQX3VideoFeatureManager& VQX3CallsSession::videoFeatureManager() { return *sharedVideoFeatureManager(); }
 
 std::weak_ptr<VQX3CallsSession> VQX3CallsSession::overDefaultGraph() {
-    // Made once and never let go: the managers that read it may outlive every static.
-    static const auto* session = new std::shared_ptr<VQX3CallsSession>(std::make_shared<DefaultGraphSession>());
-    return *session;
+    // The slot is never let go (the managers that read it may outlive every static); a
+    // reset of the shared instances puts a fresh session in it, so that its gates start
+    // from their first state as the shared gates always have.
+    using Slot = SharedSlot<std::shared_ptr<VQX3CallsSession>>;
+    static const auto* slot =
+        new Slot(std::make_shared<std::shared_ptr<VQX3CallsSession>>(std::make_shared<DefaultGraphSession>()),
+                 [](std::shared_ptr<VQX3CallsSession>& session) { session = std::make_shared<DefaultGraphSession>(); });
+    return **slot;
 }

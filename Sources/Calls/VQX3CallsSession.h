@@ -3,6 +3,8 @@
 #include <memory>
 #include <mutex>
 
+class VQX3AudioFeatureManager;
+class VQX3CallEngineSettings;
 class VQX3CallSessionManager;
 class VQX3ConfigFactory;
 class VQX3ConnectionManager;
@@ -38,12 +40,28 @@ public:
     // The same, held by whoever outlives the session (it then answers as for no user).
     std::shared_ptr<VQX3VideoFeatureManager> sharedVideoFeatureManager();
 
+    // What the call engine reads of the user's configuration, client and connection,
+    // made at the first ask and kept for the session's life; each answer is read afresh.
+    VQX3CallEngineSettings& callEngineSettings();
+    // The same, held by whoever outlives the session (it then answers as for no user).
+    std::shared_ptr<VQX3CallEngineSettings> sharedCallEngineSettings();
+
+    // The user's audio gates over this session's settings, made at the first ask and
+    // kept for the session's life.
+    VQX3AudioFeatureManager& audioFeatureManager();
+    // The same, held by whoever outlives the session (it then answers as for no user).
+    std::shared_ptr<VQX3AudioFeatureManager> sharedAudioFeatureManager();
+
     // The session over whatever is the default object graph at each ask, for a call
     // engine that was made without one handed to it (a test or a benchmark that makes
     // the managers itself).
     static std::weak_ptr<VQX3CallsSession> overDefaultGraph();
 
 private:
+    std::once_flag m_callEngineSettingsMade;
+    std::shared_ptr<VQX3CallEngineSettings> m_callEngineSettings;
+    std::once_flag m_audioFeatureManagerMade;
+    std::shared_ptr<VQX3AudioFeatureManager> m_audioFeatureManager;
     std::once_flag m_videoFeatureManagerMade;
     std::shared_ptr<VQX3VideoFeatureManager> m_videoFeatureManager;
 };

@@ -150,13 +150,15 @@ public:
     void userDidReceiveSignalingServerGroup(const std::shared_ptr<KXUser>&,
                                             const std::shared_ptr<KXSignalingServerGroup>& group) override {
         VQX3Log::debug("[%@] Received signaling server group. { Called from: %@ }", ClassName(), ClassName());
-        if (!VQX3CallEngineSettings::isMirrowelEnabled()) {
-            VQX3Log::debug("[%@] Mirrowel is not enabled. Ignore didReceiveSignalingServerGroup. { Called from: %@ }",
-                           ClassName(), ClassName());
-            return;
-        }
-        withOwner(
-            [&](VQX3ConnectionRegistrationEvents& owner) { owner.processSignalingServerGroupInfoReceived(group); });
+        withOwner([&](VQX3ConnectionRegistrationEvents& owner) {
+            if (!owner.isMirrowelEnabled()) {
+                VQX3Log::debug(
+                    "[%@] Mirrowel is not enabled. Ignore didReceiveSignalingServerGroup. { Called from: %@ }",
+                    ClassName(), ClassName());
+                return;
+            }
+            owner.processSignalingServerGroupInfoReceived(group);
+        });
     }
 
 private:
@@ -182,6 +184,12 @@ public:
 private:
     VQX3ConnectionManager& m_owner;
 };
+
+std::shared_ptr<const VQX3CallEngineSettings> VQX3ConnectionManager::callEngineSettings() const {
+    return VQX3CallEngineSettings::ofSession(m_session);
+}
+
+bool VQX3ConnectionManager::isMirrowelEnabled() const { return callEngineSettings()->isMirrowelEnabled(); }
 
 VQX3ConnectionManager::VQX3ConnectionManager(std::weak_ptr<VQX3CallsSession> session)
     : m_session(std::move(session)), m_errors(errorPostsOf(m_session)),
@@ -340,7 +348,7 @@ bool VQX3ConnectionManager::isConnectionConfigured() const {
 
 bool VQX3ConnectionManager::sipIsAvailable() const {
     return connectionState() == VQX3ConnectionState::Connected &&
-           VQX3CallEngineSettings::configurationValue(QStringLiteral("sipConfiguration.sipEnabled")).toBool();
+           callEngineSettings()->configurationValue(QStringLiteral("sipConfiguration.sipEnabled")).toBool();
 }
 
 VQX3ConnectionState VQX3ConnectionManager::connectionState() const { return m_connectionState->state(); }
@@ -351,7 +359,7 @@ bool VQX3ConnectionManager::sipEnabled() const {
     }
     // Without the client library the SDK user is driven directly (tests, the demo run):
     // a provisioned value given in its place decides, and SIP is on otherwise.
-    const QVariant value = VQX3CallEngineSettings::configurationValue(QStringLiteral("userSIPEnabled"));
+    const QVariant value = callEngineSettings()->configurationValue(QStringLiteral("userSIPEnabled"));
     return !value.isValid() || value.toBool();
 }
 
@@ -485,7 +493,7 @@ void VQX3ConnectionManager::didCompleteUnregistrationWithAllServers() {
 }
 
 void VQX3ConnectionManager::forceUpdateAndRestart() {
-    if (!VQX3CallEngineSettings::isMirrowelEnabled()) {
+    if (!callEngineSettings()->isMirrowelEnabled()) {
         VQX3Log::debug("[%@] Mirrowel is not enabled. Ignore forceUpdateAndRestart request.. { Called from: %@ }",
                        ClassName, ClassName);
         return;
@@ -526,7 +534,7 @@ void VQX3ConnectionManager::processSignalingServerGroupInfoReceived(
     }
     const auto primary = primaries.first();
     const QVariantList controllers =
-        VQX3CallEngineSettings::configurationValue(QStringLiteral("sipConfiguration.sipControllerList")).toList();
+        callEngineSettings()->configurationValue(QStringLiteral("sipConfiguration.sipControllerList")).toList();
     if (controllers.isEmpty()) {
         VQX3Log::error(
             "[%@] No sip servers are in use. Ignore didReceiveSignalingServerGroup event. { Called from: %@ }",

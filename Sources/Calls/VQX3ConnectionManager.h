@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 
+class VQX3CallEngineSettings;
 class VQX3CallLogsManager;
 class VQX3ErrorPosting;
 class VQX3CallSessionManager;
@@ -72,6 +73,8 @@ public:
     virtual QHash<QString, Error> serverConnectionErrors() const = 0;
     virtual void forceUpdateAndRestart() = 0;
     virtual void processSignalingServerGroupInfoReceived(const std::shared_ptr<KXSignalingServerGroup>& group) = 0;
+    // Whether the user's configuration enables server groups (read afresh).
+    virtual bool isMirrowelEnabled() const = 0;
 };
 
 // Holds the signed-in SDK user and its connection state; every change is posted with
@@ -116,6 +119,7 @@ public:
     // Stores the primary and backup server of a well-formed group for the client
     // library; anything else is logged and ignored.
     void processSignalingServerGroupInfoReceived(const std::shared_ptr<KXSignalingServerGroup>& group) override;
+    bool isMirrowelEnabled() const override;
 
     // The signed-in user (nullptr while signed out) and the name the last user signed
     // in with.
@@ -184,6 +188,9 @@ private:
     void didCompleteUnregistrationWithAllServers() override;
     void updateCrashReporter(bool logged);
     bool sipEnabled() const;
+
+    // What the session's configuration says now.
+    std::shared_ptr<const VQX3CallEngineSettings> callEngineSettings() const;
 
     const std::weak_ptr<VQX3CallsSession> m_session;
     // The session's error centre, taken when the manager is made.

@@ -7,7 +7,8 @@
 VQX3CallAlertMode
 VQX3IncomingCallsNotificationManager::incomingCallAlertModeForCallSession(const VQX3CallSession& session) {
     VQX3Log::debug("[%@] incomingCallAlertModeForCallSessionNo, is %lu", ClassName, qint64(session.callAlertType()));
-    if (!VQX3CallEngineSettings::isConnectedToDeskPhone() && VQX3CallEngineSettings::isSharedControlEnabled()) {
+    if (!session.callEngineSettings().isConnectedToDeskPhone() &&
+        session.callEngineSettings().isSharedControlEnabled()) {
         return VQX3CallAlertMode::SharedControlNotConnected;
     }
     if (session.identity().isBLACall() && session.callIsRemote()) {

@@ -166,15 +166,15 @@ bool VQX3OtherPhonesProvider::allowOtherPhones() {
     if (!client || client->state() != VQXLClientState::SignedIn || !connection || connection->username().isEmpty()) {
         return false;
     }
-    using namespace VQX3CallEngineSettings;
-    if (!configurationValue(QStringLiteral("sipConfiguration.sipEnabled")).toBool()) {
+    const auto& settings = VQX3CallEngineSettings::overDefaultGraph();
+    if (!settings.configurationValue(QStringLiteral("sipConfiguration.sipEnabled")).toBool()) {
         return false;
     }
-    const QVariant mode = configurationValue(QStringLiteral("userPreferences.otherPhoneMode"));
+    const QVariant mode = settings.configurationValue(QStringLiteral("userPreferences.otherPhoneMode"));
     if (mode.isValid() && !mode.isNull() && !mode.toBool()) {
         return false;
     }
-    return !isMirrowelEnabled();
+    return !settings.isMirrowelEnabled();
 }
 
 void VQX3OtherPhonesProvider::reloadCurrentPhones() {

@@ -12,7 +12,7 @@
 #include "Sources/Devices/VQX3Devices.h"
 
 VQX3VideoFeatureManager::VQX3VideoFeatureManager(VQX3CallsSession& session)
-    : m_session(&session), m_observers(ClassName) {}
+    : m_session(&session), m_settings(session.sharedCallEngineSettings()), m_observers(ClassName) {}
 
 void VQX3VideoFeatureManager::sessionEnded() {
     std::lock_guard lock(m_mutex);
@@ -32,14 +32,12 @@ std::shared_ptr<KXUser> VQX3VideoFeatureManager::signedInUser() const {
     return calls ? calls->user() : nullptr;
 }
 
-bool VQX3VideoFeatureManager::isOtherPhoneActivated() const { return VQX3CallEngineSettings::isOtherPhoneActivated(); }
+bool VQX3VideoFeatureManager::isOtherPhoneActivated() const { return m_settings->isOtherPhoneActivated(); }
 
-bool VQX3VideoFeatureManager::isSharedControlEnabled() const {
-    return VQX3CallEngineSettings::isSharedControlEnabled();
-}
+bool VQX3VideoFeatureManager::isSharedControlEnabled() const { return m_settings->isSharedControlEnabled(); }
 
 bool VQX3VideoFeatureManager::isVideoEnabled() const {
-    return VQX3CallEngineSettings::configurationValue(QStringLiteral("videoConfiguration.enableVideo")).toBool();
+    return m_settings->configurationValue(QStringLiteral("videoConfiguration.enableVideo")).toBool();
 }
 
 bool VQX3VideoFeatureManager::isVideoProvisioned() const {
@@ -53,7 +51,7 @@ bool VQX3VideoFeatureManager::isVideoAvailableForSIPOnly(bool sipOnly) const {
     const bool provisioned = isVideoProvisioned();
     const bool sharedControl = isSharedControlEnabled();
     auto& last = m_lastAvailable;
-    if (!enabled || sharedControl || !provisioned || (sipOnly && VQX3CallEngineSettings::sipCredentialsPending())) {
+    if (!enabled || sharedControl || !provisioned || (sipOnly && m_settings->sipCredentialsPending())) {
         VQX3Log::debug("[%@] video not available. VideoEnabled=%hhd VideoProvisioned=%hhd SharedControlEnabled=%hhd",
                        ClassName, enabled, provisioned, sharedControl);
         last = false;
@@ -75,7 +73,7 @@ bool VQX3VideoFeatureManager::httpuaVideoCallCanBeStarted() const { return isVid
 bool VQX3VideoFeatureManager::videoCallCanBeStarted() const {
     auto manager = m_session ? m_session->callSessionManager() : nullptr;
     const bool bridgedLineChosen = manager && manager->activeLineAppearanceGroup();
-    return VQX3CallEngineSettings::userSIPEnabled() && isVideoAvailable() && !bridgedLineChosen;
+    return m_settings->userSIPEnabled() && isVideoAvailable() && !bridgedLineChosen;
 }
 
 bool VQX3VideoFeatureManager::isCameraAvailable() const {
@@ -105,7 +103,7 @@ VQX3VideoType VQX3VideoFeatureManager::videoTypeMatchingPreferred(bool preferred
     if (!isCameraAvailable()) {
         return VQX3VideoType::VideoDisabled;
     }
-    const bool blocked = VQX3CallEngineSettings::blockCameraWhenJoiningMeeting();
+    const bool blocked = m_settings->blockCameraWhenJoiningMeeting();
     if (preferred) {
         return blocked ? VQX3VideoType::VideoDisabled : VQX3VideoType::VideoEnabled;
     }

@@ -10,6 +10,7 @@
 #include <mutex>
 
 class KXUser;
+class VQX3CallEngineSettings;
 class VQX3CallSession;
 class VQX3CallsSession;
 
@@ -65,6 +66,8 @@ private:
 
     mutable std::recursive_mutex m_mutex;
     VQX3CallsSession* m_session;
+    // The session's settings, which answer as for no user once it has gone.
+    const std::shared_ptr<const VQX3CallEngineSettings> m_settings;
     bool m_videoCallCanBeStarted = false;
     // The last availability logged, so that only its changes are.
     mutable bool m_lastAvailable = false;

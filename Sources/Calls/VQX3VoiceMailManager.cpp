@@ -34,10 +34,10 @@ QString VQX3VoiceMailManager::voicemailNumberString() const {
     if (!number.isEmpty()) {
         return number;
     }
-    const bool mirrowel = VQX3CallEngineSettings::isMirrowelEnabled();
-    return VQX3CallEngineSettings::configurationValue(
-               mirrowel ? QStringLiteral("voiceMailConfiguration.pstnVoicemailNumber")
-                        : QStringLiteral("voiceMailConfiguration.qv900VoicemailNumber"))
+    const bool mirrowel = callEngineSettings()->isMirrowelEnabled();
+    return callEngineSettings()
+        ->configurationValue(mirrowel ? QStringLiteral("voiceMailConfiguration.pstnVoicemailNumber")
+                                      : QStringLiteral("voiceMailConfiguration.qv900VoicemailNumber"))
         .toString();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/VornuKexcore/Services/KXVoiceMessagingServiceDelegate.h"
+#include "Sources/Calls/VQX3CallEngineSettings.h"
 #include "Sources/Calls/VQX3CallsSession.h"
 
 #include <QString>
@@ -74,6 +75,11 @@ public:
     VQX3VoiceMailManager(Internal, std::weak_ptr<VQX3CallsSession> session) : m_session(std::move(session)) {}
 
 private:
+    // What the session's configuration says now.
+    std::shared_ptr<const VQX3CallEngineSettings> callEngineSettings() const {
+        return VQX3CallEngineSettings::ofSession(m_session);
+    }
+
     const std::weak_ptr<VQX3CallsSession> m_session;
     std::shared_ptr<KXVoiceMessagingService> m_service;
     std::weak_ptr<VQX3VoiceMailManagerUIDelegate> m_uiDelegate;

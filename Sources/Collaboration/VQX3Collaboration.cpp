@@ -26,9 +26,9 @@ void logCollaborationCall(const char* method) {
     VQX3Log::info("[%@] Called method: %@", CollaborationClass, QString::fromLatin1(method));
 }
 
-bool receiveOnlySharingEnabled() {
-    return VQX3CallEngineSettings::configurationValue(
-               QStringLiteral("conferenceConfiguration.receiveOnlySharingEnabled"))
+bool receiveOnlySharingEnabled(const VQX3CallSession& call) {
+    return call.callEngineSettings()
+        .configurationValue(QStringLiteral("conferenceConfiguration.receiveOnlySharingEnabled"))
         .toBool();
 }
 
@@ -251,7 +251,7 @@ void VQX3Collaboration::resumeReceivingSharingWithCompletionHandler(Completion c
 
 void VQX3Collaboration::offerCollaborationOptionsIfTwoParty(bool requireSharingCapability) {
     auto session = callSession();
-    if (!session || session->isConference() || receiveOnlySharingEnabled()) {
+    if (!session || session->isConference() || receiveOnlySharingEnabled(*session)) {
         return;
     }
     if (requireSharingCapability && !KXCapability::isAllowed(contentSharingCapability())) {

@@ -290,7 +290,8 @@ void VQX3ConferenceRosterToolbarViewController::connectButtons() {
     connect(m_moreButton, &QAbstractButton::clicked, this, [this] { showConferenceMenuRelativeToView(m_moreButton); });
     connect(m_collaborationButton, &QAbstractButton::clicked, this, [this] { collaborationOptionsAction(); });
     setCollaborationOptionsButtonVisibility(
-        !VQX3CallEngineSettings::configurationValue(QStringLiteral("conferenceConfiguration.receiveOnlySharingEnabled"))
+        !m_session->callEngineSettings()
+             .configurationValue(QStringLiteral("conferenceConfiguration.receiveOnlySharingEnabled"))
              .toBool());
     connect(m_mediaButton, &QAbstractButton::clicked, this, [this] { mediaOptionsAction(); });
     connect(m_recordingButton, &QAbstractButton::clicked, this, [this] { recordingIndicatorClicked(); });
@@ -475,7 +476,7 @@ void VQX3ConferenceRosterToolbarViewController::disableVideoAction() {
 
 QString VQX3ConferenceRosterToolbarViewController::retrieveMuteButtonTooltipText() const {
     auto session = m_callSession.lock();
-    if (VQX3AudioFeatureManager::isOtherPhoneActivated()) {
+    if (m_session->audioFeatureManager().isOtherPhoneActivated()) {
         return VQX3LocalizedString("VQX3SharedControlManager.sharedControlMuteIsDisabled",
                                    "Mute is disabled in the current mode");
     }
@@ -489,7 +490,8 @@ QString VQX3ConferenceRosterToolbarViewController::retrieveMuteButtonTooltipText
 
 QString VQX3ConferenceRosterToolbarViewController::retrieveDisableVideoButtonTooltip() const {
     const auto connection = m_session->connectionManager();
-    if (VQX3AudioFeatureManager::isOtherPhoneActivated() || (connection && connection->isSharedControlEnabled())) {
+    if (m_session->audioFeatureManager().isOtherPhoneActivated() ||
+        (connection && connection->isSharedControlEnabled())) {
         return VQX3LocalizedString("VQX3SharedControlManager.sharedControlVideoIsDisabled",
                                    "Video is disabled in the current mode");
     }

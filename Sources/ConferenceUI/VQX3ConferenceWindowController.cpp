@@ -1079,7 +1079,8 @@ void VQX3ConferenceWindowController::updateCollaborationOptionsButtonState() {
                   ClassName, started, moderator, presenter, lecturer);
     const bool role = moderator || presenter || lecturer || session->sharing().isP2PCallBFCPSharingActive();
     const bool receiveOnly =
-        VQX3CallEngineSettings::configurationValue(QStringLiteral("conferenceConfiguration.receiveOnlySharingEnabled"))
+        m_session->callEngineSettings()
+            .configurationValue(QStringLiteral("conferenceConfiguration.receiveOnlySharingEnabled"))
             .toBool();
     bool available = false;
     if (m_collaboration && m_collaboration->isServiceAvailable() && started && !receiveOnly) {

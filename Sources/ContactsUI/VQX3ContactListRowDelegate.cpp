@@ -96,10 +96,11 @@ void drawName(QPainter* painter, const QRect& area, int flags, const QString& na
 
 } // namespace
 
-VQX3ContactListRowDelegate::VQX3ContactListRowDelegate(std::shared_ptr<VQX3VideoFeatureManager> videoGates,
+VQX3ContactListRowDelegate::VQX3ContactListRowDelegate(std::shared_ptr<VQX3AudioFeatureManager> audioGates,
+                                                       std::shared_ptr<VQX3VideoFeatureManager> videoGates,
                                                        QObject* parent)
-    : VQX3RowDelegate(parent), m_videoGates(std::move(videoGates)) {
-    Q_ASSERT(m_videoGates);
+    : VQX3RowDelegate(parent), m_audioGates(std::move(audioGates)), m_videoGates(std::move(videoGates)) {
+    Q_ASSERT(m_audioGates && m_videoGates);
 }
 
 int VQX3ContactListRowDelegate::hoverViewKind(const QModelIndex& index) const {
@@ -119,13 +120,13 @@ int VQX3ContactListRowDelegate::hoverViewKind(const QModelIndex& index) const {
 
 VQX3RowHoverView* VQX3ContactListRowDelegate::createHoverView(int kind, QWidget* parent) const {
     if (kind == 0) {
-        auto* view = new VQX3ContactsListRowView(m_videoGates, parent);
+        auto* view = new VQX3ContactsListRowView(m_audioGates, m_videoGates, parent);
         m_contactRowViews.removeAll(nullptr);
         m_contactRowViews.append(view);
         return view;
     }
     if (kind == 1) {
-        auto* view = new VQX3ContactGroupListRowView(m_videoGates, parent);
+        auto* view = new VQX3ContactGroupListRowView(m_audioGates, m_videoGates, parent);
         m_groupRowView = view;
         return view;
     }

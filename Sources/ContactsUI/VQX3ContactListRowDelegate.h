@@ -9,6 +9,7 @@
 #include <QList>
 #include <QPointer>
 
+class VQX3AudioFeatureManager;
 class VQX3VideoFeatureManager;
 class VQX3ContactsTableViewBaseDataProvider;
 class QAbstractItemModel;
@@ -23,8 +24,9 @@ class VQX3ContactsListRowView;
 class VQX3ContactListRowDelegate : public VQX3RowDelegate {
     Q_OBJECT
 public:
-    // The rows' call buttons follow the given video gates (non-null).
-    explicit VQX3ContactListRowDelegate(std::shared_ptr<VQX3VideoFeatureManager> videoGates, QObject* parent = nullptr);
+    // The rows' call buttons follow the given audio and video gates (non-null).
+    VQX3ContactListRowDelegate(std::shared_ptr<VQX3AudioFeatureManager> audioGates,
+                               std::shared_ptr<VQX3VideoFeatureManager> videoGates, QObject* parent = nullptr);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -72,6 +74,7 @@ private:
     // The contact rows' views this delegate made (one a list it serves).
     mutable QList<QPointer<VQX3ContactsListRowView>> m_contactRowViews;
     mutable QPointer<VQX3ContactGroupListRowView> m_groupRowView;
+    const std::shared_ptr<VQX3AudioFeatureManager> m_audioGates;
     const std::shared_ptr<VQX3VideoFeatureManager> m_videoGates;
     int m_menuRow = -1;
 };

@@ -38,12 +38,12 @@ bool isContactRow(const QModelIndex& index) {
 
 } // namespace
 
-VQX3ContactListTableView::VQX3ContactListTableView(int kind, std::shared_ptr<VQX3VideoFeatureManager> videoGates,
-                                                   QWidget* parent)
+VQX3ContactListTableView::VQX3ContactListTableView(int kind, std::shared_ptr<VQX3AudioFeatureManager> audioGates,
+                                                   std::shared_ptr<VQX3VideoFeatureManager> videoGates, QWidget* parent)
     : VQX3RowListView(parent), m_kind(kind) {
     setObjectName(AutomationIdentifier);
     setAccessibleName(kind == 1 ? QStringLiteral("Favorites") : QStringLiteral("Contacts"));
-    setRowDelegate(new VQX3ContactListRowDelegate(std::move(videoGates), this));
+    setRowDelegate(new VQX3ContactListRowDelegate(std::move(audioGates), std::move(videoGates), this));
     setDragEnabled(true);
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);

@@ -2,6 +2,7 @@
 
 #include "Sources/Toolkit/VQX3RowList.h"
 
+class VQX3AudioFeatureManager;
 class VQX3VideoFeatureManager;
 class QTimer;
 class QVariantAnimation;
@@ -17,8 +18,9 @@ class VQX3ContactListTableView : public VQX3RowListView {
 public:
     inline static const QString AutomationIdentifier = QStringLiteral("VQX3AutomationContactListTableViewlIdentifier");
     // 0 the Contacts tab, 1 the Favorites tab.
-    // The rows' call buttons follow the given video gates (non-null).
-    VQX3ContactListTableView(int kind, std::shared_ptr<VQX3VideoFeatureManager> videoGates, QWidget* parent = nullptr);
+    // The rows' call buttons follow the given audio and video gates (non-null).
+    VQX3ContactListTableView(int kind, std::shared_ptr<VQX3AudioFeatureManager> audioGates,
+                             std::shared_ptr<VQX3VideoFeatureManager> videoGates, QWidget* parent = nullptr);
 
     void setProvider(VQX3ContactsTableViewBaseDataProvider* provider);
     VQX3ContactsTableViewBaseDataProvider* provider() const { return m_provider; }

@@ -35,10 +35,13 @@ VQX3ContactRowEnvironment VQX3ContactRowEnvironment::of(VQX3MainWindowSession* s
         return provider()();
     }
     VQX3ContactRowEnvironment e;
-    e.audioCallCanBeStarted = VQX3AudioFeatureManager::audioCallCanBeStarted();
-    e.audioConferenceCanBeStarted = VQX3AudioFeatureManager::audioConferenceCallCanBeStarted();
-    e.sharedControlEnabled = VQX3AudioFeatureManager::isSharedControlEnabled();
-    e.otherPhoneActivated = VQX3AudioFeatureManager::isOtherPhoneActivated();
+    // A row that no list hands a session (one without a data provider) reads the gates
+    // over the default graph.
+    const auto& audio = session ? session->audioFeatureManager() : VQX3AudioFeatureManager::overDefaultGraph();
+    e.audioCallCanBeStarted = audio.audioCallCanBeStarted();
+    e.audioConferenceCanBeStarted = audio.audioConferenceCallCanBeStarted();
+    e.sharedControlEnabled = audio.isSharedControlEnabled();
+    e.otherPhoneActivated = audio.isOtherPhoneActivated();
     if (!session) {
         return e;
     }

@@ -84,8 +84,9 @@ void applyButton(VQX3HoverButton* button, bool visible, bool enabled, const QStr
 
 // --- Contact rows -----------------------------------------------------------------------
 
-VQX3ContactsListRowView::VQX3ContactsListRowView(std::shared_ptr<VQX3VideoFeatureManager> videoGates, QWidget* parent)
-    : VQX3RowHoverView(parent), m_videoGates(std::move(videoGates)) {
+VQX3ContactsListRowView::VQX3ContactsListRowView(std::shared_ptr<VQX3AudioFeatureManager> audioGates,
+                                                 std::shared_ptr<VQX3VideoFeatureManager> videoGates, QWidget* parent)
+    : VQX3RowHoverView(parent), m_audioGates(std::move(audioGates)), m_videoGates(std::move(videoGates)) {
     setObjectName(VQX3AutomationContactsListRowViewIdentifier);
     auto* layout = buttonRow(this);
     // Named by its state's tooltip at each configuration.
@@ -154,8 +155,7 @@ VQX3ContactsListRowView::VQX3ContactsListRowView(std::shared_ptr<VQX3VideoFeatur
             configure(index());
         }
     };
-    VQX3AudioFeatureManager::sharedAudioFeatureManager().addObserver(this, reconfigure,
-                                                                     VQX3NotificationAudioCallCanBeStarted);
+    m_audioGates->addObserver(this, reconfigure, VQX3NotificationAudioCallCanBeStarted);
     m_videoGates->addObserver(this, reconfigure, VQX3NotificationVideoCallCanBeStarted);
     auto& center = NotificationCenter::defaultCenter();
     for (const QString& name :
@@ -179,7 +179,7 @@ VQX3ContactsListRowView::VQX3ContactsListRowView(std::shared_ptr<VQX3VideoFeatur
 }
 
 VQX3ContactsListRowView::~VQX3ContactsListRowView() {
-    VQX3AudioFeatureManager::sharedAudioFeatureManager().removeObserver(this);
+    m_audioGates->removeObserver(this);
     m_videoGates->removeObserver(this);
 }
 
@@ -246,9 +246,10 @@ void VQX3ContactsListRowView::configure(const QModelIndex& index) {
 
 // --- Group rows -------------------------------------------------------------------------
 
-VQX3ContactGroupListRowView::VQX3ContactGroupListRowView(std::shared_ptr<VQX3VideoFeatureManager> videoGates,
+VQX3ContactGroupListRowView::VQX3ContactGroupListRowView(std::shared_ptr<VQX3AudioFeatureManager> audioGates,
+                                                         std::shared_ptr<VQX3VideoFeatureManager> videoGates,
                                                          QWidget* parent)
-    : VQX3RowHoverView(parent), m_videoGates(std::move(videoGates)) {
+    : VQX3RowHoverView(parent), m_audioGates(std::move(audioGates)), m_videoGates(std::move(videoGates)) {
     setObjectName(VQX3AutomationContactGroupListRowViewIdentifier);
     auto* layout = buttonRow(this);
     // The chevron sits over the painted one: 24 points wide, 4 from the tile's right edge.
@@ -298,7 +299,7 @@ VQX3ContactGroupListRowView::VQX3ContactGroupListRowView(std::shared_ptr<VQX3Vid
     };
     for (const QString& name :
          {VQX3NotificationAudioCallCanBeStarted, VQX3NotificationAudioConferenceCallCanBeStarted}) {
-        VQX3AudioFeatureManager::sharedAudioFeatureManager().addObserver(this, reconfigure, name);
+        m_audioGates->addObserver(this, reconfigure, name);
     }
     m_videoGates->addObserver(this, reconfigure, VQX3NotificationVideoCallCanBeStarted);
     m_observers.push_back(NotificationCenter::defaultCenter().addObserver(
@@ -306,7 +307,7 @@ VQX3ContactGroupListRowView::VQX3ContactGroupListRowView(std::shared_ptr<VQX3Vid
 }
 
 VQX3ContactGroupListRowView::~VQX3ContactGroupListRowView() {
-    VQX3AudioFeatureManager::sharedAudioFeatureManager().removeObserver(this);
+    m_audioGates->removeObserver(this);
     m_videoGates->removeObserver(this);
 }
 

@@ -8,6 +8,7 @@
 
 #include <vector>
 
+class VQX3AudioFeatureManager;
 class VQX3VideoFeatureManager;
 class VQX3ContactsTableViewBaseDataProvider;
 class VQX3HoverButton;
@@ -49,8 +50,9 @@ public:
     // The room the buttons take at the row's right end.
     static constexpr int ButtonsWidth = 260;
 
-    // The call buttons follow the given video gates (non-null).
-    explicit VQX3ContactsListRowView(std::shared_ptr<VQX3VideoFeatureManager> videoGates, QWidget* parent = nullptr);
+    // The call buttons follow the given audio and video gates (non-null).
+    VQX3ContactsListRowView(std::shared_ptr<VQX3AudioFeatureManager> audioGates,
+                            std::shared_ptr<VQX3VideoFeatureManager> videoGates, QWidget* parent = nullptr);
     ~VQX3ContactsListRowView() override;
 
     void configure(const QModelIndex& index) override;
@@ -70,6 +72,7 @@ private:
     VQX3ContactsTableViewBaseDataProvider* provider() const;
     int row() const { return index().row(); }
 
+    const std::shared_ptr<VQX3AudioFeatureManager> m_audioGates;
     const std::shared_ptr<VQX3VideoFeatureManager> m_videoGates;
     VQX3HoverButton* m_call = nullptr;
     VQX3HoverButton* m_video = nullptr;
@@ -90,8 +93,8 @@ public:
     inline static const QString ClassName = QStringLiteral("VQX3ContactGroupListRowView");
 
     // The call buttons follow the given video gates (non-null).
-    explicit VQX3ContactGroupListRowView(std::shared_ptr<VQX3VideoFeatureManager> videoGates,
-                                         QWidget* parent = nullptr);
+    VQX3ContactGroupListRowView(std::shared_ptr<VQX3AudioFeatureManager> audioGates,
+                                std::shared_ptr<VQX3VideoFeatureManager> videoGates, QWidget* parent = nullptr);
     ~VQX3ContactGroupListRowView() override;
 
     void configure(const QModelIndex& index) override;
@@ -115,6 +118,7 @@ signals:
 private:
     VQX3HoverButton* makeButton(const QString& title, const QString& identifier);
 
+    const std::shared_ptr<VQX3AudioFeatureManager> m_audioGates;
     const std::shared_ptr<VQX3VideoFeatureManager> m_videoGates;
     VQX3HoverButton* m_call = nullptr;
     VQX3HoverButton* m_video = nullptr;

@@ -51,7 +51,8 @@ VQX3ContactsListViewController::VQX3ContactsListViewController(bool favorites,
     setPalette(background);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_table = new VQX3ContactListTableView(favorites ? 1 : 0, session->sharedVideoFeatureManager(), this);
+    m_table = new VQX3ContactListTableView(favorites ? 1 : 0, session->sharedAudioFeatureManager(),
+                                           session->sharedVideoFeatureManager(), this);
     layout->addWidget(m_table);
     const std::shared_ptr<VQX3CallsSession> calls = session;
     if (favorites) {

@@ -152,6 +152,10 @@ Actions::Actions(std::shared_ptr<VQX3MainWindowSession> session) : m_session(std
 
 VQX3ContactRowEnvironment Actions::rowEnvironment() { return VQX3ContactRowEnvironment::of(m_session.get()); }
 
+std::shared_ptr<VQX3AudioFeatureManager> Actions::audioGates() {
+    return m_session ? m_session->sharedAudioFeatureManager() : nullptr;
+}
+
 std::shared_ptr<VQX3VideoFeatureManager> Actions::videoGates() {
     return m_session ? m_session->sharedVideoFeatureManager() : nullptr;
 }
@@ -322,8 +326,11 @@ void VQX3UnifiedSearchViewController::connectViewControls() {
 
 // The gates of the call buttons and the availability of messaging.
 void VQX3UnifiedSearchViewController::observeAvailability() {
-    VQX3AudioFeatureManager::sharedAudioFeatureManager().addObserver(
-        this, [this](const Notification&) { updateAudioButtonState(); }, VQX3NotificationAudioCallCanBeStarted);
+    m_audioGates = m_actions->audioGates();
+    if (m_audioGates) {
+        m_audioGates->addObserver(
+            this, [this](const Notification&) { updateAudioButtonState(); }, VQX3NotificationAudioCallCanBeStarted);
+    }
     m_videoGates = m_actions->videoGates();
     if (m_videoGates) {
         m_videoGates->addObserver(
@@ -343,7 +350,9 @@ void VQX3UnifiedSearchViewController::observeAvailability() {
 }
 
 VQX3UnifiedSearchViewController::~VQX3UnifiedSearchViewController() {
-    VQX3AudioFeatureManager::sharedAudioFeatureManager().removeObserver(this);
+    if (m_audioGates) {
+        m_audioGates->removeObserver(this);
+    }
     if (m_videoGates) {
         m_videoGates->removeObserver(this);
     }

@@ -21,6 +21,7 @@ class QAbstractButton;
 class QTimer;
 class VQX3ContactsManager;
 class VQX3MainWindowSession;
+class VQX3AudioFeatureManager;
 class VQX3VideoFeatureManager;
 class VQX3QIBMessagingManager;
 struct VQX3ContactRowEnvironment;
@@ -80,7 +81,9 @@ public:
         // The contacts searched: the session's current ones (none while signed out, or
         // without a session).
         virtual std::shared_ptr<VQX3ContactsManager> contactsManager();
-        // The video gates whose changes the rows follow (none without a session).
+        // The audio and video gates whose changes the rows follow (none without a
+        // session).
+        virtual std::shared_ptr<VQX3AudioFeatureManager> audioGates();
         virtual std::shared_ptr<VQX3VideoFeatureManager> videoGates();
         virtual VQXLApplicationMode applicationMode();
         virtual bool messagingConfigured();
@@ -183,6 +186,7 @@ private:
     bool m_ownsView = false;
     const std::weak_ptr<VQX3ContactsManager> m_manager;
     const std::shared_ptr<Actions> m_actions;
+    std::shared_ptr<VQX3AudioFeatureManager> m_audioGates;
     std::shared_ptr<VQX3VideoFeatureManager> m_videoGates;
     std::weak_ptr<VQX3UnifiedSearchViewControllerDelegate> m_delegate;
     std::shared_ptr<MessageSearch> m_messageSearch = std::make_shared<MessageSearch>();

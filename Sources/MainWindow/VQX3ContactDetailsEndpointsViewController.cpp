@@ -381,7 +381,8 @@ void VQX3ContactDetailsEndpointsViewController::addSection(Type type) {
                 endpoint, m_endpoints.capabilities().extendedContactDetails, endpoints));
         }
         const QString rowName = rowIdentifier(type, row);
-        auto* rowView = new VQX3ContactDetailsSectionRowView(m_session->sharedVideoFeatureManager(), inEditMode(),
+        auto* rowView = new VQX3ContactDetailsSectionRowView(m_session->sharedAudioFeatureManager(),
+                                                             m_session->sharedVideoFeatureManager(), inEditMode(),
                                                              section->endpointsTableView());
         rowView->setRowType(type);
         rowView->setRowIndex(row);
@@ -585,7 +586,7 @@ QList<unsigned> VQX3ContactDetailsEndpointsViewController::messagingActionsForCo
 }
 
 bool VQX3ContactDetailsEndpointsViewController::isSharedControlEnabled() const {
-    return VQX3AudioFeatureManager::isSharedControlEnabled();
+    return m_session->audioFeatureManager().isSharedControlEnabled();
 }
 
 bool VQX3ContactDetailsEndpointsViewController::isSharedControlConnectedToEndpoint() const {
@@ -595,7 +596,7 @@ bool VQX3ContactDetailsEndpointsViewController::isSharedControlConnectedToEndpoi
 }
 
 bool VQX3ContactDetailsEndpointsViewController::isOtherPhoneActivated() const {
-    return VQX3AudioFeatureManager::isOtherPhoneActivated();
+    return m_session->audioFeatureManager().isOtherPhoneActivated();
 }
 
 bool VQX3ContactDetailsEndpointsViewController::isCallingAllowed() const {

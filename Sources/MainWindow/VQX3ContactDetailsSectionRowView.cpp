@@ -48,9 +48,11 @@ void setToggleImages(VQX3ToggleButton* button, const QString& off, const QString
 
 } // namespace
 
-VQX3ContactDetailsSectionRowView::VQX3ContactDetailsSectionRowView(std::shared_ptr<VQX3VideoFeatureManager> videoGates,
+VQX3ContactDetailsSectionRowView::VQX3ContactDetailsSectionRowView(std::shared_ptr<VQX3AudioFeatureManager> audioGates,
+                                                                   std::shared_ptr<VQX3VideoFeatureManager> videoGates,
                                                                    bool inEditMode, QWidget* parent)
-    : QWidget(parent), m_videoGates(std::move(videoGates)), m_inEditMode(inEditMode),
+    : QWidget(parent), m_audioGates(std::move(audioGates)), m_videoGates(std::move(videoGates)),
+      m_inEditMode(inEditMode),
       m_endpoint(VQX3ContactEndpoint::Phone, false, QString(), QString(), false, false, false) {
     setObjectName(VQX3AutomationContactDetailsSectionRowViewIdentifier);
     setFixedHeight(RowHeight);
@@ -97,7 +99,7 @@ VQX3ContactDetailsSectionRowView::VQX3ContactDetailsSectionRowView(std::shared_p
             }
         },
         VQX3NotificationVideoCallCanBeStarted);
-    VQX3AudioFeatureManager::sharedAudioFeatureManager().addObserver(
+    m_audioGates->addObserver(
         this,
         [weak](const Notification&) {
             if (weak) {
@@ -109,7 +111,7 @@ VQX3ContactDetailsSectionRowView::VQX3ContactDetailsSectionRowView(std::shared_p
 
 VQX3ContactDetailsSectionRowView::~VQX3ContactDetailsSectionRowView() {
     m_videoGates->removeObserver(this, VQX3NotificationVideoCallCanBeStarted);
-    VQX3AudioFeatureManager::sharedAudioFeatureManager().removeObserver(this, VQX3NotificationAudioCallCanBeStarted);
+    m_audioGates->removeObserver(this, VQX3NotificationAudioCallCanBeStarted);
 }
 
 void VQX3ContactDetailsSectionRowView::configureWithEndpoint(const VQX3ContactEndpoint& endpoint, bool prefered) {
@@ -323,7 +325,7 @@ void VQX3ContactDetailsSectionRowView::updateAudioButtonState() {
         return;
     }
     m_actionFirstButton->setHidden(!m_delegate || !m_delegate->isCallingAllowed());
-    m_actionFirstButton->setEnabled(VQX3AudioFeatureManager::audioCallCanBeStarted() && !isPhoneEndpointPrivate());
+    m_actionFirstButton->setEnabled(m_audioGates->audioCallCanBeStarted() && !isPhoneEndpointPrivate());
 }
 
 void VQX3ContactDetailsSectionRowView::updateVideoButtonState() {

@@ -10,6 +10,7 @@
 inline const QString VQX3AutomationContactDetailsSectionRowViewIdentifier =
     QStringLiteral("VQX3AutomationContactDetailsSectionRowViewIdentifier");
 
+class VQX3AudioFeatureManager;
 class VQX3VideoFeatureManager;
 class QLabel;
 class QToolButton;
@@ -65,8 +66,9 @@ public:
     static constexpr int AddressMaxLength = 256;
     enum MessagingAction : unsigned { QIBConversation = 0, CloudConversation = 1 };
 
-    // The video button follows the given video gates (non-null).
-    VQX3ContactDetailsSectionRowView(std::shared_ptr<VQX3VideoFeatureManager> videoGates, bool inEditMode,
+    // The call buttons follow the given audio and video gates (non-null).
+    VQX3ContactDetailsSectionRowView(std::shared_ptr<VQX3AudioFeatureManager> audioGates,
+                                     std::shared_ptr<VQX3VideoFeatureManager> videoGates, bool inEditMode,
                                      QWidget* parent = nullptr);
     ~VQX3ContactDetailsSectionRowView() override;
 
@@ -125,6 +127,7 @@ private:
     void setAction(VQX3HoverButton* button, const QString& normal, const QString& hover, const QString& title,
                    void (VQX3ContactDetailsSectionRowView::*action)());
 
+    const std::shared_ptr<VQX3AudioFeatureManager> m_audioGates;
     const std::shared_ptr<VQX3VideoFeatureManager> m_videoGates;
     bool m_inEditMode = false;
     VQX3ContactEndpoint m_endpoint;

@@ -290,10 +290,11 @@ bool VQX3DialPadView::acceptsReplacement(const QString& replacement, qsizetype r
            VQX3DialPadHelper::isStringProperForDialPad(replacement);
 }
 
-VQX3DialPadView::VQX3DialPadView(std::shared_ptr<VQX3VideoFeatureManager> videoGates, VQX3DialPadViewDelegate* delegate,
+VQX3DialPadView::VQX3DialPadView(std::shared_ptr<VQX3AudioFeatureManager> audioGates,
+                                 std::shared_ptr<VQX3VideoFeatureManager> videoGates, VQX3DialPadViewDelegate* delegate,
                                  QWidget* parent)
-    : VQX3View(parent), m_delegate(delegate), m_videoGates(std::move(videoGates)) {
-    Q_ASSERT(m_videoGates);
+    : VQX3View(parent), m_delegate(delegate), m_audioGates(std::move(audioGates)), m_videoGates(std::move(videoGates)) {
+    Q_ASSERT(m_audioGates && m_videoGates);
     setObjectName(VQX3AutomationDialPadViewIdentifier);
     setAcceptDrops(true); // contacts dropped on it give their numbers
     setAutoFillBackground(true);
@@ -413,7 +414,7 @@ void VQX3DialPadView::paintEvent(QPaintEvent* event) {
 
 VQX3DialPadView::~VQX3DialPadView() {
     removeKeyMonitor();
-    VQX3AudioFeatureManager::sharedAudioFeatureManager().removeObserver(this);
+    m_audioGates->removeObserver(this);
     m_videoGates->removeObserver(this);
 }
 
@@ -487,7 +488,7 @@ void VQX3DialPadView::removeKeyMonitor() {
 
 void VQX3DialPadView::observeCallGates(bool observe) {
     if (!observe) {
-        VQX3AudioFeatureManager::sharedAudioFeatureManager().removeObserver(this);
+        m_audioGates->removeObserver(this);
         m_videoGates->removeObserver(this);
         return;
     }
@@ -500,7 +501,7 @@ void VQX3DialPadView::observeCallGates(bool observe) {
             }
         },
         VQX3NotificationVideoCallCanBeStarted);
-    VQX3AudioFeatureManager::sharedAudioFeatureManager().addObserver(
+    m_audioGates->addObserver(
         this,
         [guard](const Notification&) {
             if (guard) {
@@ -624,7 +625,7 @@ void VQX3DialPadView::updateVideoButtonState() {
 void VQX3DialPadView::updateAudioButtonState() {
     const bool callable = textIsValidAddress() || (text().isEmpty() && hasValidCachedEntry());
     QPushButton* audio = m_dialingBar->audioCallButton();
-    audio->setEnabled(VQX3AudioFeatureManager::audioCallCanBeStarted() && callable);
+    audio->setEnabled(m_audioGates->audioCallCanBeStarted() && callable);
 }
 
 void VQX3DialPadView::updateRedialButtonState() { m_dialingBar->redialCallButton()->setEnabled(hasValidCachedEntry()); }

@@ -28,6 +28,7 @@ inline const QString VQX3AutomationDialPadTopBarViewIdentifier =
 inline const QString VQX3AutomationDialPadTransferButtonIdentifier =
     QStringLiteral("VQX3AutomationDialPadTransferButtonIdentifier");
 
+class VQX3AudioFeatureManager;
 class VQX3VideoFeatureManager;
 class VQX3Contact;
 class VQX3OverlayView;
@@ -132,8 +133,9 @@ public:
     // A key held longer than this enters "+" in place of "0".
     static constexpr qint64 LongPressMilliseconds = 500;
 
-    // The video button follows the given video gates (non-null).
-    VQX3DialPadView(std::shared_ptr<VQX3VideoFeatureManager> videoGates, VQX3DialPadViewDelegate* delegate,
+    // The call buttons follow the given audio and video gates (non-null).
+    VQX3DialPadView(std::shared_ptr<VQX3AudioFeatureManager> audioGates,
+                    std::shared_ptr<VQX3VideoFeatureManager> videoGates, VQX3DialPadViewDelegate* delegate,
                     QWidget* parent = nullptr);
     ~VQX3DialPadView() override;
 
@@ -223,6 +225,7 @@ private:
 
     VQX3DialPadViewDelegate* m_delegate;
     VQX3DialPadViewWindowController* m_windowController = nullptr;
+    const std::shared_ptr<VQX3AudioFeatureManager> m_audioGates;
     const std::shared_ptr<VQX3VideoFeatureManager> m_videoGates;
     VQX3DialPadTextField* m_field = nullptr;
     QToolButton* m_clearButton = nullptr;

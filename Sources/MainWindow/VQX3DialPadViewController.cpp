@@ -11,7 +11,8 @@
 VQX3DialPadViewController::VQX3DialPadViewController(std::shared_ptr<VQX3MainWindowSession> session,
                                                      VQX3DialPadViewControllerDelegate* delegate, QWidget* viewParent)
     : QObject(viewParent), m_session(std::move(session)), m_delegate(delegate),
-      m_dialPadView(new VQX3DialPadView(m_session->sharedVideoFeatureManager(), this, viewParent)) {
+      m_dialPadView(new VQX3DialPadView(m_session->sharedAudioFeatureManager(), m_session->sharedVideoFeatureManager(),
+                                        this, viewParent)) {
     Q_ASSERT(m_session);
     auto& center = NotificationCenter::defaultCenter();
     QPointer<VQX3DialPadViewController> guard(this);
@@ -158,11 +159,11 @@ void VQX3DialPadViewController::dialPadDidSelectDialButton(int buttonType) {
 }
 
 bool VQX3DialPadViewController::isSharedControlEnabled() const {
-    return VQX3CallEngineSettings::isSharedControlEnabled();
+    return m_session->callEngineSettings().isSharedControlEnabled();
 }
 
 bool VQX3DialPadViewController::isSharedControlConnectedToEndpoint() const {
-    return VQX3CallEngineSettings::isConnectedToDeskPhone();
+    return m_session->callEngineSettings().isConnectedToDeskPhone();
 }
 
 QList<std::shared_ptr<VQX3Contact>> VQX3DialPadViewController::draggedContacts() const {
@@ -171,5 +172,5 @@ QList<std::shared_ptr<VQX3Contact>> VQX3DialPadViewController::draggedContacts()
 }
 
 bool VQX3DialPadViewController::isOtherPhoneActivated() const {
-    return VQX3CallEngineSettings::isOtherPhoneActivated();
+    return m_session->callEngineSettings().isOtherPhoneActivated();
 }

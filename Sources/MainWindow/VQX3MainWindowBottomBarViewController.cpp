@@ -257,8 +257,8 @@ void VQX3MainWindowBottomBarViewController::setupAudioVideoProfilesButton() {
     if (auto devices = m_session->devices()) {
         level = devices->volumes().getSpeakerLevel();
     }
-    const auto look = audioVideoButtonLook(VQX3CallEngineSettings::isSharedControlEnabled(),
-                                           VQX3CallEngineSettings::isOtherPhoneActivated(), level);
+    const auto look = audioVideoButtonLook(m_session->callEngineSettings().isSharedControlEnabled(),
+                                           m_session->callEngineSettings().isOtherPhoneActivated(), level);
     // Another phone carrying the calls is named with its number; without an active
     // entry the button keeps its usual words.
     QString tooltip;

@@ -377,7 +377,8 @@ void VQX3MainWindowInstall::install(const std::shared_ptr<VQX3MainWindowSession>
             [session](const VQX3CallSession& call) { return headsetRemoteContact(*session, call); });
     });
     // A group's members are called together when a conference call can be started.
-    ContactGroup::setConferencePossibleHook(&VQX3AudioFeatureManager::audioConferenceCallCanBeStarted);
+    ContactGroup::setConferencePossibleHook(
+        [session] { return session->audioFeatureManager().audioConferenceCallCanBeStarted(); });
     // The preferences hold the other-phones list as the rows of their "Other Phones"
     // section, reloaded whenever they set up their local items.
     VQX3Config::setLocalItemsSetup([](VQX3Config& config) {

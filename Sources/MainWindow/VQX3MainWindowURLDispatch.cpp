@@ -251,8 +251,8 @@ bool VQX3MainWindowURLDispatch::isConfiguredPortal(const QUrl& portalURL, const 
            portalURL.host().compare(configuredPortal.host(), Qt::CaseInsensitive) == 0;
 }
 
-QUrl VQX3MainWindowURLDispatch::configuredPortalURL() {
-    return QUrl(
-        VQX3CallEngineSettings::configurationValue(QStringLiteral("conferenceConfiguration.conferencePortalUri"))
-            .toString());
+QUrl VQX3MainWindowURLDispatch::configuredPortalURL() const {
+    return QUrl(m_session->callEngineSettings()
+                    .configurationValue(QStringLiteral("conferenceConfiguration.conferencePortalUri"))
+                    .toString());
 }

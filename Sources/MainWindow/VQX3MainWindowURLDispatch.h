@@ -62,7 +62,7 @@ public:
     // host): only that portal hears the client's information.
     static bool isConfiguredPortal(const QUrl& portalURL, const QUrl& configuredPortal);
     // The portal the configuration names ("conferenceConfiguration.conferencePortalUri").
-    static QUrl configuredPortalURL();
+    QUrl configuredPortalURL() const;
 
 private:
     void linkedCallDidBeginAlerting(const Notification& notification);

@@ -43,7 +43,7 @@ VQX3NexboardSettingsModel::Environment environment(VQX3MainWindowSession& sessio
     VQX3NexboardSettingsModel::Environment env;
     env.applicationMode = VQX3MainWindowServices::applicationMode(session);
     env.anyMessagingProviderEnabled = VQX3MainWindowHosts::contactsAndDevices().anyMessagingProviderEnabled();
-    const QVariant panel = VQX3CallEngineSettings::configurationValue(
+    const QVariant panel = session.callEngineSettings().configurationValue(
         QStringLiteral("conferenceConfiguration.showLorimelMeetingPanelInNxb"));
     env.showMeetingPanel = panel.isValid() ? panel.toBool() : true;
     env.cloudAccountExists = VQX3MainWindowServices::cloudAccountExists(session);

@@ -133,7 +133,7 @@ void VQX3StagingAreaViewController::connectButtonsAndObservers() {
     m_observers.push_back(
         center.addObserver(VQX3ReloginAfterSaveSettingsNotification,
                            guardedObserver(guard, &VQX3StagingAreaViewController::recheckAVCallButtonsState)));
-    auto& audio = VQX3AudioFeatureManager::sharedAudioFeatureManager();
+    auto& audio = m_session->audioFeatureManager();
     for (const QString& name :
          {VQX3NotificationAudioCallCanBeStarted, VQX3NotificationAudioConferenceCallCanBeStarted}) {
         audio.addObserver(this, guardedObserver(guard, &VQX3StagingAreaViewController::updateAudioButtonState), name);
@@ -220,7 +220,7 @@ void VQX3StagingAreaViewController::buildEntriesStrip(QVBoxLayout* column) {
 }
 
 VQX3StagingAreaViewController::~VQX3StagingAreaViewController() {
-    VQX3AudioFeatureManager::sharedAudioFeatureManager().removeObserver(this);
+    m_session->audioFeatureManager().removeObserver(this);
     m_session->videoFeatureManager().removeObserver(this);
 }
 
@@ -531,15 +531,14 @@ namespace {
 
 // The rules shared by both call buttons: false when they must be off whatever the
 // gates say.
-bool callButtonsPossible(int staged, bool anyNumber) {
-    if (VQX3CallEngineSettings::isMirrowelEnabled() && staged > 1) {
+bool callButtonsPossible(const VQX3CallEngineSettings& settings, int staged, bool anyNumber) {
+    if (settings.isMirrowelEnabled() && staged > 1) {
         return false;
     }
     if (staged == 0 || !anyNumber) {
         return false;
     }
-    const bool adHocConferencing =
-        !VQX3CallEngineSettings::conferenceFactoryUri().isEmpty() && !VQX3CallEngineSettings::isSharedControlEnabled();
+    const bool adHocConferencing = !settings.conferenceFactoryUri().isEmpty() && !settings.isSharedControlEnabled();
     return staged == 1 || adHocConferencing;
 }
 
@@ -547,17 +546,18 @@ bool callButtonsPossible(int staged, bool anyNumber) {
 
 void VQX3StagingAreaViewController::updateAudioButtonState() {
     const int staged = m_stagedContacts.size();
-    bool enabled = callButtonsPossible(staged, stagedAtLeastOneNumber());
+    bool enabled = callButtonsPossible(m_session->callEngineSettings(), staged, stagedAtLeastOneNumber());
     if (enabled) {
-        enabled = staged == 1 ? VQX3AudioFeatureManager::audioCallCanBeStarted()
-                              : VQX3AudioFeatureManager::audioConferenceCallCanBeStarted();
+        enabled = staged == 1 ? m_session->audioFeatureManager().audioCallCanBeStarted()
+                              : m_session->audioFeatureManager().audioConferenceCallCanBeStarted();
     }
     m_audioCallButton->setEnabled(enabled);
     m_audioCallButton->setAccessibleDescription(audioButtonTooltip());
 }
 
 void VQX3StagingAreaViewController::updateVideoButtonState() {
-    bool enabled = callButtonsPossible(m_stagedContacts.size(), stagedAtLeastOneNumber());
+    bool enabled =
+        callButtonsPossible(m_session->callEngineSettings(), m_stagedContacts.size(), stagedAtLeastOneNumber());
     enabled = enabled && m_session->videoFeatureManager().videoCallCanBeStarted();
     m_videoCallButton->setEnabled(enabled);
     m_videoCallButton->setAccessibleDescription(videoButtonTooltip());
@@ -585,7 +585,7 @@ void VQX3StagingAreaViewController::recheckAVCallButtonsState() {
 }
 
 QString VQX3StagingAreaViewController::audioButtonTooltip() const {
-    if (VQX3AudioFeatureManager::isSharedControlEstablishing()) {
+    if (m_session->audioFeatureManager().isSharedControlEstablishing()) {
         return VQX3LocalizedString("VQX3SharedControlManager.sharedControlAudioIsDisabled",
                                    "Desk phone is not available, switch to computer mode to enable calling");
     }
@@ -593,7 +593,8 @@ QString VQX3StagingAreaViewController::audioButtonTooltip() const {
 }
 
 QString VQX3StagingAreaViewController::videoButtonTooltip() const {
-    if (VQX3AudioFeatureManager::isSharedControlEnabled() || VQX3AudioFeatureManager::isOtherPhoneActivated()) {
+    if (m_session->audioFeatureManager().isSharedControlEnabled() ||
+        m_session->audioFeatureManager().isOtherPhoneActivated()) {
         return VQX3LocalizedString("VQX3SharedControlManager.sharedControlVideoIsDisabled",
                                    "Video is disabled in the current mode");
     }

@@ -152,7 +152,7 @@ void VQX3UserDashboardViewController::buildVoiceMailButton(const QString& nibNam
             voicemail->setUIdelegate(m_voiceMailDelegate);
         }
         setVoiceMailControlState(voicemail && voicemail->messageWaiting());
-        VQX3AudioFeatureManager::sharedAudioFeatureManager().addObserver(
+        m_session->audioFeatureManager().addObserver(
             this, [this](const Notification&) { updateVoiceMailButtonState(); }, VQX3NotificationAudioCallCanBeStarted);
         updateVoiceMailButtonState();
     }
@@ -242,8 +242,8 @@ void VQX3UserDashboardViewController::buildActiveTab(QBoxLayout* row) {
 
 void VQX3UserDashboardViewController::buildUserColumn(const QString& nibName, QVBoxLayout* column) {
     const bool guest = nibName == GuestNibName;
-    QString name =
-        guest ? VQX3LocalizedString("VQX3UserDashboard.guestName", "Guest") : VQX3CallEngineSettings::sipUserName();
+    QString name = guest ? VQX3LocalizedString("VQX3UserDashboard.guestName", "Guest")
+                         : m_session->callEngineSettings().sipUserName();
     if (name.isEmpty()) {
         name = VQX3LocalizedString("VQX3Common.AppName", "Vornu Lorimel");
     }
@@ -298,7 +298,7 @@ VQX3UserDashboardViewController::~VQX3UserDashboardViewController() {
     delete m_searchSettingsMenuViewController.data();
     m_nexboardSettingsWindowController.reset();
     if (m_voiceMailButton) {
-        VQX3AudioFeatureManager::sharedAudioFeatureManager().removeObserver(this);
+        m_session->audioFeatureManager().removeObserver(this);
     }
     // The popover owns the list once it shows it.
     delete m_errorCenterPopoverWindow.data();
@@ -752,7 +752,7 @@ void VQX3UserDashboardViewController::showUserPopupWindow(bool focusNote) {
         name.first = m_nameLabel->text();
     }
     popup->setUserFirstName(name.first, name.second);
-    if (const QString number = VQX3CallEngineSettings::sipUserName(); !number.isEmpty()) {
+    if (const QString number = m_session->callEngineSettings().sipUserName(); !number.isEmpty()) {
         popup->setUserNumber(number);
     }
     // Over the main window's top-left corner.
@@ -820,7 +820,7 @@ void VQX3UserDashboardViewController::updateVoiceMailButtonState() {
         return;
     }
     VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("updateVoiceMailButtonState"));
-    const bool enabled = VQX3AudioFeatureManager::audioCallCanBeStarted();
+    const bool enabled = m_session->audioFeatureManager().audioCallCanBeStarted();
     VQX3Log::debug("[%@] changing voice mail button enabled to '%hhd'", ClassName, enabled);
     m_voiceMailButton->setEnabled(enabled);
 }

@@ -298,7 +298,7 @@ void VQX3MeetingDetailsViewController::buildHeader(QBoxLayout* column) {
 
 // The call button follows the call gates and the video calling setting.
 void VQX3MeetingDetailsViewController::observeCallGates() {
-    VQX3AudioFeatureManager::sharedAudioFeatureManager().addObserver(
+    m_session->audioFeatureManager().addObserver(
         this, [this](const Notification&) { updateCallButton(); }, VQX3NotificationAudioCallCanBeStarted);
     m_session->videoFeatureManager().addObserver(
         this, [this](const Notification&) { updateCallButton(); }, VQX3NotificationVideoCallCanBeStarted);
@@ -308,7 +308,7 @@ void VQX3MeetingDetailsViewController::observeCallGates() {
 }
 
 VQX3MeetingDetailsViewController::~VQX3MeetingDetailsViewController() {
-    VQX3AudioFeatureManager::sharedAudioFeatureManager().removeObserver(this, VQX3NotificationAudioCallCanBeStarted);
+    m_session->audioFeatureManager().removeObserver(this, VQX3NotificationAudioCallCanBeStarted);
     m_session->videoFeatureManager().removeObserver(this, VQX3NotificationVideoCallCanBeStarted);
 }
 
@@ -419,7 +419,8 @@ void VQX3MeetingDetailsViewController::updateCallButton() {
     // With video preferred the button follows the video gate, as the meeting rows do.
     const auto look = VQX3MeetingItemViewController::callButtonLook(
         m_meeting->isCloudMeeting(), false, m_session->videoFeatureManager().preferredVideoType(),
-        VQX3AudioFeatureManager::audioCallCanBeStarted(), m_session->videoFeatureManager().videoCallCanBeStarted());
+        m_session->audioFeatureManager().audioCallCanBeStarted(),
+        m_session->videoFeatureManager().videoCallCanBeStarted());
     m_callButton->setNormalImage(VQX3ToolkitImages::imageNamed(look.normalImage));
     m_callButton->setHoverImage(VQX3ToolkitImages::imageNamed(look.hoverImage));
     if (look.enabled) {

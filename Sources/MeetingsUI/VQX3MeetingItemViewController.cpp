@@ -61,7 +61,7 @@ VQX3MeetingItemViewController::VQX3MeetingItemViewController(std::shared_ptr<VQX
     connect(m_callButton, &QAbstractButton::clicked, this, &VQX3MeetingItemViewController::call);
     m_callButton->setRightAction([this](VQX3HoverButton*) { rightClickCallMenu(); });
 
-    VQX3AudioFeatureManager::sharedAudioFeatureManager().addObserver(
+    m_session->audioFeatureManager().addObserver(
         this, [this](const Notification&) { updateCallButton(); }, VQX3NotificationAudioCallCanBeStarted);
     m_session->videoFeatureManager().addObserver(
         this, [this](const Notification&) { updateCallButton(); }, VQX3NotificationVideoCallCanBeStarted);
@@ -72,7 +72,7 @@ VQX3MeetingItemViewController::VQX3MeetingItemViewController(std::shared_ptr<VQX
 
 VQX3MeetingItemViewController::~VQX3MeetingItemViewController() {
     closeAlternateCallMethodMenuWindow();
-    VQX3AudioFeatureManager::sharedAudioFeatureManager().removeObserver(this, VQX3NotificationAudioCallCanBeStarted);
+    m_session->audioFeatureManager().removeObserver(this, VQX3NotificationAudioCallCanBeStarted);
     m_session->videoFeatureManager().removeObserver(this, VQX3NotificationVideoCallCanBeStarted);
 }
 
@@ -93,9 +93,10 @@ void VQX3MeetingItemViewController::updateCallButton() {
     if (!meeting) {
         return;
     }
-    const CallButtonLook look = callButtonLook(
-        meeting->isCloudMeeting(), meeting->isVerdakMeeting(), m_session->videoFeatureManager().preferredVideoType(),
-        VQX3AudioFeatureManager::audioCallCanBeStarted(), m_session->videoFeatureManager().videoCallCanBeStarted());
+    const CallButtonLook look = callButtonLook(meeting->isCloudMeeting(), meeting->isVerdakMeeting(),
+                                               m_session->videoFeatureManager().preferredVideoType(),
+                                               m_session->audioFeatureManager().audioCallCanBeStarted(),
+                                               m_session->videoFeatureManager().videoCallCanBeStarted());
     m_callButton->setNormalImage(VQX3ToolkitImages::imageNamed(look.normalImage));
     m_callButton->setHoverImage(VQX3ToolkitImages::imageNamed(look.hoverImage));
     m_callButton->setEnabled(look.enabled.value_or(true));

@@ -640,10 +640,8 @@ void VQX3ConversationListViewController::observeCallGates() {
             guard->updateDialButtonStates();
         }
     };
-    VQX3AudioFeatureManager::sharedAudioFeatureManager().addObserver(this, gateChanged,
-                                                                     VQX3NotificationAudioCallCanBeStarted);
-    VQX3AudioFeatureManager::sharedAudioFeatureManager().addObserver(this, gateChanged,
-                                                                     VQX3NotificationAudioConferenceCallCanBeStarted);
+    m_session->audioFeatureManager().addObserver(this, gateChanged, VQX3NotificationAudioCallCanBeStarted);
+    m_session->audioFeatureManager().addObserver(this, gateChanged, VQX3NotificationAudioConferenceCallCanBeStarted);
     m_session->videoFeatureManager().addObserver(this, gateChanged, VQX3NotificationVideoCallCanBeStarted);
     m_callMenuObserver = NotificationCenter::defaultCenter().addObserver(
         VQX3Tap2CallContextMenuController::DidCloseMenuNotification, [guard](const Notification&) {
@@ -708,7 +706,7 @@ void VQX3ConversationListViewController::connectShortcuts() {
 
 VQX3ConversationListViewController::~VQX3ConversationListViewController() {
     releaseShortcutMenu();
-    VQX3AudioFeatureManager::sharedAudioFeatureManager().removeObserver(this);
+    m_session->audioFeatureManager().removeObserver(this);
     m_session->videoFeatureManager().removeObserver(this);
 }
 

@@ -128,9 +128,9 @@ VQX3ConversationParticipants::remoteMessagingParticipantsWithPhoneNumber() const
     return result;
 }
 
-bool VQX3ConversationParticipants::canMakeCallWithParticipants() const {
+bool VQX3ConversationParticipants::canMakeCallWithParticipants(const VQX3AudioFeatureManager& audioGates) const {
     const auto callable = remoteMessagingParticipantsWithPhoneNumber().size();
-    return callable == 1 || (callable > 1 && VQX3AudioFeatureManager::audioConferenceCallCanBeStarted());
+    return callable == 1 || (callable > 1 && audioGates.audioConferenceCallCanBeStarted());
 }
 
 QStringList VQX3ConversationParticipants::participantAddresses() const {

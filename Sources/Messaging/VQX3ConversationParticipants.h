@@ -8,6 +8,7 @@
 
 class KXMessagingParticipant;
 class VQX3Contact;
+class VQX3AudioFeatureManager;
 class VQX3MessagingConversation;
 class VQX3MessagingParticipant;
 class VQX3ParticipantContactCache;
@@ -38,7 +39,7 @@ public:
     bool hasExternalParticipant() const { return false; }
     // One remote participant with a phone number can be called; several when an audio
     // conference can be started.
-    bool canMakeCallWithParticipants() const;
+    bool canMakeCallWithParticipants(const VQX3AudioFeatureManager& audioGates) const;
     bool hasMoreThanOneActiveParticipant() const { return m_activeParticipants.size() > 1; }
     // Whether one of the active participants is the contact; never for no contact.
     bool containsActiveParticipantEqualToContact(const std::shared_ptr<VQX3Contact>& contact) const;

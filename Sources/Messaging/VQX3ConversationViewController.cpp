@@ -202,10 +202,10 @@ VQX3ConversationViewController::create(std::shared_ptr<VQX3CallsSession> session
     // The call buttons follow the call gates as they open and close.
     const auto gateChanged = guardedObserver(weak, &VQX3ConversationViewController::updateDialButtonStates);
     const void* observer = controller.get();
-    VQX3AudioFeatureManager::sharedAudioFeatureManager().addObserver(observer, gateChanged,
-                                                                     VQX3NotificationAudioCallCanBeStarted);
-    VQX3AudioFeatureManager::sharedAudioFeatureManager().addObserver(observer, gateChanged,
-                                                                     VQX3NotificationAudioConferenceCallCanBeStarted);
+    controller->m_session->audioFeatureManager().addObserver(observer, gateChanged,
+                                                             VQX3NotificationAudioCallCanBeStarted);
+    controller->m_session->audioFeatureManager().addObserver(observer, gateChanged,
+                                                             VQX3NotificationAudioConferenceCallCanBeStarted);
     controller->m_session->videoFeatureManager().addObserver(observer, gateChanged,
                                                              VQX3NotificationVideoCallCanBeStarted);
     controller->m_observers.push_back(center.addObserver(
@@ -242,7 +242,7 @@ VQX3HoverButton* VQX3ConversationViewController::subjectEmojiButton() const { re
 
 VQX3ConversationViewController::~VQX3ConversationViewController() {
     m_reading->stopTimer();
-    VQX3AudioFeatureManager::sharedAudioFeatureManager().removeObserver(this);
+    m_session->audioFeatureManager().removeObserver(this);
     m_session->videoFeatureManager().removeObserver(this);
     // The window owns the widget and may outlive the pane for a moment: the pane leaves
     // no delegate and no connection behind.
@@ -582,7 +582,8 @@ void VQX3ConversationViewController::updateDialButtonStates() {
     // The buttons show only where calls may be made at all. Only people with a number
     // can be called; the tooltip names the number of a one-to-one conversation.
     const CallAvailability availability = m_environment->callAvailability(m_session->callSessionManager());
-    const bool callable = m_conversation && m_conversation->canMakeCallWithParticipants();
+    const bool callable =
+        m_conversation && m_conversation->canMakeCallWithParticipants(m_session->audioFeatureManager());
     const QString tooltip =
         m_conversation ? VQX3MessagingConversationPresentation::phoneNumberToolTipForConversation(m_conversation)
                        : QString();

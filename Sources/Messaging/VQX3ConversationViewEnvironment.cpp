@@ -81,10 +81,11 @@ VQX3ConversationViewEnvironment::callAvailability(const std::shared_ptr<VQX3Call
     CallAvailability availability;
     availability.callingAllowed = sessions && sessions->isCallingAllowed();
     if (availability.callingAllowed) {
-        availability.audioCallCanBeStarted = VQX3AudioFeatureManager::audioCallCanBeStarted();
+        const auto audio = sessions->audioFeatureManager();
+        availability.audioCallCanBeStarted = audio && audio->audioCallCanBeStarted();
         const auto video = sessions->videoFeatureManager();
         availability.videoCallCanBeStarted = video && video->videoCallCanBeStarted();
-        availability.otherPhoneActivated = VQX3AudioFeatureManager::isOtherPhoneActivated();
+        availability.otherPhoneActivated = audio && audio->isOtherPhoneActivated();
     }
     return availability;
 }

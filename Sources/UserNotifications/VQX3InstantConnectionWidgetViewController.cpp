@@ -152,7 +152,7 @@ void VQX3InstantConnectionWidgetViewController::layOutViews() {
 
 void VQX3InstantConnectionWidgetViewController::observeCapabilitiesAndContact() {
     QPointer<VQX3InstantConnectionWidgetViewController> guard(this);
-    VQX3AudioFeatureManager::sharedAudioFeatureManager().addObserver(
+    m_session->audioFeatureManager().addObserver(
         this, guardedObserver(guard, &VQX3InstantConnectionWidgetViewController::updateAudioButtonState),
         VQX3NotificationAudioCallCanBeStarted);
     m_session->videoFeatureManager().addObserver(
@@ -171,7 +171,7 @@ void VQX3InstantConnectionWidgetViewController::observeCapabilitiesAndContact() 
 }
 
 VQX3InstantConnectionWidgetViewController::~VQX3InstantConnectionWidgetViewController() {
-    VQX3AudioFeatureManager::sharedAudioFeatureManager().removeObserver(this);
+    m_session->audioFeatureManager().removeObserver(this);
     m_session->videoFeatureManager().removeObserver(this);
 }
 
@@ -247,7 +247,7 @@ QString VQX3InstantConnectionWidgetViewController::firstEndpointAddress() const 
 }
 
 void VQX3InstantConnectionWidgetViewController::updateAudioButtonState() {
-    m_audio->setEnabled(VQX3AudioFeatureManager::audioCallCanBeStarted() && !firstEndpointAddress().isEmpty());
+    m_audio->setEnabled(m_session->audioFeatureManager().audioCallCanBeStarted() && !firstEndpointAddress().isEmpty());
 }
 
 void VQX3InstantConnectionWidgetViewController::updateVideoButtonState() {

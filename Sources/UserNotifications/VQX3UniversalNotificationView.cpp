@@ -92,7 +92,7 @@ void VQX3UniversalNotificationView::mousePressEvent(QMouseEvent* event) {
     if (!notification || notification->notificationType() != VQX3UserNotificationType::VoiceMail) {
         return;
     }
-    if (!VQX3AudioFeatureManager::audioCallCanBeStarted()) {
+    if (!m_session->audioFeatureManager().audioCallCanBeStarted()) {
         return;
     }
     auto connectionManager = m_session->connectionManager();

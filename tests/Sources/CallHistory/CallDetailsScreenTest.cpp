@@ -12,6 +12,7 @@
 #include "Sources/CallHistory/VQX3CallLogsListView.h"
 #include "Sources/CallHistory/VQX3CallLogsListViewController.h"
 #include "Sources/CallHistory/VQX3CallLogsManager.h"
+#include "Sources/Calls/VQX3CallEngineSettings.h"
 #include "Sources/CallHistory/VQX3ContactContextMenuController.h"
 #include "Sources/Toolkit/VQX3MenuNode.h"
 #include "Sources/CallHistory/VQX3NexboardCallLogsSectionDataProvider.h"
@@ -425,8 +426,8 @@ TEST_F(CallDetailsScreenTest, ThreeCallsToOneNumberShowThreeRowsAndRemovingThemC
     EXPECT_EQ(details.logsTableViewController()->rows().size(), 3);
     EXPECT_EQ(view->logsView()->height(), 3 * 38);
     // The strip shows the owner of a line that is not the user's own.
-    EXPECT_EQ(view->bridgedLineView()->isHidden(), !item->hasBridgedLine());
-    if (item->hasBridgedLine()) {
+    EXPECT_EQ(view->bridgedLineView()->isHidden(), !item->hasBridgedLine(VQX3CallEngineSettings()));
+    if (item->hasBridgedLine(VQX3CallEngineSettings())) {
         EXPECT_EQ(view->bridgedLineOwner()->text(), item->lineAppearanceOwner());
     }
     // The party's name differs from its number: the number shows under it.

@@ -378,7 +378,8 @@ TEST_F(CallHistoryViewsTest, ShiftTabFromAfterTheListReachesTheCurrentRowsButton
 TEST_F(CallHistoryViewsTest, TheDetailsShowEachCallAndFollowARebuild) {
     loadHistory();
     const auto gates = std::make_shared<TestSupport::DefaultContainerCallsSession>();
-    VQX3CallDetailsView carol(manager, manager->callLogItemForRow(1), gates->sharedVideoFeatureManager());
+    VQX3CallDetailsView carol(manager, manager->callLogItemForRow(1), gates->sharedAudioFeatureManager(),
+                              gates->sharedVideoFeatureManager());
     QList<std::pair<VQX3CallLogItemPtr, bool>> calls;
     carol.setCallHandler([&](const VQX3CallLogItemPtr& item, bool video) { calls.append({item, video}); });
     carol.resize(420, 260);
@@ -398,7 +399,8 @@ TEST_F(CallHistoryViewsTest, TheDetailsShowEachCallAndFollowARebuild) {
         nullptr, {entry(13, 1, QStringLiteral("5001"), carol.callLogItem()->startDate().addSecs(60))});
     EXPECT_EQ(carol.callLines().size(), 3);
 
-    VQX3CallDetailsView meeting(manager, manager->callLogItemForRow(0), gates->sharedVideoFeatureManager());
+    VQX3CallDetailsView meeting(manager, manager->callLogItemForRow(0), gates->sharedAudioFeatureManager(),
+                                gates->sharedVideoFeatureManager());
     meeting.setCallHandler([&](const VQX3CallLogItemPtr& item, bool video) { calls.append({item, video}); });
     meeting.resize(420, 200);
     meeting.show();

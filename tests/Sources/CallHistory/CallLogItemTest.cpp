@@ -1,5 +1,6 @@
 #include "fixtures/ComponentAssembly/DefaultContainerCallsSession.h"
 #include "Sources/CallHistory/VQX3CallLogItem.h"
+#include "Sources/Calls/VQX3CallEngineSettings.h"
 #include "Sources/Meetings/VQX3VerdakDialRequest.h"
 
 #include "CallLogEntries.h"
@@ -137,13 +138,13 @@ TEST_F(CallLogItemTest, ImagesAndAutomationIdentifiersByKind) {
 }
 
 TEST_F(CallLogItemTest, BridgedLineIsDecidedOnceByDialableOwner) {
-    EXPECT_FALSE(VQX3CallLogItem(entry(1, 3, QStringLiteral("5000"), Monday)).hasBridgedLine());
+    EXPECT_FALSE(VQX3CallLogItem(entry(1, 3, QStringLiteral("5000"), Monday)).hasBridgedLine(VQX3CallEngineSettings()));
     EXPECT_FALSE(VQX3CallLogItem(entry(2, 3, QStringLiteral("5000"), Monday, QStringLiteral("sip:4100@lorimel.test")))
-                     .hasBridgedLine());
+                     .hasBridgedLine(VQX3CallEngineSettings()));
     VQX3CallLogItem shared(entry(3, 3, QStringLiteral("5000"), Monday, QStringLiteral("4200")));
-    EXPECT_TRUE(shared.hasBridgedLine());
+    EXPECT_TRUE(shared.hasBridgedLine(VQX3CallEngineSettings()));
     VQX3CallLogItem::setSipUsernameProvider([] { return QStringLiteral("4200"); });
-    EXPECT_TRUE(shared.hasBridgedLine()) << "the first answer is kept";
+    EXPECT_TRUE(shared.hasBridgedLine(VQX3CallEngineSettings())) << "the first answer is kept";
 }
 
 TEST_F(CallLogItemTest, PreferredEndpointMatchesPhoneNumbersByDialableString) {
@@ -161,8 +162,10 @@ TEST_F(CallLogItemTest, PreferredEndpointMatchesPhoneNumbersByDialableString) {
 
 TEST_F(CallLogItemTest, CallPermissionsAndRejoin) {
     audioOpen = false;
+    const auto session = std::make_shared<TestSupport::DefaultContainerCallsSession>();
+    const auto& audioGates = session->audioFeatureManager();
     VQX3CallLogItem plain(entry(1, 3, QStringLiteral("5000"), Monday));
-    EXPECT_FALSE(plain.canMakeAudioCall());
+    EXPECT_FALSE(plain.canMakeAudioCall(audioGates));
 
     auto meeting = std::make_shared<KXCallLogItem>(*entry(2, 4, QStringLiteral("room@portal"), Monday));
     meeting->conferenceId = QStringLiteral("778899");
@@ -171,13 +174,12 @@ TEST_F(CallLogItemTest, CallPermissionsAndRejoin) {
     meeting->localUserName = QStringLiteral("Alice");
     meeting->isPresentationOnlyMode = true;
     VQX3CallLogItem portal(meeting);
-    EXPECT_TRUE(portal.canMakeAudioCall()) << "a portal meeting can be rejoined while audio calls are closed";
+    EXPECT_TRUE(portal.canMakeAudioCall(audioGates)) << "a portal meeting can be rejoined while audio calls are closed";
     EXPECT_TRUE(portal.isChangePresentationOnlyModeAllowed());
 
     auto hidden = std::make_shared<KXCallLogItem>(*meeting);
     hidden->isCallerPrivate = true;
-    EXPECT_FALSE(VQX3CallLogItem(hidden).canMakeAudioCall());
-    const auto session = std::make_shared<TestSupport::DefaultContainerCallsSession>();
+    EXPECT_FALSE(VQX3CallLogItem(hidden).canMakeAudioCall(audioGates));
     EXPECT_FALSE(VQX3CallLogItem(hidden).canMakeVideoCall(session->videoFeatureManager()));
 
     const auto request = portal.verdakDialRequestWithCallbackNumber(QStringLiteral("4100"));

@@ -79,7 +79,7 @@ using CallEngineRulesTest = CallEngineTest;
 
 TEST_F(CallEngineRulesTest, TheAudioGatePostsOnlyWhenItsAnswerChanges) {
     configuration.insert(QStringLiteral("userSIPEnabled"), true);
-    auto& gate = VQX3AudioFeatureManager::sharedAudioFeatureManager();
+    auto& gate = *manager->audioFeatureManager();
     int posts = 0;
     int first = 0;
     int second = 0;
@@ -92,7 +92,7 @@ TEST_F(CallEngineRulesTest, TheAudioGatePostsOnlyWhenItsAnswerChanges) {
     EXPECT_EQ(posts, 1) << "the first second tells the observers that audio calls can be started, then nothing";
 
     configuration.insert(QStringLiteral("userSIPEnabled"), false);
-    EXPECT_FALSE(VQX3AudioFeatureManager::audioCallCanBeStarted());
+    EXPECT_FALSE(gate.audioCallCanBeStarted());
     advance(1.0);
     EXPECT_EQ(posts, 2);
     advance(3.0);
@@ -132,7 +132,7 @@ TEST_F(CallEngineRulesTest, TheVideoGateFollowsProvisioningAndTheChosenLine) {
 TEST_F(CallEngineRulesTest, EveryObservedGateIsPolledOnOneSharedSecond) {
     configuration.insert(QStringLiteral("userSIPEnabled"), true);
     configuration.insert(QStringLiteral("videoConfiguration.enableVideo"), true);
-    auto& audio = VQX3AudioFeatureManager::sharedAudioFeatureManager();
+    auto& audio = *manager->audioFeatureManager();
     auto& video = *manager->videoFeatureManager();
     const int pendingBefore = clock->pendingCount();
     QStringList posted;
@@ -363,7 +363,7 @@ TEST_F(CallEngineRulesTest, DialingRulesOfFeatureButtonsFollowTheProvisionedSwit
     for (const Case& c : cases) {
         configuration.insert(QStringLiteral("dialingRulesConfiguration.enhDialStat"), c.enhanced);
         configuration.insert(QStringLiteral("dialingRulesConfiguration.applyDialingRulesToAutodials"), c.autodials);
-        EXPECT_EQ(VQX3CallSessionManager::applyDialingRulesForFeature(c.featureType), c.expected)
+        EXPECT_EQ(manager->applyDialingRulesForFeature(c.featureType), c.expected)
             << c.enhanced << c.autodials << c.featureType;
     }
 }

@@ -320,7 +320,8 @@ TEST(ContactSearchHeaderTest, TheInformationButtonOfMoreMatchesShowsItsNoticeUnt
     header(false, true);  // 3: more matches again
     VQX3RowListView list;
     const auto session = std::make_shared<TestSupport::DefaultContainerCallsSession>();
-    list.setRowDelegate(new VQX3ContactListRowDelegate(session->sharedVideoFeatureManager(), &list));
+    list.setRowDelegate(new VQX3ContactListRowDelegate(session->sharedAudioFeatureManager(),
+                                                       session->sharedVideoFeatureManager(), &list));
     list.setModel(&model);
     list.resize(320, 200);
     list.show();

@@ -332,7 +332,7 @@ TEST_F(ContactListsTest, TheRowUnderThePointerShowsNothingOfTheContactItWasOnBef
     ASSERT_EQ(table->hoverView(), reused) << "one view, moved";
 
     const auto session = std::make_shared<TestSupport::DefaultContainerCallsSession>();
-    VQX3ContactsListRowView fresh(session->sharedVideoFeatureManager());
+    VQX3ContactsListRowView fresh(session->sharedAudioFeatureManager(), session->sharedVideoFeatureManager());
     fresh.configure(provider->index(cy));
     EXPECT_EQ(buttonsOf(*reused), buttonsOf(fresh));
     EXPECT_FALSE(reused->callButton()->isEnabled());
@@ -683,7 +683,7 @@ TEST_F(ContactListsTest, AContactsMenuOffersItsDetailsAndAMemberRowTakesTheConta
     // A dragged group leaves no drag behind it: once the list deselects, its group rows
     // fold and unfold again.
     const auto session = std::make_shared<TestSupport::DefaultContainerCallsSession>();
-    VQX3ContactListTableView table(0, session->sharedVideoFeatureManager());
+    VQX3ContactListTableView table(0, session->sharedAudioFeatureManager(), session->sharedVideoFeatureManager());
     table.setProvider(&provider);
     provider.refreshContactsList();
     int groupRow = -1;

@@ -23,10 +23,10 @@ namespace {
 
 using Row = VQX3ContactDetailsSectionRowView;
 
-// The video gates of a session over whatever graph the test made the default.
-std::shared_ptr<VQX3VideoFeatureManager> videoGates() {
+// A session over whatever graph the test made the default, whose gates the rows follow.
+TestSupport::DefaultContainerCallsSession& gatesSession() {
     static const auto session = std::make_shared<TestSupport::DefaultContainerCallsSession>();
-    return session->sharedVideoFeatureManager();
+    return *session;
 }
 
 class Delegate : public VQX3ContactDetailsSectionRowViewDelegate,
@@ -106,7 +106,7 @@ TEST(ContactDetailsSectionRowTest, MessagingButtonsFollowTheAddressesActionsFirs
         SCOPED_TRACE(c.actions.size());
         Delegate delegate;
         delegate.actions = c.actions;
-        Row row(videoGates(), false);
+        Row row(gatesSession().sharedAudioFeatureManager(), gatesSession().sharedVideoFeatureManager(), false);
         row.setDelegate(&delegate);
         row.setActionDelegate(&delegate);
         row.configureWithEndpoint(endpoint(VQX3ContactEndpoint::Messaging, QStringLiteral("bob@example.org")), false);
@@ -139,7 +139,7 @@ TEST(ContactDetailsSectionRowTest, CallButtonsHideWithoutCallingAndStayDisabledF
          {std::pair{VQXLApplicationMode::NamedMeetingOnly, false}, std::pair{VQXLApplicationMode::Full, true}}) {
         SCOPED_TRACE(int(mode));
         useClientInMode(mode);
-        Row row(videoGates(), false);
+        Row row(gatesSession().sharedAudioFeatureManager(), gatesSession().sharedVideoFeatureManager(), false);
         row.setDelegate(&delegate);
         auto withheld = endpoint(VQX3ContactEndpoint::Phone, QStringLiteral("5001"));
         withheld.setCallerIdPrivate(true);
@@ -155,7 +155,7 @@ TEST(ContactDetailsSectionRowTest, CallButtonsHideWithoutCallingAndStayDisabledF
 
 TEST(ContactDetailsSectionRowTest, TheCallTooltipsTellTheCallingModeThatStopsThem) {
     Delegate delegate;
-    Row row(videoGates(), false);
+    Row row(gatesSession().sharedAudioFeatureManager(), gatesSession().sharedVideoFeatureManager(), false);
     row.setDelegate(&delegate);
     row.configureWithEndpoint(endpoint(VQX3ContactEndpoint::Phone, QStringLiteral("5001")), true);
     EXPECT_TRUE(row.removeEndpointButton()->isVisibleTo(&row)) << "the preferred one is marked";
@@ -179,7 +179,7 @@ TEST(ContactDetailsSectionRowTest, TheCallTooltipsTellTheCallingModeThatStopsThe
 
 TEST(ContactDetailsSectionRowTest, AnEditedAddressGoesIntoTheEndpointAtEveryKeystrokeUpTo256Characters) {
     Delegate delegate;
-    Row row(videoGates(), true);
+    Row row(gatesSession().sharedAudioFeatureManager(), gatesSession().sharedVideoFeatureManager(), true);
     row.setDelegate(&delegate);
     row.configureWithEndpoint(endpoint(VQX3ContactEndpoint::Mail, QString(), true), false);
     EXPECT_FALSE(row.actionSecondButton()->isVisibleTo(&row)) << "no actions while editing";
@@ -205,7 +205,7 @@ TEST(ContactDetailsSectionRowTest, RowsShowTheAddressAsStoredTheirPicturesAndThe
                           Case{VQX3ContactEndpoint::Messaging, QStringLiteral("bob@example.org"), 12},
                           Case{VQX3ContactEndpoint::Phone, QStringLiteral("+15550101"), 12}}) {
         SCOPED_TRACE(c.type);
-        Row row(videoGates(), false);
+        Row row(gatesSession().sharedAudioFeatureManager(), gatesSession().sharedVideoFeatureManager(), false);
         row.setDelegate(&delegate);
         row.configureWithEndpoint(endpoint(c.type, c.address), c.type == VQX3ContactEndpoint::Mail);
         row.resize(360, Row::RowHeight);
@@ -218,7 +218,7 @@ TEST(ContactDetailsSectionRowTest, RowsShowTheAddressAsStoredTheirPicturesAndThe
         EXPECT_EQ(row.width() - 1 - buttons.last()->geometry().right(), c.trailing);
     }
 
-    Row edit(videoGates(), true);
+    Row edit(gatesSession().sharedAudioFeatureManager(), gatesSession().sharedVideoFeatureManager(), true);
     edit.configureWithEndpoint(endpoint(VQX3ContactEndpoint::Phone, QStringLiteral("+15550101"), true), false);
     edit.resize(360, Row::RowHeight);
     edit.show();

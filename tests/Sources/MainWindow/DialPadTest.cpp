@@ -600,7 +600,7 @@ TEST(DialPadTooltipTest, TheCallButtonsExplainThemselvesOnlyInTheModesThatTurnTh
         bool otherPhone = false;
     } modes;
     const auto session = std::make_shared<TestSupport::DefaultContainerCallsSession>();
-    VQX3DialPadView view(session->sharedVideoFeatureManager(), &modes);
+    VQX3DialPadView view(session->sharedAudioFeatureManager(), session->sharedVideoFeatureManager(), &modes);
     const QString video = QStringLiteral("Video is disabled in the current mode");
     const QString audio = QStringLiteral("Desk phone is not available, switch to computer mode to enable calling");
     struct Case {

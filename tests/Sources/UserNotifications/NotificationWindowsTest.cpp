@@ -739,7 +739,7 @@ TEST_F(NotificationProvidersTest, AVoicemailRowCallsOnlyWhileACallCanStartAndThe
     ASSERT_EQ(table.numberOfRows(), 1);
     // A click acts (calls the voicemail and discards the row) only while an audio
     // call can be started; a click on any other row does nothing.
-    const bool canCall = VQX3AudioFeatureManager::audioCallCanBeStarted();
+    const bool canCall = manager->session()->audioFeatureManager().audioCallCanBeStarted();
     QTest::mouseClick(table.viewAtRow(0), Qt::LeftButton, {}, QPoint(60, 20));
     EXPECT_EQ(manager->currentCustomUserNotifications().size(), canCall ? 0 : 1);
     NotificationCenter::defaultCenter().post(VQX3CallFeatureManagerDidCompleteExtendActiveCallNotification);
