@@ -231,7 +231,7 @@ public:
         return sessions ? sessions->numberOfCallsIncludingPreparativeCalls(true) : 0;
     }
     QString tooltipForActiveCalls() override {
-        auto provider = VQX3OtherPhonesProvider::sharedInstanceIfMade();
+        auto provider = m_session->otherPhonesProviderIfMade();
         return provider ? provider->tooltipForActiveCalls() : QString();
     }
     bool isOtherPhoneActivated() override {

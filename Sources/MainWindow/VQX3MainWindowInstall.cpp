@@ -380,8 +380,8 @@ void VQX3MainWindowInstall::install(const std::shared_ptr<VQX3MainWindowSession>
     ContactGroup::setConferencePossibleHook(&VQX3AudioFeatureManager::audioConferenceCallCanBeStarted);
     // The preferences hold the other-phones list as the rows of their "Other Phones"
     // section, reloaded whenever they set up their local items.
-    VQX3Config::setLocalItemsSetup([](VQX3Config& config) {
-        auto provider = VQX3OtherPhonesProvider::sharedInstance();
+    VQX3Config::setLocalItemsSetup([session](VQX3Config& config) {
+        auto provider = session->otherPhonesProvider();
         config.setSubitemsProvider(VQX3OtherPhonesProvider::ConfigKey, provider);
         provider->reloadCurrentPhones();
         // The three follower lists of the presence settings, made once.
