@@ -201,8 +201,8 @@ protected:
         ConferenceWindowTest::SetUp();
         // These tests hand the meeting its collaboration themselves.
         bridge->setOffersCollaboration(false);
-        collaborations =
-            std::make_shared<VQX3CollaborationManager>(std::make_shared<TestSupport::GivenCallsSession>(manager));
+        collaborations = std::make_shared<VQX3CollaborationManager>(
+            std::make_shared<TestSupport::GivenCallsSession>(manager), VQX3AlertHandler::sharedInstance());
         collaborationSession->collaborations = collaborations;
         collaborations->setCollaborationService(user->collaborationService());
         VQX3CollaborationWindows::shared().conferenceWindowTakesCollaboration =
@@ -1423,7 +1423,7 @@ TEST_F(ConferenceCollaborationTest, WhileTheUserPresentsTheWindowShrinksToTheRos
 
     // Another call's collaboration changes nothing.
     auto other = VQX3Collaboration::initWithCollaboration(std::make_shared<TestSupport::GivenCallsSession>(manager), {},
-                                                          nullptr);
+                                                          nullptr, VQX3AlertHandler::sharedInstance());
     controller->startContentSharingForCollaboration(other);
     EXPECT_EQ(controller->rightPanelController(), video);
 
