@@ -428,13 +428,12 @@ void VQX3DeviceSettingsViewController::handleOtherPhoneError(qint64 code, const 
                                       "please contact your support team.");
     }
     QPointer<VQX3DeviceSettingsViewController> guard(this);
-    VQX3AlertHandler::sharedInstance().showAlertWithMessage(message, VQX3AlertImageType::Error, buttons,
-                                                            VQX3MainWindowIdentifier, QRect(), QString(),
-                                                            [guard, code, number](qint64 index) {
-                                                                if (guard && index == 0 && code == 200) {
-                                                                    guard->openOtherPhonesConfigurationAndEdit(number);
-                                                                }
-                                                            });
+    m_alerts.showAlertWithMessage(message, VQX3AlertImageType::Error, buttons, VQX3MainWindowIdentifier, QRect(),
+                                  QString(), [guard, code, number](qint64 index) {
+                                      if (guard && index == 0 && code == 200) {
+                                          guard->openOtherPhonesConfigurationAndEdit(number);
+                                      }
+                                  });
 }
 
 void VQX3DeviceSettingsViewController::configureNonClosingClickAreaForSharedControlComboBoxMenu() {

@@ -204,7 +204,7 @@ public:
         // One popover for the main window, made at its first use over the session.
         auto& window = m_deviceSettingsWindow;
         if (!window) {
-            window = new VQX3DeviceSettingsWindow(m_session);
+            window = new VQX3DeviceSettingsWindow(m_session, m_session->alertHandler());
             window->setActivationButton(qobject_cast<QAbstractButton*>(button));
         }
         if (window->isVisible()) {
@@ -215,7 +215,7 @@ public:
     }
     void fillAudioVideoMenu(QMenu* menu) override {
         if (menu) {
-            new VQX3AudioVideoMainMenuController(menu, m_session, m_session->client());
+            new VQX3AudioVideoMainMenuController(menu, m_session, m_session->client(), m_session->alertHandler());
         }
     }
 

@@ -150,7 +150,8 @@ protected:
         otherPhone = VQX3OtherPhoneManager::create(user->otherPhoneService(), settings);
         VQX3DeviceSettingsViewController::setCallingModeServices(
             {[this] { return sharedControl; }, [this] { return otherPhone; }, [this] { return calls; }});
-        window = std::make_unique<VQX3DeviceSettingsWindow>(userSession, VQXLApplicationMode::Full);
+        window = std::make_unique<VQX3DeviceSettingsWindow>(userSession, VQX3AlertHandler::sharedInstance(),
+                                                            VQXLApplicationMode::Full);
         window->showRelativeToRect(QRectF(0, 0, 40, 20), mainWindow.get());
         TestSupport::runUntil([this] { return window->isVisible(); });
         settleEvents();
