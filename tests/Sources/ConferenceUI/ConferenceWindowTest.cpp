@@ -1,3 +1,4 @@
+#include "fixtures/ComponentAssembly/GivenUserNotificationsSession.h"
 #include "fixtures/CallEngine/CallSessionAnswers.h"
 #include "fixtures/CallEngine/CallEngineFixture.h"
 #include "fixtures/CallEngine/GivenCallMenus.h"
@@ -137,8 +138,9 @@ protected:
         callMenus = TestSupport::givenCallMenus(userSession);
         VQX3WindowManager::setConferenceWindowFactory([this](const std::shared_ptr<VQX3CallSession>& session)
                                                           -> std::shared_ptr<VQX3ConferenceWindowControlling> {
-            return VQX3ConferenceWindowController::initWithConferenceCallSession(userSession, collaborationSession,
-                                                                                 callMenus, session);
+            return VQX3ConferenceWindowController::initWithConferenceCallSession(
+                userSession, collaborationSession, callMenus,
+                std::make_shared<TestSupport::GivenUserNotificationsSession>(), session);
         });
         windows = std::make_unique<VQX3WindowManager>(TestSupport::defaultContainerMainWindowSession());
         windows->setCallSessionManager(manager);
