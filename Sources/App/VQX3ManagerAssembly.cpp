@@ -42,7 +42,7 @@ VQX3Definition VQX3ManagerAssembly::contactsManager() const {
 
 VQX3Definition VQX3ManagerAssembly::callLogsManager() const {
     return VQX3Definition::withClass<VQX3CallLogsManager>(
-        QStringLiteral("callLogsManager"), VQX3Scope::LazySingleton,
+        QStringLiteral("callLogsManager"), VQX3Scope::WeakSingleton,
         [this](VQX3Resolution&) { return userSession()->callLogsManager(); });
 }
 

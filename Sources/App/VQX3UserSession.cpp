@@ -44,7 +44,6 @@ void VQX3UserSession::end() {
     m_meetingsManager.reset();
     // The mailbox service holds the mail add-in weakly.
     m_outlookAddOnProvider.reset();
-    m_callLogsManager.reset();
     m_contactsManager.reset();
     m_connectionManager.reset();
     m_callSessionManager.reset();
@@ -104,7 +103,12 @@ std::shared_ptr<VQX3ContactsManager> VQX3UserSession::contactsManager() {
 }
 
 std::shared_ptr<VQX3CallLogsManager> VQX3UserSession::callLogsManager() {
-    return owned(m_callLogsManager, [this] { return std::make_shared<VQX3CallLogsManager>(weak_from_this()); });
+    // The call history is the current sign-in's (none while signed out).
+    if (!m_ownsUserManagers) {
+        return component<VQX3CallLogsManager>();
+    }
+    const auto connection = m_ended ? nullptr : connectionManager();
+    return connection ? connection->callLogsManager() : nullptr;
 }
 
 std::shared_ptr<VQX3EWSProvider> VQX3UserSession::meetingsManager() {

@@ -98,8 +98,8 @@ VQX3HoverButton* VQX3CallDetailsView::makeButton(const QString& title, const QSt
 
 void VQX3CallDetailsView::reloadData() {
     // After a rebuild the entry is found again by its call.
-    if (m_manager && m_item) {
-        if (auto current = m_manager->itemContainingCallLog(m_item->latestItem())) {
+    if (const auto manager = m_manager.lock(); manager && m_item) {
+        if (auto current = manager->itemContainingCallLog(m_item->latestItem())) {
             m_item = current;
         }
     }

@@ -42,7 +42,8 @@ public:
     // Asked to call back (or rejoin) the entry, with or without video.
     using CallHandler = std::function<void(const VQX3CallLogItemPtr& item, bool video)>;
 
-    // The video button follows the given video gates (non-null).
+    // The video button follows the given video gates (non-null); after a rebuild the
+    // entry is found again in `manager`, held weakly.
     VQX3CallDetailsView(std::shared_ptr<VQX3CallLogsManager> manager, VQX3CallLogItemPtr item,
                         std::shared_ptr<VQX3VideoFeatureManager> videoGates, QWidget* parent = nullptr);
     ~VQX3CallDetailsView() override;
@@ -60,7 +61,7 @@ public:
 private:
     VQX3HoverButton* makeButton(const QString& title, const QString& automationId, const QString& accessibleName);
 
-    std::shared_ptr<VQX3CallLogsManager> m_manager;
+    const std::weak_ptr<VQX3CallLogsManager> m_manager;
     VQX3CallLogItemPtr m_item;
     const std::shared_ptr<VQX3VideoFeatureManager> m_videoGates;
     CallHandler m_callHandler;

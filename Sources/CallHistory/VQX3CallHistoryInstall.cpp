@@ -35,13 +35,16 @@ using SessionPtr = std::shared_ptr<VQX3CallHistorySession>;
 class ConnectionCallLog final : public VQX3ConnectionHosts::CallLog {
 public:
     explicit ConnectionCallLog(SessionPtr session) : m_session(std::move(session)) {}
+    // A new history for each sign-in, over that user's service.
     std::shared_ptr<VQX3CallLogsManager>
     callLogsManagerForService(const std::shared_ptr<KXCallLogService>& service) override {
-        auto history = m_session->callLogsManager();
-        if (history) {
-            history->updateCallLogService(service);
-        }
+        auto history = std::make_shared<VQX3CallLogsManager>(m_session);
+        history->updateCallLogService(service);
         return history;
+    }
+    // Its entries go with the user's service; the lists, told so, show none.
+    void endCallLogsManager(const std::shared_ptr<VQX3CallLogsManager>& history) override {
+        history->endCallLogService();
     }
 
 private:
@@ -119,7 +122,7 @@ QWidget* makeCallLogDetails(const SessionPtr& session, const QString& key, QWidg
         return nullptr;
     }
     if (item->isVerdakConferenceAvailable()) {
-        auto* portal = new VQX3PortalCallLogDetailsViewController(session->callLogsManager(), item, session, parent);
+        auto* portal = new VQX3PortalCallLogDetailsViewController(nullptr, item, session, parent);
         portal->setWindowTitle(VQX3LocalizedString("VQX3CallLogDetailsTitle", "Call Details"));
         portal->setDelegate(new CallLogDetailsDelegate(portal));
         return portal;
@@ -134,8 +137,7 @@ QWidget* makeCallLogDetails(const SessionPtr& session, const QString& key, QWidg
 // main window.
 class NexboardHistorySection : public QWidget {
 public:
-    NexboardHistorySection(std::shared_ptr<VQX3CallLogsManager> history, SessionPtr session, QWidget* parent)
-        : QWidget(parent) {
+    NexboardHistorySection(SessionPtr session, QWidget* parent) : QWidget(parent) {
         setObjectName(VQX3AutomationNexboardHistorySectionIdentifier);
         m_column = new QVBoxLayout(this);
         m_column->setContentsMargins(0, 0, 0, 0);
@@ -143,7 +145,7 @@ public:
         m_delegate = std::make_shared<Delegate>();
         m_delegate->section = this;
         m_provider = std::make_unique<VQX3NexboardCallLogsSectionDataProvider>(
-            std::move(history), std::move(session), VQX3NexboardSectionModel(2, true), m_delegate);
+            nullptr, std::move(session), VQX3NexboardSectionModel(2, true), m_delegate);
         reload();
     }
 
@@ -311,7 +313,7 @@ void VQX3CallHistoryInstall::install(const std::shared_ptr<VQX3CallHistorySessio
     installedSession() = session;
     VQX3ConnectionHosts::install(std::make_shared<ConnectionCallLog>(session));
     VQX3MainWindowHosts::tabScreens().callLogs = [session](QWidget* parent) {
-        return new VQX3CallLogsListViewController(session->callLogsManager(), session, parent);
+        return new VQX3CallLogsListViewController(nullptr, session, parent);
     };
     VQX3MainWindowHosts::install(std::make_shared<UserStripHistory>(session));
     VQX3MainWindowHosts::detailsScreens().callLog = [session](const QString& key, QWidget* parent) {
@@ -321,8 +323,9 @@ void VQX3CallHistoryInstall::install(const std::shared_ptr<VQX3CallHistorySessio
     VQX3NexboardSections::setSectionFactory(
         VQX3NexboardSectionModel::HistorySection,
         [session](const VQX3NexboardSectionModelPtr&, VQX3NexboardSectionHost*, QWidget* parent) -> QWidget* {
-            auto history = session->callLogsManager();
-            return history ? new NexboardHistorySection(std::move(history), session, parent) : nullptr;
+            // The section asks the session for the call log at each update: it is kept
+            // across sign-outs and lists each sign-in's history.
+            return new NexboardHistorySection(session, parent);
         });
     VQX3BLAOwnerServices::install(std::make_shared<LineOwnerDetails>(session));
 }

@@ -48,6 +48,10 @@
 
 namespace {
 
+VQX3CallLogItemPtr callLogItemForRow(const std::shared_ptr<VQX3CallLogsManager>& logs, quint64 row) {
+    return logs ? logs->callLogItemForRow(row) : nullptr;
+}
+
 VQX3CallLogsListView* owningList(const QWidget* widget) {
     for (QWidget* parent = widget ? widget->parentWidget() : nullptr; parent; parent = parent->parentWidget()) {
         if (auto* list = qobject_cast<VQX3CallLogsListView*>(parent)) {
@@ -191,7 +195,7 @@ private:
 
 VQX3CallLogsListView::VQX3CallLogsListView(std::shared_ptr<VQX3CallLogsManager> manager,
                                            std::shared_ptr<VQX3CallHistorySession> session, QWidget* parent)
-    : QWidget(parent), m_manager(std::move(manager)), m_session(std::move(session)) {
+    : QWidget(parent), m_givenManager(std::move(manager)), m_session(std::move(session)) {
     Q_ASSERT(m_session);
     static const bool accessible = [] {
         QAccessible::installFactory(&callLogsListFactory);
@@ -330,6 +334,13 @@ void VQX3CallLogsListView::reloadDataAfterDayChange() {
     });
 }
 
+std::shared_ptr<VQX3CallLogsManager> VQX3CallLogsListView::manager() const {
+    if (auto given = m_givenManager.lock()) {
+        return given;
+    }
+    return m_session ? m_session->callLogsManager() : nullptr;
+}
+
 VQX3CallLogsListView::~VQX3CallLogsListView() {
     if (m_dayChange) {
         m_dayChange->cancel();
@@ -369,7 +380,8 @@ VQX3CallLogRowView* VQX3CallLogsListView::viewForRow(quint64 row) const {
 }
 
 void VQX3CallLogsListView::reloadData() {
-    m_count = m_manager ? m_manager->callLogsCount() : 0;
+    const auto logs = manager();
+    m_count = logs ? logs->callLogsCount() : 0;
     m_keyboardCurrentRow = std::min(m_keyboardCurrentRow, m_count ? m_count - 1 : 0);
     if (m_count == 0) {
         if (!m_placeholder) {
@@ -377,7 +389,7 @@ void VQX3CallLogsListView::reloadData() {
             m_placeholder->setObjectName(VQX3AutomationCallLogsPlaceholderViewIdentifier);
             m_placeholder->setFixedHeight(68);
         }
-        m_placeholder->setText(placeholderTextForState(m_manager ? quint64(m_manager->state()) : 0));
+        m_placeholder->setText(placeholderTextForState(logs ? quint64(logs->state()) : 0));
         m_placeholder->show();
     } else if (m_placeholder) {
         m_placeholder->hide();
@@ -476,7 +488,7 @@ VQX3CallLogRowView* VQX3CallLogsListView::fillRowView(VQX3CallLogRowView* view, 
         }
     }
     if (!reused || reconfigure) {
-        const auto item = m_manager->callLogItemForRow(row);
+        const auto item = callLogItemForRow(manager(), row);
         if (!item) {
             VQX3Log::error("[%@] No call log item has been found for row %ld. { Called from: %@ }", ClassName,
                            qint64(row), QStringLiteral("reloadData"));
@@ -574,17 +586,18 @@ void VQX3CallLogsListView::moveKeyFocusFromRow(quint64 row, int key) {
 void VQX3CallLogsListView::showCallLogDetails(quint64 row) {
     VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName, QStringLiteral("showCallLogDetails:"),
                    QStringLiteral("row"));
-    if (m_detailsHandler && m_manager) {
-        m_detailsHandler(m_manager->callLogItemForRow(row));
+    const auto logs = manager();
+    if (m_detailsHandler && logs) {
+        m_detailsHandler(logs->callLogItemForRow(row));
     }
 }
 
 void VQX3CallLogsListView::audioCallForCallLogWithIndex(quint64 row) {
-    callWithCallLogItem(m_manager ? m_manager->callLogItemForRow(row) : nullptr, false);
+    callWithCallLogItem(callLogItemForRow(manager(), row), false);
 }
 
 void VQX3CallLogsListView::videoCallForCallLogWithIndex(quint64 row) {
-    callWithCallLogItem(m_manager ? m_manager->callLogItemForRow(row) : nullptr, true);
+    callWithCallLogItem(callLogItemForRow(manager(), row), true);
 }
 
 void VQX3CallLogsListView::makeFavoriteCallLogWithIndex(quint64 row) {
@@ -611,11 +624,11 @@ std::shared_ptr<KXEditableContact> VQX3CallLogsListView::editableContactFromLogI
 }
 
 void VQX3CallLogsListView::addContactFromCallLogWithIndex(quint64 row) {
-    if (!m_newContactHandler || !m_manager) {
+    const auto logs = manager();
+    if (!m_newContactHandler || !logs) {
         return;
     }
-    if (auto editable =
-            editableContactFromLogItem(m_session->contactsManager().get(), m_manager->callLogItemForRow(row))) {
+    if (auto editable = editableContactFromLogItem(m_session->contactsManager().get(), logs->callLogItemForRow(row))) {
         m_newContactHandler(editable);
     }
 }
@@ -644,7 +657,7 @@ void VQX3CallLogsListView::showVideoCallMenuForContact(const std::shared_ptr<VQX
 
 void VQX3CallLogsListView::showContextMenuForContact(const std::shared_ptr<VQX3Contact>& contact, quint64 row,
                                                      int menuType) {
-    const auto item = m_manager ? m_manager->callLogItemForRow(row) : nullptr;
+    const auto item = callLogItemForRow(manager(), row);
     if (!item || !m_contactMenuPresenter) {
         return;
     }
@@ -679,7 +692,7 @@ void VQX3CallLogsListView::closeConversationsList() {
 
 void VQX3CallLogsListView::imForCallLogWithIndex(quint64 row) {
     VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("imForCallLogWithIndex:"));
-    const auto item = m_manager ? m_manager->callLogItemForRow(row) : nullptr;
+    const auto item = callLogItemForRow(manager(), row);
     if (!item) {
         return;
     }
@@ -755,7 +768,7 @@ std::shared_ptr<QList<std::shared_ptr<VQX3Contact>>> VQX3CallLogsListView::callL
     std::sort(sorted.begin(), sorted.end());
     QList<VQX3CallLogItemPtr> groups;
     for (const quint64 row : sorted) {
-        if (auto item = m_manager ? m_manager->callLogItemForRow(row) : nullptr) {
+        if (auto item = callLogItemForRow(manager(), row)) {
             groups.append(item);
         }
     }

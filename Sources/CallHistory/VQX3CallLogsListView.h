@@ -59,8 +59,10 @@ public:
     // alerts of a failed join.
     using MeetingJoiner = std::function<void(const VQX3VerdakDialRequest& request)>;
 
-    // The list shows `manager`'s entries; the calls, contacts and the shared control of
-    // its rows are the session's.
+    // The list shows the session's current call log, asked at each use (a new sign-in
+    // brings its own); `manager`, when given (a test's own log), is shown while it lives,
+    // held weakly. The calls, contacts and the shared control of its rows are the
+    // session's.
     VQX3CallLogsListView(std::shared_ptr<VQX3CallLogsManager> manager, std::shared_ptr<VQX3CallHistorySession> session,
                          QWidget* parent = nullptr);
     ~VQX3CallLogsListView() override;
@@ -192,7 +194,10 @@ private:
     void showContextMenuForContact(const std::shared_ptr<VQX3Contact>& contact, quint64 row, int menuType);
     void setKeyboardCurrentRow(quint64 row);
 
-    std::shared_ptr<VQX3CallLogsManager> m_manager;
+    // The call log shown now (none while signed out).
+    std::shared_ptr<VQX3CallLogsManager> manager() const;
+
+    const std::weak_ptr<VQX3CallLogsManager> m_givenManager;
     const std::shared_ptr<VQX3CallHistorySession> m_session;
     VQX3ScrollView* m_scrollView = nullptr;
     QWidget* m_document = nullptr;

@@ -6,7 +6,6 @@
 #include "VQX3PortalCallLogDetailsViewController.h"
 
 #include "Platform/Foundation/Localization.h"
-#include "Sources/Toolkit/VQX3EmptyStateView.h"
 #include "Sources/Toolkit/VQX3NSViewExtension.h"
 #include "Platform/Foundation/SharedInstances.h"
 
@@ -16,19 +15,15 @@
 VQX3CallLogsListViewController::VQX3CallLogsListViewController(std::shared_ptr<VQX3CallLogsManager> manager,
                                                                std::shared_ptr<VQX3CallHistorySession> session,
                                                                QWidget* parent)
-    : QWidget(parent), m_manager(std::move(manager)), m_session(std::move(session)) {
+    : QWidget(parent), m_givenManager(manager), m_session(std::move(session)) {
     Q_ASSERT(m_session);
     setObjectName(VQX3AutomationCallLogsListViewControllerIdentifier);
     setWindowTitle(VQX3LocalizedString("VQX3MainMenuHistoryItemTitle", "History"));
-    // Without the signed-in user's call-logs manager there is nothing to list.
-    if (!m_manager) {
-        VQX3NSViewExtension::fitView(new VQX3EmptyStateView(
-            VQX3LocalizedString("VQX3CallLogsList.emptyTitle", "No calls yet"),
-            VQX3LocalizedString("VQX3CallLogsList.emptyText", "Calls you make and receive are listed here"), this));
-        return;
-    }
+    // The list is kept across sign-outs: while no one is signed in (or the history is
+    // still loading) it shows its loading placeholder, and each sign-in's history once
+    // it has one.
     m_stack = new QStackedWidget(this);
-    m_listView = new VQX3CallLogsListView(m_manager, m_session, m_stack);
+    m_listView = new VQX3CallLogsListView(std::move(manager), m_session, m_stack);
     m_stack->addWidget(m_listView);
     m_detailsPage = new QWidget(m_stack);
     auto* column = new QVBoxLayout(m_detailsPage);
@@ -57,7 +52,8 @@ void VQX3CallLogsListViewController::detailsForCallLogItem(const VQX3CallLogItem
     }
     delete m_details;
     if (item->isVerdakConferenceAvailable()) {
-        auto* portal = new VQX3PortalCallLogDetailsViewController(m_manager, item, m_session, m_detailsPage);
+        auto* portal =
+            new VQX3PortalCallLogDetailsViewController(m_givenManager.lock(), item, m_session, m_detailsPage);
         portal->setDelegate(this);
         m_details = portal;
     } else {

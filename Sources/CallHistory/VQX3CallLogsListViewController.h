@@ -29,8 +29,9 @@ class VQX3CallLogsListViewController : public QWidget,
     Q_OBJECT
 public:
     inline static const QString ClassName = QStringLiteral("VQX3CallLogsListViewController");
-    // The list of the signed-in user's call log (none: an empty state).
-    // Lists `manager`'s entries; the rows and the details screens work on the session's
+    // The list of the signed-in user's call log: the session's current one, asked at
+    // each use (none while signed out), or `manager` while it lives when given (a test's
+    // own log, held weakly). The rows and the details screens work on the session's
     // calls and contacts.
     VQX3CallLogsListViewController(std::shared_ptr<VQX3CallLogsManager> manager,
                                    std::shared_ptr<VQX3CallHistorySession> session, QWidget* parent = nullptr);
@@ -47,7 +48,7 @@ public:
     void didRemoveCallLogItem() override;
 
 private:
-    const std::shared_ptr<VQX3CallLogsManager> m_manager;
+    const std::weak_ptr<VQX3CallLogsManager> m_givenManager;
     const std::shared_ptr<VQX3CallHistorySession> m_session;
     VQX3CallLogsListView* m_listView = nullptr;
     QStackedWidget* m_stack = nullptr;

@@ -210,6 +210,17 @@ void VQX3CallLogsManager::updateCallLogService(const std::shared_ptr<KXCallLogSe
     postUpdate();
 }
 
+void VQX3CallLogsManager::endCallLogService() {
+    logCalled("endCallLogService");
+    if (const auto service = std::exchange(m_callLogService, nullptr)) {
+        service->setDelegate({});
+    }
+    m_groups.clear();
+    m_entries.clear();
+    m_filtered.reset();
+    postUpdate();
+}
+
 void VQX3CallLogsManager::setMissedCallLogs(quint64 count) {
     m_missedCallLogs = count;
     NotificationCenter::defaultCenter().post(VQX3CallLogManagerDidUpdateMissedCallLogsCountNotification);

@@ -73,6 +73,9 @@ public:
     VQX3CallLogsManager& operator=(const VQX3CallLogsManager&) = delete;
 
     void updateCallLogService(const std::shared_ptr<KXCallLogService>& service);
+    // The sign-in is ending: the user's service is let go and the lists, told of it,
+    // show no entries.
+    void endCallLogService();
     std::shared_ptr<KXCallLogService> callLogService() const { return m_callLogService; }
 
     State state() const { return m_state; }

@@ -370,7 +370,7 @@ void VQX3LightCallLogRowView::updateRedialButton() {
 VQX3NexboardCallLogsSectionDataProvider::VQX3NexboardCallLogsSectionDataProvider(
     std::shared_ptr<VQX3CallLogsManager> manager, std::shared_ptr<VQX3CallHistorySession> session,
     VQX3NexboardSectionModel sectionModel, std::weak_ptr<VQX3NexboardSectionDelegate> delegate)
-    : VQX3NexboardSectionDataProvider(sectionModel, std::move(delegate)), m_manager(std::move(manager)),
+    : VQX3NexboardSectionDataProvider(sectionModel, std::move(delegate)), m_givenManager(std::move(manager)),
       m_session(std::move(session)) {
     Q_ASSERT(m_session);
     m_callStarter = [session = m_session](const QString& number, bool applyDialingRules, VQX3VideoType videoType) {
@@ -411,16 +411,25 @@ VQX3NexboardCallLogsSectionDataProvider::VQX3NexboardCallLogsSectionDataProvider
 
 VQX3NexboardCallLogsSectionDataProvider::~VQX3NexboardCallLogsSectionDataProvider() = default;
 
+std::shared_ptr<VQX3CallLogsManager> VQX3NexboardCallLogsSectionDataProvider::manager() const {
+    if (auto given = m_givenManager.lock()) {
+        return given;
+    }
+    return m_session->callLogsManager();
+}
+
 void VQX3NexboardCallLogsSectionDataProvider::updateWithSectionModel(const VQX3NexboardSectionModel& sectionModel) {
     VQX3NexboardSectionDataProvider::updateWithSectionModel(sectionModel);
-    m_items = m_manager ? m_manager->vqx3LogsArray() : QList<VQX3CallLogItemPtr>();
+    const auto logs = manager();
+    m_items = logs ? logs->vqx3LogsArray() : QList<VQX3CallLogItemPtr>();
     setFooterCount(m_items.size() - numberOfContentRows());
 }
 
 QWidget* VQX3NexboardCallLogsSectionDataProvider::contentViewForRow(qsizetype row, QWidget* parent) {
     if (m_items.isEmpty()) {
-        return placeholderViewWithText(
-            VQX3CallLogsListView::placeholderTextForState(m_manager ? quint64(m_manager->state()) : 0), parent);
+        const auto logs = manager();
+        return placeholderViewWithText(VQX3CallLogsListView::placeholderTextForState(logs ? quint64(logs->state()) : 0),
+                                       parent);
     }
     auto* view = new VQX3LightCallLogRowView(m_session, parent);
     const bool hideSeparator = row == numberOfContentRows() && !isFooterVisible();

@@ -133,8 +133,9 @@ public:
     using CallStarter = std::function<void(const QString& number, bool applyDialingRules, VQX3VideoType videoType)>;
     using MeetingJoiner = std::function<void(const VQX3VerdakDialRequest& request)>;
 
-    // The section lists `manager`'s entries; its calls back and its rows' desk-phone
-    // state are the session's.
+    // The section lists the session's current call log, asked at each update, or
+    // `manager` while it lives when given (a test's own log, held weakly); its calls
+    // back and its rows' desk-phone state are the session's.
     VQX3NexboardCallLogsSectionDataProvider(std::shared_ptr<VQX3CallLogsManager> manager,
                                             std::shared_ptr<VQX3CallHistorySession> session,
                                             VQX3NexboardSectionModel sectionModel,
@@ -165,7 +166,9 @@ public:
     void videoCallForCallLogWithIndex(quint64 row) override;
 
 private:
-    std::shared_ptr<VQX3CallLogsManager> m_manager;
+    std::shared_ptr<VQX3CallLogsManager> manager() const;
+
+    const std::weak_ptr<VQX3CallLogsManager> m_givenManager;
     const std::shared_ptr<VQX3CallHistorySession> m_session;
     QList<VQX3CallLogItemPtr> m_items;
     CallStarter m_callStarter;

@@ -37,7 +37,7 @@ QFont defaultFont() { return VQX3FontExtension::fontForKeys(QString(), QStringLi
 VQX3PortalCallLogDetailsViewController::VQX3PortalCallLogDetailsViewController(
     std::shared_ptr<VQX3CallLogsManager> manager, VQX3CallLogItemPtr item,
     std::shared_ptr<VQX3CallHistorySession> session, QWidget* parent)
-    : QWidget(parent), m_manager(std::move(manager)), m_item(std::move(item)), m_session(std::move(session)) {
+    : QWidget(parent), m_givenManager(std::move(manager)), m_item(std::move(item)), m_session(std::move(session)) {
     setObjectName(VQX3AutomationPortalCallLogDetailsViewIdentifier);
     QPointer<VQX3PortalCallLogDetailsViewController> alive(this);
     makeMeetingJoin();
@@ -213,10 +213,11 @@ QLabel* VQX3PortalCallLogDetailsViewController::createLabelTextFieldWithString(c
 }
 
 void VQX3PortalCallLogDetailsViewController::callLogsDidUpdateNotification() {
-    if (!m_manager || !m_item) {
+    const auto logs = manager();
+    if (!logs || !m_item) {
         return;
     }
-    const auto& groups = m_manager->vqx3LogsArray();
+    const auto& groups = logs->vqx3LogsArray();
     const bool present = std::any_of(groups.begin(), groups.end(),
                                      [&](const VQX3CallLogItemPtr& group) { return group->isEqual(*m_item); });
     if (!present) {
@@ -227,14 +228,22 @@ void VQX3PortalCallLogDetailsViewController::callLogsDidUpdateNotification() {
 }
 
 void VQX3PortalCallLogDetailsViewController::callLogsCapabilitiesDidChangeNotification() {
-    m_remove->setEnabled(m_manager && m_manager->removeCallLogAllowed());
+    const auto logs = manager();
+    m_remove->setEnabled(logs && logs->removeCallLogAllowed());
 }
 
 void VQX3PortalCallLogDetailsViewController::removeFromHistoryClicked() {
     // The screen closes when the service reports the removal.
-    if (m_manager && m_item) {
-        m_manager->removeCallLog(m_item);
+    if (const auto logs = manager(); logs && m_item) {
+        logs->removeCallLog(m_item);
     }
+}
+
+std::shared_ptr<VQX3CallLogsManager> VQX3PortalCallLogDetailsViewController::manager() const {
+    if (auto given = m_givenManager.lock()) {
+        return given;
+    }
+    return m_session ? m_session->callLogsManager() : nullptr;
 }
 
 std::shared_ptr<VQX3VerdakMeetingInfo>

@@ -92,7 +92,10 @@ private:
     void callLogsDidUpdateNotification();
     void callLogsCapabilitiesDidChangeNotification();
 
-    std::shared_ptr<VQX3CallLogsManager> m_manager;
+    // The call log the entry is in: the session's current one (none while signed out).
+    std::shared_ptr<VQX3CallLogsManager> manager() const;
+
+    const std::weak_ptr<VQX3CallLogsManager> m_givenManager;
     VQX3CallLogItemPtr m_item;
     const std::shared_ptr<VQX3CallHistorySession> m_session;
     VQX3CallLogDetailsViewControllerDelegate* m_delegate = nullptr;

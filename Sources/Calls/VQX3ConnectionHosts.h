@@ -41,13 +41,15 @@ public:
     }
 };
 
-// The process's call-history manager, handed each signed-in user's call-log service at
-// sign-in (the answer is that manager).
+// The call-history manager of each sign-in, made over the signed-in user's call-log
+// service (the answer is the sign-in's manager) and ended with the sign-in.
 class CallLog {
 public:
     virtual ~CallLog() = default;
     virtual std::shared_ptr<VQX3CallLogsManager>
     callLogsManagerForService(const std::shared_ptr<KXCallLogService>& service) = 0;
+    // The sign-in is ending: the manager lets the user's service go.
+    virtual void endCallLogsManager(const std::shared_ptr<VQX3CallLogsManager>&) {}
 };
 class NeutralCallLog : public CallLog {
 public:

@@ -257,7 +257,7 @@ bool VQX3ConnectionManager::configureConnectionForUser(const std::shared_ptr<KXU
     }
     m_signIn->setPresenceManager(VQX3ConnectionHosts::presence().presenceManagerForUser(user));
     m_signIn->setVoiceMailManager(VQX3VoiceMailManager::create(user->voiceMessagingService(), m_session));
-    m_callLogsManager = VQX3ConnectionHosts::callLog().callLogsManagerForService(user->callLogService());
+    m_signIn->setCallLogsManager(VQX3ConnectionHosts::callLog().callLogsManagerForService(user->callLogService()));
     m_unifiedPortalManager = VQX3ConnectionHosts::portal().unifiedPortalManagerForService(m_unifiedPortalManager,
                                                                                           user->unifiedPortalService());
     m_signIn->setMessagingManager(VQX3ConnectionHosts::messaging().messagingManagerForUser(nullptr, user));
@@ -290,6 +290,10 @@ std::shared_ptr<KXUser> VQX3ConnectionManager::user() const { return m_signIn ? 
 
 std::shared_ptr<VQX3VoiceMailManager> VQX3ConnectionManager::voiceMailManager() const {
     return m_signIn ? m_signIn->voiceMailManager() : nullptr;
+}
+
+std::shared_ptr<VQX3CallLogsManager> VQX3ConnectionManager::callLogsManager() const {
+    return m_signIn ? m_signIn->callLogsManager() : nullptr;
 }
 
 std::shared_ptr<VQX3SharedControlManager> VQX3ConnectionManager::sharedControlManager() const {

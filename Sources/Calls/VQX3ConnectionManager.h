@@ -129,8 +129,9 @@ public:
     // nullptr while signed out.
     std::shared_ptr<VQX3VoiceMailManager> voiceMailManager() const;
     std::shared_ptr<VQX3PresenceManager> presenceManager() const;
-    // The container's call-history manager, taken again at every sign-in.
-    std::shared_ptr<VQX3CallLogsManager> callLogsManager() const { return m_callLogsManager; }
+    // The signed-in user's call history: the sign-in's, new at every sign-in and ended at
+    // the logout's completion; nullptr while signed out.
+    std::shared_ptr<VQX3CallLogsManager> callLogsManager() const;
     // The session's call sessions and client library, asked on every read.
     std::shared_ptr<VQX3CallSessionManager> callSessionManager() const;
     std::shared_ptr<VQXLClient> client() const;
@@ -186,7 +187,6 @@ private:
     const std::weak_ptr<VQX3CallsSession> m_session;
     std::shared_ptr<VQX3ConnectionStateManager> m_connectionState;
     std::shared_ptr<VQX3OtherPhoneManager> m_otherPhoneManager;
-    std::shared_ptr<VQX3CallLogsManager> m_callLogsManager;
     std::shared_ptr<VQX3HIDManager> m_hidManager;
     // The current sign-in (nullptr while signed out).
     std::shared_ptr<VQX3UserSignIn> m_signIn;

@@ -24,6 +24,10 @@ void VQX3UserSignIn::setVoiceMailManager(std::shared_ptr<VQX3VoiceMailManager> m
     m_voiceMailManager = m_ended ? nullptr : std::move(manager);
 }
 
+void VQX3UserSignIn::setCallLogsManager(std::shared_ptr<VQX3CallLogsManager> manager) {
+    m_callLogsManager = m_ended ? nullptr : std::move(manager);
+}
+
 void VQX3UserSignIn::setMessagingManager(std::shared_ptr<VQX3QIBMessagingManager> manager) {
     m_messagingManager = m_ended ? nullptr : std::move(manager);
 }
@@ -41,6 +45,9 @@ void VQX3UserSignIn::end() {
     m_delegates.reset();
     if (const auto messaging = std::exchange(m_messagingManager, nullptr)) {
         VQX3ConnectionHosts::messaging().endMessagingManager(messaging);
+    }
+    if (const auto history = std::exchange(m_callLogsManager, nullptr)) {
+        VQX3ConnectionHosts::callLog().endCallLogsManager(history);
     }
     m_voiceMailManager.reset();
     if (const auto presence = std::exchange(m_presenceManager, nullptr)) {

@@ -3,15 +3,16 @@
 #include <memory>
 
 class KXUser;
+class VQX3CallLogsManager;
 class VQX3PresenceManager;
 class VQX3QIBMessagingManager;
 class VQX3SharedControlManager;
 class VQX3VoiceMailManager;
 
 // One sign-in of the user: the signed-in SDK user and the managers whose state is that
-// user's (the desk phone's shared control, presence, voicemail, messaging). The connection manager makes it as the
-// client library hands over the user and ends it at the logout's completion, once the client library has finished with
-// the user; a later sign-in gets a new one, with nothing of this user in it.
+// user's (the desk phone's shared control, presence, voicemail, call history, messaging). The connection manager makes
+// it as the client library hands over the user and ends it at the logout's completion, once the client library has
+// finished with the user; a later sign-in gets a new one, with nothing of this user in it.
 class VQX3UserSignIn final {
 public:
     // The sign-in of the user given, whose delegates (set by the caller on the user)
@@ -27,6 +28,7 @@ public:
     void setSharedControlManager(std::shared_ptr<VQX3SharedControlManager> manager);
     void setPresenceManager(std::shared_ptr<VQX3PresenceManager> manager);
     void setVoiceMailManager(std::shared_ptr<VQX3VoiceMailManager> manager);
+    void setCallLogsManager(std::shared_ptr<VQX3CallLogsManager> manager);
     void setMessagingManager(std::shared_ptr<VQX3QIBMessagingManager> manager);
 
     // Ends the sign-in: the user stops reporting to it, then its managers end in the
@@ -40,6 +42,7 @@ public:
     std::shared_ptr<VQX3SharedControlManager> sharedControlManager() const { return m_sharedControlManager; }
     std::shared_ptr<VQX3PresenceManager> presenceManager() const { return m_presenceManager; }
     std::shared_ptr<VQX3VoiceMailManager> voiceMailManager() const { return m_voiceMailManager; }
+    std::shared_ptr<VQX3CallLogsManager> callLogsManager() const { return m_callLogsManager; }
     std::shared_ptr<VQX3QIBMessagingManager> messagingManager() const { return m_messagingManager; }
 
 private:
@@ -48,6 +51,7 @@ private:
     std::shared_ptr<VQX3SharedControlManager> m_sharedControlManager;
     std::shared_ptr<VQX3PresenceManager> m_presenceManager;
     std::shared_ptr<VQX3VoiceMailManager> m_voiceMailManager;
+    std::shared_ptr<VQX3CallLogsManager> m_callLogsManager;
     std::shared_ptr<VQX3QIBMessagingManager> m_messagingManager;
     bool m_ended = false;
 };

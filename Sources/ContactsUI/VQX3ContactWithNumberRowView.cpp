@@ -134,7 +134,7 @@ VQX3ContactWithNumberRowView*
 VQX3ContactWithNumberRowView::configureWithContact(const std::shared_ptr<VQX3Contact>& contact, qint64) {
     m_contact = contact;
     m_preferedContactEndpoint.reset();
-    const auto& manager = m_manager;
+    const auto manager = m_manager.lock();
     const int sortOrder = manager ? manager->contactsSortOrder() : VQX3Contact::ByLastName;
     const unsigned displayOrder = manager ? manager->contactDisplayOrder() : VQX3Contact::FirstNameFirst;
 
@@ -237,7 +237,7 @@ QString VQX3ContactWithNumberRowView::stringForPreferedContactEndpoint(
 }
 
 QString VQX3ContactWithNumberRowView::validTypeNameForEndpoint(const VQX3ContactEndpoint& endpoint) const {
-    const auto& manager = m_manager;
+    const auto manager = m_manager.lock();
     if (!manager || !m_contact) {
         return endpoint.typeName();
     }

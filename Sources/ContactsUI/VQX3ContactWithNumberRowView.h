@@ -53,7 +53,8 @@ public:
     static QString backgroundColorKey(bool disabled, bool hovered, bool selected);
     static QString textColorKey(bool hovered);
 
-    // Names and sorts as the user's `manager` says (the default orders without one).
+    // Names and sorts as the user's `manager` says (held weakly; the default orders
+    // without one).
     explicit VQX3ContactWithNumberRowView(std::shared_ptr<VQX3ContactsManager> manager, QWidget* parent = nullptr);
     ~VQX3ContactWithNumberRowView() override;
 
@@ -105,7 +106,7 @@ private:
     void showAvatarAndPresence();
     void setTextColor(const QString& key);
 
-    const std::shared_ptr<VQX3ContactsManager> m_manager;
+    const std::weak_ptr<VQX3ContactsManager> m_manager;
     std::shared_ptr<VQX3Contact> m_contact;
     std::optional<VQX3ContactEndpoint> m_preferedContactEndpoint;
     bool m_hovered = false;

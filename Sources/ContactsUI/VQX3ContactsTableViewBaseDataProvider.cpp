@@ -116,7 +116,10 @@ VQX3ContactsTableViewBaseDataProvider::~VQX3ContactsTableViewBaseDataProvider() 
 }
 
 std::shared_ptr<VQX3ContactsManager> VQX3ContactsTableViewBaseDataProvider::contactsManager() const {
-    return m_manager ? m_manager : m_session->contactsManager();
+    if (auto given = m_manager.lock()) {
+        return given;
+    }
+    return m_session->contactsManager();
 }
 
 VQX3ContactRowEnvironment VQX3ContactsTableViewBaseDataProvider::rowEnvironment() const {

@@ -101,8 +101,9 @@ public:
     // the connection manager's messaging manager.
     using ConversationStarter = std::function<void(const VQX3ContactPtr& contact)>;
 
-    // The rows' calls and conversations go through `session` (non-null); without a
-    // manager, the session's contacts at each use.
+    // The rows' calls and conversations go through `session` (non-null); the contacts
+    // are the session's at each use, or `manager`'s while it lives when given (a test's
+    // own, held weakly).
     explicit VQX3ContactsTableViewBaseDataProvider(std::shared_ptr<VQX3MainWindowSession> session,
                                                    std::shared_ptr<VQX3ContactsManager> manager = nullptr,
                                                    QObject* parent = nullptr);
@@ -251,7 +252,7 @@ private:
     Cache freshCacheAt(std::size_t row) const;
 
     const std::shared_ptr<VQX3MainWindowSession> m_session;
-    std::shared_ptr<VQX3ContactsManager> m_manager;
+    const std::weak_ptr<VQX3ContactsManager> m_manager;
     std::weak_ptr<VQX3ContactsTableViewDataProviderDelegate> m_delegate;
     std::vector<VQX3ContactListRow> m_rows;
     // The looks worked out so far, by row: a list of 100,000 contacts shows a screenful.

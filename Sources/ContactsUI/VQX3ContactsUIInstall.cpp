@@ -192,8 +192,7 @@ void attachUnifiedSearch(const SessionPtr& session, const std::shared_ptr<Contac
         return; // none, or already searching
     }
     auto* search = new VQX3UnifiedSearchViewController(
-        field, session->contactsManager(), std::make_shared<VQX3UnifiedSearchViewController::Actions>(session), host,
-        dialBar);
+        field, {}, std::make_shared<VQX3UnifiedSearchViewController::Actions>(session), host, dialBar);
     if (auto* bar = qobject_cast<VQX3DialBarViewController*>(dialBar)) {
         QObject::connect(bar, &VQX3DialBarViewController::searchBarAnimationFinished, search,
                          &VQX3UnifiedSearchViewController::updateSarchFieldsToolTip);

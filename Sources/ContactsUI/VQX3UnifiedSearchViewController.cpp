@@ -156,6 +156,10 @@ std::shared_ptr<VQX3VideoFeatureManager> Actions::videoGates() {
     return m_session ? m_session->sharedVideoFeatureManager() : nullptr;
 }
 
+std::shared_ptr<VQX3ContactsManager> Actions::contactsManager() {
+    return m_session ? m_session->contactsManager() : nullptr;
+}
+
 std::shared_ptr<VQX3QIBMessagingManager> Actions::messagingManager() const {
     auto connection = m_session ? m_session->connectionManager() : nullptr;
     return connection ? connection->messagingManager() : nullptr;
@@ -210,6 +214,13 @@ void Actions::startMessaging(unsigned type, const QString& address) {
     if (auto messaging = messagingManager()) {
         messaging->startMessagingForProviderType(type, QStringList{address}, {}, {}, false, {}, {}, false);
     }
+}
+
+std::shared_ptr<VQX3ContactsManager> VQX3UnifiedSearchViewController::manager() const {
+    if (auto given = m_manager.lock()) {
+        return given;
+    }
+    return m_actions->contactsManager();
 }
 
 VQX3UnifiedSearchViewController::VQX3UnifiedSearchViewController(

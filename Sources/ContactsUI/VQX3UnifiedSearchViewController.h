@@ -77,6 +77,9 @@ public:
         virtual ~Actions() = default;
         // What the direct-action rows show of the user's capabilities.
         virtual VQX3ContactRowEnvironment rowEnvironment();
+        // The contacts searched: the session's current ones (none while signed out, or
+        // without a session).
+        virtual std::shared_ptr<VQX3ContactsManager> contactsManager();
         // The video gates whose changes the rows follow (none without a session).
         virtual std::shared_ptr<VQX3VideoFeatureManager> videoGates();
         virtual VQXLApplicationMode applicationMode();
@@ -95,7 +98,8 @@ public:
         const std::shared_ptr<VQX3MainWindowSession> m_session;
     };
 
-    // Searches `manager`'s contacts; the direct actions go through `actions` (non-null).
+    // Searches the contacts `actions` answers at each use, or `manager`'s while it lives
+    // when given (held weakly); the direct actions go through `actions` (non-null).
     VQX3UnifiedSearchViewController(QLineEdit* searchTextField, std::weak_ptr<VQX3ContactsManager> manager,
                                     std::shared_ptr<Actions> actions,
                                     std::weak_ptr<VQX3UnifiedSearchViewControllerDelegate> delegate,
@@ -172,12 +176,12 @@ private:
     void setSearchRequestButtonVisibility(bool visible);
     void setEnhancedSearchButtonVisibility(bool visible);
     void setProgressIndicatorBarVisibility(bool visible);
-    std::shared_ptr<VQX3ContactsManager> manager() const { return m_manager.lock(); }
+    std::shared_ptr<VQX3ContactsManager> manager() const;
 
     QPointer<QLineEdit> m_field;
     QPointer<VQX3UnifiedSearchView> m_view;
     bool m_ownsView = false;
-    std::weak_ptr<VQX3ContactsManager> m_manager;
+    const std::weak_ptr<VQX3ContactsManager> m_manager;
     const std::shared_ptr<Actions> m_actions;
     std::shared_ptr<VQX3VideoFeatureManager> m_videoGates;
     std::weak_ptr<VQX3UnifiedSearchViewControllerDelegate> m_delegate;

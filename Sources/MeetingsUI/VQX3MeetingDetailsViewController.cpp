@@ -154,7 +154,7 @@ VQX3MeetingTracker::VQX3MeetingTracker(std::shared_ptr<VQX3EWSProvider> manager,
 }
 
 VQX3MeetingTracker::Source VQX3MeetingTracker::sourceOfMeeting(const std::shared_ptr<VQX3Meeting>& meeting) const {
-    const auto& manager = m_manager;
+    const auto manager = m_manager.lock();
     if (!manager || !meeting) {
         return Source::None;
     }
@@ -166,7 +166,7 @@ VQX3MeetingTracker::Source VQX3MeetingTracker::sourceOfMeeting(const std::shared
 
 std::shared_ptr<VQX3Meeting> VQX3MeetingTracker::currentMeeting(const std::shared_ptr<VQX3Meeting>& meeting,
                                                                 Source source) const {
-    const auto& manager = m_manager;
+    const auto manager = m_manager.lock();
     if (!manager || !meeting || !manager->meetings() || source == Source::None) {
         return nullptr;
     }
@@ -527,7 +527,7 @@ VQX3MeetingLocationDetailsViewController::VQX3MeetingLocationDetailsViewControll
     column->addWidget(m_detailsLabel);
     column->addStretch(1);
     QPointer<VQX3MeetingLocationDetailsViewController> guard(this);
-    m_tracker = std::make_unique<VQX3MeetingTracker>(m_meetingsManager, m_meeting,
+    m_tracker = std::make_unique<VQX3MeetingTracker>(m_meetingsManager.lock(), m_meeting,
                                                      [guard](const std::shared_ptr<VQX3Meeting>& current) {
                                                          if (guard) {
                                                              guard->setMeeting(current);

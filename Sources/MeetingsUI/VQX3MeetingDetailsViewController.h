@@ -71,7 +71,8 @@ class VQX3MeetingTracker {
 public:
     using Handler = std::function<void(const std::shared_ptr<VQX3Meeting>& meeting)>;
     // Follows a meeting of the local or of the calendar-server map, as the manager says
-    // it is when the tracker is made; a meeting of neither is not followed.
+    // it is when the tracker is made; a meeting of neither is not followed. The manager
+    // is held weakly: once that sign-in's calendar is gone the meeting stays as it was.
     VQX3MeetingTracker(std::shared_ptr<VQX3EWSProvider> manager, const std::shared_ptr<VQX3Meeting>& meeting,
                        Handler handler);
     enum class Source { None, Local, Server };
@@ -80,7 +81,7 @@ public:
     std::shared_ptr<VQX3Meeting> currentMeeting(const std::shared_ptr<VQX3Meeting>& meeting, Source source) const;
 
 private:
-    const std::shared_ptr<VQX3EWSProvider> m_manager;
+    const std::weak_ptr<VQX3EWSProvider> m_manager;
     std::shared_ptr<VQX3Meeting> m_meeting;
     Source m_source = Source::None;
     ObserverToken m_token;
@@ -170,7 +171,7 @@ public:
 
 private:
     void refreshData();
-    const std::shared_ptr<VQX3EWSProvider> m_meetingsManager;
+    const std::weak_ptr<VQX3EWSProvider> m_meetingsManager;
     std::shared_ptr<VQX3Meeting> m_meeting;
     std::unique_ptr<VQX3MeetingTracker> m_tracker;
     VQX3LinkLabel* m_detailsLabel = nullptr;

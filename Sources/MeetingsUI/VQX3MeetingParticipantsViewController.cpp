@@ -158,7 +158,7 @@ void VQX3MeetingParticipantsViewController::setMeeting(const std::shared_ptr<VQX
     m_meeting = meeting;
     if (first) {
         QPointer<VQX3MeetingParticipantsViewController> guard(this);
-        m_tracker = std::make_unique<VQX3MeetingTracker>(m_meetingsManager, meeting,
+        m_tracker = std::make_unique<VQX3MeetingTracker>(m_meetingsManager.lock(), meeting,
                                                          [guard](const std::shared_ptr<VQX3Meeting>& current) {
                                                              if (guard) {
                                                                  guard->setMeeting(current);

@@ -31,7 +31,8 @@ public:
     static constexpr int HeaderRowHeight = 45;
     static constexpr int ParticipantRowHeight = 29;
 
-    // The invitees of a meeting of the given manager, followed through its rebuilds.
+    // The invitees of a meeting of the given manager (held weakly), followed through its
+    // rebuilds.
     explicit VQX3MeetingParticipantsViewController(std::shared_ptr<VQX3EWSProvider> meetingsManager,
                                                    QWidget* parent = nullptr);
     ~VQX3MeetingParticipantsViewController() override;
@@ -50,7 +51,7 @@ public:
 
 private:
     class Model;
-    const std::shared_ptr<VQX3EWSProvider> m_meetingsManager;
+    const std::weak_ptr<VQX3EWSProvider> m_meetingsManager;
     std::shared_ptr<VQX3Meeting> m_meeting;
     std::unique_ptr<VQX3MeetingTracker> m_tracker;
     QList<std::shared_ptr<VQX3EventParticipantProtocol>> m_participants;

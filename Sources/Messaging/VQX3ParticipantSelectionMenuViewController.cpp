@@ -375,8 +375,8 @@ void VQX3ParticipantSelectionMenuViewController::connectControls() {
 
 VQX3ParticipantSelectionMenuViewController::~VQX3ParticipantSelectionMenuViewController() {
     m_searchDelegate->m_owner = nullptr;
-    if (m_contactsManager) {
-        m_contactsManager->searchManager().cancelSearchWithDelegate(m_searchDelegate);
+    if (const auto contacts = m_contactsManager.lock()) {
+        contacts->searchManager().cancelSearchWithDelegate(m_searchDelegate);
     }
 }
 
@@ -400,8 +400,8 @@ void VQX3ParticipantSelectionMenuViewController::reloadData() {
     if (m_contactsSource) {
         m_sortedContacts = m_contactsSource();
     } else {
-        m_sortedContacts =
-            m_contactsManager ? m_contactsManager->sortedContacts() : QList<std::shared_ptr<VQX3Contact>>();
+        const auto contacts = m_contactsManager.lock();
+        m_sortedContacts = contacts ? contacts->sortedContacts() : QList<std::shared_ptr<VQX3Contact>>();
     }
     rebuildRows();
 }
@@ -500,8 +500,8 @@ void VQX3ParticipantSelectionMenuViewController::controlTextDidChange(const QStr
     }
     palette.setColor(QPalette::Text, theme("VQX3MidGray"));
     m_search->setPalette(palette);
-    if (m_contactsManager) {
-        m_contactsManager->searchManager().cancelSearchWithDelegate(m_searchDelegate);
+    if (const auto contacts = m_contactsManager.lock()) {
+        contacts->searchManager().cancelSearchWithDelegate(m_searchDelegate);
     }
     m_searchActive = false;
     m_searchResult.reset();
@@ -510,15 +510,16 @@ void VQX3ParticipantSelectionMenuViewController::controlTextDidChange(const QStr
 }
 
 void VQX3ParticipantSelectionMenuViewController::search() {
-    if (!m_searchedPhrase.isEmpty() && !VQX3NSString::isValidAddress(m_search->text()) && m_contactsManager) {
-        m_contactsManager->searchManager().searchPhrase(m_searchedPhrase, m_searchDelegate);
+    const auto contacts = m_contactsManager.lock();
+    if (!m_searchedPhrase.isEmpty() && !VQX3NSString::isValidAddress(m_search->text()) && contacts) {
+        contacts->searchManager().searchPhrase(m_searchedPhrase, m_searchDelegate);
         showProgressIndicator(true);
         m_sortedContacts.clear();
         rebuildRows();
         return;
     }
-    if (m_contactsManager) {
-        m_contactsManager->searchManager().cancelSearchWithDelegate(m_searchDelegate);
+    if (contacts) {
+        contacts->searchManager().cancelSearchWithDelegate(m_searchDelegate);
     }
     showProgressIndicator(false);
 }
@@ -533,7 +534,8 @@ void VQX3ParticipantSelectionMenuViewController::didStartSearch() {
 void VQX3ParticipantSelectionMenuViewController::didLoadLocalContacts(
     const QList<std::shared_ptr<VQX3Contact>>& contacts) {
     m_searchResult = contacts;
-    showProgressIndicator(m_contactsManager && m_contactsManager->searchManager().isEnterpriseSearchAllowed());
+    const auto manager = m_contactsManager.lock();
+    showProgressIndicator(manager && manager->searchManager().isEnterpriseSearchAllowed());
     rebuildRows();
 }
 

@@ -104,7 +104,8 @@ private:
     void didLoadEnterpriseContacts(const QList<std::shared_ptr<VQX3Contact>>& contacts);
     void didCancelSearch();
 
-    std::shared_ptr<VQX3ContactsManager> m_contactsManager;
+    // The contacts of the sign-in it was opened in, held weakly.
+    const std::weak_ptr<VQX3ContactsManager> m_contactsManager;
     ContactsSource m_contactsSource;
     std::shared_ptr<SearchDelegate> m_searchDelegate;
     std::shared_ptr<VQX3MessagingConversation> m_conversation;

@@ -256,7 +256,7 @@ TEST(ApplicationAssembliesTest, EveryDefinitionHasItsScope) {
         {QStringLiteral("callSessionManager"), VQX3Scope::LazySingleton},
         {QStringLiteral("connectionManager"), VQX3Scope::LazySingleton},
         {QStringLiteral("contactsManager"), VQX3Scope::LazySingleton},
-        {QStringLiteral("callLogsManager"), VQX3Scope::LazySingleton},
+        {QStringLiteral("callLogsManager"), VQX3Scope::WeakSingleton},
         {QStringLiteral("userNotificationManager"), VQX3Scope::Singleton},
         {QStringLiteral("windowManager"), VQX3Scope::Singleton},
         {QStringLiteral("devices"), VQX3Scope::Singleton},
@@ -303,7 +303,8 @@ TEST(ApplicationAssembliesTest, TheNotificationWindowsAreNewPerFetchAndTheManage
     EXPECT_TRUE(same(std::type_identity<VQX3UserNotificationManager>()));
     EXPECT_TRUE(same(std::type_identity<VQX3CollaborationManager>()));
     EXPECT_TRUE(same(std::type_identity<VQX3ContactsManager>()));
-    EXPECT_TRUE(same(std::type_identity<VQX3CallLogsManager>()));
+    // The call history is the sign-in's: none before anyone has signed in.
+    EXPECT_FALSE(container->component<VQX3CallLogsManager>());
     EXPECT_TRUE(same(std::type_identity<VQX3EWSProvider>()));
     EXPECT_TRUE(same(std::type_identity<VQX3CloudManager>()));
     EXPECT_TRUE(same(std::type_identity<VQX3OAuthManager>()));

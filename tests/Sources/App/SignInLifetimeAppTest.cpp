@@ -1,24 +1,40 @@
-// Each sign-in has managers of its own: the user's shared-control, presence, voicemail
-// and messaging managers live from the sign-in to the logout's completion (the logout's last steps
-// still reach them) and a second sign-in in the same process gets new ones.
+// Each sign-in has managers of its own: the user's shared-control, presence, voicemail,
+// call-history and messaging managers live from the sign-in to the logout's completion (the
+// logout's last steps still reach them) and a second sign-in in the same process gets new
+// ones, which the main window's kept tabs show.
 
 #include "Platform/Foundation/Notifications.h"
+#include "Platform/Simulation/Telephony/SimulatedTelephonyDemo.h"
+#include "Platform/VornuKexcore/Calls/KXCall.h"
+#include "Platform/VornuKexcore/Calls/KXCallCreationInfo.h"
+#include "Platform/VornuKexcore/Calls/KXCallService.h"
+#include "Platform/VornuKexcore/User/KXUser.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Sources/App/VQX3AppDelegate.h"
+#include "Sources/CallHistory/VQX3CallLogRowView.h"
+#include "Sources/CallHistory/VQX3CallLogsListView.h"
+#include "Sources/CallHistory/VQX3CallLogsListViewController.h"
+#include "Sources/CallHistory/VQX3CallLogsManager.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Calls/VQX3SharedControlManager.h"
 #include "Sources/Calls/VQX3VoiceMailManager.h"
 #include "Sources/Contacts/Presence/VQX3PresenceManager.h"
+#include "Sources/MainWindow/VQX3FullModeMainWindowController.h"
+#include "Sources/MainWindow/VQX3MainWindowCallLogs.h"
 #include "Sources/MainWindow/VQX3MainWindowController.h"
+#include "Sources/MainWindow/VQX3MainWindowTabBarViewController.h"
 #include "Sources/MainWindow/VQX3UserDashboardViewController.h"
 #include "Sources/MainWindow/VQX3UserPopupViewController.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
 #include "Sources/Messaging/VQX3QIBMessagingManager.h"
 #include "Sources/SignIn/VQX3LoginViews.h"
 #include "Sources/SignIn/VQX3LogoutWindowController.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
 #include "support/TestSupport.h"
 
 #include "DemoClientLaunch.h"
+
+#include <algorithm>
 
 #include <QPushButton>
 #include <QTest>
@@ -33,26 +49,31 @@ struct SignInManagers {
     std::weak_ptr<VQX3SharedControlManager> sharedControl;
     std::weak_ptr<VQX3PresenceManager> presence;
     std::weak_ptr<VQX3VoiceMailManager> voiceMail;
+    std::weak_ptr<VQX3CallLogsManager> callLogs;
     std::weak_ptr<VQX3QIBMessagingManager> messaging;
 
     static SignInManagers of(const VQX3ConnectionManager& connection) {
-        return {connection.user(), connection.sharedControlManager(), connection.presenceManager(),
-                connection.voiceMailManager(), connection.messagingManager()};
+        return {connection.user(),
+                connection.sharedControlManager(),
+                connection.presenceManager(),
+                connection.voiceMailManager(),
+                connection.callLogsManager(),
+                connection.messagingManager()};
     }
     bool allLive() const {
         return !user.expired() && !sharedControl.expired() && !presence.expired() && !voiceMail.expired() &&
-               !messaging.expired();
+               !callLogs.expired() && !messaging.expired();
     }
     bool noneLive() const {
         return user.expired() && sharedControl.expired() && presence.expired() && voiceMail.expired() &&
-               messaging.expired();
+               callLogs.expired() && messaging.expired();
     }
     // The connection manager answers exactly these.
     bool areTheCurrentOnes(const VQX3ConnectionManager& connection) const {
         return allLive() && connection.user() == user.lock() &&
                connection.sharedControlManager() == sharedControl.lock() &&
                connection.presenceManager() == presence.lock() && connection.voiceMailManager() == voiceMail.lock() &&
-               connection.messagingManager() == messaging.lock();
+               connection.callLogsManager() == callLogs.lock() && connection.messagingManager() == messaging.lock();
     }
 };
 
@@ -71,6 +92,39 @@ protected:
     VQX3LogoutWindowController* signedOutWindow() const {
         return app->windowManager()->signInWindows().logoutWindowController();
     }
+    // A call to the demo's answering line, answered and hung up: the history logs it.
+    void callTheTestLine(const std::shared_ptr<VQX3CallLogsManager>& history) {
+        auto user = app->connectionManager()->user();
+        ASSERT_TRUE(user && TestSupport::runUntil([&] { return user->isRegistered(); }, 10000));
+        const auto before = history->callLogsCount();
+        auto info = std::make_shared<KXCallCreationInfo>();
+        info->setRemoteAddress(SimulatedTelephonyDemo::AnsweringNumber);
+        auto call = user->callService()->createCallWithInfo(info);
+        call->start();
+        ASSERT_TRUE(TestSupport::runUntil([&] { return call->state() == KXCallState::Established; }, 10000));
+        call->end();
+        ASSERT_TRUE(TestSupport::runUntil(
+            [&] { return history->callLogsCount() > before || history->callLogItemForRow(0)->mergedCount() > 1; },
+            10000));
+    }
+    // The History tab's list of the main window (kept across sign-outs), shown.
+    VQX3CallLogsListView* historyList() const {
+        auto main =
+            std::dynamic_pointer_cast<VQX3FullModeMainWindowController>(app->windowManager()->mainWindowController());
+        if (!main) {
+            return nullptr;
+        }
+        QTest::mouseClick(main->tabBarViewController()->historyButton(), Qt::LeftButton);
+        auto* list = qobject_cast<VQX3CallLogsListViewController*>(main->callLogs().callLogsListViewController());
+        return list ? list->listView() : nullptr;
+    }
+    // Every row of the list shows an entry of `history` (none of another sign-in's).
+    static bool rowsAreOf(VQX3CallLogsListView& list, const VQX3CallLogsManager& history) {
+        const auto rows = list.rows();
+        const auto& groups = history.vqx3LogsArray();
+        return std::all_of(rows.begin(), rows.end(),
+                           [&](const VQX3CallLogRowView* row) { return groups.contains(row->callLogItem()); });
+    }
 
     std::shared_ptr<VQX3AppDelegate> app;
 };
@@ -81,7 +135,12 @@ TEST_F(SignInLifetimeAppTest, ASecondSignInGetsNewManagersAndTheFirstOnesEndAtTh
     const auto connection = app->connectionManager();
     ASSERT_TRUE(connection);
     const auto first = SignInManagers::of(*connection);
-    ASSERT_TRUE(first.allLive()) << "the signed-in user has shared control, presence, voicemail and messaging";
+    ASSERT_TRUE(first.allLive()) << "the signed-in user has shared control, presence, voicemail, history, messaging";
+    ASSERT_NO_FATAL_FAILURE(callTheTestLine(first.callLogs.lock()));
+    auto* history = historyList();
+    ASSERT_TRUE(history);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !history->rows().isEmpty(); }));
+    EXPECT_TRUE(rowsAreOf(*history, *first.callLogs.lock()));
 
     // Midway through the logout (the server has let the user go, the client library has
     // not yet finished) the sign-in's managers are still the ones answered.
@@ -111,7 +170,9 @@ TEST_F(SignInLifetimeAppTest, ASecondSignInGetsNewManagersAndTheFirstOnesEndAtTh
     EXPECT_FALSE(connection->sharedControlManager());
     EXPECT_FALSE(connection->presenceManager());
     EXPECT_FALSE(connection->voiceMailManager());
+    EXPECT_FALSE(connection->callLogsManager());
     EXPECT_FALSE(connection->messagingManager());
+    EXPECT_TRUE(history->rows().isEmpty()) << "the kept History tab lists nothing of the signed-out user";
 
     // Signed in again from the signed-out window, in the same process.
     ASSERT_TRUE(TestSupport::runUntil([&] { return signedOutWindow()->loginButton()->isEnabled(); }, 10000));
@@ -120,6 +181,10 @@ TEST_F(SignInLifetimeAppTest, ASecondSignInGetsNewManagersAndTheFirstOnesEndAtTh
     const auto second = SignInManagers::of(*connection);
     EXPECT_TRUE(second.allLive()) << "the second sign-in has managers of its own";
     EXPECT_TRUE(first.noneLive());
+    // The kept History tab lists the second sign-in's history, once it has loaded.
+    ASSERT_EQ(historyList(), history) << "the main window and its History tab are kept";
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !history->rows().isEmpty(); }, 10000));
+    EXPECT_TRUE(rowsAreOf(*history, *second.callLogs.lock()));
     EXPECT_EQ(app->connectionManager(), connection) << "the connection is the process's";
 }
 
