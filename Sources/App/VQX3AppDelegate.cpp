@@ -252,10 +252,10 @@ void VQX3AppDelegate::continueLaunching(const QStringList& arguments) {
     configureLibraryLogger();
     registerFonts();
     VQX3WindowPlacement::keepAllWindowsOnScreen();
-    buildContainer();
+    const auto container = buildContainer();
     logStep("notification windows");
     // The first fetch loads the container and makes its singletons.
-    m_notificationWindowsManager = VQX3Container::defaultContainer()->component<VQX3WindowNotificationManager>();
+    m_notificationWindowsManager = container->component<VQX3WindowNotificationManager>();
     if (m_notificationWindowsManager) {
         m_notificationWindowsManager->downNotificationWindowController()->showNotificationsWindow();
         m_notificationWindowsManager->customNotificationWindowController()->showNotificationsWindow();
@@ -439,7 +439,7 @@ std::vector<std::shared_ptr<VQX3Assembly>> VQX3AppDelegate::applicationAssemblie
             std::make_shared<VQX3ControllersAssembly>()};
 }
 
-void VQX3AppDelegate::buildContainer() {
+std::shared_ptr<VQX3Container> VQX3AppDelegate::buildContainer() {
     logStep("container");
     // The libraries install their answers before anything of the graph is made; they
     // reach the user's managers through the session, which makes each at its first use.
@@ -454,6 +454,10 @@ void VQX3AppDelegate::buildContainer() {
     // the state manager reads the connection state, and a successful registration
     // marks the configuration as checked and republishes it.
     auto stateManager = VQX3ConfigurationStateManager::sharedInstance();
+    stateManager->setClientBlock([session = std::weak_ptr<VQX3UserSession>(m_session)] {
+        const auto user = session.lock();
+        return user ? user->client() : nullptr;
+    });
     stateManager->setConnectionStateBlock([session = std::weak_ptr<VQX3UserSession>(m_session)] {
         const auto user = session.lock();
         auto connectionManager = user ? user->connectionManager() : nullptr;
@@ -467,6 +471,7 @@ void VQX3AppDelegate::buildContainer() {
                 VQX3ConfigurationStateManager::sharedInstance()->publishCurrentConfiguration();
             }
         }));
+    return container;
 }
 
 void VQX3AppDelegate::finishApplicationLaunching() {

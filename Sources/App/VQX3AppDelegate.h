@@ -27,6 +27,7 @@ class QSystemTrayIcon;
 class ScheduledTimer;
 class VQX3Alert;
 class VQX3Assembly;
+class VQX3Container;
 class VQX3AnalyticsAppRunningEventReporter;
 class VQX3CallSessionManager;
 class VQX3ClientDelegate;
@@ -89,7 +90,7 @@ public:
     // The screens changed (one added or removed, a resolution or the work area): the bar
     // takes its place on its edge again.
     void applicationDidChangeScreenParameters();
-    // Fetched from the default container on every call.
+    // Asked of the session on every call (nullptr before the graph is built).
     std::shared_ptr<VQX3CallSessionManager> callSessionManager() const;
     std::shared_ptr<VQX3ConnectionManager> connectionManager() const;
     // The signed-in user's session the libraries were installed with (nullptr before the
@@ -163,7 +164,8 @@ private:
     // capture, then calls next (at once unless the question is open).
     void startCrashReporting(const QStringList& arguments, std::function<void()> next);
     void continueLaunching(const QStringList& arguments);
-    void buildContainer();
+    // The object graph, made the default and its libraries installed; not yet loaded.
+    std::shared_ptr<VQX3Container> buildContainer();
     void fillEmptyDeviceChoices();
     void finishApplicationLaunching();
     void finishAppLaunch();

@@ -17,6 +17,8 @@
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
+#include "Platform/VQXLibrary/VQXLConfigurationManager.h"
+#include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
 #include "Sources/CallFeatures/VQX3CallFeaturesInstall.h"
 #include "Sources/RoomSystems/VQX3RoomSystemsInstall.h"
 #include "Platform/Foundation/SharedInstances.h"
@@ -53,6 +55,7 @@
 #include "Sources/MainWindow/VQX3MainWindowInstall.h"
 #include "Sources/MainWindow/VQX3MainWindowController.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
+#include "Sources/Core/VQX3ErrorCenter.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/Windows/VQX3MainWindow.h"
 
@@ -189,9 +192,36 @@ private:
     const SessionPtr m_session;
 };
 
+// The error centre judges a refused or missing credential by the session's client
+// library, asked at that moment (the first ask makes the client, as before).
+void installErrorCenterClient(const SessionPtr& session) {
+    session->errorCenter().setClientSource([weak = std::weak_ptr<VQX3UserSession>(session)] {
+        const auto user = weak.lock();
+        return user ? user->client() : nullptr;
+    });
+}
+
+// The per-user defaults are kept under the SIP user name of the session's client's
+// provisioned configuration, read fresh at each ask.
+void installCurrentUser(const SessionPtr& session) {
+    VQX3UserDefaultsUtil::setCurrentUserIdProvider([weak = std::weak_ptr<VQX3UserSession>(session)] {
+        const auto user = weak.lock();
+        const auto client = user ? user->client() : nullptr;
+        const auto manager = client ? client->configurationManager() : nullptr;
+        const auto data = manager ? manager->configurationData() : nullptr;
+        return data ? data->valueForKeyPath(QStringLiteral("sipConfiguration.sipUsername")).toString() : QString();
+    });
+}
+
 void installClientDelegateAnswers(const SessionPtr& session) {
     const auto answers = std::make_shared<ApplicationClientDelegate>(session);
     VQX3ConfigurationUtils::installEnvironment(answers);
+    // The configuration operations work on the session's client, asked at each one.
+    VQX3ConfigurationUtils::installClient(
+        std::make_shared<VQX3ConfigurationUtils::Client>([weak = std::weak_ptr<VQX3UserSession>(session)] {
+            const auto user = weak.lock();
+            return user ? user->client() : nullptr;
+        }));
     VQX3GimloAccountDiscoverer::installClientDelegate(answers);
 }
 
@@ -383,4 +413,6 @@ void VQX3ApplicationHooks::install(const std::shared_ptr<VQX3UserSession>& sessi
     VQX3SettingsWindowHooks::install(session);
     installClientDelegateAnswers(session);
     installVideoWindowPlacement(session);
+    installErrorCenterClient(session);
+    installCurrentUser(session);
 }

@@ -59,8 +59,17 @@ VQX3Definition VQX3ManagerAssembly::windowManager() const {
 }
 
 VQX3Definition VQX3ManagerAssembly::devices() const {
-    return VQX3Definition::withClass<VQX3Devices>(QStringLiteral("devices"), VQX3Scope::Singleton, {},
-                                                  [](VQX3Devices& devices) { devices.setupMediaInterfaces(); });
+    // The devices attach to the media services of the session's client, asked at the
+    // attach (the graph's load makes the client there when nothing made it before).
+    return VQX3Definition::withClass<VQX3Devices>(
+        QStringLiteral("devices"), VQX3Scope::Singleton,
+        [this](VQX3Resolution&) {
+            return std::make_shared<VQX3Devices>([session = std::weak_ptr<VQX3UserSession>(userSession())] {
+                const auto user = session.lock();
+                return user ? user->client() : nullptr;
+            });
+        },
+        [](VQX3Devices& devices) { devices.setupMediaInterfaces(); });
 }
 
 VQX3Definition VQX3ManagerAssembly::collaborationManager() const {

@@ -143,6 +143,8 @@ VQX3AlertHandler& VQX3UserSession::alertHandler() { return VQX3AlertHandler::sha
 
 VQX3ErrorCenter& VQX3UserSession::errorCenter() { return VQX3ErrorCenter::sharedInstance(); }
 
+VQX3ErrorPosting& VQX3UserSession::errorPosts() { return errorCenter(); }
+
 std::shared_ptr<VQX3CollaborationManager> VQX3UserSession::collaborationManager() {
     return component<VQX3CollaborationManager>();
 }

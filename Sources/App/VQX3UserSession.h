@@ -69,6 +69,8 @@ public:
     // The process's one alert presenter and error center, which outlive every session.
     VQX3AlertHandler& alertHandler() override;
     VQX3ErrorCenter& errorCenter() override;
+    // Every part posts its problems there.
+    VQX3ErrorPosting& errorPosts() override;
 
     // The graph is ending: the managers the session made are let go (each ends once
     // its last holder lets it go, the graph's entries among them) and none is made

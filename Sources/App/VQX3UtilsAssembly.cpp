@@ -5,6 +5,7 @@
 #include "Sources/Configuration/VQX3Config.h"
 #include "Sources/Configuration/VQX3ConfigFactory.h"
 #include "Sources/Core/VQX3FileManager.h"
+#include "Platform/VQXLibrary/VQXLClient.h"
 
 QList<VQX3Definition> VQX3UtilsAssembly::definitions() const {
     return {fileManager(), configFactory(), defaultConfig(), currentConfig()};
@@ -16,9 +17,13 @@ VQX3Definition VQX3UtilsAssembly::fileManager() const {
 
 VQX3Definition VQX3UtilsAssembly::configFactory() const {
     return VQX3Definition::withClass<VQX3ConfigFactory>(
-        QStringLiteral("configFactory"), VQX3Scope::LazySingleton, [](VQX3Resolution& resolution) {
+        QStringLiteral("configFactory"), VQX3Scope::LazySingleton, [this](VQX3Resolution& resolution) {
+            // The library updates are read from this graph's client, asked at each update.
             return std::make_shared<VQX3ConfigFactory>(
-                resolution.component<VQX3FileManager>(QStringLiteral("fileManager")));
+                resolution.component<VQX3FileManager>(QStringLiteral("fileManager")), [graph = container()] {
+                    const auto owner = graph.lock();
+                    return owner ? owner->component<VQXLClient>() : nullptr;
+                });
         });
 }
 

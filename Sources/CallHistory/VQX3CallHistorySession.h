@@ -14,4 +14,6 @@ public:
     std::shared_ptr<VQX3ConnectionManager> connectionManager() override = 0;
     std::shared_ptr<VQXLClient> client() override = 0;
     virtual std::shared_ptr<VQX3CallLogsManager> callLogsManager() = 0;
+    // Both parts post to the alerts' error centre.
+    VQX3ErrorPosting& errorPosts() override { return errorCenter(); }
 };

@@ -7,6 +7,7 @@
 #include "Sources/Calls/VQX3VideoFeatureManager.h"
 #include "Sources/Configuration/VQX3ConfigFactory.h"
 #include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Core/VQX3ErrorCenter.h"
 #include "Sources/Devices/VQX3Devices.h"
 
 namespace {
@@ -20,6 +21,7 @@ public:
     std::shared_ptr<VQX3Devices> devices() override { return component<VQX3Devices>(); }
     std::shared_ptr<VQXLClient> client() override { return component<VQXLClient>(); }
     std::shared_ptr<VQX3ConfigFactory> configFactory() override { return component<VQX3ConfigFactory>(); }
+    VQX3ErrorPosting& errorPosts() override { return VQX3ErrorCenter::sharedInstance(); }
 
 private:
     template <class T>

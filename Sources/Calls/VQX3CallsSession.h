@@ -9,6 +9,7 @@ class VQX3ConnectionManager;
 class VQX3Devices;
 class VQX3OtherPhonesProvider;
 class VQX3VideoFeatureManager;
+class VQX3ErrorPosting;
 class VQXLClient;
 
 // The signed-in user's session as the call engine's answers see it: the user's call
@@ -28,6 +29,9 @@ public:
     virtual std::shared_ptr<VQX3Devices> devices() = 0;
     virtual std::shared_ptr<VQXLClient> client() = 0;
     virtual std::shared_ptr<VQX3ConfigFactory> configFactory() = 0;
+    // Where the engine's managers post the problems that stand in the user's way (the
+    // process's error centre).
+    virtual VQX3ErrorPosting& errorPosts() = 0;
 
     // The user's video gates over this session, made at the first ask and kept for the
     // session's life.

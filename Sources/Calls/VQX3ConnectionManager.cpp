@@ -15,7 +15,7 @@
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3CrashReporter.h"
 #include "Sources/Devices/VQX3HIDManager.h"
-#include "Sources/Core/VQX3ErrorCenter.h"
+#include "Sources/Core/VQX3ErrorPosting.h"
 #include "Platform/VornuKexcore/User/KXRegistrationGroup.h"
 #include "Platform/VornuKexcore/User/KXSignalingServer.h"
 #include "Platform/VornuKexcore/User/KXSignalingServerGroup.h"
@@ -39,6 +39,14 @@
 #include <cmath>
 
 namespace {
+
+// The session owns the manager, so the session's error centre outlives it.
+VQX3ErrorPosting& errorPostsOf(const std::weak_ptr<VQX3CallsSession>& session) {
+    if (const auto held = session.lock()) {
+        return held->errorPosts();
+    }
+    return droppedErrorPosts();
+}
 
 // The headset vendor's application: while it is registered with the SDK it drives
 // the headset itself.
@@ -176,7 +184,8 @@ private:
 };
 
 VQX3ConnectionManager::VQX3ConnectionManager(std::weak_ptr<VQX3CallsSession> session)
-    : m_session(std::move(session)), m_connectionState(std::make_shared<VQX3ConnectionStateManager>()),
+    : m_session(std::move(session)), m_errors(errorPostsOf(m_session)),
+      m_connectionState(std::make_shared<VQX3ConnectionStateManager>(m_errors)),
       m_networkObserver(std::make_shared<VQX3ConnectionNetworkObserver>(*this)),
       m_networkMonitor(std::make_unique<VQX3NetworkMonitor>(m_networkObserver)) {}
 
@@ -195,12 +204,12 @@ VQX3ConnectionManager::~VQX3ConnectionManager() {
 }
 
 void VQX3ConnectionManager::networkDidBecomeAvailable() {
-    VQX3ErrorCenter::sharedInstance().removeNotification(NetworkUnavailableErrorType);
+    m_errors.removeNotification(NetworkUnavailableErrorType);
     NotificationCenter::defaultCenter().post(VQX3NetworkDidBecomeAvailableNotification);
 }
 
 void VQX3ConnectionManager::networkDidBecomeUnavailable() {
-    VQX3ErrorCenter::sharedInstance().addNotification(NetworkUnavailableErrorType);
+    m_errors.addNotification(NetworkUnavailableErrorType);
     NotificationCenter::defaultCenter().post(VQX3NetworkDidBecomeUnavailableNotification);
 }
 
@@ -241,7 +250,8 @@ bool VQX3ConnectionManager::configureConnectionForUser(const std::shared_ptr<KXU
     VQX3ConnectionHosts::contacts().setContactService(user->contactService());
     m_callFeatureManager = VQX3ConnectionHosts::callFeatures().callFeatureManagerForService(m_callFeatureManager,
                                                                                             user->callFeatureService());
-    m_signIn->setSharedControlManager(VQX3SharedControlManager::create(user->sharedControlService(), configFactory()));
+    m_signIn->setSharedControlManager(
+        VQX3SharedControlManager::create(user->sharedControlService(), configFactory(), m_errors));
     if (m_otherPhoneManager) {
         m_otherPhoneManager->setOtherPhoneService(user->otherPhoneService());
     } else {

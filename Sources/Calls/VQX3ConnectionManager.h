@@ -16,6 +16,7 @@
 #include <memory>
 
 class VQX3CallLogsManager;
+class VQX3ErrorPosting;
 class VQX3CallSessionManager;
 class VQX3ConfigFactory;
 class VQX3PresenceManager;
@@ -185,6 +186,8 @@ private:
     bool sipEnabled() const;
 
     const std::weak_ptr<VQX3CallsSession> m_session;
+    // The session's error centre, taken when the manager is made.
+    VQX3ErrorPosting& m_errors;
     std::shared_ptr<VQX3ConnectionStateManager> m_connectionState;
     std::shared_ptr<VQX3OtherPhoneManager> m_otherPhoneManager;
     std::shared_ptr<VQX3HIDManager> m_hidManager;

@@ -43,7 +43,7 @@ void VQX3ConnectionStateManager::sendStateChangeNotificationWithError(const std:
 }
 
 void VQX3ConnectionStateManager::updateErrorCenterNotificationWithError(const std::optional<Error>& error) {
-    auto& center = VQX3ErrorCenter::sharedInstance();
+    auto& center = m_errors;
     if (error) {
         if (VQX3ErrorCenter::addCertificateErrorNotification(VQX3CertificateErrorSource::SIP, error)) {
             center.removeNotification(SIPConnectionErrorType);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Sources/Core/VQX3ConnectionState.h"
+#include "Sources/Core/VQX3ErrorPosting.h"
 
 #include "Platform/Foundation/Error.h"
 
@@ -16,6 +17,9 @@ public:
     inline static const QString ClassName = QStringLiteral("VQX3ConnectionStateManager");
     // The error center's "phone service limited" entry.
     static constexpr qint64 SIPConnectionErrorType = 0;
+
+    // The entry goes to the errors given (the manager's session's error centre).
+    explicit VQX3ConnectionStateManager(VQX3ErrorPosting& errors) : m_errors(errors) {}
 
     VQX3ConnectionState state() const { return m_state; }
     // Stores only: neither posts nor touches the error center.
@@ -35,5 +39,6 @@ public:
 private:
     void moveTo(VQX3ConnectionState target);
 
+    VQX3ErrorPosting& m_errors;
     VQX3ConnectionState m_state = VQX3ConnectionState::None;
 };

@@ -16,7 +16,7 @@
 #include "Sources/Core/VQX3ErrorTranslator.h"
 #include "Sources/Core/VQX3WindowIdentifiers.h"
 #include "Sources/Core/VQX3AlertService.h"
-#include "Sources/Core/VQX3ErrorCenter.h"
+#include "Sources/Core/VQX3ErrorPosting.h"
 
 namespace {
 
@@ -36,15 +36,17 @@ void sharedControlPost(const QString& name, const QVariant& object = QVariant())
 
 std::shared_ptr<VQX3SharedControlManager>
 VQX3SharedControlManager::create(std::shared_ptr<KXSharedControlService> service,
-                                 std::shared_ptr<VQX3ConfigFactory> configFactory) {
-    auto manager = std::make_shared<VQX3SharedControlManager>(Internal{}, std::move(service), std::move(configFactory));
+                                 std::shared_ptr<VQX3ConfigFactory> configFactory, VQX3ErrorPosting& errors) {
+    auto manager =
+        std::make_shared<VQX3SharedControlManager>(Internal{}, std::move(service), std::move(configFactory), errors);
     manager->observe();
     return manager;
 }
 
 VQX3SharedControlManager::VQX3SharedControlManager(Internal, std::shared_ptr<KXSharedControlService> service,
-                                                   std::shared_ptr<VQX3ConfigFactory> configFactory)
-    : m_service(std::move(service)), m_configFactory(std::move(configFactory)) {}
+                                                   std::shared_ptr<VQX3ConfigFactory> configFactory,
+                                                   VQX3ErrorPosting& errors)
+    : m_service(std::move(service)), m_configFactory(std::move(configFactory)), m_errors(errors) {}
 
 std::shared_ptr<VQX3Config> VQX3SharedControlManager::preferences() const {
     return m_configFactory ? m_configFactory->currentConfig() : nullptr;
@@ -346,7 +348,7 @@ void VQX3SharedControlManager::throwNoEndpointsAvailableError() {
 }
 
 void VQX3SharedControlManager::showErrorCenterNotificaitonsForError(const std::optional<Error>& error) {
-    auto& center = VQX3ErrorCenter::sharedInstance();
+    auto& center = m_errors;
     VQX3Log::debug("[%@] removing all shared control error notifications from error center.", ClassName);
     for (qint64 type :
          {EndpointInUseErrorType, EndpointUnavailableErrorType, ConnectionLostErrorType, NoEndpointErrorType}) {

@@ -16,6 +16,7 @@ class ObserverToken;
 class ScheduledTimer;
 class VQX3Config;
 class VQX3ConfigFactory;
+class VQX3ErrorPosting;
 
 inline const QString VQX3SharedControlManagerDidConnectToEndpointNotification =
     QStringLiteral("VQX3SharedControlManagerDidConnectToEndpointNotification");
@@ -49,8 +50,10 @@ public:
 
     // Made through create() so that the SDK and the notifications can hold it weakly;
     // the mode chosen is kept in the configuration.
+    // Its error-centre entries go to the errors given.
     static std::shared_ptr<VQX3SharedControlManager> create(std::shared_ptr<KXSharedControlService> service,
-                                                            std::shared_ptr<VQX3ConfigFactory> configFactory);
+                                                            std::shared_ptr<VQX3ConfigFactory> configFactory,
+                                                            VQX3ErrorPosting& errors);
     ~VQX3SharedControlManager() override;
 
     std::shared_ptr<KXSharedControlService> sharedControlService() const { return m_service; }
@@ -85,7 +88,7 @@ private:
 
 public:
     VQX3SharedControlManager(Internal, std::shared_ptr<KXSharedControlService> service,
-                             std::shared_ptr<VQX3ConfigFactory> configFactory);
+                             std::shared_ptr<VQX3ConfigFactory> configFactory, VQX3ErrorPosting& errors);
 
 private:
     void observe();
@@ -105,6 +108,7 @@ private:
 
     std::shared_ptr<KXSharedControlService> m_service;
     const std::shared_ptr<VQX3ConfigFactory> m_configFactory;
+    VQX3ErrorPosting& m_errors;
     std::shared_ptr<KXControllableEndpoint> m_activeControllableEndpoint;
     std::shared_ptr<ScheduledTimer> m_endpointUnavailabilityTimer;
     std::shared_ptr<void> m_sleepSubscription;

@@ -13,7 +13,6 @@
 #include "VQX3ConfigSubitemsProvider.h"
 #include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
 #include "Platform/VQXLibrary/VQXLXSDConfigurationSection.h"
-#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3FileManager.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Platform/Foundation/SharedInstances.h"
@@ -247,17 +246,8 @@ std::optional<QVariantMap> VQX3Config::unsavedValues(const QString& path) {
     return found == unsavedConfigurations().values.cend() ? std::nullopt : std::optional<QVariantMap>(*found);
 }
 
-std::shared_ptr<VQXLClient> VQX3Config::client() const {
-    return VQX3Container::defaultContainer()->component<VQXLClient>();
-}
-
 QList<VQX3Config::MirrorEntry>
 VQX3Config::localAndVQXLItemsMapWithVQXLConfig(std::shared_ptr<VQXLXSDConfigurationData> configuration) {
-    if (!configuration) {
-        if (auto c = client(); c && c->configurationManager()) {
-            configuration = c->configurationManager()->configurationData();
-        }
-    }
     const auto preferences = configuration ? configuration->userPreferences() : nullptr;
     auto library = [&preferences](const QString& key) { return preferences ? preferences->item(key) : nullptr; };
     return {{library(QStringLiteral("blockCameraWhenJoiningMeeting")), m_blockCameraItem, false,
@@ -328,7 +318,9 @@ void VQX3Config::syncVQXItemsAndSoftResetValuesWithVQXLConfig(std::shared_ptr<VQ
     syncAndReset(std::move(configuration), false);
 }
 
-void VQX3Config::autoconfigDidUpdate() { syncVQXItemsAndSoftResetValuesWithVQXLConfig(); }
+void VQX3Config::autoconfigDidUpdate(std::shared_ptr<VQXLXSDConfigurationData> configuration) {
+    syncVQXItemsAndSoftResetValuesWithVQXLConfig(std::move(configuration));
+}
 
 std::shared_ptr<VQXLXSDConfigItemBool> VQX3Config::itemForSelector(const QString& selector) const {
     if (selector == MuteMicrophoneWhenJoiningMeetingItemSelector) {

@@ -117,11 +117,12 @@ public:
     void holdWrites() { m_writesHeld = true; }
 
     // Copy the locked and obscured flags of the mirrored items from the library, reset
-    // their values, then save. A null configuration means the client's current one.
+    // their values, then save. A null configuration mirrors nothing (the flags and
+    // values stay), and still saves.
     void syncVQXItemsAndResetValuesWithVQXLConfig(std::shared_ptr<VQXLXSDConfigurationData> configuration = {});
     void syncVQXItemsAndSoftResetValuesWithVQXLConfig(std::shared_ptr<VQXLXSDConfigurationData> configuration = {});
     // A library update: a soft reset with the client's current configuration.
-    void autoconfigDidUpdate();
+    void autoconfigDidUpdate(std::shared_ptr<VQXLXSDConfigurationData> configuration);
 
     // The mirror table: one entry per mirrored setting.
     QList<MirrorEntry> localAndVQXLItemsMapWithVQXLConfig(std::shared_ptr<VQXLXSDConfigurationData> configuration);
@@ -168,7 +169,6 @@ public:
     // Saves what the local items keep elsewhere (the other phones in user defaults).
     void saveLocalVQXItems();
 
-    std::shared_ptr<VQXLClient> client() const;
     std::shared_ptr<VQX3FileManager> fileManager() const { return m_fileManager; }
 
     // The groups of the preferences.

@@ -6,6 +6,9 @@
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/Foundation/PropertyList.h"
 #include "Platform/KXU/VQX3Log.h"
+#include "Platform/VQXLibrary/VQXLClient.h"
+#include "Platform/VQXLibrary/VQXLConfigurationManager.h"
+#include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
 #include "Sources/Core/VQX3FileManager.h"
 
 #include <QFile>
@@ -26,8 +29,9 @@ std::optional<QVariantMap> dictionaryAtPath(const QString& path) {
 
 } // namespace
 
-VQX3ConfigFactory::VQX3ConfigFactory(std::shared_ptr<VQX3FileManager> fileManager)
-    : m_fileManager(fileManager ? std::move(fileManager) : std::make_shared<VQX3FileManager>()) {
+VQX3ConfigFactory::VQX3ConfigFactory(std::shared_ptr<VQX3FileManager> fileManager, ClientSource client)
+    : m_fileManager(fileManager ? std::move(fileManager) : std::make_shared<VQX3FileManager>()),
+      m_client(std::move(client)) {
     auto& center = NotificationCenter::defaultCenter();
     auto forward = [this](const Notification&) { libraryDidUpdateConfiguration(); };
     m_willReloginToken = std::make_unique<ObserverToken>(center.addObserver(
@@ -114,7 +118,10 @@ void VQX3ConfigFactory::libraryDidUpdateConfiguration() {
         std::lock_guard lock(m_mutex);
         current = m_config;
     }
-    if (current) {
-        current->autoconfigDidUpdate();
+    if (!current) {
+        return;
     }
+    const auto client = m_client ? m_client() : nullptr;
+    const auto manager = client ? client->configurationManager() : nullptr;
+    current->autoconfigDidUpdate(manager ? manager->configurationData() : nullptr);
 }

@@ -7,7 +7,6 @@
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Platform/VQXLibrary/VQXLConfigurationManager.h"
 #include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
-#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Launch/VQX3PublishedConfiguration.h"
 
 #include <QCoreApplication>
@@ -90,9 +89,7 @@ void VQX3ConfigurationStateManager::setState(VQX3ConfigurationState newState) {
 
 void VQX3ConfigurationStateManager::publishCurrentConfiguration() { publishConfigurationForState(state()); }
 
-std::shared_ptr<VQXLClient> VQX3ConfigurationStateManager::client() const {
-    return m_client ? m_client() : VQX3Container::defaultContainer()->component<VQXLClient>();
-}
+std::shared_ptr<VQXLClient> VQX3ConfigurationStateManager::client() const { return m_client ? m_client() : nullptr; }
 
 void VQX3ConfigurationStateManager::setIdentity() {
     m_publishedConfiguration->clear();

@@ -45,7 +45,8 @@ public:
 
     // The connection manager's connection state; not connected until one is given.
     void setConnectionStateBlock(ConnectionStateBlock block) { m_connectionState = std::move(block); }
-    // Where the client library's client comes from; the container's by default.
+    // Where the client library's client comes from, asked at each publish; none until
+    // one is given (the application gives its session's).
     void setClientBlock(ClientBlock block) { m_client = std::move(block); }
 
 private:

@@ -8,7 +8,6 @@
 #include "Platform/KXU/VQX3Log.h"
 #include "Sources/Core/VQX3RichObjectsDescriptions.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
-#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Launch/VQX3ProtocolHandler.h"
 
 #include <memory>
@@ -16,8 +15,6 @@
 namespace {
 
 using Utils = VQX3ConfigurationUtils;
-
-std::shared_ptr<VQXLClient> containerClient() { return VQX3Container::defaultContainer()->component<VQXLClient>(); }
 
 // The installed answers, else the library's own.
 template <class T>
@@ -43,7 +40,7 @@ void run(const VQX3ConfigurationUtils::Completion& completion) {
 } // namespace
 
 VQXLClientState VQX3ConfigurationUtils::Client::clientState() {
-    auto client = containerClient();
+    auto client = library();
     return client ? client->state() : VQXLClientState::Initial;
 }
 
@@ -54,19 +51,19 @@ void VQX3ConfigurationUtils::Client::resetBufferURL() {
 }
 
 void VQX3ConfigurationUtils::Client::startInteractiveReconfiguration(int method, const QVariantMap& arguments) {
-    if (auto client = containerClient()) {
+    if (auto client = library()) {
         client->startInteractiveReconfigurationWithConfigurationMethod(method, arguments);
     }
 }
 
 void VQX3ConfigurationUtils::Client::initializeAsZR(const QVariantMap& arguments) {
-    if (auto client = containerClient()) {
+    if (auto client = library()) {
         client->initializeAsZRWithArguments(arguments);
     }
 }
 
 void VQX3ConfigurationUtils::Client::logout(Completion completion) {
-    auto client = containerClient();
+    auto client = library();
     if (!client) {
         return;
     }

@@ -14,6 +14,7 @@ class VQX3SignInFlags;
 class VQX3XSDConfigurationItem;
 class VQXLXSDConfigItem;
 enum class VQXLClientState : int;
+class VQXLClient;
 
 // Class operations around the client's configuration: configuring from a settings-file
 // web address, reset, wipe and sign-out (VQX3ConfigurationUtils.cpp), and the settings
@@ -29,10 +30,14 @@ public:
     using Completion = std::function<void()>;
     using ButtonHandler = std::function<void(qint64 index)>;
 
-    // The client library's side of the operations: its state and its configuration steps.
-    // These answers are the container's client's; a test derives to answer anew.
+    // The client library's side of the operations: its state and its configuration steps,
+    // over the client its source answers at each ask (the application installs one over
+    // its session's client; a test derives to answer anew). Without a source there is no
+    // client: the state is the initial one and nothing is asked.
     class Client {
     public:
+        using Source = std::function<std::shared_ptr<VQXLClient>()>;
+        explicit Client(Source source = {}) : m_source(std::move(source)) {}
         virtual ~Client() = default;
         virtual VQXLClientState clientState();
         virtual void resetBufferURL();
@@ -40,6 +45,10 @@ public:
         virtual void initializeAsZR(const QVariantMap& arguments);
         // Signs out; the completion runs once the client has signed out.
         virtual void logout(Completion completion);
+
+    private:
+        std::shared_ptr<VQXLClient> library() const { return m_source ? m_source() : nullptr; }
+        Source m_source;
     };
 
     // The calls a sign-out or a reset affects. Until the call engine installs its own,

@@ -4,6 +4,7 @@
 
 class VQX3ConfigFactory;
 class VQXLClient;
+class VQX3ErrorPosting;
 
 // The signed-in user's session as the contact list sees it: the client library whose
 // configuration data names the user and says where to search, and the user's
@@ -15,4 +16,6 @@ public:
     virtual ~VQX3ContactsSession() = default;
     virtual std::shared_ptr<VQXLClient> client() = 0;
     virtual std::shared_ptr<VQX3ConfigFactory> configFactory() = 0;
+    // Where the list posts its service's problems (the process's error centre).
+    virtual VQX3ErrorPosting& errorPosts() = 0;
 };

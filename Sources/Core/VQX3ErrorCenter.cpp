@@ -10,7 +10,6 @@
 #include "Platform/VQXLibrary/VQXLConfigurationManager.h"
 #include "Platform/VQXLibrary/VQXLCredentialCache.h"
 #include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
-#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3Analytics.h"
 #include "Sources/Core/VQX3ErrorTranslator.h"
 #include "Sources/Core/VQX3ValueToString.h"
@@ -236,8 +235,8 @@ bool VQX3ErrorCenter::stringIsNotEmpty(const QVariant& value) {
 }
 
 std::shared_ptr<VQXLClient> VQX3ErrorCenter::client() {
-    if (!m_client) {
-        m_client = VQX3Container::defaultContainer()->component<VQXLClient>();
+    if (!m_client && m_clientSource) {
+        m_client = m_clientSource();
     }
     return m_client;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VQX3ErrorNotification.h"
+#include "VQX3ErrorPosting.h"
 
 #include "Sources/Core/VQX3CertificateError.h"
 
@@ -36,7 +37,7 @@ inline const QString VQX3ErrorCenterCertificateErrorDescriptionKey =
 // at most one entry per type. Every change is posted synchronously on the default
 // notification centre with the center as object and the entry under
 // VQX3ErrorCenterNotificationObjectKey. Main thread only.
-class VQX3ErrorCenter {
+class VQX3ErrorCenter final : public VQX3ErrorPosting {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3ErrorCenter");
     // Client certificate entries are 24 + certificate error type; server ones
@@ -45,15 +46,15 @@ public:
     static constexpr qint64 ServerCertificateBaseType = VQX3ErrorNotificationTypes::FirstServerCertificateError;
 
     VQX3ErrorCenter();
-    ~VQX3ErrorCenter();
+    ~VQX3ErrorCenter() override;
     VQX3ErrorCenter(const VQX3ErrorCenter&) = delete;
     VQX3ErrorCenter& operator=(const VQX3ErrorCenter&) = delete;
 
     static VQX3ErrorCenter& sharedInstance();
 
-    void addNotification(VQX3ErrorNotificationType type, const QVariant& data = QVariant());
+    void addNotification(VQX3ErrorNotificationType type, const QVariant& data = QVariant()) override;
     void addNotification(VQX3ErrorNotificationType type, const VQX3CredentialErrorDataPtr& data);
-    void removeNotification(VQX3ErrorNotificationType type);
+    void removeNotification(VQX3ErrorNotificationType type) override;
     void removeNotificationObject(const VQX3ErrorNotificationPtr& notification);
     bool hasNotification(VQX3ErrorNotificationType type) const;
     VQX3ErrorNotificationPtr notification(VQX3ErrorNotificationType type) const;
@@ -69,7 +70,7 @@ public:
     static bool stringIsNotEmpty(const QVariant& value);
 
     VQX3ErrorNotificationType errorNotificationForChallenge(const std::shared_ptr<VQXLChallenge>& challenge);
-    VQX3ErrorNotificationType errorNotificationForCredentialService(const QString& service);
+    VQX3ErrorNotificationType errorNotificationForCredentialService(const QString& service) override;
     VQX3ErrorNotificationType errorNotificationForChallenge(const std::shared_ptr<VQXLChallenge>& challenge,
                                                             const QString& service);
     void removeChallengeErrorNotification(const std::shared_ptr<VQXLChallenge>& challenge);
@@ -77,9 +78,13 @@ public:
     VQX3ErrorNotificationType errorNotificationForChallenge(const VQXLChallenge& challenge);
     void removeChallengeErrorNotification(const VQXLChallenge& challenge);
 
-    // The client library object, fetched from the container on first use.
+    // The client library object whose configuration says whether a service's
+    // credentials are set: the one set, else the source's, asked until it answers one
+    // (none until the application gives its session's).
+    using ClientSource = std::function<std::shared_ptr<VQXLClient>()>;
     std::shared_ptr<VQXLClient> client();
     void setClient(std::shared_ptr<VQXLClient> client) { m_client = std::move(client); }
+    void setClientSource(ClientSource source) { m_clientSource = std::move(source); }
 
     // Where the warning-triangle analytics go: the service-unavailable event when the
     // list fills, and its duration in seconds when it empties.
@@ -104,6 +109,7 @@ private:
     QList<VQX3ErrorNotificationPtr> m_notificationsArray;
     QDateTime m_firstNotificationDate;
     std::shared_ptr<VQXLClient> m_client;
+    ClientSource m_clientSource;
     std::function<void(const Error&)> m_reportUnavailable;
     std::function<void(double)> m_reportDuration;
 };

@@ -1,9 +1,5 @@
 #include "VQX3UserDefaultsUtil.h"
 
-#include "Platform/VQXLibrary/VQXLClient.h"
-#include "Platform/VQXLibrary/VQXLConfigurationManager.h"
-#include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
-#include "Sources/Core/Container/VQX3Container.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/SharedInstances.h"
 #include "Platform/Foundation/UserDefaults.h"
@@ -31,14 +27,6 @@ struct Providers {
     std::function<QString()> currentUserId;
     std::function<QRect()> mainWindowScreenGeometry = primaryScreenGeometry;
 };
-
-// The SIP user name of the client's provisioned configuration, read fresh each time.
-QString provisionedSipUserName() {
-    auto client = VQX3Container::defaultContainer()->component<VQXLClient>();
-    auto manager = client ? client->configurationManager() : nullptr;
-    auto data = manager ? manager->configurationData() : nullptr;
-    return data ? data->valueForKeyPath(QStringLiteral("sipConfiguration.sipUsername")).toString() : QString();
-}
 
 Providers& providers() {
     static SharedSlot<Providers> instance([](Providers&) {
@@ -419,7 +407,7 @@ QString VQX3UserDefaultsUtil::currentUserId() {
         std::lock_guard lock(providers().mutex);
         provider = providers().currentUserId;
     }
-    QString userId = provider ? provider() : provisionedSipUserName();
+    QString userId = provider ? provider() : QString();
     if (userId.isEmpty()) {
         userId = QString(); // an empty name is no user
     }

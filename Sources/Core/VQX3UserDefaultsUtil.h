@@ -56,10 +56,10 @@ public:
     inline static constexpr int NilValuePolicyKeepStoredValue = 0;
     inline static constexpr int NilValuePolicyRemoveKey = 1;
 
-    // Where the accessor learns the current user and the main window's screen. By
-    // default the user id is the SIP user name of the client's provisioned
-    // configuration (a null string while nothing is provisioned); a provider given
-    // here answers instead. The screen provider gives the available
+    // Where the accessor learns the current user and the main window's screen. The
+    // user id is the provider's answer (the application's gives the SIP user name of
+    // its client's provisioned configuration); without a provider there is no user
+    // (a null string), as while nothing is provisioned. The screen provider gives the available
     // geometry of the main window's screen, or of the primary screen when the window
     // has none, or an empty rectangle without any screen; the default gives the
     // primary screen's. An empty function restores the default.
@@ -88,8 +88,7 @@ public:
     static void setShouldSkipInApplicationTutorial(bool skip);
     static bool debugModeEnabled();
 
-    // The provisioned SIP user name, read fresh on every call; null while nothing
-    // is provisioned.
+    // The provider's user id, read fresh on every call; null while there is none.
     static QString currentUserId();
 
     static bool isShowingAlertDisabledForKey(const QString& key);

@@ -18,7 +18,6 @@
 #include "Platform/VornuKexcore/Media/KXVideoInterface.h"
 #include "Platform/VornuKexcore/Media/KXVideoSink.h"
 #include "Platform/VornuKexcore/User/KXClient.h"
-#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3CallNotifications.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 
@@ -171,8 +170,9 @@ void VQX3Devices::installCalls(std::shared_ptr<Calls> calls) { InstalledAnswers:
 
 VQX3Devices::Calls& VQX3Devices::calls() { return InstalledAnswers::current<Calls, Calls>(); }
 
-VQX3Devices::VQX3Devices()
-    : m_volumes([this] { return m_audioInterface; },
+VQX3Devices::VQX3Devices(ClientSource client)
+    : m_client(std::move(client)),
+      m_volumes([this] { return m_audioInterface; },
                 [this] { return m_selectedSpeaker ? m_selectedSpeaker->name() : QString(); }) {
     // The machine's sleep detaches from the SDK and its wake attaches again, which
     // re-reads every list and hands the devices to the SDK anew.
@@ -196,8 +196,8 @@ void VQX3Devices::setupMediaInterfaces() {
     VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("setupMediaInterfaces"));
     // A second attach first ends the observations of the first one.
     clearMediaInterfaces();
-    // The client is made here when it does not exist yet.
-    auto client = VQX3Container::defaultContainer()->component<VQXLClient>();
+    // The application's source makes the client here when it does not exist yet.
+    auto client = m_client ? m_client() : nullptr;
     auto sdk = client ? client->sdkClient() : nullptr;
     auto services = sdk ? sdk->mediaServices() : KXMediaServicesInstance::sharedInstance();
     m_audioInterface = services ? services->audioInterface() : nullptr;

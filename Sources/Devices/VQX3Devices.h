@@ -27,6 +27,7 @@ class KXVideoCapturerOSX;
 class KXVideoSink;
 class Error;
 class KXVideoInterface;
+class VQXLClient;
 
 // Notification names of the device model. Connected notifications carry the device
 // (std::shared_ptr<KXAudioDevice> or std::shared_ptr<KXVideoCaptureDevice>), the
@@ -99,7 +100,12 @@ public:
     static QString stringForCapturerState(CapturerState state);
     static QString stringForCapturerRequest(CapturerRequest request);
 
-    VQX3Devices();
+    // Where the client library's client comes from, asked at each attach: the SDK's media
+    // services are its SDK client's. Without one the devices attach to the process's
+    // media services and make no client.
+    using ClientSource = std::function<std::shared_ptr<VQXLClient>()>;
+
+    explicit VQX3Devices(ClientSource client = {});
     ~VQX3Devices();
     VQX3Devices(const VQX3Devices&) = delete;
     VQX3Devices& operator=(const VQX3Devices&) = delete;
@@ -290,6 +296,7 @@ private:
     bool m_choosingAmongKnownDevices = false;
     std::vector<std::function<void()>> m_mediaDevicesWaiters;
 
+    ClientSource m_client;
     VQX3DeviceVolumes m_volumes;
     VQX3DeviceSettingsChoices m_tempSettings;
 

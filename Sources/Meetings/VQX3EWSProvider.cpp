@@ -540,10 +540,15 @@ void VQX3EWSProvider::ewsServiceDidRemoveCalendars(VQX3EWSService&, const VQX3EW
     }
 }
 
+VQX3ErrorPosting& VQX3EWSProvider::errorPosts() const {
+    const auto session = m_session.lock();
+    return session ? session->errorPosts() : droppedErrorPosts();
+}
+
 void VQX3EWSProvider::showErrorNotification(qint64 type, const Error& error) {
     VQX3Log::error("[%@] Showing EWS error notification: %@", ClassName, error.description());
     VQX3Analytics::reportEWSErrorNotifcationType(type);
-    VQX3ErrorCenter::sharedInstance().addNotification(type, QVariant::fromValue(error));
+    errorPosts().addNotification(type, QVariant::fromValue(error));
 }
 
 void VQX3EWSProvider::showClientCertificateErrorNotification(int type, const Error& error) {
@@ -562,7 +567,7 @@ void VQX3EWSProvider::showServerCertificateErrorNotification(int type, const Err
 
 void VQX3EWSProvider::showEWSErrorNotification(const Error& error) {
     const qint64 code = error.code();
-    const auto plain = [&error](qint64 type) { showErrorNotification(type, error); };
+    const auto plain = [this, &error](qint64 type) { showErrorNotification(type, error); };
     const auto certificate = [&error](bool client, int type) {
         if (client) {
             showClientCertificateErrorNotification(type, error);
@@ -617,7 +622,7 @@ void VQX3EWSProvider::showEWSErrorNotification(const Error& error) {
 
 void VQX3EWSProvider::hideEWSErrorNotifications() {
     VQX3ErrorCenter::removeCertificateErrorNotification(VQX3CertificateErrorSource::EWS);
-    auto& center = VQX3ErrorCenter::sharedInstance();
+    auto& center = errorPosts();
     for (const qint64 type :
          {EWSConfigurationErrorType, EWSInvalidCredentialsErrorType, EWSClientErrorType,
           EWSServerVersionUnsupportedErrorType, EWSServerErrorType, EWSMissingCredentialsErrorType}) {

@@ -20,6 +20,7 @@ class VQX3CalendarSourceProtocol;
 class VQX3LocalCalendar;
 class VQX3Meeting;
 class VQX3MeetingsSession;
+class VQX3ErrorPosting;
 
 // The signed-in user's meetings, from the desktop's own calendars and from the calendar
 // server, in one registry of calendars that the user picks from (the choice is kept in
@@ -102,15 +103,17 @@ public:
                                    std::function<void(const VQX3EWSCalendarList&)> completion) override;
     void ewsServiceDidRemoveCalendars(VQX3EWSService& service, const VQX3EWSCalendarList& calendars) override;
 
-    static void showEWSErrorNotification(const Error& error);
+    // The entries go to the session's error centre (nowhere once the session is gone).
+    void showEWSErrorNotification(const Error& error);
     // One error-center entry of a type; a client or server certificate problem of a
     // certificate error type (0 expired, 1 missing, 2 revoked, 3 other).
-    static void showErrorNotification(qint64 type, const Error& error);
+    void showErrorNotification(qint64 type, const Error& error);
     static void showClientCertificateErrorNotification(int type, const Error& error);
     static void showServerCertificateErrorNotification(int type, const Error& error);
-    static void hideEWSErrorNotifications();
+    void hideEWSErrorNotifications();
 
 private:
+    VQX3ErrorPosting& errorPosts() const;
     void setState(State state);
     void retry(void (VQX3EWSProvider::*operation)());
     void requestAccessToCalendarEvents();

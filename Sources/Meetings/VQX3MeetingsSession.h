@@ -7,6 +7,7 @@ class VQX3ConnectionManager;
 class VQX3EWSProvider;
 class VQX3OutlookAddOnProvider;
 class VQXLClient;
+class VQX3ErrorPosting;
 
 // The signed-in user's session as the meetings engine sees it: the meetings manager,
 // the call sessions a meeting is joined in, the connection that keeps the user's
@@ -23,4 +24,6 @@ public:
     virtual std::shared_ptr<VQX3ConnectionManager> connectionManager() = 0;
     virtual std::shared_ptr<VQXLClient> client() = 0;
     virtual std::shared_ptr<VQX3OutlookAddOnProvider> outlookAddOnProvider() = 0;
+    // Where the portal and the mailbox post their problems (the process's error centre).
+    virtual VQX3ErrorPosting& errorPosts() = 0;
 };

@@ -397,7 +397,7 @@ void VQX3UnifiedPortalManager::sendClientInfo(const VQX3PortalURLData& data) {
 }
 
 void VQX3UnifiedPortalManager::handleError(const std::optional<Error>& error) {
-    auto& center = VQX3ErrorCenter::sharedInstance();
+    auto& center = m_session->errorPosts();
     const VQX3ErrorNotificationType credentialEntry =
         center.errorNotificationForCredentialService(VQXLCredentialServiceNames::UnifiedPortal);
     if (!error) {

@@ -34,6 +34,7 @@
 #include "Platform/Foundation/Localization.h"
 #include "Sources/Core/VQX3EndpointAddressParser.h"
 #include "Sources/Core/VQX3ErrorCenter.h"
+#include "Sources/Core/VQX3ErrorPosting.h"
 #include "Sources/Support/VQX3NSString.h"
 
 #include <QLocale>
@@ -205,6 +206,11 @@ void VQX3ContactsManager::setContactService(const std::shared_ptr<KXContactServi
     m_searchManager->setContactService(service);
     replaceUserDetailsProvider();
     updateSearchLocation();
+}
+
+VQX3ErrorPosting& VQX3ContactsManager::errorPosts() const {
+    const auto session = m_session.lock();
+    return session ? session->errorPosts() : droppedErrorPosts();
 }
 
 std::shared_ptr<VQXLXSDConfigurationData> VQX3ContactsManager::configurationData() const {
@@ -1054,7 +1060,7 @@ void VQX3ContactsManager::retrieveContactNameWithAddress(const QString& address,
 void VQX3ContactsManager::contactServiceAvailable(const std::shared_ptr<KXContactService>& service) {
     VQX3Log::info(QStringLiteral("[%@] Contact service %@ is available. { Called from: %@ }"), ClassName,
                   VQX3KXDescriptions::description(service), description());
-    VQX3ErrorCenter::sharedInstance().removeNotification(ContactServiceUnavailableEntry);
+    errorPosts().removeNotification(ContactServiceUnavailableEntry);
     restoreSavedFilter();
     NotificationCenter::defaultCenter().post(VQX3ContactServiceDidBecomeAvailableNotification,
                                              QVariant::fromValue(service));
@@ -1064,7 +1070,7 @@ void VQX3ContactsManager::contactServiceAvailable(const std::shared_ptr<KXContac
 void VQX3ContactsManager::contactServiceUnavailable(const std::shared_ptr<KXContactService>& service) {
     VQX3Log::info(QStringLiteral("[%@] Contact service %@ is unavailable. { Called from: %@ }"), ClassName,
                   VQX3KXDescriptions::description(service), description());
-    VQX3ErrorCenter::sharedInstance().addNotification(ContactServiceUnavailableEntry);
+    errorPosts().addNotification(ContactServiceUnavailableEntry);
 }
 
 void VQX3ContactsManager::contactServiceProviderForSourceTypeDidFailWithError(
@@ -1074,7 +1080,7 @@ void VQX3ContactsManager::contactServiceProviderForSourceTypeDidFailWithError(
                        "from: %@ }"),
         ClassName, VQX3KXDescriptions::description(service),
         VQX3ValueToString::stringWithKXContactSourceType(int(source)), error.description(), description());
-    auto& center = VQX3ErrorCenter::sharedInstance();
+    auto& center = errorPosts();
     if (source == KXContactSourceType::Enterprise) {
         if (VQX3ErrorCenter::addCertificateErrorNotification(certificateErrorSource(), error)) {
             center.removeNotification(EnterpriseContactsProviderFailedEntry);
@@ -1098,9 +1104,9 @@ void VQX3ContactsManager::contactServiceDidReloadData(const std::shared_ptr<KXCo
                   VQX3ValueToString::stringWithSupportedPhoneNumberTypes(phoneTypes), description());
     for (const auto source : service->availableContactSourceTypes()) {
         if (source == KXContactSourceType::Local) {
-            VQX3ErrorCenter::sharedInstance().removeNotification(LocalContactsProviderFailedEntry);
+            errorPosts().removeNotification(LocalContactsProviderFailedEntry);
         } else if (source == KXContactSourceType::Enterprise) {
-            VQX3ErrorCenter::sharedInstance().removeNotification(EnterpriseContactsProviderFailedEntry);
+            errorPosts().removeNotification(EnterpriseContactsProviderFailedEntry);
             VQX3ErrorCenter::removeCertificateErrorNotification(certificateErrorSource());
         }
     }

@@ -28,6 +28,7 @@ class ContactGroupManager;
 class VQX3Config;
 class VQX3ContactSearchManager;
 class VQX3ContactsSession;
+class VQX3ErrorPosting;
 class VQX3UserDetailsProvider;
 class VQXLXSDConfigurationData;
 
@@ -175,6 +176,8 @@ public:
     // the client library's configuration has it switched on with a server and a port,
     // else the presence server.
     VQX3CertificateErrorSource certificateErrorSource() const;
+    // The session's error centre; posts go nowhere without a session.
+    VQX3ErrorPosting& errorPosts() const;
 
     // KXContactServiceDelegate
     void contactServiceAvailable(const std::shared_ptr<KXContactService>& service) override;

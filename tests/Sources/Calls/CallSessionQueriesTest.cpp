@@ -128,7 +128,8 @@ TEST_F(CallSessionQueriesTest, TheRemoteContactNamesTheCallAndEveryAnswerOfTheLo
 }
 
 TEST_F(CallSessionQueriesTest, EveryDeskPhoneErrorIsShownWhereItsTableSays) {
-    auto sharedControl = VQX3SharedControlManager::create(user->sharedControlService(), configFactory());
+    auto sharedControl = VQX3SharedControlManager::create(user->sharedControlService(), configFactory(),
+                                                          VQX3ErrorCenter::sharedInstance());
     struct Row {
         int code;
         bool alert;

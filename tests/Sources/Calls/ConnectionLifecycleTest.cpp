@@ -302,7 +302,7 @@ TEST_F(ConnectionLifecycleFixture, FailuresOnAllServersReportTheFatalOnesOnlyWhe
 }
 
 TEST(ConnectionStateManagerTest, TransitionsPostOnceAndADisconnectionErrorIsNeverLost) {
-    VQX3ConnectionStateManager state;
+    VQX3ConnectionStateManager state(VQX3ErrorCenter::sharedInstance());
     QList<int> objects;
     QList<bool> withError;
     auto token = NotificationCenter::defaultCenter().addObserver(

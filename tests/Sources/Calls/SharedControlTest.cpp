@@ -18,7 +18,8 @@ protected:
     void SetUp() override {
         CallEngineTest::SetUp();
         ScreenStateSource::setCurrent(sleepSource);
-        sharedControl = VQX3SharedControlManager::create(user->sharedControlService(), configFactory());
+        sharedControl = VQX3SharedControlManager::create(user->sharedControlService(), configFactory(),
+                                                         VQX3ErrorCenter::sharedInstance());
     }
     void TearDown() override {
         sharedControl.reset();

@@ -111,6 +111,29 @@ TEST(LocalPreferencesTest, SoftResetKeepsUserChangesFullResetAppliesLibrary) {
     EXPECT_FALSE(config.blockCameraWhenJoiningMeetingItem()->locked());
 }
 
+TEST(LocalPreferencesTest, ALibraryUpdateFollowsTheConfigurationOfTheFactorysClient) {
+    auto client = std::make_shared<VQXLClient>(std::make_shared<VQXLDeviceData>());
+    auto data = libraryWith(QStringLiteral("no"), QStringLiteral("yes"));
+    data->itemForKeyPath(QStringLiteral("userPreferences.muteMicWhenJoiningMeeting"))->setLocked(true);
+    client->configurationManager()->setConfigurationData(data);
+    VQX3ConfigFactory factory(std::make_shared<VQX3FileManager>(), [client] { return client; });
+    const auto followed = factory.currentConfig();
+    VQX3ConfigFactory unbound(std::make_shared<VQX3FileManager>());
+    const auto kept = unbound.currentConfig();
+    const bool templateMute = kept->muteMicrophoneWhenJoiningMeeting();
+    const bool templateBlock = kept->blockCameraWhenJoiningMeeting();
+
+    NotificationCenter::defaultCenter().post(
+        VQXLConfigurationUpdateManagerDidUpdateConfigurationAndWillReloginClientNotification);
+    EXPECT_FALSE(followed->muteMicrophoneWhenJoiningMeeting());
+    EXPECT_TRUE(followed->muteMicrophoneWhenJoiningMeetingItem()->locked());
+    EXPECT_TRUE(followed->blockCameraWhenJoiningMeeting());
+    EXPECT_EQ(kept->muteMicrophoneWhenJoiningMeeting(), templateMute) << "no client: nothing is mirrored";
+    EXPECT_EQ(kept->blockCameraWhenJoiningMeeting(), templateBlock);
+    EXPECT_FALSE(kept->muteMicrophoneWhenJoiningMeetingItem()->locked());
+    EXPECT_TRUE(factory.removeConfigFile());
+}
+
 TEST(LocalPreferencesTest, FactoryCurrentObjectTemplateAndLevelSeven) {
     auto files = std::make_shared<VQX3FileManager>();
     VQX3ConfigFactory factory(files);

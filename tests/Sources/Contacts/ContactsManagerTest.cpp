@@ -2,6 +2,7 @@
 #include "Sources/Contacts/Model/VQX3ContactSearchManager.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Contacts/Model/VQX3UserDetailsProvider.h"
+#include "Sources/Contacts/VQX3ContactsSession.h"
 #include "Sources/Contacts/Presence/VQX3PresenceManager.h"
 #include "Sources/Configuration/VQX3Config.h"
 #include "Sources/Configuration/VQX3ConfigFactory.h"
@@ -10,6 +11,7 @@
 #include "Sources/Core/Container/VQX3Assembly.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3ErrorCenter.h"
+#include "Sources/Core/VQX3ErrorPosting.h"
 #include "Sources/Support/VQX3NSString.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
 
@@ -1021,3 +1023,37 @@ INSTANTIATE_TEST_SUITE_P(Directories, ManagerDirectoryTest,
                          [](const auto& info) { return info.param == KXDirectoryType::LDAP ? "Ldap" : "Simulated"; });
 
 } // namespace
+
+// The list posts its service's problems to the errors its session answers, and nowhere
+// without a session: never to the process's error centre behind the session's back.
+TEST(ContactsManagerErrorPostsTest, TheListPostsToItsSessionsErrorsAndNowhereWithoutOne) {
+    class Recorded final : public VQX3ErrorPosting {
+    public:
+        void addNotification(VQX3ErrorNotificationType type, const QVariant&) override { added.append(type); }
+        void removeNotification(VQX3ErrorNotificationType type) override { removed.append(type); }
+        VQX3ErrorNotificationType errorNotificationForCredentialService(const QString&) override { return 1; }
+        QList<qint64> added;
+        QList<qint64> removed;
+    };
+    class OwnErrors final : public VQX3ContactsSession {
+    public:
+        std::shared_ptr<VQXLClient> client() override { return nullptr; }
+        std::shared_ptr<VQX3ConfigFactory> configFactory() override { return nullptr; }
+        VQX3ErrorPosting& errorPosts() override { return errors; }
+        Recorded errors;
+    };
+    const auto session = std::make_shared<OwnErrors>();
+    const auto manager = std::make_shared<VQX3ContactsManager>(std::weak_ptr<VQX3ContactsSession>(session));
+    manager->contactServiceUnavailable(nullptr);
+    manager->contactServiceProviderForSourceTypeDidFailWithError(nullptr, KXContactSourceType::Local,
+                                                                 Error(QStringLiteral("Test"), 3));
+    EXPECT_EQ(session->errors.added, (QList<qint64>{VQX3ContactsManager::ContactServiceUnavailableEntry,
+                                                    VQX3ContactsManager::LocalContactsProviderFailedEntry}));
+    auto& center = VQX3ErrorCenter::sharedInstance();
+    EXPECT_FALSE(center.hasNotification(VQX3ContactsManager::ContactServiceUnavailableEntry));
+    EXPECT_FALSE(center.hasNotification(VQX3ContactsManager::LocalContactsProviderFailedEntry));
+
+    const auto unbound = std::make_shared<VQX3ContactsManager>();
+    unbound->contactServiceUnavailable(nullptr);
+    EXPECT_FALSE(center.hasNotification(VQX3ContactsManager::ContactServiceUnavailableEntry));
+}

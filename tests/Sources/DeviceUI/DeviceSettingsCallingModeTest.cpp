@@ -15,6 +15,7 @@
 #include "Sources/Calls/VQX3VideoFeatureManager.h"
 #include "Sources/Calls/VQX3CallEngineSettings.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
+#include "Sources/Core/VQX3ErrorCenter.h"
 #include "Sources/Calls/VQX3OtherPhonesProvider.h"
 #include "Sources/DeviceUI/VQX3CallingModeImages.h"
 #include "Sources/Support/VQX3ColorExtension.h"
@@ -146,7 +147,8 @@ protected:
         user->start();
         ASSERT_TRUE(TestSupport::runUntil([this] { return user->isRegistered(); }));
         const auto settings = VQX3Container::defaultContainer()->component<VQX3ConfigFactory>();
-        sharedControl = VQX3SharedControlManager::create(user->sharedControlService(), settings);
+        sharedControl =
+            VQX3SharedControlManager::create(user->sharedControlService(), settings, VQX3ErrorCenter::sharedInstance());
         otherPhone = VQX3OtherPhoneManager::create(user->otherPhoneService(), settings);
         VQX3DeviceSettingsViewController::setCallingModeServices(
             {[this] { return sharedControl; }, [this] { return otherPhone; }, [this] { return calls; }});
