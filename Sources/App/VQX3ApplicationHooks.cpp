@@ -261,7 +261,7 @@ public:
         return sessions ? sessions->numberOfCallsIncludingPreparativeCalls(true) : 0;
     }
     QString tooltipForActiveCalls() override {
-        auto provider = VQX3OtherPhonesProvider::sharedInstanceIfMade();
+        auto provider = m_session->otherPhonesProviderIfMade();
         return provider ? provider->tooltipForActiveCalls() : QString();
     }
     bool isOtherPhoneActivated() override {
@@ -398,7 +398,7 @@ void VQX3ApplicationHooks::install(const std::shared_ptr<VQX3UserSession>& sessi
     // The call menus' statistics entry shows the call's statistics window.
     VQX3P2PCallStatisticsWindowController::install(session);
     VQX3RoomSystemsInstall::install();
-    VQX3ConferenceUIInstall::install(session, session, session);
+    VQX3ConferenceUIInstall::install(session, session, session, session);
     VQX3CallHistoryInstall::install(session);
     VQX3MeetingsUIInstall::install(session);
     VQX3ContactsUIInstall::install(session);

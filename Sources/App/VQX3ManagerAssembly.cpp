@@ -74,8 +74,9 @@ VQX3Definition VQX3ManagerAssembly::devices() const {
 
 VQX3Definition VQX3ManagerAssembly::collaborationManager() const {
     return VQX3Definition::withClass<VQX3CollaborationManager>(
-        QStringLiteral("collaborationManager"), VQX3Scope::Singleton,
-        [this](VQX3Resolution&) { return std::make_shared<VQX3CollaborationManager>(userSession()); });
+        QStringLiteral("collaborationManager"), VQX3Scope::Singleton, [this](VQX3Resolution&) {
+            return std::make_shared<VQX3CollaborationManager>(userSession(), userSession()->alertHandler());
+        });
 }
 
 VQX3Definition VQX3ManagerAssembly::meetingsManager() const {

@@ -19,6 +19,7 @@
 #include "Sources/SignIn/VQX3CloudManager.h"
 #include "Sources/SignIn/VQX3OAuthManager.h"
 #include "Sources/SignIn/VQX3ProxyAuthenticationManager.h"
+#include "Sources/UserNotifications/VQX3UserNotificationManager.h"
 
 std::shared_ptr<VQX3UserSession> VQX3UserSession::owningUserManagers(std::weak_ptr<VQX3Container> container) {
     return std::shared_ptr<VQX3UserSession>(new VQX3UserSession(std::move(container), true));
@@ -146,4 +147,8 @@ VQX3ErrorPosting& VQX3UserSession::errorPosts() { return errorCenter(); }
 
 std::shared_ptr<VQX3CollaborationManager> VQX3UserSession::collaborationManager() {
     return component<VQX3CollaborationManager>();
+}
+
+std::shared_ptr<VQX3UserNotificationManager> VQX3UserSession::userNotificationManager() {
+    return component<VQX3UserNotificationManager>();
 }

@@ -4,6 +4,7 @@
 #include "Sources/CallUI/VQX3CallMenusSession.h"
 #include "Sources/Collaboration/VQX3CollaborationSession.h"
 #include "Sources/Contacts/VQX3ContactsSession.h"
+#include "Sources/UserNotifications/VQX3UserNotificationsSession.h"
 
 #include <memory>
 
@@ -32,6 +33,7 @@ class VQX3UserSession final : public VQX3CallHistorySession,
                               public VQX3CollaborationSession,
                               public VQX3CallMenusSession,
                               public VQX3ContactsSession,
+                              public VQX3UserNotificationsSession,
                               public std::enable_shared_from_this<VQX3UserSession> {
 public:
     // The application's session, owning the user's managers over this graph, whose
@@ -56,6 +58,8 @@ public:
     std::shared_ptr<VQX3CallLogsManager> callLogsManager() override;
     std::shared_ptr<VQX3EWSProvider> meetingsManager() override;
     std::shared_ptr<VQX3CollaborationManager> collaborationManager() override;
+    // The graph's, made with the notification windows at the launch.
+    std::shared_ptr<VQX3UserNotificationManager> userNotificationManager() override;
     // The user's call menus, made at the first ask over this session (for a test's own
     // graph too: the menus are no entry of the graph).
     std::shared_ptr<VQX3CallMenuManager> callMenuManager() override;

@@ -6,7 +6,7 @@
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Calls/VQX3LineAppearanceGroup.h"
-#include "Sources/Calls/VQX3CallsSession.h"
+#include "Sources/CallFeatures/VQX3CallFeaturesSession.h"
 #include "Sources/Core/VQX3ContactNotifications.h"
 #include "Sources/Core/VQX3UserDetailsNotifications.h"
 #include "Sources/Support/VQX3FontExtension.h"
@@ -42,7 +42,7 @@ private:
 };
 } // namespace
 
-VQX3BLADisclosureViewController::VQX3BLADisclosureViewController(std::shared_ptr<VQX3CallsSession> session,
+VQX3BLADisclosureViewController::VQX3BLADisclosureViewController(std::shared_ptr<VQX3CallFeaturesSession> session,
                                                                  const QString& title, VQX3FeaturePanelSection section,
                                                                  void*, QWidget* parent)
     : VQX3DisclosureViewController(title, static_cast<qint64>(section), parent), m_session(std::move(session)) {

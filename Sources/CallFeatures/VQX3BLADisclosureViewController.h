@@ -20,7 +20,7 @@ inline const QString VQX3AutomationBLALineItemIdentifier = QStringLiteral("VQX3A
 inline const QString VQX3AutomationBLAOwnLineItemIdentifier = QStringLiteral("VQX3AutomationBLAOwnLineItemIdentifier");
 
 class QAction;
-class VQX3CallsSession;
+class VQX3CallFeaturesSession;
 class QMenu;
 class QVBoxLayout;
 class VQX3HoverButton;
@@ -37,7 +37,7 @@ public:
     inline static const QString ClassName = QStringLiteral("VQX3BLADisclosureViewController");
 
     // The session's call sessions give the lines and their calls.
-    VQX3BLADisclosureViewController(std::shared_ptr<VQX3CallsSession> session, const QString& title,
+    VQX3BLADisclosureViewController(std::shared_ptr<VQX3CallFeaturesSession> session, const QString& title,
                                     VQX3FeaturePanelSection section, void* delegate, QWidget* parent = nullptr);
 
     QList<VQX3BLAItemViewController*> bridgedLineViewControllers() const;
@@ -66,7 +66,7 @@ public:
 private:
     QAction* lineAppearanceMenuItem(const QString& title, const QImage& icon, const QImage& alternateIcon,
                                     QObject* owner);
-    const std::shared_ptr<VQX3CallsSession> m_session;
+    const std::shared_ptr<VQX3CallFeaturesSession> m_session;
     QVBoxLayout* m_stack = nullptr;
     QList<QPointer<VQX3BLAItemViewController>> m_rows;
     std::vector<ObserverToken> m_tokens;

@@ -10,7 +10,7 @@
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3LineAppearanceGroup.h"
-#include "Sources/Calls/VQX3CallsSession.h"
+#include "Sources/CallFeatures/VQX3CallFeaturesSession.h"
 #include "Sources/Core/VQX3ContactNotifications.h"
 #include "Sources/Core/VQX3MessagingNotifications.h"
 #include "Sources/Support/VQX3FontExtension.h"
@@ -40,7 +40,7 @@ constexpr int BLAOptionButtonGap = 5;
 
 } // namespace
 
-VQX3BLAItemViewController::VQX3BLAItemViewController(std::shared_ptr<VQX3CallsSession> session,
+VQX3BLAItemViewController::VQX3BLAItemViewController(std::shared_ptr<VQX3CallFeaturesSession> session,
                                                      std::shared_ptr<VQX3LineAppearanceGroup> group,
                                                      VQX3BLAItemViewControllerDelegate* delegate, QWidget* parent)
     : QWidget(parent), m_session(std::move(session)), m_group(std::move(group)), m_delegate(delegate) {

@@ -39,7 +39,7 @@ class QAction;
 class QMenu;
 class QVBoxLayout;
 class VQX3CallSession;
-class VQX3CallsSession;
+class VQX3CallFeaturesSession;
 class VQX3HoverButton;
 class VQX3ImageView;
 class VQX3LineAppearanceGroup;
@@ -69,7 +69,8 @@ public:
     inline static constexpr int HeaderHeight = 39;
 
     // The line's calls come from the session's call sessions.
-    VQX3BLAItemViewController(std::shared_ptr<VQX3CallsSession> session, std::shared_ptr<VQX3LineAppearanceGroup> group,
+    VQX3BLAItemViewController(std::shared_ptr<VQX3CallFeaturesSession> session,
+                              std::shared_ptr<VQX3LineAppearanceGroup> group,
                               VQX3BLAItemViewControllerDelegate* delegate, QWidget* parent = nullptr);
     ~VQX3BLAItemViewController() override;
 
@@ -132,7 +133,7 @@ private:
     // A menu entry drawn by the entry view, with its icon and hover icon.
     QAction* addMenuEntry(QMenu* menu, const QString& title, const QString& icon);
 
-    const std::shared_ptr<VQX3CallsSession> m_session;
+    const std::shared_ptr<VQX3CallFeaturesSession> m_session;
     std::shared_ptr<VQX3LineAppearanceGroup> m_group;
     // The entry views ask the row whether a click closes the menu: it always does.
     std::shared_ptr<VQX3LineAppearanceMenuItemViewDelegate> m_menuItemViewDelegate =

@@ -8,7 +8,8 @@
 #include <QVBoxLayout>
 
 VQX3CallFeatureCollectionDisclosureViewController::VQX3CallFeatureCollectionDisclosureViewController(
-    std::shared_ptr<VQX3CallsSession> session, const QString& title, VQX3FeaturePanelSection section, QWidget* parent)
+    std::shared_ptr<VQX3CallFeaturesSession> session, const QString& title, VQX3FeaturePanelSection section,
+    QWidget* parent)
     : VQX3CallFeatureDisclosureViewController(std::move(session), title, section, parent) {
     updateFeatureItems();
 }

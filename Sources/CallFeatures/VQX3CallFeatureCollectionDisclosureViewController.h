@@ -11,8 +11,9 @@
 class VQX3CallFeatureCollectionDisclosureViewController : public VQX3CallFeatureDisclosureViewController {
     Q_OBJECT
 public:
-    VQX3CallFeatureCollectionDisclosureViewController(std::shared_ptr<VQX3CallsSession> session, const QString& title,
-                                                      VQX3FeaturePanelSection section, QWidget* parent = nullptr);
+    VQX3CallFeatureCollectionDisclosureViewController(std::shared_ptr<VQX3CallFeaturesSession> session,
+                                                      const QString& title, VQX3FeaturePanelSection section,
+                                                      QWidget* parent = nullptr);
     static const QList<qint64>& supportedFeatureTypes();
     void updateFeatureItems() override;
     double contentViewHeight() const override;

@@ -17,7 +17,8 @@
 #include <QVBoxLayout>
 
 VQX3CallFeatureDisclosureViewController::VQX3CallFeatureDisclosureViewController(
-    std::shared_ptr<VQX3CallsSession> session, const QString& title, VQX3FeaturePanelSection section, QWidget* parent)
+    std::shared_ptr<VQX3CallFeaturesSession> session, const QString& title, VQX3FeaturePanelSection section,
+    QWidget* parent)
     : VQX3DisclosureViewController(title, static_cast<qint64>(section), parent), m_session(std::move(session)) {
     Q_ASSERT(m_session);
     setObjectName(VQX3AutomationFeatureSectionIdentifier + QString::number(featureType()));

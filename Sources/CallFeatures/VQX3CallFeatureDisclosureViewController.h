@@ -13,7 +13,7 @@
 class VQX3CallFeatureManager;
 class QVBoxLayout;
 class VQX3CallFeatureItem;
-class VQX3CallsSession;
+class VQX3CallFeaturesSession;
 class VQX3CallFeatureItemViewController;
 
 // A collapsible section of the feature panel whose rows are feature rows built from the
@@ -27,7 +27,7 @@ public:
     inline static const QString ClassName = QStringLiteral("VQX3CallFeatureDisclosureViewController");
 
     // The rows call their numbers through the session's call sessions.
-    VQX3CallFeatureDisclosureViewController(std::shared_ptr<VQX3CallsSession> session, const QString& title,
+    VQX3CallFeatureDisclosureViewController(std::shared_ptr<VQX3CallFeaturesSession> session, const QString& title,
                                             VQX3FeaturePanelSection section, QWidget* parent = nullptr);
     ~VQX3CallFeatureDisclosureViewController() override;
 
@@ -54,7 +54,7 @@ protected:
 protected:
     // The session's call features manager now.
     std::shared_ptr<VQX3CallFeatureManager> callFeatureManager() const;
-    const std::shared_ptr<VQX3CallsSession> m_session;
+    const std::shared_ptr<VQX3CallFeaturesSession> m_session;
 
 private:
     QVBoxLayout* m_rows = nullptr;

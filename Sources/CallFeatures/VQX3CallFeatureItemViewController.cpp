@@ -14,7 +14,7 @@
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Calls/VQX3VideoFeatureManager.h"
-#include "Sources/Calls/VQX3CallsSession.h"
+#include "Sources/CallFeatures/VQX3CallFeaturesSession.h"
 #include "Sources/Core/VQX3Analytics.h"
 #include "Sources/Core/VQX3WindowIdentifiers.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
@@ -78,7 +78,7 @@ private:
     QPointer<VQX3CallFeatureItemViewController> m_row;
 };
 
-VQX3CallFeatureItemViewController::VQX3CallFeatureItemViewController(std::shared_ptr<VQX3CallsSession> session,
+VQX3CallFeatureItemViewController::VQX3CallFeatureItemViewController(std::shared_ptr<VQX3CallFeaturesSession> session,
                                                                      std::shared_ptr<VQX3CallFeatureItem> item,
                                                                      QWidget* parent)
     : VQX3HoverView(parent), m_session(std::move(session)), m_featureItem(std::move(item)),
@@ -433,7 +433,7 @@ void VQX3CallFeatureItemViewController::updateFeatureItemWithTitle(const QString
         }
         VQX3Log::error("[%@] VQX3CallFeatureItemViewController - updateAutodial error = %@", ClassName,
                        error->localizedDescription());
-        VQX3AlertHandler::sharedInstance().showAlertWithMessage(
+        guard->m_session->alertHandler().showAlertWithMessage(
             VQX3LocalizedString("VQX3FeaturesManagerEditAutodialErrorMessage",
                                 "The autodial label could not be changed"),
             VQX3AlertImageType::Error,
@@ -495,7 +495,7 @@ void VQX3CallFeatureItemViewController::unparkCallWithExtension(const QString& e
 }
 
 void VQX3CallFeatureItemViewController::offerRetry(const QString& message, std::function<void()> retry) {
-    VQX3AlertHandler::sharedInstance().showAlertWithMessage(
+    m_session->alertHandler().showAlertWithMessage(
         message, VQX3AlertImageType::None,
         QStringList{capitalised(VQX3LocalizedString("VQX3RetryButton", "RETRY")),
                     VQX3LocalizedString("VQX3ErrorHandler.buttonCancel.title", "Cancel")},
@@ -530,7 +530,7 @@ void VQX3CallFeatureItemViewController::changeHuntGroupStatusIfNeeded() {
 }
 
 void VQX3CallFeatureItemViewController::changeHuntGroupFailedWithMessage(const QString& message) {
-    VQX3AlertHandler::sharedInstance().showAlertWithMessage(
+    m_session->alertHandler().showAlertWithMessage(
         message, VQX3AlertImageType::Error,
         QStringList{VQX3LocalizedString("VQX3ErrorHandler.buttonDismiss.title", "Dismiss").toUpper()},
         VQX3MainWindowIdentifier, QRect(), VQX3FeaturesManagerAlertIdentifier, [](qint64) {});

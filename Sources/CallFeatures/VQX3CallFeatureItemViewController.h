@@ -28,7 +28,7 @@ inline const QString VQX3AutomationFeatureRowVideoCallButtonIdentifier =
 inline const QString VQX3AutomationFeatureRowIdentifier = QStringLiteral("VQX3AutomationFeatureRowIdentifier");
 
 class QLabel;
-class VQX3CallsSession;
+class VQX3CallFeaturesSession;
 class QStackedWidget;
 class VQX3CallFeatureItem;
 class VQX3HoverButton;
@@ -47,7 +47,7 @@ public:
     inline static constexpr int RowHeight = 30;
 
     // The row calls the item's number through the session's call sessions.
-    VQX3CallFeatureItemViewController(std::shared_ptr<VQX3CallsSession> session,
+    VQX3CallFeatureItemViewController(std::shared_ptr<VQX3CallFeaturesSession> session,
                                       std::shared_ptr<VQX3CallFeatureItem> item, QWidget* parent = nullptr);
     ~VQX3CallFeatureItemViewController() override;
 
@@ -113,7 +113,7 @@ private:
     void showExtensionRequest();
     void setTitleColorKey(const QString& key);
 
-    const std::shared_ptr<VQX3CallsSession> m_session;
+    const std::shared_ptr<VQX3CallFeaturesSession> m_session;
     std::shared_ptr<VQX3CallFeatureItem> m_featureItem;
     std::shared_ptr<Relay> m_relay;
     bool m_statusChangeInProgress = false;

@@ -48,17 +48,19 @@ void logCalled(const QString& method) {
 } // namespace
 
 std::shared_ptr<VQX3CallFeatureManager> VQX3CallFeatureManager::create(std::shared_ptr<KXCallFeatureService> service,
+                                                                       VQX3AlertHandler& alerts,
                                                                        std::weak_ptr<VQX3CallsSession> session) {
-    std::shared_ptr<VQX3CallFeatureManager> manager(new VQX3CallFeatureManager(std::move(service), std::move(session)));
+    std::shared_ptr<VQX3CallFeatureManager> manager(
+        new VQX3CallFeatureManager(std::move(service), alerts, std::move(session)));
     if (manager->m_service) {
         manager->m_service->setDelegate(manager);
     }
     return manager;
 }
 
-VQX3CallFeatureManager::VQX3CallFeatureManager(std::shared_ptr<KXCallFeatureService> service,
+VQX3CallFeatureManager::VQX3CallFeatureManager(std::shared_ptr<KXCallFeatureService> service, VQX3AlertHandler& alerts,
                                                std::weak_ptr<VQX3CallsSession> session)
-    : m_service(std::move(service)), m_session(std::move(session)) {}
+    : m_service(std::move(service)), m_alerts(alerts), m_session(std::move(session)) {}
 
 std::shared_ptr<VQX3ConfigFactory> VQX3CallFeatureManager::configFactory() const {
     auto session = m_session.lock();
@@ -75,7 +77,7 @@ namespace {
 // The first sign-in makes the manager; each later one hands it the user's service.
 class ConnectionCallFeatures final : public VQX3ConnectionHosts::CallFeatures {
 public:
-    explicit ConnectionCallFeatures(std::shared_ptr<VQX3CallsSession> session) : m_session(std::move(session)) {}
+    explicit ConnectionCallFeatures(std::shared_ptr<VQX3CallFeaturesSession> session) : m_session(std::move(session)) {}
     std::shared_ptr<VQX3CallFeatureManager>
     callFeatureManagerForService(const std::shared_ptr<VQX3CallFeatureManager>& existing,
                                  const std::shared_ptr<KXCallFeatureService>& service) override {
@@ -83,7 +85,7 @@ public:
             existing->setCallFeatureService(service);
             return existing;
         }
-        return VQX3CallFeatureManager::create(service, m_session);
+        return VQX3CallFeatureManager::create(service, m_session->alertHandler(), m_session);
     }
     void didIgnoreAllAlertingCalls(const std::shared_ptr<VQX3CallFeatureManager>& manager) override {
         if (manager) {
@@ -93,7 +95,7 @@ public:
 
 private:
     // Held as the other installed answers hold it; the manager it makes holds it weakly.
-    const std::shared_ptr<VQX3CallsSession> m_session;
+    const std::shared_ptr<VQX3CallFeaturesSession> m_session;
 };
 } // namespace
 
@@ -102,7 +104,7 @@ std::shared_ptr<VQX3CallFeatureManager> VQX3CallFeatureManager::ofSession(VQX3Ca
     return connection ? connection->callFeatureManager() : nullptr;
 }
 
-void VQX3CallFeatureManager::installInConnectionManager(const std::shared_ptr<VQX3CallsSession>& session) {
+void VQX3CallFeatureManager::installInConnectionManager(const std::shared_ptr<VQX3CallFeaturesSession>& session) {
     Q_ASSERT(session);
     VQX3ConnectionHosts::install(std::make_shared<ConnectionCallFeatures>(session));
 }

@@ -4,7 +4,7 @@
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/VornuKexcore/KXTypes.h"
 #include "Platform/VornuKexcore/Services/KXCallFeatureServiceDelegate.h"
-#include "Sources/Calls/VQX3CallsSession.h"
+#include "Sources/CallFeatures/VQX3CallFeaturesSession.h"
 #include "Sources/Core/VQX3CallFeatureNotifications.h"
 
 #include <QHash>
@@ -19,6 +19,7 @@
 class KXAutodial;
 class KXCallFeatureService;
 struct KXCallPickupAlertArgs;
+class VQX3AlertHandler;
 class KXCapability;
 class KXEnhancedCallForwardingStatus;
 class VQX3ConfigFactory;
@@ -75,8 +76,9 @@ public:
     // Over the session's calls (the active call that an extension moves) and
     // configuration (the last forwarding destination); a manager made without one reads
     // the default object graph at each ask.
+    // The failures of its requests are shown through the alert presenter it is given.
     static std::shared_ptr<VQX3CallFeatureManager>
-    create(std::shared_ptr<KXCallFeatureService> service,
+    create(std::shared_ptr<KXCallFeatureService> service, VQX3AlertHandler& alerts,
            std::weak_ptr<VQX3CallsSession> session = VQX3CallsSession::overDefaultGraph());
     ~VQX3CallFeatureManager() override;
     VQX3CallFeatureManager(const VQX3CallFeatureManager&) = delete;
@@ -84,7 +86,7 @@ public:
 
     // The connection manager makes the manager at the first sign-in, over the session,
     // and re-targets it at every later one; installed at launch (and by tests).
-    static void installInConnectionManager(const std::shared_ptr<VQX3CallsSession>& session);
+    static void installInConnectionManager(const std::shared_ptr<VQX3CallFeaturesSession>& session);
     // The session's manager now (its connection makes one at each sign-in; nullptr
     // while signed out).
     static std::shared_ptr<VQX3CallFeatureManager> ofSession(VQX3CallsSession& session);
@@ -189,7 +191,8 @@ public:
     static Error noServiceError();
 
 private:
-    VQX3CallFeatureManager(std::shared_ptr<KXCallFeatureService> service, std::weak_ptr<VQX3CallsSession> session);
+    VQX3CallFeatureManager(std::shared_ptr<KXCallFeatureService> service, VQX3AlertHandler& alerts,
+                           std::weak_ptr<VQX3CallsSession> session);
     std::shared_ptr<VQX3ConfigFactory> configFactory() const;
     void storeLastForwardingDestination(const QString& destination);
     // The types whose capability comes from the service itself: its own list
@@ -235,6 +238,7 @@ private:
 
     std::shared_ptr<KXCallFeatureService> m_service;
     // Weak: the session owns the connection manager that keeps this manager.
+    VQX3AlertHandler& m_alerts;
     const std::weak_ptr<VQX3CallsSession> m_session;
     bool m_available = false;
     quint64 m_initializedCallFeatures = 0;

@@ -64,7 +64,7 @@ KXCompletionHandler VQX3CallFeatureManager::switchCompletion(SwitchResult result
             if (result.logFailure) {
                 result.logFailure(*error);
             }
-            VQX3AlertHandler::sharedInstance().handleError(*error);
+            self->m_alerts.handleError(*error);
         } else {
             if (result.logSuccess) {
                 result.logSuccess();
@@ -211,7 +211,7 @@ void VQX3CallFeatureManager::setEnhancedCallForwardingStatus(
         if (error) {
             VQX3Log::debug("[%@] setEnhancedCallForwardingStatus for extension '%@' failure. Error: %@", ClassName, ext,
                            error->description());
-            VQX3AlertHandler::sharedInstance().handleError(*error);
+            self->m_alerts.handleError(*error);
         } else {
             VQX3Log::debug("[%@] setEnhancedCallForwardingStatus for extension '%@' success.", ClassName, ext);
         }
@@ -254,7 +254,7 @@ void VQX3CallFeatureManager::extendActiveCall() {
             if (error) {
                 VQX3Log::error("[%@] Remote unmute before active call extend failed with error '%@'.", ClassName,
                                error->description());
-                VQX3AlertHandler::sharedInstance().handleError(*error);
+                self->m_alerts.handleError(*error);
             }
             self->extendCallNow();
         });
@@ -274,7 +274,7 @@ void VQX3CallFeatureManager::extendCallNow() {
         if (error) {
             self->postNotification(VQX3CallFeatureManagerDidFailExtendActiveCallNotification, {});
             VQX3Log::error("[%@] Extending active call error: %@", ClassName, error->description());
-            VQX3AlertHandler::sharedInstance().handleError(*error);
+            self->m_alerts.handleError(*error);
         } else {
             self->postNotification(VQX3CallFeatureManagerDidCompleteExtendActiveCallNotification, {});
             VQX3Log::debug("[%@] Extending active call success", ClassName);
@@ -300,7 +300,7 @@ void VQX3CallFeatureManager::cancelExtendingActiveCall() {
         }
         if (error) {
             VQX3Log::error("[%@] Cancel extending active call error: %@", ClassName, error->description());
-            VQX3AlertHandler::sharedInstance().handleError(*error);
+            self->m_alerts.handleError(*error);
             return;
         }
         self->m_extendActiveCallRequestPending = false;

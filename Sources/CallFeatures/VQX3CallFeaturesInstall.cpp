@@ -6,7 +6,7 @@
 #include "Sources/Support/VQX3EditLabelDelegate.h"
 #include "Sources/Toolkit/VQX3NSWindowExtension.h"
 
-void VQX3CallFeaturesInstall::install(const std::shared_ptr<VQX3CallsSession>& session) {
+void VQX3CallFeaturesInstall::install(const std::shared_ptr<VQX3CallFeaturesSession>& session) {
     VQX3CallFeatureManager::installInConnectionManager(session);
     VQX3CallForwardMenuItemView::registerWithMenuItemViewFactory();
     VQX3EditLabelSheet::setOpener(

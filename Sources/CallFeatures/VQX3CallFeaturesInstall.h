@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Sources/Calls/VQX3CallsSession.h"
+#include "Sources/CallFeatures/VQX3CallFeaturesSession.h"
 
 #include <memory>
 
@@ -9,6 +9,6 @@
 // and contact groups edit their labels in the call features' sheet.
 namespace VQX3CallFeaturesInstall {
 
-void install(const std::shared_ptr<VQX3CallsSession>& session);
+void install(const std::shared_ptr<VQX3CallFeaturesSession>& session);
 
 } // namespace VQX3CallFeaturesInstall

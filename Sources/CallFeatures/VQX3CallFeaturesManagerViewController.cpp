@@ -11,7 +11,7 @@
 #include "Platform/KXU/VQX3Log.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
-#include "Sources/Calls/VQX3CallsSession.h"
+#include "Sources/CallFeatures/VQX3CallFeaturesSession.h"
 #include "Sources/Core/VQX3NetworkMonitor.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3ControlParts.h"
@@ -52,8 +52,8 @@ VQX3ToggleButton* titleBarButton(const QString& title, const QString& name, cons
 }
 } // namespace
 
-VQX3CallFeaturesManagerViewController::VQX3CallFeaturesManagerViewController(std::shared_ptr<VQX3CallsSession> session,
-                                                                             void* BLADelegate, QWidget* parent)
+VQX3CallFeaturesManagerViewController::VQX3CallFeaturesManagerViewController(
+    std::shared_ptr<VQX3CallFeaturesSession> session, void* BLADelegate, QWidget* parent)
     : QWidget(parent), m_session(std::move(session)), m_BLADelegate(BLADelegate) {
     Q_ASSERT(m_session);
     setObjectName(VQX3AutomationCallFeaturesManagerViewIdentifier);

@@ -29,7 +29,7 @@ inline const QString VQX3AutomationCallFeaturesManagerViewIdentifier =
     QStringLiteral("VQX3AutomationCallFeaturesManagerViewIdentifier");
 
 class QLabel;
-class VQX3CallsSession;
+class VQX3CallFeaturesSession;
 class QScrollArea;
 class QVBoxLayout;
 class VQX3DisclosureViewController;
@@ -56,7 +56,7 @@ public:
     inline static constexpr int HeaderHeight = 30;
     // The delegate of its bridged-line rows; not used by the panel itself yet.
     // The sections follow the session's connection and call sessions.
-    VQX3CallFeaturesManagerViewController(std::shared_ptr<VQX3CallsSession> session, void* BLADelegate,
+    VQX3CallFeaturesManagerViewController(std::shared_ptr<VQX3CallFeaturesSession> session, void* BLADelegate,
                                           QWidget* parent = nullptr);
 
     bool attached() const { return m_attached; }
@@ -101,7 +101,7 @@ private:
     void showSections(bool show);
 
     bool m_attached = true;
-    const std::shared_ptr<VQX3CallsSession> m_session;
+    const std::shared_ptr<VQX3CallFeaturesSession> m_session;
     void* m_BLADelegate = nullptr;
     QList<QPointer<VQX3DisclosureViewController>> m_featuresViewControllers;
     QScrollArea* m_featuresScrollView = nullptr;

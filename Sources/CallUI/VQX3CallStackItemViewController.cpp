@@ -457,7 +457,7 @@ void VQX3CallStackItemViewController::setupCallStackItemSubview(VQX3CallStackIte
     content->recordingStatusIndicator()->setVisible(session &&
                                                     session->moderation().isConferenceRecordingActiveOrPaused());
     // In other-phone mode answering sends the call to that phone, and says so.
-    const auto otherPhones = VQX3OtherPhonesProvider::sharedInstanceIfMade();
+    const auto otherPhones = m_session->otherPhonesProviderIfMade();
     const QString otherPhoneAnswer =
         otherPhonesActive() && otherPhones ? otherPhones->tooltipForAnswerWithCallState(state) : QString();
     content->answerCallButton()->setCustomToolTip(
@@ -469,9 +469,10 @@ void VQX3CallStackItemViewController::setupCallStackItemSubview(VQX3CallStackIte
     content->midCallMenuButton()->setCustomToolTip(
         VQX3LocalizedString("VQX3ContactRow.moreButton.tooltip", "More options..."));
     QPointer<VQX3ToggleButton> mute = content->muteCallButton();
-    mute->setCustomTooltipMessageBlock([mute, user = m_session]() -> QString {
-        if (user->audioFeatureManager().isOtherPhoneActivated()) {
-            const auto provider = VQX3OtherPhonesProvider::sharedInstanceIfMade();
+    mute->setCustomTooltipMessageBlock([mute, weak = std::weak_ptr<VQX3MainWindowSession>(m_session)]() -> QString {
+        const auto session = weak.lock();
+        if (session && session->audioFeatureManager().isOtherPhoneActivated()) {
+            const auto provider = session->otherPhonesProviderIfMade();
             const QString tip = provider ? provider->tooltipForMute() : QString();
             return !tip.isEmpty() ? tip
                                   : VQX3LocalizedString("VQX3SharedControlManager.sharedControlMuteIsDisabled",

@@ -8,7 +8,6 @@
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Contacts/Model/ContactGroup.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
-#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3ContactNotifications.h"
 #include "Sources/MainWindow/VQX3FullModeMainWindowController.h"
 #include "Sources/MainWindow/VQX3MainWindowController.h"
@@ -303,10 +302,6 @@ VQX3DialBarViewController::~VQX3DialBarViewController() {
             button->releaseActionAndTarget();
         }
     }
-}
-
-std::shared_ptr<VQX3ContactsManager> VQX3DialBarViewController::Actions::contactsManager() {
-    return defaultComponent<VQX3ContactsManager>();
 }
 
 void VQX3DialBarViewController::setActions(std::shared_ptr<Actions> actions) {

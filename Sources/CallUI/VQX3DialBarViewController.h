@@ -59,9 +59,9 @@ public:
     inline static constexpr qint64 BridgedLineOwnerType = 1;
 
     // What the bar does with what the user types and picks. These answers are a bare
-    // bar's: Return calls nobody, a search goes nowhere, no bridged line, the contacts of
-    // the default container. The main window's bar calls through the call sessions and
-    // searches the contacts; a test derives to see what the bar asks.
+    // bar's: Return calls nobody, a search goes nowhere, no bridged line, no contacts (so
+    // nothing to add). The main window's bar calls through the call sessions and searches
+    // the session's contacts; a test derives to see what the bar asks.
     class Actions {
     public:
         virtual ~Actions() = default;
@@ -71,7 +71,7 @@ public:
         virtual void cancelSearch() {}         // the field was emptied
         virtual void addContact() {}           // New Contact
         virtual bool hasBridgedLines() { return false; }
-        virtual std::shared_ptr<VQX3ContactsManager> contactsManager();
+        virtual std::shared_ptr<VQX3ContactsManager> contactsManager() { return nullptr; }
     };
 
     explicit VQX3DialBarViewController(QWidget* parent = nullptr);

@@ -104,7 +104,11 @@ private:
 // The settings layout lists other phones only where the user may use them.
 class SettingsOtherPhones final : public VQX3XMLSettingsProvider::OtherPhones {
 public:
-    bool allowOtherPhones() override { return VQX3OtherPhonesProvider::allowOtherPhones(); }
+    explicit SettingsOtherPhones(std::shared_ptr<VQX3CallsSession> session) : m_session(std::move(session)) {}
+    bool allowOtherPhones() override { return VQX3OtherPhonesProvider::allowOtherPhones(*m_session); }
+
+private:
+    const std::shared_ptr<VQX3CallsSession> m_session;
 };
 
 } // namespace
@@ -114,5 +118,5 @@ void VQX3CallsInstall::install(const std::shared_ptr<VQX3CallsSession>& session)
     VQX3ConfigurationUtils::installCalls(std::make_shared<ConfigurationCalls>(session));
     VQX3Devices::installCalls(std::make_shared<DevicesCalls>(session));
     VQX3Analytics::installCallContextSource(std::make_shared<OriginationContext>(session));
-    VQX3XMLSettingsProvider::installOtherPhones(std::make_shared<SettingsOtherPhones>());
+    VQX3XMLSettingsProvider::installOtherPhones(std::make_shared<SettingsOtherPhones>(session));
 }

@@ -6,6 +6,7 @@
 #include "Sources/Calls/VQX3CallEngineSettings.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
+#include "Sources/Calls/VQX3OtherPhonesProvider.h"
 #include "Sources/Calls/VQX3VideoFeatureManager.h"
 #include "Sources/Configuration/VQX3ConfigFactory.h"
 #include "Sources/Core/Container/VQX3Container.h"
@@ -43,6 +44,16 @@ VQX3CallsSession::~VQX3CallsSession() {
     if (m_callEngineSettings) {
         m_callEngineSettings->sessionEnded();
     }
+    if (m_otherPhonesProvider) {
+        m_otherPhonesProvider->sessionEnded();
+    }
+}
+
+std::shared_ptr<VQX3OtherPhonesProvider> VQX3CallsSession::otherPhonesProvider() {
+    if (!m_otherPhonesProvider) {
+        m_otherPhonesProvider = VQX3OtherPhonesProvider::make(*this);
+    }
+    return m_otherPhonesProvider;
 }
 
 std::shared_ptr<VQX3CallEngineSettings> VQX3CallsSession::sharedCallEngineSettings() {

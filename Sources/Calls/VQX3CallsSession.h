@@ -9,6 +9,7 @@ class VQX3CallSessionManager;
 class VQX3ConfigFactory;
 class VQX3ConnectionManager;
 class VQX3Devices;
+class VQX3OtherPhonesProvider;
 class VQX3VideoFeatureManager;
 class VQX3ErrorPosting;
 class VQXLClient;
@@ -52,6 +53,13 @@ public:
     // The same, held by whoever outlives the session (it then answers as for no user).
     std::shared_ptr<VQX3AudioFeatureManager> sharedAudioFeatureManager();
 
+    // The user's other phones (the settings rows and the calling-mode menu), made at the
+    // first ask on the main thread and kept for the session's life.
+    std::shared_ptr<VQX3OtherPhonesProvider> otherPhonesProvider();
+    // The same when it was asked for already, else nullptr: for the readers that show
+    // its words but have no reason to load the list.
+    std::shared_ptr<VQX3OtherPhonesProvider> otherPhonesProviderIfMade() const { return m_otherPhonesProvider; }
+
     // The session over whatever is the default object graph at each ask, for a call
     // engine that was made without one handed to it (a test or a benchmark that makes
     // the managers itself).
@@ -64,4 +72,5 @@ private:
     std::shared_ptr<VQX3AudioFeatureManager> m_audioFeatureManager;
     std::once_flag m_videoFeatureManagerMade;
     std::shared_ptr<VQX3VideoFeatureManager> m_videoFeatureManager;
+    std::shared_ptr<VQX3OtherPhonesProvider> m_otherPhonesProvider;
 };

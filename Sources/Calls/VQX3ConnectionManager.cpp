@@ -263,7 +263,7 @@ bool VQX3ConnectionManager::configureConnectionForUser(const std::shared_ptr<KXU
     if (m_otherPhoneManager) {
         m_otherPhoneManager->setOtherPhoneService(user->otherPhoneService());
     } else {
-        m_otherPhoneManager = VQX3OtherPhoneManager::create(user->otherPhoneService(), configFactory());
+        m_otherPhoneManager = VQX3OtherPhoneManager::create(user->otherPhoneService(), configFactory(), m_session);
     }
     if (m_hidManager) {
         m_hidManager->setHIDService(user->hidService());

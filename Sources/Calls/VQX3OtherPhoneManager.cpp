@@ -5,6 +5,7 @@
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VornuKexcore/Services/KXOtherPhoneService.h"
+#include "Sources/Calls/VQX3CallsSession.h"
 #include "Sources/Calls/VQX3OtherPhonesProvider.h"
 #include "Sources/Calls/VQX3SharedControlManager.h"
 #include "Sources/Configuration/VQX3Config.h"
@@ -22,8 +23,10 @@ void otherPhoneSave(const std::shared_ptr<VQX3Config>& config) {
 } // namespace
 
 std::shared_ptr<VQX3OtherPhoneManager> VQX3OtherPhoneManager::create(std::shared_ptr<KXOtherPhoneService> service,
-                                                                     std::shared_ptr<VQX3ConfigFactory> configFactory) {
+                                                                     std::shared_ptr<VQX3ConfigFactory> configFactory,
+                                                                     std::weak_ptr<VQX3CallsSession> session) {
     auto manager = std::make_shared<VQX3OtherPhoneManager>(Internal{}, nullptr, std::move(configFactory));
+    manager->m_session = std::move(session);
     manager->setOtherPhoneService(std::move(service));
     std::weak_ptr<VQX3OtherPhoneManager> weak = manager;
     manager->m_configurationToken = NotificationCenter::defaultCenter().addObserver(
@@ -46,7 +49,8 @@ std::shared_ptr<VQX3Config> VQX3OtherPhoneManager::preferences() const {
 }
 
 void VQX3OtherPhoneManager::configurationDidUpdateNotification() {
-    if (isOtherPhoneActivated() && !VQX3OtherPhonesProvider::allowOtherPhones()) {
+    const auto session = m_session.lock();
+    if (isOtherPhoneActivated() && !(session && VQX3OtherPhonesProvider::allowOtherPhones(*session))) {
         deactivateOtherPhoneMode();
     }
 }
@@ -136,7 +140,8 @@ void VQX3OtherPhoneManager::otherPhoneServiceDidActivate(const std::shared_ptr<K
     // The notice names the other phone by its saved entry's label; a number with no saved
     // entry is named by itself.
     const QString number = currentOtherPhoneNumber();
-    const auto provider = VQX3OtherPhonesProvider::sharedInstanceIfMade();
+    const auto session = m_session.lock();
+    const auto provider = session ? session->otherPhonesProviderIfMade() : nullptr;
     const auto entry = provider ? provider->entryForActiveNumber(number) : nullptr;
     const QString label = entry && !entry->title().trimmed().isEmpty() ? entry->title() : number;
     NotificationCenter::defaultCenter().post(VQX3TelecommuterModeChangeNotification, QVariant(),

@@ -13,6 +13,7 @@
 class KXOtherPhoneService;
 class VQX3Config;
 class VQX3ConfigFactory;
+class VQX3CallsSession;
 
 inline const QString VQX3OtherPhoneNumberDidChangeNotification =
     QStringLiteral("VQX3OtherPhoneNumberDidChangeNotification");
@@ -35,9 +36,13 @@ public:
     using Completion = std::function<void(const std::optional<Error>&)>;
 
     // Made through create() so that the service can hold it weakly as its delegate.
-    // The destination in use is kept in the configuration.
+    // The destination in use is kept in the configuration. The session is the user's
+    // the mode is allowed for and whose other phones name the notice's entry; without
+    // one the mode is not allowed past a provisioning update and the notice names the
+    // number.
     static std::shared_ptr<VQX3OtherPhoneManager> create(std::shared_ptr<KXOtherPhoneService> service,
-                                                         std::shared_ptr<VQX3ConfigFactory> configFactory);
+                                                         std::shared_ptr<VQX3ConfigFactory> configFactory,
+                                                         std::weak_ptr<VQX3CallsSession> session = {});
 
     std::shared_ptr<KXOtherPhoneService> otherPhoneService() const { return m_service; }
     void setOtherPhoneService(std::shared_ptr<KXOtherPhoneService> service);
@@ -72,6 +77,7 @@ private:
 
     std::shared_ptr<KXOtherPhoneService> m_service;
     const std::shared_ptr<VQX3ConfigFactory> m_configFactory;
+    std::weak_ptr<VQX3CallsSession> m_session;
     bool m_shouldShowReminder = false;
     ObserverToken m_configurationToken;
     // The machine's sleep and wake, only logged.

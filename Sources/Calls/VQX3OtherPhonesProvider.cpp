@@ -2,14 +2,13 @@
 
 #include "Platform/Foundation/CocoaFormat.h"
 #include "Platform/Foundation/Localization.h"
-#include "Platform/Foundation/SharedInstances.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Sources/Calls/VQX3CallEngineSettings.h"
+#include "Sources/Calls/VQX3CallsSession.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Calls/VQX3OtherPhoneManager.h"
 #include "Sources/Calls/VQX3SharedControlManager.h"
-#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/Core/VQX3WindowIdentifiers.h"
 #include "Sources/Core/VQX3AlertService.h"
@@ -45,50 +44,29 @@ QString displayTextForLabel(const QString& key) {
 
 bool blankNumber(const QString& phone) { return phone.isNull() || QString(phone).remove(QLatin1Char(' ')).isEmpty(); }
 
-QString activeOtherPhoneNumber() {
-    auto connection = VQX3Container::defaultContainer()->component<VQX3ConnectionManager>();
-    auto manager = connection ? connection->otherPhoneManager() : nullptr;
-    return manager ? manager->currentOtherPhoneNumber() : QString();
-}
-
 } // namespace
 
-VQX3OtherPhonesProvider::VQX3OtherPhonesProvider() = default;
+VQX3OtherPhonesProvider::VQX3OtherPhonesProvider(VQX3CallsSession* session) : m_session(session) {}
 
-std::shared_ptr<VQX3OtherPhonesProvider>& VQX3OtherPhonesProvider::instanceSlot() {
-    static SharedSlot<std::shared_ptr<VQX3OtherPhonesProvider>> slot;
-    return *slot;
+std::shared_ptr<VQX3OtherPhonesProvider> VQX3OtherPhonesProvider::make(VQX3CallsSession& session) {
+    auto provider = std::make_shared<VQX3OtherPhonesProvider>(&session);
+    std::weak_ptr<VQX3OtherPhonesProvider> weak = provider;
+    auto& center = NotificationCenter::defaultCenter();
+    provider->m_observers.push_back(center.addObserver(
+        ClientDidLoginNotification, guardedObserver(weak, &VQX3OtherPhonesProvider::reloadCurrentPhones)));
+    provider->m_observers.push_back(
+        center.addObserver(VQX3OtherPhoneNumberDidChangeNotification,
+                           guardedObserver(weak, &VQX3OtherPhonesProvider::refreshActivatedPhone)));
+    provider->m_observers.push_back(center.addObserver(VQX3OtherPhoneManagerShouldShowReminderNotification,
+                                                       guardedObserver(weak, &VQX3OtherPhonesProvider::showReminder)));
+    provider->reloadCurrentPhones();
+    return provider;
 }
 
-std::shared_ptr<VQX3OtherPhonesProvider> VQX3OtherPhonesProvider::sharedInstanceIfMade() { return instanceSlot(); }
-
-std::shared_ptr<VQX3OtherPhonesProvider> VQX3OtherPhonesProvider::sharedInstance() {
-    auto& instance = instanceSlot();
-    if (!instance) {
-        instance = std::make_shared<VQX3OtherPhonesProvider>();
-        std::weak_ptr<VQX3OtherPhonesProvider> weak = instance;
-        auto& center = NotificationCenter::defaultCenter();
-        instance->m_observers.push_back(center.addObserver(
-            ClientDidLoginNotification, guardedObserver(weak, &VQX3OtherPhonesProvider::reloadCurrentPhones)));
-        instance->m_observers.push_back(
-            center.addObserver(VQX3OtherPhoneNumberDidChangeNotification,
-                               guardedObserver(weak, &VQX3OtherPhonesProvider::refreshActivatedPhone)));
-        instance->m_observers.push_back(
-            center.addObserver(VQX3OtherPhoneManagerShouldShowReminderNotification,
-                               guardedObserver(weak, &VQX3OtherPhonesProvider::showReminder)));
-        instance->reloadCurrentPhones();
-    }
-    return instance;
-}
-
-QList<VQX3OtherPhone>& VQX3OtherPhonesProvider::workingList() {
-    static SharedSlot<QList<VQX3OtherPhone>> slot;
-    return *slot;
-}
-
-QStringList& VQX3OtherPhonesProvider::labelList() {
-    static SharedSlot<QStringList> slot;
-    return *slot;
+QString VQX3OtherPhonesProvider::activeOtherPhoneNumber() const {
+    auto connection = m_session ? m_session->connectionManager() : nullptr;
+    auto manager = connection ? connection->otherPhoneManager() : nullptr;
+    return manager ? manager->currentOtherPhoneNumber() : QString();
 }
 
 void VQX3OtherPhonesProvider::loadSharedInstances() {
@@ -109,7 +87,6 @@ void VQX3OtherPhonesProvider::loadSharedLabels() {
             labels << phone.label;
         }
     }
-    // Custom labels added while the program runs stay offered.
     for (const auto& label : labelList()) {
         if (!labels.contains(label)) {
             labels << label;
@@ -118,9 +95,9 @@ void VQX3OtherPhonesProvider::loadSharedLabels() {
     labelList() = labels;
 }
 
-QStringList VQX3OtherPhonesProvider::otherPhonesLabels() {
+QStringList VQX3OtherPhonesProvider::otherPhonesLabels() const {
     QStringList display;
-    for (const auto& key : labelList()) {
+    for (const auto& key : m_labelList) {
         const QString text = displayTextForLabel(key);
         if (!display.contains(text)) {
             display << text;
@@ -140,10 +117,8 @@ bool VQX3OtherPhonesProvider::saveCurrentPhones() {
             QString(), VQX3LocalizedString("VQX3OtherPhonesNotSavedMessage",
                                            "Your other phones could not be saved because you are not signed in. "
                                            "They are kept until you sign in and save them again."));
-        if (auto provider = sharedInstanceIfMade()) {
-            provider->setupOtherPhones();
-            provider->refreshActivatedPhone();
-        }
+        setupOtherPhones();
+        refreshActivatedPhone();
         return false;
     }
     QVariantList records;
@@ -151,22 +126,17 @@ bool VQX3OtherPhonesProvider::saveCurrentPhones() {
         records << QVariantMap{{QStringLiteral("phone"), phone.phone}, {QStringLiteral("label"), phone.label}};
     }
     VQX3OtherPhoneDefaults::saveOtherPhones(records);
-    if (auto provider = sharedInstanceIfMade()) {
-        provider->reloadCurrentPhones();
-    } else {
-        loadSharedInstances();
-    }
+    reloadCurrentPhones();
     return true;
 }
 
-bool VQX3OtherPhonesProvider::allowOtherPhones() {
-    auto container = VQX3Container::defaultContainer();
-    auto client = container->component<VQXLClient>();
-    auto connection = container->component<VQX3ConnectionManager>();
+bool VQX3OtherPhonesProvider::allowOtherPhones(VQX3CallsSession& session) {
+    auto client = session.client();
+    auto connection = session.connectionManager();
     if (!client || client->state() != VQXLClientState::SignedIn || !connection || connection->username().isEmpty()) {
         return false;
     }
-    const auto& settings = VQX3CallEngineSettings::overDefaultGraph();
+    const auto& settings = session.callEngineSettings();
     if (!settings.configurationValue(QStringLiteral("sipConfiguration.sipEnabled")).toBool()) {
         return false;
     }

@@ -12,6 +12,8 @@
 #include <memory>
 #include <vector>
 
+class VQX3CallsSession;
+
 // One saved other phone: its label key ("Home", "Mobile", "Other" or a custom text) and
 // its number as typed (null for a row added and not filled in).
 struct VQX3OtherPhone {
@@ -22,10 +24,12 @@ struct VQX3OtherPhone {
 };
 
 // The user's list of other phones: a working list loaded from the user defaults of the
-// current user and written back on save, and, in the shared instance, one settings
-// entry per phone (the "Other Phones" rows and the calling-mode menu), each of which
-// edits the working list through this provider. A custom label for an entry is asked
-// for in the edit-label sheet, with the provider as the sheet's item. Main thread only.
+// current user and written back on save, and one settings entry per phone (the "Other
+// Phones" rows and the calling-mode menu), each of which edits the working list through
+// this provider. A custom label for an entry is asked for in the edit-label sheet, with
+// the provider as the sheet's item. The user's session makes it at the first ask
+// (VQX3CallsSession::otherPhonesProvider()); the session it reads the active number
+// from is let go when that session ends. Main thread only.
 class VQX3OtherPhonesProvider : public VQX3ConfigSubitemsProvider,
                                 public VQX3ConfigurationItemTelecommuterDelegate,
                                 public VQX3EditLabelDelegate {
@@ -36,26 +40,30 @@ public:
     inline static const QString DefaultLabel = QStringLiteral("Other");
     static constexpr int CustomLabelLimit = 255;
 
-    VQX3OtherPhonesProvider();
-    static std::shared_ptr<VQX3OtherPhonesProvider> sharedInstance();
-    // The shared instance when one was made, else nothing.
-    static std::shared_ptr<VQX3OtherPhonesProvider> sharedInstanceIfMade();
+    // A provider over the session's connection, following the sign-ins and the other
+    // phone's changes, with the current user's list loaded.
+    static std::shared_ptr<VQX3OtherPhonesProvider> make(VQX3CallsSession& session);
+    explicit VQX3OtherPhonesProvider(VQX3CallsSession* session);
+    // The session is gone: no number is active from now on.
+    void sessionEnded() { m_session = nullptr; }
 
-    static QList<VQX3OtherPhone>& workingList();
+    QList<VQX3OtherPhone>& workingList() { return m_workingList; }
+    const QList<VQX3OtherPhone>& workingList() const { return m_workingList; }
     // Reads the current user's list, then the label choices.
-    static void loadSharedInstances();
-    static void loadSharedLabels();
+    void loadSharedInstances();
+    void loadSharedLabels();
     // The label choices as shown, in the order of the label list, without duplicates.
-    static QStringList otherPhonesLabels();
-    static QStringList& labelList();
+    QStringList otherPhonesLabels() const;
+    QStringList& labelList() { return m_labelList; }
     // Drops rows without a number and stores the list for the current user. Without a
     // current user nothing can be stored: the edits stay in the working list, the user
     // is told, and false is returned.
-    static bool saveCurrentPhones();
+    bool saveCurrentPhones();
 
-    // Whether other phones may be offered: signed in with a user name, SIP on, the
-    // provisioned preference not off and not on the Mirrowel call server.
-    static bool allowOtherPhones();
+    // Whether the session's user may be offered other phones: signed in with a user
+    // name, SIP on, the provisioned preference not off and not on the Mirrowel call
+    // server.
+    static bool allowOtherPhones(VQX3CallsSession& session);
     void reloadCurrentPhones();
     void setupOtherPhones();
     void refreshActivatedPhone();
@@ -104,7 +112,7 @@ public:
     qint64 addNewLabel(const QString& label);
 
 private:
-    static std::shared_ptr<VQX3OtherPhonesProvider>& instanceSlot();
+    QString activeOtherPhoneNumber() const;
     std::shared_ptr<VQX3ConfigurationItemTelecommuter> itemWithPhone(const VQX3OtherPhone& phone,
                                                                      const QStringList& labels);
     // The entry's place in the working list, -1 when it is not there.
@@ -112,6 +120,10 @@ private:
     void tellUpdated();
     void showReminder();
 
+    VQX3CallsSession* m_session;
+    QList<VQX3OtherPhone> m_workingList;
+    // Custom labels added while the program runs stay offered.
+    QStringList m_labelList;
     QList<std::shared_ptr<VQX3ConfigurationItemTelecommuter>> m_menuItems;
     std::weak_ptr<VQX3ConfigurationItemTelecommuter> m_itemToAddLabel;
     QString m_lastInvalidPhone;

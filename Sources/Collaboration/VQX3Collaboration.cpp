@@ -60,15 +60,15 @@ VQX3Collaboration::VQX3Collaboration(Token, std::shared_ptr<VQX3CallsSession> se
 std::shared_ptr<VQX3Collaboration>
 VQX3Collaboration::initWithCollaboration(std::shared_ptr<VQX3CallsSession> session,
                                          std::weak_ptr<VQX3CollaborationManager> manager,
-                                         std::shared_ptr<KXCollaboration> collaboration) {
+                                         std::shared_ptr<KXCollaboration> collaboration, VQX3AlertHandler& alerts) {
     auto wrapper = std::make_shared<VQX3Collaboration>(Token{}, session, std::move(collaboration));
     const auto& sdk = wrapper->m_collaboration;
     if (sdk) {
         sdk->setDelegate(std::weak_ptr<KXCollaborationDelegate>(wrapper));
     }
-    wrapper->m_collaborationWhiteboard = VQX3Whiteboard::initWithWhiteboard(sdk ? sdk->whiteboard() : nullptr);
+    wrapper->m_collaborationWhiteboard = VQX3Whiteboard::initWithWhiteboard(sdk ? sdk->whiteboard() : nullptr, alerts);
     wrapper->m_contentSharing = VQX3ContentSharing::initWithFrame(QRect(), sdk ? sdk->contentSharing() : nullptr,
-                                                                  std::move(session), std::move(manager));
+                                                                  std::move(session), std::move(manager), alerts);
     wrapper->m_librarySharing = VQX3LibrarySharing::initWithLibrarySharing(sdk ? sdk->librarySharing() : nullptr);
     wrapper->m_contentSharing->setContentSharingDelegate(std::weak_ptr<VQX3ContentSharingDelegate>(wrapper));
     wrapper->m_librarySharing->setLibrarySharingDelegate(std::weak_ptr<VQX3LibrarySharingDelegate>(wrapper));

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+class VQX3AlertHandler;
 class KXCapability;
 class KXWhiteboard;
 class VQX3CollaborationUiDelegate;
@@ -36,10 +37,12 @@ public:
     inline static const QString ClassName = QStringLiteral("VQX3Collaboration");
     using Completion = std::function<void(const std::optional<Error>& error)>;
 
-    // The collaboration of one of the session's calls, kept by the manager.
+    // The collaboration of one of the session's calls, kept by the manager; its sharing
+    // and whiteboard tell their failures through the alert presenter.
     static std::shared_ptr<VQX3Collaboration> initWithCollaboration(std::shared_ptr<VQX3CallsSession> session,
                                                                     std::weak_ptr<VQX3CollaborationManager> manager,
-                                                                    std::shared_ptr<KXCollaboration> collaboration);
+                                                                    std::shared_ptr<KXCollaboration> collaboration,
+                                                                    VQX3AlertHandler& alerts);
     VQX3Collaboration(Token, std::shared_ptr<VQX3CallsSession> session, std::shared_ptr<KXCollaboration> collaboration);
     ~VQX3Collaboration() override;
 

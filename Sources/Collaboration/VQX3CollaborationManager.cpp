@@ -41,8 +41,8 @@ private:
 
 } // namespace
 
-VQX3CollaborationManager::VQX3CollaborationManager(std::shared_ptr<VQX3CallsSession> session)
-    : m_session(std::move(session)) {
+VQX3CollaborationManager::VQX3CollaborationManager(std::shared_ptr<VQX3CallsSession> session, VQX3AlertHandler& alerts)
+    : m_session(std::move(session)), m_alerts(alerts) {
     Q_ASSERT(m_session);
 }
 
@@ -65,7 +65,7 @@ void VQX3CollaborationManager::collaborationServiceDidCreateCollaboration(const 
                                                                           const Collaboration& collaboration) {
     VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("collaborationService:didCreateCollaboration:"));
     VQX3Analytics::reportCollaboration();
-    auto wrapper = VQX3Collaboration::initWithCollaboration(m_session, weak_from_this(), collaboration);
+    auto wrapper = VQX3Collaboration::initWithCollaboration(m_session, weak_from_this(), collaboration, m_alerts);
     auto sessions = m_session->callSessionManager();
     auto session = sessions ? sessions->callSessionWithID(collaboration->callId()) : nullptr;
     const bool isConference = session && session->isConference();

@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class VQX3AlertHandler;
 class VQX3CallsSession;
 class VQX3Collaboration;
 
@@ -21,7 +22,8 @@ public:
     inline static const QString ClassName = QStringLiteral("VQX3CollaborationManager");
 
     // The collaborations of the session's calls.
-    explicit VQX3CollaborationManager(std::shared_ptr<VQX3CallsSession> session);
+    // The collaborations it makes tell their failures through the alert presenter.
+    VQX3CollaborationManager(std::shared_ptr<VQX3CallsSession> session, VQX3AlertHandler& alerts);
     ~VQX3CollaborationManager() override;
     VQX3CollaborationManager(const VQX3CollaborationManager&) = delete;
     VQX3CollaborationManager& operator=(const VQX3CollaborationManager&) = delete;
@@ -47,6 +49,7 @@ public:
 
 private:
     const std::shared_ptr<VQX3CallsSession> m_session;
+    VQX3AlertHandler& m_alerts;
     std::shared_ptr<KXCollaborationService> m_collaborationService;
     QMap<qint64, std::shared_ptr<VQX3Collaboration>> m_collaborations;
 };

@@ -25,7 +25,9 @@ const QString SharingClass = VQX3ContentSharing::ClassName;
 using SharingOutcome = VQX3OperationOutcome<VQX3ContentSharing>;
 
 // A failed remote-control step is shown to the user.
-void alertRemoteControlError(const Error& error) { VQX3AlertHandler::sharedInstance().handleError(error); }
+std::function<void(const Error&)> remoteControlErrorAlert(VQX3AlertHandler& alerts) {
+    return [&alerts](const Error& error) { alerts.handleError(error); };
+}
 
 void logCalled(const char* method) {
     VQX3Log::info("[%@] Called method: %@", SharingClass, QString::fromLatin1(method));
@@ -36,11 +38,10 @@ QString participantName(const std::shared_ptr<KXParticipant>& participant) {
 }
 
 // The remote-control alerts: no emblem, corner radius 5.
-std::shared_ptr<VQX3Alert> showRemoteControlAlert(const QString& title, const QString& message,
-                                                  const QStringList& buttons, const QString& host,
-                                                  VQX3AlertHandler::ButtonHandler handler) {
-    return VQX3AlertHandler::sharedInstance().showAlertWithTitle(title, message, buttons, host, QString(), 5.0,
-                                                                 std::move(handler));
+std::shared_ptr<VQX3Alert> showRemoteControlAlert(VQX3AlertHandler& alerts, const QString& title,
+                                                  const QString& message, const QStringList& buttons,
+                                                  const QString& host, VQX3AlertHandler::ButtonHandler handler) {
+    return alerts.showAlertWithTitle(title, message, buttons, host, QString(), 5.0, std::move(handler));
 }
 
 // The remote-control notifications carry the SDK content sharing as their object.
@@ -67,17 +68,19 @@ SharingOutcome VQX3ContentSharing::pauseOutcome(const QString& verb, bool active
 
 VQX3ContentSharing::VQX3ContentSharing(Token, const QRect& frame, std::shared_ptr<KXContentSharing> contentSharing,
                                        std::shared_ptr<VQX3CallsSession> session,
-                                       std::weak_ptr<VQX3CollaborationManager> manager)
-    : m_session(std::move(session)), m_collaborations(std::move(manager)), m_contentSharing(std::move(contentSharing)),
+                                       std::weak_ptr<VQX3CollaborationManager> manager, VQX3AlertHandler& alerts)
+    : m_session(std::move(session)), m_collaborations(std::move(manager)), m_alerts(alerts),
+      m_contentSharing(std::move(contentSharing)),
       m_screenSharingListener(std::make_shared<KXScreenSharingListener>(frame)) {}
 
 std::shared_ptr<VQX3ContentSharing> VQX3ContentSharing::initWithFrame(const QRect& frame,
                                                                       std::shared_ptr<KXContentSharing> contentSharing,
                                                                       std::shared_ptr<VQX3CallsSession> session,
-                                                                      std::weak_ptr<VQX3CollaborationManager> manager) {
+                                                                      std::weak_ptr<VQX3CollaborationManager> manager,
+                                                                      VQX3AlertHandler& alerts) {
     Q_ASSERT(session);
     auto sharing = std::make_shared<VQX3ContentSharing>(Token{}, frame, std::move(contentSharing), std::move(session),
-                                                        std::move(manager));
+                                                        std::move(manager), alerts);
     if (sharing->m_contentSharing) {
         sharing->m_contentSharing->setScreenSharingListener(sharing->m_screenSharingListener);
         sharing->m_contentSharing->setDelegate(std::weak_ptr<KXContentSharingDelegate>(sharing));
@@ -156,7 +159,7 @@ VQX3ContentSharing::Completion VQX3ContentSharing::startSharingCompletionHandler
             if (mode == Mode::FullScreen) {
                 self->m_currentDisplayId.reset();
             }
-            VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+            self->m_alerts.showAlertWithTitle(
                 QString(), VQX3LocalizedString("VQX3ContentSharing.alert.message", "New Sharing cannot be started."));
             return;
         }
@@ -510,7 +513,7 @@ void VQX3ContentSharing::initiateRemoteControl() {
     const QString presenter = participantName(m_contentSharing ? m_contentSharing->currentPresenter() : nullptr);
     std::weak_ptr<VQX3ContentSharing> weak = weak_from_this();
     auto alert = showRemoteControlAlert(
-        QString(),
+        m_alerts, QString(),
         VQX3LocalizedString(
             "VQX3RemoteControlRequestLabelFirstPart",
             "Do you want to ask %@ for permission to share control of their computer mouse and keyboard")
@@ -539,7 +542,7 @@ void VQX3ContentSharing::requestRemoteControl() {
         SharingOutcome{.failureFormat = QStringLiteral("[%@] Request remote control error: %@. { Called from: %@ }"),
                        .onFailure =
                            [](VQX3ContentSharing& self, const Error& error) {
-                               alertRemoteControlError(error);
+                               self.m_alerts.handleError(error);
                                self.m_remoteControlState = RemoteControlState::None;
                                self.postRemoteControl(VQX3ContentSharingDidFailRequestRemoteControlNotification);
                            },
@@ -560,7 +563,7 @@ void VQX3ContentSharing::startRemoteControl() {
                            QStringLiteral("[%@] Accept remote control offer error: %@. { Called from: %@ }"),
                        .onFailure = [](VQX3ContentSharing& self,
                                        const Error&) { self.m_remoteControlState = RemoteControlState::None; },
-                       .alert = alertRemoteControlError,
+                       .alert = remoteControlErrorAlert(m_alerts),
                        .successFormat = QStringLiteral("[%@] Accept remote control offer success. { Called from: %@ }"),
                        .successLevel = KXULogLevel::Info,
                        .onSuccess =
@@ -581,7 +584,7 @@ void VQX3ContentSharing::declineRemoteControl() {
         weak_from_this(),
         SharingOutcome{
             .failureFormat = QStringLiteral("[%@] Decline remote control offer error: %@. { Called from: %@ }"),
-            .alert = alertRemoteControlError,
+            .alert = remoteControlErrorAlert(m_alerts),
             .successFormat = QStringLiteral("[%@] Decline remote control offer success. { Called from: %@ }"),
             .successLevel = KXULogLevel::Info,
             .errorWithDomain = true}));
@@ -598,7 +601,7 @@ void VQX3ContentSharing::endRemoteControl() {
         SharingOutcome{.failureFormat = QStringLiteral("[%@] End remote control error: %@. { Called from: %@ }"),
                        .onFailure = [](VQX3ContentSharing& self,
                                        const Error&) { self.m_remoteControlState = RemoteControlState::Established; },
-                       .alert = alertRemoteControlError,
+                       .alert = remoteControlErrorAlert(m_alerts),
                        .successFormat = QStringLiteral("[%@] End remote control success. { Called from: %@ }"),
                        .successLevel = KXULogLevel::Info,
                        .onSuccess =
@@ -620,7 +623,7 @@ void VQX3ContentSharing::grantRemoteControl(const Participant& participant) {
         VQX3LoggedOperation::completion(
             weak_from_this(),
             SharingOutcome{.failureFormat = QStringLiteral("[%@] Grant remote control error: %@. { Called from: %@ }"),
-                           .alert = alertRemoteControlError,
+                           .alert = remoteControlErrorAlert(m_alerts),
                            .successFormat = QStringLiteral("[%@] Grant remote control success. { Called from: %@ }"),
                            .successLevel = KXULogLevel::Info,
                            .errorWithDomain = true}));
@@ -636,7 +639,7 @@ void VQX3ContentSharing::denyRemoteControl(const Participant& participant) {
         VQX3LoggedOperation::completion(
             weak_from_this(),
             SharingOutcome{.failureFormat = QStringLiteral("[%@] Deny remote control error: %@. { Called from: %@ }"),
-                           .alert = alertRemoteControlError,
+                           .alert = remoteControlErrorAlert(m_alerts),
                            .successFormat = QStringLiteral("[%@] Deny remote control success. { Called from: %@ }"),
                            .successLevel = KXULogLevel::Info,
                            .errorWithDomain = true}));
@@ -647,7 +650,7 @@ void VQX3ContentSharing::contentSharingDidReceiveRemoteControlRequest(const Shar
     deminiaturizeWindowWithIdentifier(VQX3ConferenceWindowIdentifier);
     std::weak_ptr<VQX3ContentSharing> weak = weak_from_this();
     auto alert = showRemoteControlAlert(
-        QString(),
+        m_alerts, QString(),
         VQX3LocalizedString("VQX3RemoteControlRequestPopupWithParticipantLabel",
                             "%@ has requested shared control of your mouse and keyboard inside the shared region.")
             .replace(QStringLiteral("%@"), participantName(participant)),
@@ -672,7 +675,7 @@ void VQX3ContentSharing::contentSharingDidReceiveRemoteControlOffer(const Sharin
     deminiaturizeWindowWithIdentifier(VQX3ConferenceWindowIdentifier);
     std::weak_ptr<VQX3ContentSharing> weak = weak_from_this();
     auto alert = showRemoteControlAlert(
-        VQX3LocalizedString("VQX3RemoteControlGrantPopupTitle", "GRANTING CONTROL"),
+        m_alerts, VQX3LocalizedString("VQX3RemoteControlGrantPopupTitle", "GRANTING CONTROL"),
         VQX3LocalizedString("VQX3RemoteControlGrantPopupLabelWithAttribute",
                             "%@ is giving you control of the mouse and keyboard inside the selected region")
             .replace(QStringLiteral("%@"), participantName(participant)),
@@ -712,7 +715,7 @@ void VQX3ContentSharing::contentSharingDidReceiveRemoteControlDeny(const Sharing
     logCalled("contentSharing:didReceiveRemoteControlDeny:");
     deminiaturizeWindowWithIdentifier(VQX3ConferenceWindowIdentifier);
     showRemoteControlAlert(
-        QString(),
+        m_alerts, QString(),
         VQX3LocalizedString("VQX3RemoteControlDenyPopupLabelWithAttribute", "%@ declined your request")
             .replace(QStringLiteral("%@"), participantName(participant)),
         {VQX3LocalizedString("VQX3ErrorHandler.buttonDismiss.title", "Dismiss")}, VQX3ConferenceWindowIdentifier, {});
@@ -724,7 +727,7 @@ void VQX3ContentSharing::contentSharingDidReceiveRemoteControlDecline(const Shar
     logCalled("contentSharing:didReceiveRemoteControlDecline:");
     deminiaturizeWindowWithIdentifier(VQX3ConferenceWindowIdentifier);
     showRemoteControlAlert(
-        QString(),
+        m_alerts, QString(),
         VQX3LocalizedString("VQX3RemoteControlDeclinePopupLabelWithAttribute", "%@ declined your request")
             .replace(QStringLiteral("%@"), participantName(participant)),
         {VQX3LocalizedString("VQX3ErrorHandler.buttonDismiss.title", "Dismiss")}, VQX3ConferenceWindowIdentifier, {});
@@ -735,7 +738,7 @@ void VQX3ContentSharing::contentSharingDidReceiveRemoteControlEnd(const Sharing&
     logCalled("contentSharing:didReceiveRemoteControlEnd:");
     if (isRemoteControlLocal()) {
         deminiaturizeWindowWithIdentifier(VQX3ConferenceWindowIdentifier);
-        showRemoteControlAlert(QString(),
+        showRemoteControlAlert(m_alerts, QString(),
                                VQX3LocalizedString("VQX3RemoteControlRemoteControlEndPopupWithParticipantLabel",
                                                    "%@ has stopped your remote control session.")
                                    .replace(QStringLiteral("%@"), participantName(participant)),

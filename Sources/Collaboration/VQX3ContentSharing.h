@@ -23,6 +23,7 @@ class KXScreenSharingListener;
 class KXSharingApplicationWindow;
 class KXSharingDisplay;
 class VQX3Alert;
+class VQX3AlertHandler;
 class VQX3CallSessionManager;
 class VQX3CallsSession;
 class VQX3CollaborationManager;
@@ -61,7 +62,8 @@ public:
     static std::shared_ptr<VQX3ContentSharing> initWithFrame(const QRect& frame,
                                                              std::shared_ptr<KXContentSharing> contentSharing,
                                                              std::shared_ptr<VQX3CallsSession> session,
-                                                             std::weak_ptr<VQX3CollaborationManager> manager);
+                                                             std::weak_ptr<VQX3CollaborationManager> manager,
+                                                             VQX3AlertHandler& alerts);
     ~VQX3ContentSharing() override;
 
     void setContentSharingDelegate(std::weak_ptr<VQX3ContentSharingDelegate> delegate) {
@@ -161,12 +163,15 @@ private:
 
 public:
     VQX3ContentSharing(Token, const QRect& frame, std::shared_ptr<KXContentSharing> contentSharing,
-                       std::shared_ptr<VQX3CallsSession> session, std::weak_ptr<VQX3CollaborationManager> manager);
+                       std::shared_ptr<VQX3CallsSession> session, std::weak_ptr<VQX3CollaborationManager> manager,
+                       VQX3AlertHandler& alerts);
 
 private:
     std::shared_ptr<VQX3CallSessionManager> callSessions() const;
     const std::shared_ptr<VQX3CallsSession> m_session;
     const std::weak_ptr<VQX3CollaborationManager> m_collaborations;
+    // The remote-control questions and failures, and a sharing that cannot start.
+    VQX3AlertHandler& m_alerts;
     // What a pause or a resume logs and, once it succeeded, changes.
     static VQX3OperationOutcome<VQX3ContentSharing> pauseOutcome(const QString& verb, bool active);
     void activate();

@@ -10,24 +10,25 @@ void logWhiteboardCall(const char* method) {
     VQX3Log::info("[%@] Called method: %@", VQX3Whiteboard::ClassName, QString::fromLatin1(method));
 }
 
-void alertStartFailed() {
-    VQX3AlertHandler::sharedInstance().showAlertWithTitle(
-        QString(), VQX3LocalizedString("VQX3Whiteboard.start.failMessage", "New Whiteboard Sharing cannot be started"));
-}
-
 // The board a delegate callback names, as the UI delegate holds it.
 std::shared_ptr<KXWhiteboard> sharedBoard(KXWhiteboard* whiteboard) {
     return whiteboard ? whiteboard->shared_from_this() : nullptr;
 }
-
-void alertEndFailed() {
-    VQX3AlertHandler::sharedInstance().showAlertWithTitle(
-        QString(), VQX3LocalizedString("VQX3Whiteboard.end.failMessage", "Whiteboard Sharing cannot be ended"));
-}
 } // namespace
 
-std::shared_ptr<VQX3Whiteboard> VQX3Whiteboard::initWithWhiteboard(std::shared_ptr<KXWhiteboard> whiteboard) {
-    auto wrapper = std::make_shared<VQX3Whiteboard>();
+void VQX3Whiteboard::alertStartFailed() {
+    m_alerts.showAlertWithTitle(
+        QString(), VQX3LocalizedString("VQX3Whiteboard.start.failMessage", "New Whiteboard Sharing cannot be started"));
+}
+
+void VQX3Whiteboard::alertEndFailed() {
+    m_alerts.showAlertWithTitle(
+        QString(), VQX3LocalizedString("VQX3Whiteboard.end.failMessage", "Whiteboard Sharing cannot be ended"));
+}
+
+std::shared_ptr<VQX3Whiteboard> VQX3Whiteboard::initWithWhiteboard(std::shared_ptr<KXWhiteboard> whiteboard,
+                                                                   VQX3AlertHandler& alerts) {
+    auto wrapper = std::make_shared<VQX3Whiteboard>(alerts);
     wrapper->m_whiteboard = std::move(whiteboard);
     if (wrapper->m_whiteboard) {
         wrapper->m_whiteboard->setDelegate(std::weak_ptr<KXWhiteboardDelegate>(wrapper));
@@ -76,7 +77,7 @@ void VQX3Whiteboard::startWhiteboardSharing() {
             }
             if (error) {
                 VQX3Log::error("[%@] start whiteboard sharing error %@", ClassName, error->description());
-                alertStartFailed();
+                self->alertStartFailed();
                 return;
             }
             VQX3Log::debug("[%@] start whiteboard sharing", ClassName);
@@ -100,7 +101,7 @@ void VQX3Whiteboard::stopWhiteboardSharingWithCompletionHandler(std::function<vo
         }
         if (error) {
             VQX3Log::error("[%@] stop whiteboard sharing error %@", ClassName, error->description());
-            alertEndFailed();
+            self->alertEndFailed();
         } else {
             self->finished(board);
         }

@@ -9,6 +9,7 @@
 #include <memory>
 
 // The conference window: adds or removes the whiteboard component.
+class VQX3AlertHandler;
 class VQX3CollaborationWhiteboarUiDelegate {
 public:
     virtual ~VQX3CollaborationWhiteboarUiDelegate() = default;
@@ -34,7 +35,10 @@ class VQX3Whiteboard : public KXWhiteboardDelegate, public std::enable_shared_fr
 public:
     inline static const QString ClassName = QStringLiteral("VQX3Whiteboard");
 
-    static std::shared_ptr<VQX3Whiteboard> initWithWhiteboard(std::shared_ptr<KXWhiteboard> whiteboard);
+    // A start or an end that fails is told through the alert presenter it is given.
+    static std::shared_ptr<VQX3Whiteboard> initWithWhiteboard(std::shared_ptr<KXWhiteboard> whiteboard,
+                                                              VQX3AlertHandler& alerts);
+    explicit VQX3Whiteboard(VQX3AlertHandler& alerts) : m_alerts(alerts) {}
 
     void startWhiteboardSharing();
     void stopWhiteboardSharingWithCompletionHandler(std::function<void()> completion = {});
@@ -73,6 +77,10 @@ private:
                  const QString& participant);
     void finished(const std::shared_ptr<KXWhiteboard>& whiteboard);
 
+    void alertStartFailed();
+    void alertEndFailed();
+
+    VQX3AlertHandler& m_alerts;
     std::shared_ptr<KXWhiteboard> m_whiteboard;
     std::weak_ptr<VQX3CollaborationWhiteboarUiDelegate> m_whiteboardUiDelegate;
     std::weak_ptr<VQX3CollaborationWhiteboarDelegate> m_whiteboardDelegate;

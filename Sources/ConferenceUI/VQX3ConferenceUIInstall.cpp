@@ -84,8 +84,9 @@ private:
 
 void VQX3ConferenceUIInstall::install(const std::shared_ptr<VQX3MainWindowSession>& session,
                                       const std::shared_ptr<VQX3CollaborationSession>& collaborations,
-                                      const std::shared_ptr<VQX3CallMenusSession>& menus) {
-    Q_ASSERT(session && collaborations && menus);
+                                      const std::shared_ptr<VQX3CallMenusSession>& menus,
+                                      const std::shared_ptr<VQX3UserNotificationsSession>& notices) {
+    Q_ASSERT(session && collaborations && menus && notices);
     // The recording row, the conference window's moderation dialogs and the add-someone
     // window of merged conferences.
     auto moderation = std::make_shared<VQX3ConferenceModerationWindows>(session);
@@ -94,9 +95,10 @@ void VQX3ConferenceUIInstall::install(const std::shared_ptr<VQX3MainWindowSessio
     VQX3ParticipantsFilterItemView::registerWithMenuItemViewFactory();
     // The window manager makes each conference window here.
     VQX3WindowManager::setConferenceWindowFactory(
-        [session, collaborations,
-         menus](const std::shared_ptr<VQX3CallSession>& call) -> std::shared_ptr<VQX3ConferenceWindowControlling> {
-            return VQX3ConferenceWindowController::initWithConferenceCallSession(session, collaborations, menus, call);
+        [session, collaborations, menus,
+         notices](const std::shared_ptr<VQX3CallSession>& call) -> std::shared_ptr<VQX3ConferenceWindowControlling> {
+            return VQX3ConferenceWindowController::initWithConferenceCallSession(session, collaborations, menus,
+                                                                                 notices, call);
         });
     // Its left panel lists the participants in the conference roster.
     VQX3ConferenceWindowLeftPanelViewController::setParticipantListFactory(

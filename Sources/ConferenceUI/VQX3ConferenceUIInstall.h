@@ -3,6 +3,7 @@
 #include "Sources/CallUI/VQX3CallMenusSession.h"
 #include "Sources/Collaboration/VQX3CollaborationSession.h"
 #include "Sources/MainWindow/VQX3MainWindowSession.h"
+#include "Sources/UserNotifications/VQX3UserNotificationsSession.h"
 
 #include <memory>
 
@@ -12,9 +13,11 @@
 // information, camera control).
 namespace VQX3ConferenceUIInstall {
 
-// Over the session's calls and windows and the collaborations of its calls.
+// Over the session's calls and windows, the collaborations of its calls, its call menus
+// and the notices of its notification manager.
 void install(const std::shared_ptr<VQX3MainWindowSession>& session,
              const std::shared_ptr<VQX3CollaborationSession>& collaborations,
-             const std::shared_ptr<VQX3CallMenusSession>& menus);
+             const std::shared_ptr<VQX3CallMenusSession>& menus,
+             const std::shared_ptr<VQX3UserNotificationsSession>& notices);
 
 } // namespace VQX3ConferenceUIInstall

@@ -116,7 +116,8 @@ VQX3ConferenceWindowChatView::VQX3ConferenceWindowChatView(QWidget* parent) : QW
     m_messages->setPalette(white);
     m_messagesModel = new VQX3ConferenceChatMessagesModel(this);
     m_messages->setModel(m_messagesModel);
-    auto* rows = new VQX3QIBMessageRowDelegate(nullptr, m_messages);
+    // The chat's rows are plain texts: no conversation, so no animated emojis to follow.
+    auto* rows = new VQX3QIBMessageRowDelegate(nullptr, nullptr, m_messages);
     rows->setTextWidthRule(&VQX3ConferenceChatMessagesModel::textWidthForTable);
     m_messages->setItemDelegate(rows);
     m_messages->viewport()->installEventFilter(this);

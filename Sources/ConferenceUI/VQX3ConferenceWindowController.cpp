@@ -15,7 +15,6 @@
 #include "Platform/Desktop/UserNotificationCenter.h"
 #include "Sources/Video/VQX3GeneralConferenceStatisticsUtils.h"
 #include "Sources/Video/VQX3VideoComponentViewController.h"
-#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Support/VQX3NSString.h"
 #include "Sources/Toolkit/VQX3Containers.h"
@@ -23,6 +22,7 @@
 #include "Sources/Toolkit/VQX3NSWindowExtension.h"
 #include "Sources/Toolkit/VQX3WindowPlacement.h"
 #include "Sources/UserNotifications/VQX3UserNotificationManager.h"
+#include "Sources/UserNotifications/VQX3UserNotificationsSession.h"
 #include "Platform/VornuKexcore/KXCapability.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
 #include "Platform/VornuKexcore/Collaboration/KXWhiteboardDrawing.h"
@@ -72,13 +72,15 @@ QString validatedRemoteDisplayName(const VQX3CallSession* session) {
 
 std::shared_ptr<VQX3ConferenceWindowController> VQX3ConferenceWindowController::initWithConferenceCallSession(
     std::shared_ptr<VQX3MainWindowSession> session, std::shared_ptr<VQX3CollaborationSession> collaborations,
-    std::shared_ptr<VQX3CallMenusSession> menus, const std::shared_ptr<VQX3CallSession>& conferenceCallSession) {
-    Q_ASSERT(session && collaborations && menus);
+    std::shared_ptr<VQX3CallMenusSession> menus, std::shared_ptr<VQX3UserNotificationsSession> notices,
+    const std::shared_ptr<VQX3CallSession>& conferenceCallSession) {
+    Q_ASSERT(session && collaborations && menus && notices);
     if (!conferenceCallSession) {
         return nullptr;
     }
-    auto controller = std::make_shared<VQX3ConferenceWindowController>(
-        Token{}, std::move(session), std::move(collaborations), std::move(menus), conferenceCallSession);
+    auto controller =
+        std::make_shared<VQX3ConferenceWindowController>(Token{}, std::move(session), std::move(collaborations),
+                                                         std::move(menus), std::move(notices), conferenceCallSession);
     controller->setUp();
     // The processor load goes to the log while a conference window is open.
     VQX3GeneralConferenceStatisticsUtils::startMonitoringCPU();
@@ -87,9 +89,10 @@ std::shared_ptr<VQX3ConferenceWindowController> VQX3ConferenceWindowController::
 
 VQX3ConferenceWindowController::VQX3ConferenceWindowController(
     Token, std::shared_ptr<VQX3MainWindowSession> session, std::shared_ptr<VQX3CollaborationSession> collaborations,
-    std::shared_ptr<VQX3CallMenusSession> menus, const std::shared_ptr<VQX3CallSession>& conferenceCallSession)
+    std::shared_ptr<VQX3CallMenusSession> menus, std::shared_ptr<VQX3UserNotificationsSession> notices,
+    const std::shared_ptr<VQX3CallSession>& conferenceCallSession)
     : m_session(std::move(session)), m_collaborations(std::move(collaborations)), m_menus(std::move(menus)),
-      m_callSession(conferenceCallSession), m_callId(conferenceCallSession->callId()),
+      m_notices(std::move(notices)), m_callSession(conferenceCallSession), m_callId(conferenceCallSession->callId()),
       m_window(std::make_unique<VQX3ConferenceWindow>(conferenceCallSession->callId())) {
     VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("initWithConferenceCallSession:"));
 }
@@ -737,8 +740,7 @@ void VQX3ConferenceWindowController::showVideoQualityReducedNotificationIfNeeded
 }
 
 void VQX3ConferenceWindowController::showConferenceNotice(int type, bool state) {
-    auto container = VQX3Container::defaultContainer();
-    auto notices = container ? container->component<VQX3UserNotificationManager>() : nullptr;
+    auto notices = m_notices->userNotificationManager();
     auto session = m_callSession.lock();
     if (!notices || !session) {
         return;

@@ -23,6 +23,7 @@ class VQX3CallSession;
 class VQX3CallMenusSession;
 class VQX3CollaborationSession;
 class VQX3MainWindowSession;
+class VQX3UserNotificationsSession;
 class VQX3ConferenceAddParticipantWindow;
 class VQX3ConferenceMeetingEndReminder;
 class VQX3ConferenceStartModerationDialogWindow;
@@ -69,7 +70,8 @@ public:
     // the video's contacts and devices).
     static std::shared_ptr<VQX3ConferenceWindowController> initWithConferenceCallSession(
         std::shared_ptr<VQX3MainWindowSession> session, std::shared_ptr<VQX3CollaborationSession> collaborations,
-        std::shared_ptr<VQX3CallMenusSession> menus, const std::shared_ptr<VQX3CallSession>& conferenceCallSession);
+        std::shared_ptr<VQX3CallMenusSession> menus, std::shared_ptr<VQX3UserNotificationsSession> notices,
+        const std::shared_ptr<VQX3CallSession>& conferenceCallSession);
     ~VQX3ConferenceWindowController() override;
 
     // The window manager's view of it.
@@ -220,6 +222,7 @@ public:
     VQX3ConferenceWindowController(Token, std::shared_ptr<VQX3MainWindowSession> session,
                                    std::shared_ptr<VQX3CollaborationSession> collaborations,
                                    std::shared_ptr<VQX3CallMenusSession> menus,
+                                   std::shared_ptr<VQX3UserNotificationsSession> notices,
                                    const std::shared_ptr<VQX3CallSession>& conferenceCallSession);
 
 private:
@@ -247,6 +250,8 @@ private:
     const std::shared_ptr<VQX3MainWindowSession> m_session;
     const std::shared_ptr<VQX3CollaborationSession> m_collaborations;
     const std::shared_ptr<VQX3CallMenusSession> m_menus;
+    // The encryption and streaming notices go through its notification manager.
+    const std::shared_ptr<VQX3UserNotificationsSession> m_notices;
     std::weak_ptr<VQX3CallSession> m_callSession;
     qint64 m_callId = 0;
     std::unique_ptr<VQX3ConferenceWindow> m_window;

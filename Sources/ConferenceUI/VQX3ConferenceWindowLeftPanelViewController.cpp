@@ -213,7 +213,7 @@ void VQX3ConferenceWindowLeftPanelViewController::showDeviceSettingsMenu(QAbstra
         return;
     }
     if (!m_deviceSettingsWindow) {
-        m_deviceSettingsWindow = new VQX3DeviceSettingsWindow(m_session);
+        m_deviceSettingsWindow = new VQX3DeviceSettingsWindow(m_session, m_session->alertHandler());
         m_deviceSettingsWindow->deviceSettingsViewController()->configureVideoSwitchWithCallSession(session);
     }
     const bool allowed = conferenceAllowsRoomSystemSharing();

@@ -106,8 +106,10 @@ void VQX3AudioVideoMainMenuController::setRelogin(std::function<void()> relogin)
 
 VQX3AudioVideoMainMenuController::VQX3AudioVideoMainMenuController(QMenu* audioVideoMenu,
                                                                    std::shared_ptr<VQX3CallsSession> session,
-                                                                   std::shared_ptr<VQXLClient> client)
-    : QObject(audioVideoMenu), m_session(std::move(session)), m_client(std::move(client)), m_menu(audioVideoMenu) {
+                                                                   std::shared_ptr<VQXLClient> client,
+                                                                   VQX3AlertHandler& alerts)
+    : QObject(audioVideoMenu), m_session(std::move(session)), m_alerts(alerts), m_client(std::move(client)),
+      m_menu(audioVideoMenu) {
     Q_ASSERT(m_session);
     for (int kind = Microphone; kind <= Camera; ++kind) {
         auto* heading = m_menu->addAction(VQX3LocalizedString(kinds[kind].headingKey, kinds[kind].heading));
@@ -276,7 +278,7 @@ void VQX3AudioVideoMainMenuController::changeVideoCalling() {
     if (m_client && m_client->state() == VQXLClientState::SignedIn && calls && calls->logoutAffectingCallsExist() &&
         !deskPhone) {
         QPointer<VQX3AudioVideoMainMenuController> guard(this);
-        VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+        m_alerts.showAlertWithTitle(
             VQX3LocalizedString("VQX3ConfigurationViewController.reloginRequired", "Relogin required"),
             VQX3LocalizedString("VQX3PresenceView.logoutCallAlertMessage", "All active calls will be disconnected"),
             QStringList{VQX3LocalizedString("VQX3ConfigurationViewController.reloginAlertButton", "Relogin"),

@@ -15,6 +15,7 @@ inline const QString VQX3AutomationAudioVideoMainMenuPreferredDevicesMenuItemIde
 inline const QString VQX3AutomationAudioVideoMainMenuVideoCallingMenuItemIdentifier =
     QStringLiteral("VQX3AutomationAudioVideoMainMenuVideoCallingMenuItemIdentifier");
 
+class VQX3AlertHandler;
 class QAction;
 class VQX3CallsSession;
 class VQXLClient;
@@ -32,9 +33,9 @@ public:
 
     // Fills the menu (and lives as its child) with the devices and calls of `session`
     // (non-null) and the video setting of `client`'s configuration (without a client the
-    // switch stays off).
+    // switch stays off); the relogin question is asked through `alerts`.
     VQX3AudioVideoMainMenuController(QMenu* audioVideoMenu, std::shared_ptr<VQX3CallsSession> session,
-                                     std::shared_ptr<VQXLClient> client);
+                                     std::shared_ptr<VQXLClient> client, VQX3AlertHandler& alerts);
     ~VQX3AudioVideoMainMenuController() override;
 
     QMenu* audioVideoMenu() const { return m_menu; }
@@ -59,6 +60,7 @@ private:
     std::shared_ptr<VQXLXSDConfigurationData> clientConfiguration() const;
 
     const std::shared_ptr<VQX3CallsSession> m_session;
+    VQX3AlertHandler& m_alerts;
     const std::shared_ptr<VQXLClient> m_client;
     QPointer<QMenu> m_menu;
     QPointer<QAction> m_deviceItems[5];

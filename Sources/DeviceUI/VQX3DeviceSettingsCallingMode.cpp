@@ -108,7 +108,7 @@ void VQX3DeviceSettingsViewController::setSettingsWindowOpener(SettingsWindowOpe
 }
 
 QString VQX3DeviceSettingsViewController::callingModeTooltip() const {
-    auto provider = VQX3OtherPhonesProvider::sharedInstanceIfMade();
+    auto provider = m_session->otherPhonesProviderIfMade();
     if (callingModeServices().numberOfCalls() > 0) {
         const QString text = provider ? provider->tooltipForActiveCalls() : QString();
         return !text.isEmpty() ? text
@@ -152,9 +152,7 @@ void VQX3DeviceSettingsViewController::openOtherPhonesConfiguration() {
 }
 
 void VQX3DeviceSettingsViewController::openOtherPhonesConfigurationAndEdit(const QString& number) {
-    if (auto provider = VQX3OtherPhonesProvider::sharedInstance()) {
-        provider->markPhoneAsInvalid(number);
-    }
+    m_session->otherPhonesProvider()->markPhoneAsInvalid(number);
     openOtherPhonesConfiguration();
 }
 
@@ -288,15 +286,14 @@ void VQX3DeviceSettingsViewController::rebuildCallingModeMenu() {
             showCallingMode(DeskPhoneMode);
         }
     }
-    if (VQX3OtherPhonesProvider::allowOtherPhones()) {
+    if (VQX3OtherPhonesProvider::allowOtherPhones(*m_session)) {
         auto* phones =
             m_callingModeMenu->addMenu(VQX3CallingModeImages::iconWithImages(QStringLiteral("TCmode_menu_normal"),
                                                                              QStringLiteral("TCmode_menu_hover")),
                                        otherPhonesText());
         phones->setObjectName(VQX3AutomationCallingModeOtherPhonesMenuIdentifier);
         phones->menuAction()->setObjectName(VQX3AutomationCallingModeOtherPhonesItemIdentifier);
-        auto provider = VQX3OtherPhonesProvider::sharedInstance();
-        const auto items = provider ? provider->menuItems() : decltype(provider->menuItems())();
+        const auto items = m_session->otherPhonesProvider()->menuItems();
         for (const auto& item : items) {
             const QString label = item->title();
             const QString number = item->phone();
@@ -431,13 +428,12 @@ void VQX3DeviceSettingsViewController::handleOtherPhoneError(qint64 code, const 
                                       "please contact your support team.");
     }
     QPointer<VQX3DeviceSettingsViewController> guard(this);
-    VQX3AlertHandler::sharedInstance().showAlertWithMessage(message, VQX3AlertImageType::Error, buttons,
-                                                            VQX3MainWindowIdentifier, QRect(), QString(),
-                                                            [guard, code, number](qint64 index) {
-                                                                if (guard && index == 0 && code == 200) {
-                                                                    guard->openOtherPhonesConfigurationAndEdit(number);
-                                                                }
-                                                            });
+    m_alerts.showAlertWithMessage(message, VQX3AlertImageType::Error, buttons, VQX3MainWindowIdentifier, QRect(),
+                                  QString(), [guard, code, number](qint64 index) {
+                                      if (guard && index == 0 && code == 200) {
+                                          guard->openOtherPhonesConfigurationAndEdit(number);
+                                      }
+                                  });
 }
 
 void VQX3DeviceSettingsViewController::configureNonClosingClickAreaForSharedControlComboBoxMenu() {

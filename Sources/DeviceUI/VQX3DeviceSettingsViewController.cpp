@@ -49,9 +49,10 @@ QString VQX3DeviceSettingsViewController::layoutNameForApplicationMode(VQXLAppli
 }
 
 VQX3DeviceSettingsViewController::VQX3DeviceSettingsViewController(std::shared_ptr<VQX3CallsSession> session,
-                                                                   const QString& layoutName, QWidget* parent)
-    : QWidget(parent), m_session(std::move(session)), m_callingModeServices(callingModeServicesOver(m_session)),
-      m_layoutName(layoutName) {
+                                                                   VQX3AlertHandler& alerts, const QString& layoutName,
+                                                                   QWidget* parent)
+    : QWidget(parent), m_session(std::move(session)), m_alerts(alerts),
+      m_callingModeServices(callingModeServicesOver(m_session)), m_layoutName(layoutName) {
     Q_ASSERT(m_session);
     setObjectName(VQX3AutomationDeviceSettingsViewIdentifier);
     buildView();

@@ -23,6 +23,7 @@
 #include "VQX3VideoPreviewView.h"
 #include "Sources/Toolkit/VQX3Sliders.h"
 #include <QMenu>
+class VQX3AlertHandler;
 class QGridLayout;
 class QVariantAnimation;
 class VQX3CallSession;
@@ -124,8 +125,9 @@ public:
     static QString layoutNameForApplicationMode(VQXLApplicationMode applicationMode);
 
     // The devices, the calls and the calling modes of the session.
-    VQX3DeviceSettingsViewController(std::shared_ptr<VQX3CallsSession> session, const QString& layoutName,
-                                     QWidget* parent = nullptr);
+    // A calling mode that cannot be changed is told through `alerts`.
+    VQX3DeviceSettingsViewController(std::shared_ptr<VQX3CallsSession> session, VQX3AlertHandler& alerts,
+                                     const QString& layoutName, QWidget* parent = nullptr);
     ~VQX3DeviceSettingsViewController() override;
 
     QString layoutName() const { return m_layoutName; }
@@ -228,6 +230,7 @@ private:
     void sliderChanged(int kind, int value);
 
     const std::shared_ptr<VQX3CallsSession> m_session;
+    VQX3AlertHandler& m_alerts;
     const CallingModeServices m_callingModeServices;
     QString m_layoutName;
     QPointer<VQX3ComboBoxAvSettings> m_microphoneComboBox;

@@ -39,14 +39,14 @@ VQXLApplicationMode currentApplicationMode(VQX3CallsSession& session) {
 
 } // namespace
 
-VQX3DeviceSettingsWindow::VQX3DeviceSettingsWindow(std::shared_ptr<VQX3CallsSession> session,
+VQX3DeviceSettingsWindow::VQX3DeviceSettingsWindow(std::shared_ptr<VQX3CallsSession> session, VQX3AlertHandler& alerts,
                                                    std::optional<VQXLApplicationMode> applicationMode)
-    : VQX3ToggledPopover(0) {
+    : VQX3ToggledPopover(0), m_alerts(alerts) {
     Q_ASSERT(session);
     setObjectName(Identifier);
     const VQXLApplicationMode mode = applicationMode ? *applicationMode : currentApplicationMode(*session);
     m_controller = new VQX3DeviceSettingsViewController(
-        std::move(session), VQX3DeviceSettingsViewController::layoutNameForApplicationMode(mode));
+        std::move(session), alerts, VQX3DeviceSettingsViewController::layoutNameForApplicationMode(mode));
     QColor background = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3NavyBlack"));
     background.setAlphaF(0.85f);
     setPopoverBackgroundColor(background);
@@ -71,7 +71,7 @@ bool VQX3DeviceSettingsWindow::isLocked() const {
     if (!anchor || !anchor->window()) {
         return false;
     }
-    return VQX3AlertHandler::sharedInstance().windowGluedToWindowByHIDAlert(anchor->window()) == this;
+    return m_alerts.windowGluedToWindowByHIDAlert(anchor->window()) == this;
 }
 
 void VQX3DeviceSettingsWindow::applicationDidResignActiveNotification() {

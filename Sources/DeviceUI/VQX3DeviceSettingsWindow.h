@@ -14,6 +14,7 @@
 // that opened it, holding the device popover's content in the layout of the
 // application mode. Closing it switches its activation button off and posts
 // "VQX3NotificationChangeMediaOptionsButtonState".
+class VQX3AlertHandler;
 class VQX3DeviceSettingsWindow : public VQX3ToggledPopover {
     Q_OBJECT
 public:
@@ -25,8 +26,10 @@ public:
     // The application mode picks the layout (2 full client, 0 and 1 meeting-only);
     // without one it is read from the client library's client.
     // Over the session's client (its mode, unless one is given), devices and calls.
-    explicit VQX3DeviceSettingsWindow(std::shared_ptr<VQX3CallsSession> session,
-                                      std::optional<VQXLApplicationMode> applicationMode = std::nullopt);
+    // The popover is locked while a headset alert of `alerts` is glued to its window,
+    // and its calling modes tell their failures through it.
+    VQX3DeviceSettingsWindow(std::shared_ptr<VQX3CallsSession> session, VQX3AlertHandler& alerts,
+                             std::optional<VQXLApplicationMode> applicationMode = std::nullopt);
     ~VQX3DeviceSettingsWindow() override;
 
     VQX3DeviceSettingsViewController* deviceSettingsViewController() const { return m_controller; }
@@ -53,6 +56,7 @@ protected:
 
 private:
     class Delegate;
+    VQX3AlertHandler& m_alerts;
     QPointer<VQX3DeviceSettingsViewController> m_controller;
     QPointer<QAbstractButton> m_activationButton;
     std::shared_ptr<Delegate> m_delegate;

@@ -263,7 +263,7 @@ void VQX3MainWindowBottomBarViewController::setupAudioVideoProfilesButton() {
     // entry the button keeps its usual words.
     QString tooltip;
     if (!look.defaultTooltip) {
-        if (const auto provider = VQX3OtherPhonesProvider::sharedInstanceIfMade()) {
+        if (const auto provider = m_session->otherPhonesProviderIfMade()) {
             tooltip = provider->tooltipForPlaceAndReceiveCalls();
         }
     }

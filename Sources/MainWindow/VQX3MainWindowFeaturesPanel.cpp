@@ -14,7 +14,7 @@
 
 #include <QGridLayout>
 
-VQX3MainWindowFeaturesPanel::VQX3MainWindowFeaturesPanel(std::shared_ptr<VQX3CallsSession> session)
+VQX3MainWindowFeaturesPanel::VQX3MainWindowFeaturesPanel(std::shared_ptr<VQX3CallFeaturesSession> session)
     : m_session(std::move(session)) {}
 
 VQX3MainWindowFeaturesPanel::~VQX3MainWindowFeaturesPanel() = default;

@@ -10,7 +10,7 @@
 
 class QWidget;
 class VQX3CallFeaturesManagerViewController;
-class VQX3CallsSession;
+class VQX3CallFeaturesSession;
 class VQX3ClientMainViewController;
 
 // The call-features side panel of a main window: attached beside the client main view
@@ -22,7 +22,7 @@ public:
     enum class SplitViewItemType : int { ClientMain = 0, FeaturesPanel = 1 };
 
     // The panel shows the features and bridged lines of the session's calls.
-    explicit VQX3MainWindowFeaturesPanel(std::shared_ptr<VQX3CallsSession> session);
+    explicit VQX3MainWindowFeaturesPanel(std::shared_ptr<VQX3CallFeaturesSession> session);
     ~VQX3MainWindowFeaturesPanel();
     VQX3MainWindowFeaturesPanel(const VQX3MainWindowFeaturesPanel&) = delete;
     VQX3MainWindowFeaturesPanel& operator=(const VQX3MainWindowFeaturesPanel&) = delete;
@@ -60,7 +60,7 @@ private:
     // Runs the work after the delay while the panel lives.
     void afterDelay(double seconds, std::function<void()> work);
 
-    const std::shared_ptr<VQX3CallsSession> m_session;
+    const std::shared_ptr<VQX3CallFeaturesSession> m_session;
     QPointer<QWidget> m_window;
     QPointer<QSplitter> m_splitView;
     QPointer<VQX3ClientMainViewController> m_clientMainView;

@@ -204,7 +204,7 @@ public:
         // One popover for the main window, made at its first use over the session.
         auto& window = m_deviceSettingsWindow;
         if (!window) {
-            window = new VQX3DeviceSettingsWindow(m_session);
+            window = new VQX3DeviceSettingsWindow(m_session, m_session->alertHandler());
             window->setActivationButton(qobject_cast<QAbstractButton*>(button));
         }
         if (window->isVisible()) {
@@ -215,7 +215,7 @@ public:
     }
     void fillAudioVideoMenu(QMenu* menu) override {
         if (menu) {
-            new VQX3AudioVideoMainMenuController(menu, m_session, m_session->client());
+            new VQX3AudioVideoMainMenuController(menu, m_session, m_session->client(), m_session->alertHandler());
         }
     }
 
@@ -381,8 +381,8 @@ void VQX3MainWindowInstall::install(const std::shared_ptr<VQX3MainWindowSession>
         [session] { return session->audioFeatureManager().audioConferenceCallCanBeStarted(); });
     // The preferences hold the other-phones list as the rows of their "Other Phones"
     // section, reloaded whenever they set up their local items.
-    VQX3Config::setLocalItemsSetup([](VQX3Config& config) {
-        auto provider = VQX3OtherPhonesProvider::sharedInstance();
+    VQX3Config::setLocalItemsSetup([session](VQX3Config& config) {
+        auto provider = session->otherPhonesProvider();
         config.setSubitemsProvider(VQX3OtherPhonesProvider::ConfigKey, provider);
         provider->reloadCurrentPhones();
         // The three follower lists of the presence settings, made once.

@@ -2,7 +2,6 @@
 
 #include "Sources/Configuration/VQX3Config.h"
 #include "Sources/Configuration/VQX3ConfigFactory.h"
-#include "Sources/Core/Container/VQX3Container.h"
 
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/KXU/VQX3Log.h"
@@ -75,9 +74,7 @@ QImage VQX3AnimatedEmojisHelper::retrieveStaticAnimojiFromImageName(const QStrin
     return image;
 }
 
-bool VQX3AnimatedEmojisHelper::isAnimatedEmojiDisabled() {
-    auto container = VQX3Container::defaultContainer();
-    auto factory = container ? container->component<VQX3ConfigFactory>() : nullptr;
-    auto config = factory ? factory->currentConfig() : nullptr;
+bool VQX3AnimatedEmojisHelper::isAnimatedEmojiDisabled(VQX3ConfigFactory* preferences) {
+    auto config = preferences ? preferences->currentConfig() : nullptr;
     return config && !config->application().emojisAnimation();
 }

@@ -9,6 +9,7 @@
 // user turned animation off. The still of an image is the frame its entry in the
 // "animatedEmojisCustomFrames" resource names, or its middle frame; that table is read
 // once, on first use.
+class VQX3ConfigFactory;
 class VQX3AnimatedEmojisHelper {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3AnimatedEmojisHelper");
@@ -16,9 +17,9 @@ public:
     // The still picture of the image resource of that name; a null image without a name
     // (logged) or without such a resource.
     static QImage retrieveStaticAnimojiFromImageName(const QString& imageName);
-    // Whether the configuration's "emojisAnimation" is off: asked each time an emoji is
-    // shown, so a change applies to the next one.
-    static bool isAnimatedEmojiDisabled();
+    // Whether the current preferences' "emojisAnimation" is off (without preferences it
+    // is on): asked each time an emoji is shown, so a change applies to the next one.
+    static bool isAnimatedEmojiDisabled(VQX3ConfigFactory* preferences);
     // Image name to the frame of its still picture.
     static QVariantMap emojisCustomFrames();
 

@@ -51,9 +51,10 @@ void VQX3ConversationEmojiControls::addButtons(QBoxLayout* tools) {
     tools->addWidget(m_animatedEmoji);
 }
 
-void VQX3ConversationEmojiControls::buildPopovers(QWidget* pane) {
+void VQX3ConversationEmojiControls::buildPopovers(QWidget* pane,
+                                                  const std::shared_ptr<VQX3ConfigFactory>& preferences) {
     m_animatedEmojiPopover = new VQX3AnimatedEmojisPopover(pane);
-    m_animatedEmojiPreviewPopover = new VQX3AnimatedEmojiPreviewPopover(pane);
+    m_animatedEmojiPreviewPopover = new VQX3AnimatedEmojiPreviewPopover(preferences, pane);
 }
 
 void VQX3ConversationEmojiControls::connectButtons(QWidget* context) {

@@ -3,6 +3,9 @@
 #include <QPointer>
 #include <QString>
 
+#include <memory>
+
+class VQX3ConfigFactory;
 class QBoxLayout;
 class VQX3HoverButton;
 class QWidget;
@@ -37,7 +40,8 @@ public:
     void buildButtons(QWidget* parent);
     void addButtons(QBoxLayout* tools);
     // The animated emoji chooser and its preview, over the pane.
-    void buildPopovers(QWidget* pane);
+    // The animated emojis' preview plays them unless `preferences` turn that off.
+    void buildPopovers(QWidget* pane, const std::shared_ptr<VQX3ConfigFactory>& preferences);
     void connectButtons(QWidget* context);
     void hidePalette();
     void closePreview();

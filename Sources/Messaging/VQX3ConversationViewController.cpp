@@ -278,7 +278,7 @@ void VQX3ConversationViewController::build() {
     buildTopBar(layout);
     buildTable(layout);
     buildComposer(layout);
-    m_emojis->buildPopovers(m_view);
+    m_emojis->buildPopovers(m_view, m_session->configFactory());
     m_drops->buildOverlays(m_view);
     // The view gives its elements their looks and takes the warning and the loading
     // indicator over the messages.

@@ -247,7 +247,7 @@ void VQX3ConversationViewController::buildTable(QBoxLayout* layout) {
     m_table->setObjectName(MessageListIdentifier);
     m_table->setAccessibleName(VQX3LocalizedString("VQX3QIBMessageList", "Messages"));
     m_table->setModel(m_provider);
-    auto* delegate = new VQX3QIBMessageRowDelegate(m_provider, m_table);
+    auto* delegate = new VQX3QIBMessageRowDelegate(m_provider, m_session->configFactory(), m_table);
     delegate->setAttachmentLookup([this](const QModelIndex& index) {
         const int tableRow = m_provider->tableRowForIndex(index);
         const auto kind = m_provider->kindOfRow(tableRow);

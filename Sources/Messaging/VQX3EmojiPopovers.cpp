@@ -195,7 +195,9 @@ void VQX3AnimatedEmojisPopover::hideEvent(QHideEvent* event) {
 
 // --- Preview -----------------------------------------------------------------------------
 
-VQX3AnimatedEmojiPreviewPopover::VQX3AnimatedEmojiPreviewPopover(QWidget* parent) {
+VQX3AnimatedEmojiPreviewPopover::VQX3AnimatedEmojiPreviewPopover(std::shared_ptr<VQX3ConfigFactory> preferences,
+                                                                 QWidget* parent)
+    : m_preferences(std::move(preferences)) {
     setParent(parent, windowFlags());
     setObjectName(Identifier);
     setAccessibleName(VQX3LocalizedString("VQX3QIBAnimatedEmojiPreview", "Animated emoji to send"));
@@ -239,7 +241,8 @@ void VQX3AnimatedEmojiPreviewPopover::changeEvent(QEvent* event) {
 
 void VQX3AnimatedEmojiPreviewPopover::setAnimatedEmojiImageNamed(const QString& imageName) {
     m_imageName = imageName;
-    m_previewViewController->showImageNamed(imageName, !VQX3AnimatedEmojisHelper::isAnimatedEmojiDisabled());
+    m_previewViewController->showImageNamed(imageName,
+                                            !VQX3AnimatedEmojisHelper::isAnimatedEmojiDisabled(m_preferences.get()));
 }
 
 void VQX3AnimatedEmojiPreviewPopover::show(QWidget* anchor, std::function<void()> closeHandler) {

@@ -12,8 +12,10 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
+class VQX3ConfigFactory;
 class VQX3AnimatedEmojiPreviewViewController;
 class VQX3AnimatedEmojisViewController;
 
@@ -94,7 +96,8 @@ private:
 class VQX3AnimatedEmojiPreviewPopover : public VQX3Popover {
 public:
     inline static const QString Identifier = QStringLiteral("VQX3AutomationQIBAnimatedEmojiPreviewIdentifier");
-    explicit VQX3AnimatedEmojiPreviewPopover(QWidget* parent);
+    // Plays the emoji unless `preferences` turn animations off.
+    VQX3AnimatedEmojiPreviewPopover(std::shared_ptr<VQX3ConfigFactory> preferences, QWidget* parent);
     ~VQX3AnimatedEmojiPreviewPopover() override;
 
     VQX3AnimatedEmojiPreviewViewController* previewViewController() const { return m_previewViewController; }
@@ -111,6 +114,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    const std::shared_ptr<VQX3ConfigFactory> m_preferences;
     QPointer<QWidget> m_anchor;
     QString m_imageName;
     QPointer<VQX3AnimatedEmojiPreviewViewController> m_previewViewController;

@@ -4,11 +4,9 @@
 #include "VQX3MessagingParticipant.h"
 #include "VQX3QIBMessagingManager.h"
 
-#include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Contacts/Model/VQX3Contact.h"
 #include "Sources/Contacts/Model/VQX3ContactUtils.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
-#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Toolkit/VQX3MenuItemViews.h"
 #include "Sources/Toolkit/VQX3MenuNode.h"
 
@@ -40,11 +38,7 @@ void VQX3QIBConversationPopUpMenuViewController::configureForConversations(
 }
 
 std::shared_ptr<VQX3QIBMessagingManager> VQX3QIBConversationPopUpMenuViewController::messagingManager() const {
-    if (auto manager = m_manager.lock()) {
-        return manager;
-    }
-    const auto connection = VQX3Container::defaultContainer()->component<VQX3ConnectionManager>();
-    return connection ? connection->messagingManager() : nullptr;
+    return m_manager.lock();
 }
 
 VQX3MenuWindow* VQX3QIBConversationPopUpMenuViewController::menuWindow() {

@@ -43,7 +43,8 @@ public:
     // The conversations to offer (in order) and the contact whose addresses follow.
     void configureForConversations(const QList<std::shared_ptr<VQX3MessagingConversation>>& conversations,
                                    const std::shared_ptr<VQX3Contact>& contact);
-    // The messaging manager the entries act through; the signed-in user's unless set.
+    // The messaging manager the entries act through (its maker's, held weakly: none once
+    // it is gone).
     void setMessagingManager(std::weak_ptr<VQX3QIBMessagingManager> manager) { m_manager = std::move(manager); }
     QList<std::shared_ptr<VQX3MessagingConversation>> conversations() const { return m_conversations; }
     QList<VQX3ContactEndpoint> messagingEndpoints() const { return m_messagingEndpoints; }

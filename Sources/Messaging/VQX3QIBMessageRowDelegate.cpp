@@ -230,14 +230,15 @@ int paintAttachment(QPainter* painter, const QRectF& textRect, const QModelIndex
 }
 } // namespace
 
-VQX3QIBMessageRowDelegate::VQX3QIBMessageRowDelegate(VQX3QIBMessagesDataProvider* provider, QObject* parent)
-    : QStyledItemDelegate(parent), m_provider(provider) {}
+VQX3QIBMessageRowDelegate::VQX3QIBMessageRowDelegate(VQX3QIBMessagesDataProvider* provider,
+                                                     std::shared_ptr<VQX3ConfigFactory> preferences, QObject* parent)
+    : QStyledItemDelegate(parent), m_provider(provider), m_preferences(std::move(preferences)) {}
 
 QImage VQX3QIBMessageRowDelegate::animatedEmojiImageForBody(const QString& body) const {
     const auto conversation = m_provider ? m_provider->messagingConversation() : nullptr;
     const QVariant entry = conversation ? conversation->emojisDict().value(body) : QVariant();
     const QString imageName = entry.isValid() ? entry.toString() : QString();
-    if (VQX3AnimatedEmojisHelper::isAnimatedEmojiDisabled()) {
+    if (VQX3AnimatedEmojisHelper::isAnimatedEmojiDisabled(m_preferences.get())) {
         if (auto movie = m_movies.value(imageName)) {
             movie->setPaused(true);
         }

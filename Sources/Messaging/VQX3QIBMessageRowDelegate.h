@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+class VQX3ConfigFactory;
 class QMovie;
 class QUrl;
 class VQX3MessageAttachmentController;
@@ -24,7 +25,9 @@ class VQX3QIBMessagesDataProvider;
 // no widgets: painting follows the model, so a row never shows another message's state.
 class VQX3QIBMessageRowDelegate : public QStyledItemDelegate {
 public:
-    explicit VQX3QIBMessageRowDelegate(VQX3QIBMessagesDataProvider* provider, QObject* parent = nullptr);
+    // The rows of `provider`; animated emojis play unless `preferences` turn them off.
+    VQX3QIBMessageRowDelegate(VQX3QIBMessagesDataProvider* provider, std::shared_ptr<VQX3ConfigFactory> preferences,
+                              QObject* parent = nullptr);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -83,6 +86,7 @@ public:
 
 private:
     VQX3QIBMessagesDataProvider* m_provider;
+    const std::shared_ptr<VQX3ConfigFactory> m_preferences;
     // The images of animated emojis that rows show, by name: playing ones pause when a
     // frame passes without a row drawing them.
     mutable QHash<QString, QPointer<QMovie>> m_movies;

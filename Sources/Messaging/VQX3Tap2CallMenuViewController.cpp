@@ -8,7 +8,6 @@
 #include "Sources/Contacts/Model/ContactGroup.h"
 #include "Sources/Contacts/Model/VQX3Contact.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
-#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3Analytics.h"
 #include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Support/VQX3ColorExtension.h"
@@ -358,8 +357,7 @@ void VQX3Tap2CallMenuViewController::configureWithContactGroup(const std::shared
     m_participants.clear();
     m_contactGroupMembers = group ? group->members() : QList<std::shared_ptr<VQX3Contact>>();
     clearRows();
-    auto contacts = VQX3Container::defaultContainer()->component<VQX3ContactsManager>();
-    const unsigned order = contacts ? contacts->contactDisplayOrder() : 0;
+    const unsigned order = group ? group->memberDisplayOrder() : 0;
     bool anyPhone = false;
     for (const auto& member : std::as_const(m_contactGroupMembers)) {
         makeRow()->configureForContact(member, order);

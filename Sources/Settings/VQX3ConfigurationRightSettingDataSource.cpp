@@ -569,8 +569,8 @@ void VQX3ConfigurationRightSettingDataSource::didClickCheckConfigurationUpdatesB
     }
     if (!m_manualConfigurationUpdateDelegate) {
         m_manualConfigurationUpdateDelegate = std::make_shared<VQX3ConfigurationUpdateDelegate>(
-            VQX3ConfigurationUpdateDelegate::Manual, VQX3AlertHandler::sharedInstance(),
-            VQX3ErrorCenter::sharedInstance(), c);
+            VQX3ConfigurationUpdateDelegate::Manual, VQX3SettingsHosts::alerts().alertHandler(),
+            VQX3SettingsHosts::alerts().errorCenter(), c);
     }
     const QVariantMap arguments{{ConfigurationUpdateKey, true},
                                 {VQXLConfigurationUpdateInputArgumentStartTimeoutKey, 60},

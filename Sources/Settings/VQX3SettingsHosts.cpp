@@ -18,6 +18,7 @@
 #include "Sources/ConfigurationUI/VQX3UpdatesManager.h"
 #include "Sources/Launch/VQX3ProtocolHandler.h"
 #include "Sources/Core/VQX3CrashReporter.h"
+#include "Sources/Core/VQX3ErrorCenter.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/SignIn/VQX3CloudManager.h"
 #include "Sources/SignIn/VQX3OAuthManager.h"
@@ -271,8 +272,18 @@ void DefaultContacts::reloadContacts() {
     }
 }
 
+DefaultAlerts::DefaultAlerts(std::shared_ptr<VQX3SettingsSession> session) : m_session(std::move(session)) {}
+
+VQX3AlertHandler& DefaultAlerts::alertHandler() {
+    return m_session ? m_session->alertHandler() : VQX3AlertHandler::sharedInstance();
+}
+
+VQX3ErrorCenter& DefaultAlerts::errorCenter() {
+    return m_session ? m_session->errorCenter() : VQX3ErrorCenter::sharedInstance();
+}
+
 void DefaultAlerts::showAlert(const VQX3SettingsAlert& alert, ButtonHandler handler) {
-    VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+    alertHandler().showAlertWithTitle(
         alert.title, alert.message, alert.buttons, alert.preferredWindowIdentifier,
         alert.errorEmblem ? VQX3AlertHandler::emblemForImageType(VQX3AlertImageType::Error) : QString(),
         [handler](qint64 index) {
@@ -283,28 +294,27 @@ void DefaultAlerts::showAlert(const VQX3SettingsAlert& alert, ButtonHandler hand
 }
 
 void DefaultAlerts::handleError(const Error& error, const QString& preferredWindowIdentifier) {
-    VQX3AlertHandler::sharedInstance().handleError(error, preferredWindowIdentifier, {});
+    alertHandler().handleError(error, preferredWindowIdentifier, {});
 }
 
 void DefaultAlerts::showPasswordPrompt(const VQX3SettingsPasswordPrompt& prompt, PasswordHandler completion) {
-    VQX3AlertHandler::sharedInstance().showCredentialAlertWithTitle(
-        QString(), prompt.message, prompt.retrying, prompt.completeButton, prompt.cancelButton, QString(),
-        prompt.password, prompt.preferredWindowIdentifier, {},
-        [completion](quint64 result, const QString&, const QString& password) {
-            if (completion) {
-                completion(result == 0 ? 0 : 1, password);
-            }
-        });
+    alertHandler().showCredentialAlertWithTitle(QString(), prompt.message, prompt.retrying, prompt.completeButton,
+                                                prompt.cancelButton, QString(), prompt.password,
+                                                prompt.preferredWindowIdentifier, {},
+                                                [completion](quint64 result, const QString&, const QString& password) {
+                                                    if (completion) {
+                                                        completion(result == 0 ? 0 : 1, password);
+                                                    }
+                                                });
 }
 
 std::function<void()> DefaultAlerts::showProgressAlert(const QString& message, const QString& window,
                                                        Completion closed) {
-    auto handle = VQX3AlertHandler::sharedInstance().showProgressAlertWithTitle(QString(), message, true, window,
-                                                                                [closed](qint64) {
-                                                                                    if (closed) {
-                                                                                        closed();
-                                                                                    }
-                                                                                });
+    auto handle = alertHandler().showProgressAlertWithTitle(QString(), message, true, window, [closed](qint64) {
+        if (closed) {
+            closed();
+        }
+    });
     std::weak_ptr<VQX3ProgressAlertHandle> weak = handle;
     return [weak] {
         if (auto h = weak.lock()) {

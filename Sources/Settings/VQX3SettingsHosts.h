@@ -11,6 +11,8 @@ class VQX3ConfigFactory;
 class VQX3CallsSession;
 class VQX3SettingsSession;
 class VQX3SignInFlags;
+class VQX3AlertHandler;
+class VQX3ErrorCenter;
 class Error;
 class VQXLChallenge;
 class VQXLClient;
@@ -210,13 +212,26 @@ public:
     // or by the returned closer.
     virtual std::function<void()> showProgressAlert(const QString& message, const QString& window,
                                                     Completion closed) = 0;
+    // The presenter and the error center themselves, for what the settings hand on (the
+    // manual update check's delegate).
+    virtual VQX3AlertHandler& alertHandler() = 0;
+    virtual VQX3ErrorCenter& errorCenter() = 0;
 };
+// Through the session's presenter and error center, asked at each use. The neutral
+// answers, standing in while none are installed, have no session and go through the
+// process's.
 class DefaultAlerts : public Alerts {
 public:
+    explicit DefaultAlerts(std::shared_ptr<VQX3SettingsSession> session = nullptr);
     void showAlert(const VQX3SettingsAlert& alert, ButtonHandler handler) override;
     void handleError(const Error& error, const QString& preferredWindowIdentifier) override;
     void showPasswordPrompt(const VQX3SettingsPasswordPrompt& prompt, PasswordHandler handler) override;
     std::function<void()> showProgressAlert(const QString& message, const QString& window, Completion closed) override;
+    VQX3AlertHandler& alertHandler() override;
+    VQX3ErrorCenter& errorCenter() override;
+
+private:
+    const std::shared_ptr<VQX3SettingsSession> m_session;
 };
 
 // What the application answers through its delegate and its client delegate: signing

@@ -9,4 +9,5 @@ void VQX3SettingsInstall::install(const std::shared_ptr<VQX3SettingsSession>& se
     VQX3SettingsHosts::install(std::make_shared<VQX3SettingsHosts::DefaultCalls>(session));
     VQX3SettingsHosts::install(std::make_shared<VQX3SettingsHosts::DefaultDevices>(session));
     VQX3SettingsHosts::install(std::make_shared<VQX3SettingsHosts::DefaultContacts>(session));
+    VQX3SettingsHosts::install(std::make_shared<VQX3SettingsHosts::DefaultAlerts>(session));
 }

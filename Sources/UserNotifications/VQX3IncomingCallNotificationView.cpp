@@ -315,8 +315,7 @@ void VQX3IncomingCallNotificationView::updateAcceptButton() {
         enabled = m_controlDelegate->callsInProgress() > 1;
     }
     m_answer->setEnabled(enabled);
-    const auto provider = VQX3OtherPhonesProvider::sharedInstanceIfMade();
-    const QString tip = provider ? provider->tooltipForAnswer() : QString();
+    const QString tip = m_controlDelegate ? m_controlDelegate->otherPhoneAnswerTooltip() : QString();
     m_answer->setToolTip(tip);
     m_answer->setAccessibleDescription(tip);
 }

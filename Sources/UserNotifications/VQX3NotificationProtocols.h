@@ -43,6 +43,8 @@ public:
     virtual bool isOtherPhoneActivated() const = 0;
     // The user's calls, preparative ones included, less those asked to end.
     virtual int callsInProgress() const = 0;
+    // What answering does while an other phone is in use; a null text when none is.
+    virtual QString otherPhoneAnswerTooltip() const { return {}; }
 };
 
 // What the incoming-call and pickup panels show, by notification id.

@@ -1,5 +1,7 @@
 #include "VQX3UserNotificationDataProvider.h"
 
+#include "Sources/Calls/VQX3OtherPhonesProvider.h"
+
 #include "VQX3ConferenceCapabilityNotificationView.h"
 #include "VQX3IncomingCallNotificationView.h"
 #include "VQX3PickupAlertingNotificationView.h"
@@ -294,6 +296,11 @@ bool VQX3UserNotificationDataProvider::isOtherPhoneActivated() const {
     auto connection = m_manager->session()->connectionManager();
     auto otherPhone = connection ? connection->otherPhoneManager() : nullptr;
     return otherPhone && otherPhone->isOtherPhoneActivated();
+}
+
+QString VQX3UserNotificationDataProvider::otherPhoneAnswerTooltip() const {
+    const auto provider = m_manager->session()->otherPhonesProviderIfMade();
+    return provider ? provider->tooltipForAnswer() : QString();
 }
 
 int VQX3UserNotificationDataProvider::callsInProgress() const {

@@ -57,6 +57,7 @@ public:
     void ignoreCallForNotificationID(quint64 notificationId) override;
     bool isSharedControlEnabled() const override;
     bool isOtherPhoneActivated() const override;
+    QString otherPhoneAnswerTooltip() const override;
     int callsInProgress() const override;
     void openConversationWindowWithConversationId(const QString& conversationId);
 

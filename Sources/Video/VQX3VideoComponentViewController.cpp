@@ -823,7 +823,7 @@ void VQX3VideoComponentViewController::audioVideoButtonClicked(QWidget* sender) 
     // The component's own device popover, made at the first click with its video
     // switch bound to this call, shown next to the clicked button at every click.
     if (!m_deviceSettingsWindow) {
-        m_deviceSettingsWindow = new VQX3DeviceSettingsWindow(m_session);
+        m_deviceSettingsWindow = new VQX3DeviceSettingsWindow(m_session, m_session->alertHandler());
         m_deviceSettingsWindow->deviceSettingsViewController()->configureVideoSwitchWithCallSession(
             m_callSession.lock());
     }

@@ -205,6 +205,11 @@ VQX3ContactsManager* ContactGroup::contactsManager() const {
     return groups ? groups->contactsManager() : nullptr;
 }
 
+unsigned ContactGroup::memberDisplayOrder() const {
+    const auto* contacts = contactsManager();
+    return contacts ? contacts->contactDisplayOrder() : 0;
+}
+
 void ContactGroup::answer(Completion completion, const Error& error) const {
     if (completion) {
         dispatchMain([completion = std::move(completion), error] { completion(error); });

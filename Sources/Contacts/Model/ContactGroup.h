@@ -55,6 +55,9 @@ public:
     bool canMakeCallWithParticipants() const;
     static void setConferencePossibleHook(ConferencePossible hook);
 
+    // The display order of the contact list that holds the group (the names' order its
+    // members are shown in); 0 for a group no list holds.
+    unsigned memberDisplayOrder() const;
     bool hasMemberSimilarTo(const VQX3ContactPtr& contact) const;
     bool containsContact(const VQX3ContactPtr& contact) const { return hasMemberSimilarTo(contact); }
     void sortMembers();

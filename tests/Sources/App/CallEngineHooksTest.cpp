@@ -27,7 +27,8 @@ TEST(CallEngineHooksTest, TheVoicemailAlertOpensTheSettingsWindowAndPreferencesH
         QStringList& opened;
     };
     VQX3ErrorCenterViewController::install(std::make_shared<Services>(opened));
-    VQX3ApplicationHooks::install(std::make_shared<VQX3UserSession>(VQX3Container::defaultContainer()));
+    const auto session = std::make_shared<VQX3UserSession>(VQX3Container::defaultContainer());
+    VQX3ApplicationHooks::install(session);
     auto mainWindow = showMainWindowForAlerts();
 
     auto voicemail = VQX3VoiceMailManager::create(nullptr);
@@ -41,6 +42,6 @@ TEST(CallEngineHooksTest, TheVoicemailAlertOpensTheSettingsWindowAndPreferencesH
 
     VQX3Config preferences;
     EXPECT_EQ(preferences.subitemsProvider(VQX3OtherPhonesProvider::ConfigKey),
-              std::static_pointer_cast<VQX3ConfigSubitemsProvider>(VQX3OtherPhonesProvider::sharedInstance()));
+              std::static_pointer_cast<VQX3ConfigSubitemsProvider>(session->otherPhonesProvider()));
     VQX3ErrorCenterViewController::install(nullptr);
 }

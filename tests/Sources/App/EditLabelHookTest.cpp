@@ -49,11 +49,12 @@ std::unique_ptr<VQX3BaseWindow> shownMainWindow() {
 } // namespace
 
 TEST(EditLabelHookTest, AnOtherPhoneGetsItsCustomLabelFromTheSheetOverTheActiveWindow) {
-    VQX3ApplicationHooks::install(std::make_shared<VQX3UserSession>(VQX3Container::defaultContainer()));
+    const auto session = std::make_shared<VQX3UserSession>(VQX3Container::defaultContainer());
+    VQX3ApplicationHooks::install(session);
     VQX3UserDefaultsUtil::setCurrentUserIdProvider([] { return QStringLiteral("alice"); });
     VQX3OtherPhoneDefaults::saveOtherPhones({QVariantMap{{QStringLiteral("label"), QStringLiteral("Home")},
                                                          {QStringLiteral("phone"), QStringLiteral("111")}}});
-    auto provider = VQX3OtherPhonesProvider::sharedInstance();
+    auto provider = session->otherPhonesProvider();
     provider->reloadCurrentPhones();
     auto entry = std::dynamic_pointer_cast<VQX3ConfigurationItemTelecommuter>(provider->subitems().first());
     ASSERT_TRUE(entry);
@@ -76,9 +77,8 @@ TEST(EditLabelHookTest, AnOtherPhoneGetsItsCustomLabelFromTheSheetOverTheActiveW
     QTest::mouseClick(sheet->okButton(), Qt::LeftButton);
     EXPECT_TRUE(TestSupport::runUntil([&] { return !sheet; }));
     EXPECT_EQ(entry->title(), QStringLiteral("Cabin"));
-    EXPECT_EQ(VQX3OtherPhonesProvider::workingList().first(),
-              (VQX3OtherPhone{QStringLiteral("Cabin"), QStringLiteral("111")}));
-    EXPECT_TRUE(VQX3OtherPhonesProvider::otherPhonesLabels().contains(QStringLiteral("Cabin")));
+    EXPECT_EQ(provider->workingList().first(), (VQX3OtherPhone{QStringLiteral("Cabin"), QStringLiteral("111")}));
+    EXPECT_TRUE(provider->otherPhonesLabels().contains(QStringLiteral("Cabin")));
     VQX3UserDefaultsUtil::setCurrentUserIdProvider({});
 }
 

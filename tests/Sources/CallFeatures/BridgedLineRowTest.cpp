@@ -1,4 +1,4 @@
-#include "fixtures/ComponentAssembly/DefaultContainerCallsSession.h"
+#include "fixtures/ComponentAssembly/DefaultContainerCallFeaturesSession.h"
 #include "CallFeaturesFixture.h"
 
 #include "support/TestSupport.h"
@@ -84,7 +84,7 @@ protected:
         VQX3BLAOwnerServices::install(std::make_shared<Details>(*this));
 
         section = std::make_unique<VQX3BLADisclosureViewController>(
-            std::make_shared<TestSupport::DefaultContainerCallsSession>(), QStringLiteral("Bridged Lines"),
+            std::make_shared<TestSupport::DefaultContainerCallFeaturesSession>(), QStringLiteral("Bridged Lines"),
             VQX3FeaturePanelSection::BridgedLines, nullptr);
         section->resize(280, 300);
         section->show();

@@ -1,5 +1,5 @@
 #include "CallFeaturesFixture.h"
-#include "fixtures/ComponentAssembly/DefaultContainerCallsSession.h"
+#include "fixtures/ComponentAssembly/DefaultContainerCallFeaturesSession.h"
 
 #include "support/TestSupport.h"
 
@@ -200,7 +200,7 @@ TEST_F(CallFeaturesTest, ARefusalOfEachSwitchReachesTheCallerOnceWithAnAlert) {
 
     // Without a feature service each switch answers once that there is none.
     VQX3AlertHandler::sharedInstance().closeAllAlerts();
-    const auto unserved = VQX3CallFeatureManager::create(nullptr);
+    const auto unserved = VQX3CallFeatureManager::create(nullptr, VQX3AlertHandler::sharedInstance());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         int answers = 0;
@@ -221,7 +221,7 @@ TEST_F(CallFeaturesTest, ARefusalOfEachSwitchReachesTheCallerOnceWithAnAlert) {
     // The caller hears the end of its request also when the manager went away.
     int calls = 0;
     std::optional<Error> error;
-    auto shortLived = VQX3CallFeatureManager::create(user->callFeatureService());
+    auto shortLived = VQX3CallFeatureManager::create(user->callFeatureService(), VQX3AlertHandler::sharedInstance());
     shortLived->enableQV900(true, [&](const std::optional<Error>& e) {
         ++calls;
         error = e;
@@ -268,7 +268,8 @@ TEST_F(CallFeaturesTest, TheConnectionManagerKeepsOneManagerAndRetargetsItAtEach
     features().setFeatureButtons(
         Alice, {{1, KXCallFeatureService::CallForwarding, QStringLiteral("2002"), QString(), 0, false}});
     settle();
-    VQX3CallFeatureManager::installInConnectionManager(std::make_shared<TestSupport::DefaultContainerCallsSession>());
+    VQX3CallFeatureManager::installInConnectionManager(
+        std::make_shared<TestSupport::DefaultContainerCallFeaturesSession>());
     auto connection = std::make_shared<VQX3ConnectionManager>();
     EXPECT_FALSE(connection->callFeatureManager());
     ASSERT_TRUE(connection->configureConnectionForUser(user, QStringLiteral("alice"), nullptr));

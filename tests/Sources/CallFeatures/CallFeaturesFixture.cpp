@@ -1,5 +1,5 @@
 #include "CallFeaturesFixture.h"
-#include "fixtures/ComponentAssembly/DefaultContainerCallsSession.h"
+#include "fixtures/ComponentAssembly/DefaultContainerCallFeaturesSession.h"
 
 #include "support/TestSupport.h"
 
@@ -72,7 +72,8 @@ void CallFeaturesTest::SetUp() {
     mainWindow->resize(480, 320);
     mainWindow->show();
 
-    VQX3CallFeatureManager::installInConnectionManager(std::make_shared<TestSupport::DefaultContainerCallsSession>());
+    VQX3CallFeatureManager::installInConnectionManager(
+        std::make_shared<TestSupport::DefaultContainerCallFeaturesSession>());
     user = signIn(Alice, [this](const std::shared_ptr<KXUser>& alice) {
         // As at sign-in: the managers take the user's services before it registers.
         auto connection = VQX3Container::defaultContainer()->component<VQX3ConnectionManager>();

@@ -1,4 +1,4 @@
-#include "fixtures/ComponentAssembly/DefaultContainerCallsSession.h"
+#include "fixtures/ComponentAssembly/DefaultContainerCallFeaturesSession.h"
 #include "CallFeaturesFixture.h"
 
 #include "support/TestSupport.h"
@@ -107,7 +107,7 @@ protected:
     }
     std::unique_ptr<VQX3CallFeaturesManagerViewController> makePanel() {
         auto panel = std::make_unique<VQX3CallFeaturesManagerViewController>(
-            std::make_shared<TestSupport::DefaultContainerCallsSession>(), nullptr, mainWindow.get());
+            std::make_shared<TestSupport::DefaultContainerCallFeaturesSession>(), nullptr, mainWindow.get());
         panel->resize(280, 600);
         panel->show();
         settle();

@@ -561,7 +561,8 @@ TEST_F(CallStackTest, AModeratorToggleAsksTheConferenceAndShowsTheStateItReports
 
 TEST_F(CallStackTest, ParkingTheCallEndsItAndAFailureOffersToTryAgain) {
     server->callFeatures().addDemoFeatures(Alice);
-    auto featureManager = VQX3CallFeatureManager::create(user->callFeatureService());
+    auto featureManager =
+        VQX3CallFeatureManager::create(user->callFeatureService(), VQX3AlertHandler::sharedInstance());
     menus->setCallFeatureManager(featureManager);
     auto session = placeAnsweredCall();
     ASSERT_TRUE(session);

@@ -7,6 +7,7 @@
 #include "Platform/VornuKexcore/Services/KXCallFeatureService.h"
 #include "Platform/VornuKexcore/User/KXUser.h"
 #include "Sources/CallFeatures/VQX3CallFeatureManager.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/CallUI/VQX3FeaturesMainMenuController.h"
 
 #include "support/TestSupport.h"
@@ -22,7 +23,7 @@ class FeaturesMainMenuTest : public CallEngineTest {
 protected:
     void SetUp() override {
         CallEngineTest::SetUp();
-        features = VQX3CallFeatureManager::create(user->callFeatureService());
+        features = VQX3CallFeatureManager::create(user->callFeatureService(), VQX3AlertHandler::sharedInstance());
         // The menu's answers come from the fixture.
         struct Services final : VQX3FeaturesMainMenuController::Services {
             explicit Services(FeaturesMainMenuTest& test) : test(test) {}

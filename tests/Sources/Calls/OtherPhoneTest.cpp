@@ -1,4 +1,5 @@
 #include "fixtures/CallEngine/CallEngineFixture.h"
+#include "fixtures/CallEngine/GivenCallsSession.h"
 
 #include "Platform/VornuKexcore/User/KXUser.h"
 #include "Sources/Calls/VQX3OtherPhoneManager.h"
@@ -21,11 +22,16 @@ protected:
     void SetUp() override {
         CallEngineTest::SetUp();
         VQX3UserDefaultsUtil::setCurrentUserIdProvider([] { return QStringLiteral("alice"); });
+        session = std::make_shared<TestSupport::GivenCallsSession>(manager);
     }
     void TearDown() override {
+        session.reset();
         VQX3UserDefaultsUtil::setCurrentUserIdProvider({});
         CallEngineTest::TearDown();
     }
+
+    // The user's session, with no one signed in to its client library.
+    std::shared_ptr<TestSupport::GivenCallsSession> session;
 };
 
 TEST_F(OtherPhoneTest, ActivationAndDeactivationFollowTheServiceAndTheSavedMode) {
@@ -75,7 +81,8 @@ TEST_F(OtherPhoneTest, ActivationAndDeactivationFollowTheServiceAndTheSavedMode)
 }
 
 TEST_F(OtherPhoneTest, EditsSavedWithoutAUserAreKeptUntilTheyCanBeStored) {
-    auto& phones = VQX3OtherPhonesProvider::workingList();
+    auto provider = session->otherPhonesProvider();
+    auto& phones = provider->workingList();
     phones = {{QStringLiteral("Home"), QStringLiteral("+49301234567")},
               {QStringLiteral("Other"), QStringLiteral("  ")},
               {QStringLiteral("Mobile"), QString()},
@@ -84,15 +91,15 @@ TEST_F(OtherPhoneTest, EditsSavedWithoutAUserAreKeptUntilTheyCanBeStored) {
                                         {QStringLiteral("Bike shed"), QStringLiteral("555")}};
     VQX3UserDefaultsUtil::setCurrentUserIdProvider([] { return QString(); });
     TestSupport::LogCapture log;
-    EXPECT_FALSE(VQX3OtherPhonesProvider::saveCurrentPhones());
+    EXPECT_FALSE(provider->saveCurrentPhones());
     EXPECT_TRUE(log.contains(QStringLiteral("nobody is signed in"), KXULogLevel::Error));
-    EXPECT_EQ(VQX3OtherPhonesProvider::workingList(), kept) << "the edits are not lost";
+    EXPECT_EQ(provider->workingList(), kept) << "the edits are not lost";
 
     VQX3UserDefaultsUtil::setCurrentUserIdProvider([] { return QStringLiteral("alice"); });
-    EXPECT_TRUE(VQX3OtherPhonesProvider::saveCurrentPhones());
-    VQX3OtherPhonesProvider::workingList().clear();
-    VQX3OtherPhonesProvider::loadSharedInstances();
-    EXPECT_EQ(VQX3OtherPhonesProvider::workingList(), kept);
+    EXPECT_TRUE(provider->saveCurrentPhones());
+    provider->workingList().clear();
+    provider->loadSharedInstances();
+    EXPECT_EQ(provider->workingList(), kept);
 }
 
 namespace {
@@ -120,7 +127,7 @@ TEST_F(OtherPhoneTest, TheSettingsRowsEditTheListAndTheSettingsSaveIt) {
                                                          {QStringLiteral("phone"), QStringLiteral("111")}},
                                              QVariantMap{{QStringLiteral("label"), QStringLiteral("Boat")},
                                                          {QStringLiteral("phone"), QStringLiteral("222")}}});
-    auto provider = VQX3OtherPhonesProvider::sharedInstance();
+    auto provider = session->otherPhonesProvider();
     provider->reloadCurrentPhones();
     auto rows = std::make_shared<RecordingRows>();
     provider->setDelegate(rows);
@@ -152,10 +159,9 @@ TEST_F(OtherPhoneTest, TheSettingsRowsEditTheListAndTheSettingsSaveIt) {
     EXPECT_EQ(entries.at(2)->title(), QStringLiteral("Other")) << "a blank label is ignored";
     provider->updateFeatureItemWithTitle(QStringLiteral("Cabin"), QString());
     EXPECT_EQ(entries.at(2)->title(), QStringLiteral("Cabin"));
-    EXPECT_EQ(VQX3OtherPhonesProvider::workingList(),
-              QList<VQX3OtherPhone>({{QStringLiteral("Home"), QStringLiteral("112")},
-                                     {QStringLiteral("Mobile"), QStringLiteral("222")},
-                                     {QStringLiteral("Cabin"), QStringLiteral("333")}}));
+    EXPECT_EQ(provider->workingList(), QList<VQX3OtherPhone>({{QStringLiteral("Home"), QStringLiteral("112")},
+                                                              {QStringLiteral("Mobile"), QStringLiteral("222")},
+                                                              {QStringLiteral("Cabin"), QStringLiteral("333")}}));
     entries.at(1)->itemSelected(std::make_shared<VQX3CustomComboBoxMenuItem>(QStringLiteral("Remove Phone")));
     EXPECT_EQ(entriesOf(*provider).size(), 2);
     EXPECT_GE(rows->updates, 3);
@@ -172,7 +178,7 @@ TEST_F(OtherPhoneTest, TheSettingsRowsEditTheListAndTheSettingsSaveIt) {
     // Nobody signed in: nothing is stored, the edits stay and the user is told.
     VQX3UserDefaultsUtil::setCurrentUserIdProvider([] { return QString(); });
     model.saveChanges(*client);
-    EXPECT_EQ(VQX3OtherPhonesProvider::workingList(), edited);
+    EXPECT_EQ(provider->workingList(), edited);
     EXPECT_EQ(entriesOf(*provider).size(), 2);
     ASSERT_EQ(VQX3AlertHandler::sharedInstance().openAlerts().size(), 1);
     EXPECT_TRUE(
@@ -181,9 +187,9 @@ TEST_F(OtherPhoneTest, TheSettingsRowsEditTheListAndTheSettingsSaveIt) {
 
     VQX3UserDefaultsUtil::setCurrentUserIdProvider([] { return QStringLiteral("alice"); });
     model.saveChanges(*client);
-    VQX3OtherPhonesProvider::workingList().clear();
+    provider->workingList().clear();
     provider->reloadCurrentPhones();
-    EXPECT_EQ(VQX3OtherPhonesProvider::workingList(), edited);
+    EXPECT_EQ(provider->workingList(), edited);
     entries = entriesOf(*provider);
     ASSERT_EQ(entries.size(), 2);
     EXPECT_FALSE(entries.at(0)->isDirty());
@@ -195,7 +201,7 @@ TEST_F(OtherPhoneTest, ANumberTheServerRefusedMarksItsEntries) {
                                                          {QStringLiteral("phone"), QStringLiteral("111")}},
                                              QVariantMap{{QStringLiteral("label"), QStringLiteral("Mobile")},
                                                          {QStringLiteral("phone"), QStringLiteral("222")}}});
-    auto provider = VQX3OtherPhonesProvider::sharedInstance();
+    auto provider = session->otherPhonesProvider();
     provider->reloadCurrentPhones();
     provider->markPhoneAsInvalid(QStringLiteral("222"));
     auto entries = entriesOf(*provider);
@@ -206,11 +212,11 @@ TEST_F(OtherPhoneTest, ANumberTheServerRefusedMarksItsEntries) {
 }
 
 TEST_F(OtherPhoneTest, AProvisioningUpdateThatNoLongerAllowsOtherPhonesEndsTheMode) {
-    auto otherPhone = VQX3OtherPhoneManager::create(user->otherPhoneService(), configFactory());
+    auto otherPhone = VQX3OtherPhoneManager::create(user->otherPhoneService(), configFactory(), session);
     otherPhone->activateOtherPhoneModeWithNumber(QStringLiteral("+49301234567"));
     ASSERT_TRUE(TestSupport::runUntil([&] { return otherPhone->isOtherPhoneActivated(); }));
     // Nobody is signed in to the client library here: other phones are not allowed.
-    ASSERT_FALSE(VQX3OtherPhonesProvider::allowOtherPhones());
+    ASSERT_FALSE(VQX3OtherPhonesProvider::allowOtherPhones(*session));
     NotificationCenter::defaultCenter().post(QStringLiteral("VQXLConfigurationUpdateManagerDidUpdateNotification"));
     EXPECT_TRUE(TestSupport::runUntil([&] { return !otherPhone->isOtherPhoneActivated(); }));
     settle();
@@ -220,9 +226,9 @@ TEST_F(OtherPhoneTest, AProvisioningUpdateThatNoLongerAllowsOtherPhonesEndsTheMo
 TEST_F(OtherPhoneTest, TheNoticeOfTheModeNamesTheSavedEntryOfTheNumber) {
     VQX3OtherPhoneDefaults::saveOtherPhones({QVariantMap{{QStringLiteral("label"), QStringLiteral("Home")},
                                                          {QStringLiteral("phone"), QStringLiteral("+49301234567")}}});
-    auto provider = VQX3OtherPhonesProvider::sharedInstance();
+    auto provider = session->otherPhonesProvider();
     provider->reloadCurrentPhones();
-    auto otherPhone = VQX3OtherPhoneManager::create(user->otherPhoneService(), configFactory());
+    auto otherPhone = VQX3OtherPhoneManager::create(user->otherPhoneService(), configFactory(), session);
     QStringList labels;
     auto token = NotificationCenter::defaultCenter().addObserver(
         VQX3TelecommuterModeChangeNotification, [&](const Notification& notification) {

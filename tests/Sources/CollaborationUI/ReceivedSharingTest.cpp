@@ -5,6 +5,7 @@
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/CollaborationUI/VQX3CollaborationToolbarView.h"
 #include "Sources/CollaborationUI/VQX3CollaborationView.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/CollaborationUI/VQX3CollaborationZoomingToolsView.h"
 #include "Sources/CollaborationUI/VQX3InitialCollaborationView.h"
 #include "Sources/CollaborationUI/VQX3LibrarySharingNotSupportedView.h"
@@ -621,10 +622,10 @@ TEST_F(ReceivedSharingTest, ALibrarySharingShowsItsNoticeWithTheReducedToolbarAn
 TEST_F(ReceivedSharingTest, TheNetworkBannerFollowsOnlyThisCallsServiceAndLeavesTheToolbarFree) {
     component->didStartReceivingContentSharing();
     // Another call's collaboration going away changes nothing here.
-    NotificationCenter::defaultCenter().post(
-        VQX3CollaborationServiceDidBecomeUnavailableNotification,
-        QVariant::fromValue(VQX3Collaboration::initWithCollaboration(
-            std::make_shared<TestSupport::GivenCallsSession>(manager), {}, nullptr)));
+    NotificationCenter::defaultCenter().post(VQX3CollaborationServiceDidBecomeUnavailableNotification,
+                                             QVariant::fromValue(VQX3Collaboration::initWithCollaboration(
+                                                 std::make_shared<TestSupport::GivenCallsSession>(manager), {}, nullptr,
+                                                 VQX3AlertHandler::sharedInstance())));
     EXPECT_TRUE(view()->findChildren<VQX3MessageView*>().isEmpty());
 
     far().sendEvent(callId, {.kind = SimulatedSharingEvent::Kind::ServiceAvailability, .flag = false});

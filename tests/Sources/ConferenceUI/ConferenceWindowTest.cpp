@@ -1,3 +1,4 @@
+#include "fixtures/ComponentAssembly/GivenUserNotificationsSession.h"
 #include "fixtures/CallEngine/CallSessionAnswers.h"
 #include "fixtures/CallEngine/CallEngineFixture.h"
 #include "fixtures/CallEngine/GivenCallMenus.h"
@@ -137,8 +138,9 @@ protected:
         callMenus = TestSupport::givenCallMenus(userSession);
         VQX3WindowManager::setConferenceWindowFactory([this](const std::shared_ptr<VQX3CallSession>& session)
                                                           -> std::shared_ptr<VQX3ConferenceWindowControlling> {
-            return VQX3ConferenceWindowController::initWithConferenceCallSession(userSession, collaborationSession,
-                                                                                 callMenus, session);
+            return VQX3ConferenceWindowController::initWithConferenceCallSession(
+                userSession, collaborationSession, callMenus,
+                std::make_shared<TestSupport::GivenUserNotificationsSession>(), session);
         });
         windows = std::make_unique<VQX3WindowManager>(TestSupport::defaultContainerMainWindowSession());
         windows->setCallSessionManager(manager);
@@ -201,8 +203,8 @@ protected:
         ConferenceWindowTest::SetUp();
         // These tests hand the meeting its collaboration themselves.
         bridge->setOffersCollaboration(false);
-        collaborations =
-            std::make_shared<VQX3CollaborationManager>(std::make_shared<TestSupport::GivenCallsSession>(manager));
+        collaborations = std::make_shared<VQX3CollaborationManager>(
+            std::make_shared<TestSupport::GivenCallsSession>(manager), VQX3AlertHandler::sharedInstance());
         collaborationSession->collaborations = collaborations;
         collaborations->setCollaborationService(user->collaborationService());
         VQX3CollaborationWindows::shared().conferenceWindowTakesCollaboration =
@@ -1423,7 +1425,7 @@ TEST_F(ConferenceCollaborationTest, WhileTheUserPresentsTheWindowShrinksToTheRos
 
     // Another call's collaboration changes nothing.
     auto other = VQX3Collaboration::initWithCollaboration(std::make_shared<TestSupport::GivenCallsSession>(manager), {},
-                                                          nullptr);
+                                                          nullptr, VQX3AlertHandler::sharedInstance());
     controller->startContentSharingForCollaboration(other);
     EXPECT_EQ(controller->rightPanelController(), video);
 

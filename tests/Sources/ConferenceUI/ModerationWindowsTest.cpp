@@ -1,3 +1,4 @@
+#include "fixtures/ComponentAssembly/GivenUserNotificationsSession.h"
 #include "Platform/Foundation/Clock.h"
 #include "RosterFixture.h"
 
@@ -84,7 +85,8 @@ protected:
         auto userSession = TestSupport::givenSessionOverDefaultContainer(manager);
         callMenus = TestSupport::givenCallMenus(userSession);
         controller = VQX3ConferenceWindowController::initWithConferenceCallSession(
-            userSession, std::make_shared<TestSupport::GivenCollaborationSession>(), callMenus, session);
+            userSession, std::make_shared<TestSupport::GivenCollaborationSession>(), callMenus,
+            std::make_shared<TestSupport::GivenUserNotificationsSession>(), session);
         ASSERT_TRUE(controller);
         controller->showWindow();
         VQX3ConferenceRecordingMenuItemView::registerWithMenuItemViewFactory();

@@ -152,7 +152,8 @@ protected:
         otherPhone = VQX3OtherPhoneManager::create(user->otherPhoneService(), settings);
         VQX3DeviceSettingsViewController::setCallingModeServices(
             {[this] { return sharedControl; }, [this] { return otherPhone; }, [this] { return calls; }});
-        window = std::make_unique<VQX3DeviceSettingsWindow>(userSession, VQXLApplicationMode::Full);
+        window = std::make_unique<VQX3DeviceSettingsWindow>(userSession, VQX3AlertHandler::sharedInstance(),
+                                                            VQXLApplicationMode::Full);
         window->showRelativeToRect(QRectF(0, 0, 40, 20), mainWindow.get());
         TestSupport::runUntil([this] { return window->isVisible(); });
         settleEvents();
@@ -443,17 +444,18 @@ TEST_F(DeviceSettingsCallingModeTest, EveryCallingModeHasItsPictureAndTheOtherPh
     ASSERT_TRUE(connection->configureConnectionForUser(user, QStringLiteral("alice"), nullptr));
     VQX3Container::containerWithAssemblies({std::make_shared<SignedInCallingModeAssembly>(client, connection)})
         ->makeDefault();
-    VQX3OtherPhonesProvider::workingList() = {{QStringLiteral("Home"), QStringLiteral("+49301234567")},
-                                              {QStringLiteral("Mobile"), QStringLiteral("+491701234567")}};
-    ASSERT_TRUE(VQX3OtherPhonesProvider::saveCurrentPhones());
-    VQX3OtherPhonesProvider::sharedInstance()->reloadCurrentPhones();
-    const std::shared_ptr<void> restore(nullptr, [](void*) {
-        VQX3OtherPhonesProvider::workingList().clear();
-        VQX3OtherPhonesProvider::saveCurrentPhones();
-        VQX3OtherPhonesProvider::sharedInstance()->reloadCurrentPhones();
+    userSession->libraryClient = client;
+    userSession->connection = connection;
+    auto provider = userSession->otherPhonesProvider();
+    provider->workingList() = {{QStringLiteral("Home"), QStringLiteral("+49301234567")},
+                               {QStringLiteral("Mobile"), QStringLiteral("+491701234567")}};
+    ASSERT_TRUE(provider->saveCurrentPhones());
+    const std::shared_ptr<void> restore(nullptr, [provider](void*) {
+        provider->workingList().clear();
+        provider->saveCurrentPhones();
         VQX3CallEngineSettings::setConfigurationValueProvider({});
     });
-    ASSERT_TRUE(VQX3OtherPhonesProvider::allowOtherPhones());
+    ASSERT_TRUE(VQX3OtherPhonesProvider::allowOtherPhones(*userSession));
     controller->popoverDidOpen();
 
     QMenu* menu = controller->callingModeMenu();

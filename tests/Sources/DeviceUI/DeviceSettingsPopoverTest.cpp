@@ -112,8 +112,9 @@ protected:
     }
 
     Controller* open(VQXLApplicationMode applicationMode) {
-        window = std::make_unique<VQX3DeviceSettingsWindow>(
-            std::make_shared<TestSupport::DefaultContainerCallsSession>(), applicationMode);
+        window =
+            std::make_unique<VQX3DeviceSettingsWindow>(std::make_shared<TestSupport::DefaultContainerCallsSession>(),
+                                                       VQX3AlertHandler::sharedInstance(), applicationMode);
         window->setActivationButton(button);
         button->setChecked(true);
         window->showRelativeToRect(QRectF(button->rect()), button);
@@ -386,8 +387,9 @@ TEST_F(DeviceSettingsPopoverTest, AHeadsetAlertGluedToThePopoverKeepsItOpenUntil
 TEST_F(DeviceSettingsPopoverTest, TheAudioVideoMenuChoosesDevicesAndFollowsChoicesMadeElsewhere) {
     sim().plugIn(Kind::Microphone, SimDevice{QStringLiteral("USB Headset"), QStringLiteral("usb-in"), 3, false});
     QMenu menu;
-    auto* controller = new VQX3AudioVideoMainMenuController(
-        &menu, std::make_shared<TestSupport::DefaultContainerCallsSession>(), nullptr);
+    auto* controller =
+        new VQX3AudioVideoMainMenuController(&menu, std::make_shared<TestSupport::DefaultContainerCallsSession>(),
+                                             nullptr, VQX3AlertHandler::sharedInstance());
     QAction* microphones = controller->devicesListMenuItem(VQX3AudioVideoMainMenuController::Microphone);
     ASSERT_NE(microphones, nullptr);
     QStringList titles;
@@ -452,8 +454,9 @@ TEST_F(DeviceSettingsPopoverTest, VideoCallingLockedByTheAdministratorCannotBeCh
     VQX3Container::containerWithAssemblies({std::make_shared<DeviceModelAssembly>(devices, client)})->makeDefault();
 
     QMenu menu;
-    auto* controller = new VQX3AudioVideoMainMenuController(
-        &menu, std::make_shared<TestSupport::DefaultContainerCallsSession>(), client);
+    auto* controller =
+        new VQX3AudioVideoMainMenuController(&menu, std::make_shared<TestSupport::DefaultContainerCallsSession>(),
+                                             client, VQX3AlertHandler::sharedInstance());
     QAction* videoCalling = controller->videoCallingMenuItem();
     ASSERT_NE(videoCalling, nullptr);
     EXPECT_FALSE(videoCalling->isEnabled());

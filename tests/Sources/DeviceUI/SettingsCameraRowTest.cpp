@@ -30,6 +30,7 @@
 #include "Sources/Devices/VQX3Devices.h"
 #include "Sources/Toolkit/VQX3Containers.h"
 #include "Sources/Toolkit/VQX3Switch.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
 
 #include "support/TestSupport.h"
 
@@ -297,7 +298,8 @@ TEST_F(SettingsCameraRowTest, APopoverOpenedDuringAVideoCallLeavesTheCameraToThe
     auto endToken = center.addObserver(VQX3DeviceSettingsPopUpDidEndLocalPreviewNotification,
                                        [&](const Notification&) { ++ended; });
 
-    auto window = std::make_unique<VQX3DeviceSettingsWindow>(userSession, VQXLApplicationMode::Full);
+    auto window = std::make_unique<VQX3DeviceSettingsWindow>(userSession, VQX3AlertHandler::sharedInstance(),
+                                                             VQXLApplicationMode::Full);
     window->showRelativeToRect(QRectF(0, 0, 40, 20), page.get());
     ASSERT_TRUE(TestSupport::runUntil([&] { return window->isVisible(); }));
     TestSupport::processEvents();

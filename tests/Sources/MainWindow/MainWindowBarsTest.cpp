@@ -131,22 +131,21 @@ using MainWindowBottomBarCallingMode = CallEngineTest;
 
 TEST_F(MainWindowBottomBarCallingMode, TheAudioVideoButtonNamesTheOtherPhoneThatCarriesTheCalls) {
     VQX3UserDefaultsUtil::setCurrentUserIdProvider([] { return QStringLiteral("alice"); });
-    VQX3OtherPhonesProvider::workingList() = {{QStringLiteral("Home"), QStringLiteral("+49301234567")}};
-    ASSERT_TRUE(VQX3OtherPhonesProvider::saveCurrentPhones());
-    auto provider = VQX3OtherPhonesProvider::sharedInstance();
-    provider->reloadCurrentPhones();
-    const std::shared_ptr<void> restore(nullptr, [this](void*) {
-        VQX3OtherPhonesProvider::workingList().clear();
-        VQX3OtherPhonesProvider::saveCurrentPhones();
-        VQX3OtherPhonesProvider::sharedInstance()->reloadCurrentPhones();
+    const auto session = TestSupport::defaultContainerMainWindowSession();
+    auto provider = session->otherPhonesProvider();
+    provider->workingList() = {{QStringLiteral("Home"), QStringLiteral("+49301234567")}};
+    ASSERT_TRUE(provider->saveCurrentPhones());
+    const std::shared_ptr<void> restore(nullptr, [this, provider](void*) {
+        provider->workingList().clear();
+        provider->saveCurrentPhones();
         VQX3UserDefaultsUtil::setCurrentUserIdProvider({});
         preferences()->calls().setSharedControlMode(VQX3SharedControlManager::ComputerMode);
     });
     ASSERT_FALSE(provider->menuItems().isEmpty());
 
     BottomDelegate delegate;
-    VQX3MainWindowBottomBarViewController bar(TestSupport::defaultContainerMainWindowSession(),
-                                              VQX3MainWindowBottomBarViewController::FullModeNibName, true, &delegate);
+    VQX3MainWindowBottomBarViewController bar(session, VQX3MainWindowBottomBarViewController::FullModeNibName, true,
+                                              &delegate);
     const QString usual = QStringLiteral("Manage audio and video devices");
     EXPECT_EQ(bar.audioVideoProfilesButton()->customToolTip(), usual);
 

@@ -148,7 +148,7 @@ TEST_F(AnimatedEmojisTest, AChoiceReachesTheCompletionOnceAndClosesThePicker) {
 }
 
 TEST_F(AnimatedEmojisTest, ThePreviewPlaysOnlyWhileAnimationIsOn) {
-    VQX3AnimatedEmojiPreviewPopover preview(&window);
+    VQX3AnimatedEmojiPreviewPopover preview(VQX3Container::defaultContainer()->component<VQX3ConfigFactory>(), &window);
     auto* content = preview.previewViewController();
     ASSERT_TRUE(content);
     // A popover above its anchor, white at 0.9, that stays while its own window is used
@@ -193,7 +193,8 @@ TEST_F(AnimatedEmojisTest, EmojiRowsPlayOrShowTheStillByTheSetting) {
     QListView table(&window);
     VQX3QIBMessagesDataProvider provider;
     provider.configureWithConversation(conversation);
-    VQX3QIBMessageRowDelegate delegate(&provider, &table);
+    VQX3QIBMessageRowDelegate delegate(&provider, VQX3Container::defaultContainer()->component<VQX3ConfigFactory>(),
+                                       &table);
 
     config->application().setEmojisAnimation(true);
     EXPECT_FALSE(delegate.animatedEmojiImageForBody(QStringLiteral("(heart)")).isNull());

@@ -334,7 +334,7 @@ TEST(MessageList, ShowsItsRowsAtTheirMeasuredHeightsAndKeepsThemStillWhenMeasure
     ASSERT_EQ(provider.numberOfRows(), count);
     VQX3MessageListView list;
     list.setModel(&provider);
-    list.setItemDelegate(new VQX3QIBMessageRowDelegate(&provider, &list));
+    list.setItemDelegate(new VQX3QIBMessageRowDelegate(&provider, nullptr, &list));
     list.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     list.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list.setResizeMode(QListView::Adjust);
