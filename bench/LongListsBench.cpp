@@ -335,7 +335,7 @@ struct LongListConversation {
         auto provider = std::make_unique<VQX3QIBMessagesDataProvider>();
         auto* table = new VQX3MessageListView;
         table->setModel(provider.get());
-        table->setItemDelegate(new VQX3QIBMessageRowDelegate(provider.get(), table));
+        table->setItemDelegate(new VQX3QIBMessageRowDelegate(provider.get(), nullptr, table));
         table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
         table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         table->setUniformItemSizes(false);
