@@ -36,7 +36,7 @@ VQX3Definition VQX3ManagerAssembly::connectionManager() const {
 
 VQX3Definition VQX3ManagerAssembly::contactsManager() const {
     return VQX3Definition::withClass<VQX3ContactsManager>(
-        QStringLiteral("contactsManager"), VQX3Scope::LazySingleton,
+        QStringLiteral("contactsManager"), VQX3Scope::WeakSingleton,
         [this](VQX3Resolution&) { return userSession()->contactsManager(); });
 }
 

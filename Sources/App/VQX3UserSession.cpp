@@ -44,7 +44,6 @@ void VQX3UserSession::end() {
     m_meetingsManager.reset();
     // The mailbox service holds the mail add-in weakly.
     m_outlookAddOnProvider.reset();
-    m_contactsManager.reset();
     m_connectionManager.reset();
     m_callSessionManager.reset();
 }
@@ -97,9 +96,12 @@ std::shared_ptr<VQX3ConnectionManager> VQX3UserSession::connectionManager() {
 }
 
 std::shared_ptr<VQX3ContactsManager> VQX3UserSession::contactsManager() {
-    return owned(m_contactsManager, [this] {
-        return std::make_shared<VQX3ContactsManager>(std::weak_ptr<VQX3ContactsSession>(weak_from_this()));
-    });
+    // The contact list is the current sign-in's (none while signed out).
+    if (!m_ownsUserManagers) {
+        return component<VQX3ContactsManager>();
+    }
+    const auto connection = m_ended ? nullptr : connectionManager();
+    return connection ? connection->contactsManager() : nullptr;
 }
 
 std::shared_ptr<VQX3CallLogsManager> VQX3UserSession::callLogsManager() {

@@ -12,6 +12,10 @@ VQX3UserSignIn::VQX3UserSignIn(std::shared_ptr<KXUser> user, std::shared_ptr<voi
 
 VQX3UserSignIn::~VQX3UserSignIn() { end(); }
 
+void VQX3UserSignIn::setContactsManager(std::shared_ptr<VQX3ContactsManager> manager) {
+    m_contactsManager = m_ended ? nullptr : std::move(manager);
+}
+
 void VQX3UserSignIn::setSharedControlManager(std::shared_ptr<VQX3SharedControlManager> manager) {
     m_sharedControlManager = m_ended ? nullptr : std::move(manager);
 }
@@ -55,5 +59,8 @@ void VQX3UserSignIn::end() {
     }
     // The desk-phone mode stays in the preferences for the next sign-in's manager.
     m_sharedControlManager.reset();
+    // The contact list was made first and goes last; the logout's completion has let the
+    // user's contact service go before (the connection manager's step).
+    m_contactsManager.reset();
     m_user.reset();
 }

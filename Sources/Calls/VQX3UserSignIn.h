@@ -4,13 +4,15 @@
 
 class KXUser;
 class VQX3CallLogsManager;
+class VQX3ContactsManager;
 class VQX3PresenceManager;
 class VQX3QIBMessagingManager;
 class VQX3SharedControlManager;
 class VQX3VoiceMailManager;
 
 // One sign-in of the user: the signed-in SDK user and the managers whose state is that
-// user's (the desk phone's shared control, presence, voicemail, call history, messaging). The connection manager makes
+// user's (the contact list, the desk phone's shared control, presence, voicemail, call history,
+// messaging). The connection manager makes
 // it as the client library hands over the user and ends it at the logout's completion, once the client library has
 // finished with the user; a later sign-in gets a new one, with nothing of this user in it.
 class VQX3UserSignIn final {
@@ -25,6 +27,7 @@ public:
     VQX3UserSignIn& operator=(const VQX3UserSignIn&) = delete;
 
     // The sign-in's managers, in the order the sign-in makes them.
+    void setContactsManager(std::shared_ptr<VQX3ContactsManager> manager);
     void setSharedControlManager(std::shared_ptr<VQX3SharedControlManager> manager);
     void setPresenceManager(std::shared_ptr<VQX3PresenceManager> manager);
     void setVoiceMailManager(std::shared_ptr<VQX3VoiceMailManager> manager);
@@ -39,6 +42,7 @@ public:
     bool hasEnded() const { return m_ended; }
 
     std::shared_ptr<KXUser> user() const { return m_user; }
+    std::shared_ptr<VQX3ContactsManager> contactsManager() const { return m_contactsManager; }
     std::shared_ptr<VQX3SharedControlManager> sharedControlManager() const { return m_sharedControlManager; }
     std::shared_ptr<VQX3PresenceManager> presenceManager() const { return m_presenceManager; }
     std::shared_ptr<VQX3VoiceMailManager> voiceMailManager() const { return m_voiceMailManager; }
@@ -48,6 +52,7 @@ public:
 private:
     std::shared_ptr<KXUser> m_user;
     std::shared_ptr<void> m_delegates;
+    std::shared_ptr<VQX3ContactsManager> m_contactsManager;
     std::shared_ptr<VQX3SharedControlManager> m_sharedControlManager;
     std::shared_ptr<VQX3PresenceManager> m_presenceManager;
     std::shared_ptr<VQX3VoiceMailManager> m_voiceMailManager;

@@ -255,7 +255,7 @@ TEST(ApplicationAssembliesTest, EveryDefinitionHasItsScope) {
         {QStringLiteral("mainWindowController"), VQX3Scope::WeakSingleton},
         {QStringLiteral("callSessionManager"), VQX3Scope::LazySingleton},
         {QStringLiteral("connectionManager"), VQX3Scope::LazySingleton},
-        {QStringLiteral("contactsManager"), VQX3Scope::LazySingleton},
+        {QStringLiteral("contactsManager"), VQX3Scope::WeakSingleton},
         {QStringLiteral("callLogsManager"), VQX3Scope::WeakSingleton},
         {QStringLiteral("userNotificationManager"), VQX3Scope::Singleton},
         {QStringLiteral("windowManager"), VQX3Scope::Singleton},
@@ -302,8 +302,9 @@ TEST(ApplicationAssembliesTest, TheNotificationWindowsAreNewPerFetchAndTheManage
     };
     EXPECT_TRUE(same(std::type_identity<VQX3UserNotificationManager>()));
     EXPECT_TRUE(same(std::type_identity<VQX3CollaborationManager>()));
-    EXPECT_TRUE(same(std::type_identity<VQX3ContactsManager>()));
-    // The call history is the sign-in's: none before anyone has signed in.
+    // The contact list and the call history are the sign-in's: none before anyone has
+    // signed in.
+    EXPECT_FALSE(container->component<VQX3ContactsManager>());
     EXPECT_FALSE(container->component<VQX3CallLogsManager>());
     EXPECT_TRUE(same(std::type_identity<VQX3EWSProvider>()));
     EXPECT_TRUE(same(std::type_identity<VQX3CloudManager>()));
