@@ -34,6 +34,7 @@
 #include "Sources/Contacts/Model/VQX3UserDetails.h"
 #include "Sources/Contacts/Model/VQX3UserDetailsProvider.h"
 #include "Sources/Meetings/VQX3EWSProvider.h"
+#include "Sources/Meetings/VQX3MeetingsSession.h"
 #include "Sources/SignIn/VQX3GimloAccountDiscoverer.h"
 #include "Sources/Configuration/VQX3Config.h"
 #include "Sources/ConferenceUI/VQX3AddParticipantWindowDataProvider.h"
@@ -112,18 +113,20 @@ private:
     const SessionPtr m_session;
 };
 
-// The user's meetings follow the signed-in user.
+// The meetings of each sign-in: started at the sign-in; at the logout's completion the
+// stop (or the one the logout's start asked for, still going) holds the manager until
+// it has stopped, and it goes then.
 class SignInCalendar final : public VQX3ConnectionHosts::Calendar {
 public:
     explicit SignInCalendar(SessionPtr session) : m_session(std::move(session)) {}
-    void start() override {
-        if (auto provider = m_session->meetingsManager()) {
-            provider->start();
-        }
+    std::shared_ptr<VQX3EWSProvider> startMeetingsManager() override {
+        auto meetings = std::make_shared<VQX3EWSProvider>(std::weak_ptr<VQX3MeetingsSession>(m_session));
+        meetings->start();
+        return meetings;
     }
-    void stop() override {
-        if (auto provider = m_session->meetingsManager()) {
-            provider->stop();
+    void stopMeetingsManager(const std::shared_ptr<VQX3EWSProvider>& meetings) override {
+        if (meetings) {
+            meetings->stopThen([meetings] {});
         }
     }
 

@@ -12,6 +12,7 @@ class KXUser;
 class VQX3CallFeatureManager;
 class VQX3CallLogsManager;
 class VQX3ContactsManager;
+class VQX3EWSProvider;
 class VQX3PresenceManager;
 class VQX3QIBMessagingManager;
 class VQX3UnifiedPortalJoinService;
@@ -139,18 +140,19 @@ public:
     void endContactsManager(const std::shared_ptr<VQX3ContactsManager>&) override {}
 };
 
-// The calendar provider of the user's meetings, started at sign-in and stopped at
-// sign-out.
+// The meetings manager of each sign-in: made and started at sign-in (the answer is the
+// sign-in's manager) and stopped at the logout's completion, when it lives on until its
+// stop has completed (a stop asked at the logout's start may still be going).
 class Calendar {
 public:
     virtual ~Calendar() = default;
-    virtual void start() = 0;
-    virtual void stop() = 0;
+    virtual std::shared_ptr<VQX3EWSProvider> startMeetingsManager() = 0;
+    virtual void stopMeetingsManager(const std::shared_ptr<VQX3EWSProvider>& manager) = 0;
 };
 class NeutralCalendar : public Calendar {
 public:
-    void start() override {}
-    void stop() override {}
+    std::shared_ptr<VQX3EWSProvider> startMeetingsManager() override { return nullptr; }
+    void stopMeetingsManager(const std::shared_ptr<VQX3EWSProvider>&) override {}
 };
 
 // What the application delegate and the client delegate answer: whether the

@@ -248,6 +248,7 @@ bool VQX3ConnectionManager::configureConnectionForUser(const std::shared_ptr<KXU
     // next begins.
     if (const auto previous = std::exchange(m_signIn, nullptr)) {
         VQX3ConnectionHosts::contacts().endContactsManager(previous->contactsManager());
+        VQX3ConnectionHosts::calendar().stopMeetingsManager(previous->meetingsManager());
         previous->end();
     }
     const auto observer = std::make_shared<VQX3ConnectionRegistrationObserver>(weak_from_this());
@@ -286,7 +287,7 @@ bool VQX3ConnectionManager::configureConnectionForUser(const std::shared_ptr<KXU
         calls->setUser(user);
     }
     VQX3ConnectionHosts::contacts().clearContactList(m_signIn->contactsManager());
-    VQX3ConnectionHosts::calendar().start();
+    m_signIn->setMeetingsManager(VQX3ConnectionHosts::calendar().startMeetingsManager());
     if (const QString portal = m_unifiedPortalManager ? m_unifiedPortalManager->configuredPortalURLString() : QString();
         !portal.isEmpty()) {
         VQX3AccountDefaults::setLastUsedVerdakURLString(portal);
@@ -311,6 +312,10 @@ std::shared_ptr<KXUser> VQX3ConnectionManager::user() const { return m_signIn ? 
 
 std::shared_ptr<VQX3ContactsManager> VQX3ConnectionManager::contactsManager() const {
     return m_signIn ? m_signIn->contactsManager() : nullptr;
+}
+
+std::shared_ptr<VQX3EWSProvider> VQX3ConnectionManager::meetingsManager() const {
+    return m_signIn ? m_signIn->meetingsManager() : nullptr;
 }
 
 std::shared_ptr<VQX3VoiceMailManager> VQX3ConnectionManager::voiceMailManager() const {
@@ -602,7 +607,7 @@ void VQX3ConnectionManager::clearConfiguration() {
     }
     // The contact list lets the user's service go first, as the logout's completion begins.
     VQX3ConnectionHosts::contacts().endContactsManager(m_signIn->contactsManager());
-    VQX3ConnectionHosts::calendar().stop();
+    VQX3ConnectionHosts::calendar().stopMeetingsManager(m_signIn->meetingsManager());
     // The call sessions took the user last at the sign-in: they let it go first.
     if (auto calls = callSessionManager()) {
         calls->setUser(nullptr);

@@ -36,6 +36,10 @@ void VQX3UserSignIn::setMessagingManager(std::shared_ptr<VQX3QIBMessagingManager
     m_messagingManager = m_ended ? nullptr : std::move(manager);
 }
 
+void VQX3UserSignIn::setMeetingsManager(std::shared_ptr<VQX3EWSProvider> manager) {
+    m_meetingsManager = m_ended ? nullptr : std::move(manager);
+}
+
 void VQX3UserSignIn::end() {
     if (m_ended) {
         return;
@@ -47,6 +51,8 @@ void VQX3UserSignIn::end() {
         m_user->setUserAdminDelegate({});
     }
     m_delegates.reset();
+    // The meetings were started last; a stop still going keeps them until it completes.
+    m_meetingsManager.reset();
     if (const auto messaging = std::exchange(m_messagingManager, nullptr)) {
         VQX3ConnectionHosts::messaging().endMessagingManager(messaging);
     }

@@ -5,15 +5,16 @@
 class KXUser;
 class VQX3CallLogsManager;
 class VQX3ContactsManager;
+class VQX3EWSProvider;
 class VQX3PresenceManager;
 class VQX3QIBMessagingManager;
 class VQX3SharedControlManager;
 class VQX3VoiceMailManager;
 
 // One sign-in of the user: the signed-in SDK user and the managers whose state is that
-// user's (the contact list, the desk phone's shared control, presence, voicemail, call history,
-// messaging). The connection manager makes
-// it as the client library hands over the user and ends it at the logout's completion, once the client library has
+// user's (the contact list, the desk phone's shared control, presence, voicemail, call
+// history, messaging, meetings). The connection manager makes it as the client library
+// hands over the user and ends it at the logout's completion, once the client library has
 // finished with the user; a later sign-in gets a new one, with nothing of this user in it.
 class VQX3UserSignIn final {
 public:
@@ -33,6 +34,7 @@ public:
     void setVoiceMailManager(std::shared_ptr<VQX3VoiceMailManager> manager);
     void setCallLogsManager(std::shared_ptr<VQX3CallLogsManager> manager);
     void setMessagingManager(std::shared_ptr<VQX3QIBMessagingManager> manager);
+    void setMeetingsManager(std::shared_ptr<VQX3EWSProvider> manager);
 
     // Ends the sign-in: the user stops reporting to it, then its managers end in the
     // reverse order of their making (the messaging and presence managers let their SDK
@@ -48,6 +50,7 @@ public:
     std::shared_ptr<VQX3VoiceMailManager> voiceMailManager() const { return m_voiceMailManager; }
     std::shared_ptr<VQX3CallLogsManager> callLogsManager() const { return m_callLogsManager; }
     std::shared_ptr<VQX3QIBMessagingManager> messagingManager() const { return m_messagingManager; }
+    std::shared_ptr<VQX3EWSProvider> meetingsManager() const { return m_meetingsManager; }
 
 private:
     std::shared_ptr<KXUser> m_user;
@@ -58,5 +61,6 @@ private:
     std::shared_ptr<VQX3VoiceMailManager> m_voiceMailManager;
     std::shared_ptr<VQX3CallLogsManager> m_callLogsManager;
     std::shared_ptr<VQX3QIBMessagingManager> m_messagingManager;
+    std::shared_ptr<VQX3EWSProvider> m_meetingsManager;
     bool m_ended = false;
 };

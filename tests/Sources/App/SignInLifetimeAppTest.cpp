@@ -1,7 +1,8 @@
 // Each sign-in has managers of its own: the user's contact-list, shared-control, presence,
-// voicemail, call-history and messaging managers live from the sign-in to the logout's completion (the
-// logout's last steps still reach them) and a second sign-in in the same process gets new
-// ones, which the main window's kept tabs show.
+// voicemail, call-history, messaging and meetings managers live from the sign-in to the
+// logout's completion (the logout's last steps still reach them; the meetings until their
+// stop has completed) and a second sign-in in the same process gets new ones, which the
+// main window's kept tabs show.
 
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/Simulation/Telephony/SimulatedTelephonyDemo.h"
@@ -28,6 +29,13 @@
 #include "Sources/MainWindow/VQX3UserDashboardViewController.h"
 #include "Sources/MainWindow/VQX3UserPopupViewController.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
+#include "Sources/Calendar/VQX3EWSOutlookAddOnProvider.h"
+#include "Sources/Meetings/VQX3EWSProvider.h"
+#include "Sources/Meetings/VQX3Meeting.h"
+#include "Sources/MeetingsUI/VQX3MeetingsListModel.h"
+#include "Sources/MeetingsUI/VQX3MeetingsViewController.h"
+#include "Sources/Windows/VQX3MainWindow.h"
+#include "Sources/App/VQX3UserSession.h"
 #include "Sources/Messaging/VQX3QIBMessagingManager.h"
 #include "Sources/SignIn/VQX3LoginViews.h"
 #include "Sources/SignIn/VQX3LogoutWindowController.h"
@@ -38,6 +46,7 @@
 
 #include <algorithm>
 
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -54,6 +63,7 @@ struct SignInManagers {
     std::weak_ptr<VQX3VoiceMailManager> voiceMail;
     std::weak_ptr<VQX3CallLogsManager> callLogs;
     std::weak_ptr<VQX3QIBMessagingManager> messaging;
+    std::weak_ptr<VQX3EWSProvider> meetings;
 
     static SignInManagers of(const VQX3ConnectionManager& connection) {
         return {connection.user(),
@@ -62,12 +72,14 @@ struct SignInManagers {
                 connection.presenceManager(),
                 connection.voiceMailManager(),
                 connection.callLogsManager(),
-                connection.messagingManager()};
+                connection.messagingManager(),
+                connection.meetingsManager()};
     }
     bool allLive() const {
         return !user.expired() && !contacts.expired() && !sharedControl.expired() && !presence.expired() &&
-               !voiceMail.expired() && !callLogs.expired() && !messaging.expired();
+               !voiceMail.expired() && !callLogs.expired() && !messaging.expired() && !meetings.expired();
     }
+    // The meetings are left out: they end once their stop completes.
     bool noneLive() const {
         return user.expired() && contacts.expired() && sharedControl.expired() && presence.expired() &&
                voiceMail.expired() && callLogs.expired() && messaging.expired();
@@ -77,7 +89,8 @@ struct SignInManagers {
         return allLive() && connection.user() == user.lock() && connection.contactsManager() == contacts.lock() &&
                connection.sharedControlManager() == sharedControl.lock() &&
                connection.presenceManager() == presence.lock() && connection.voiceMailManager() == voiceMail.lock() &&
-               connection.callLogsManager() == callLogs.lock() && connection.messagingManager() == messaging.lock();
+               connection.callLogsManager() == callLogs.lock() && connection.messagingManager() == messaging.lock() &&
+               connection.meetingsManager() == meetings.lock();
     }
 };
 
@@ -162,6 +175,28 @@ protected:
         });
     }
 
+    // The Meetings tab's list of the main window, shown (each showing makes it anew).
+    QPointer<VQX3MeetingsViewController> meetingsList() const {
+        auto main = app->windowManager()->mainWindowController();
+        if (!main) {
+            return nullptr;
+        }
+        main->calendarTabClicked();
+        TestSupport::processEvents(); // the list shown before goes
+        return main->mainWindow()->findChild<VQX3MeetingsViewController*>();
+    }
+    // The list shows meetings, each of `meetings`' coming week (none of another sign-in's).
+    static bool showsMeetingsOf(const VQX3MeetingsViewController& list, const VQX3EWSProvider& meetings) {
+        const auto week = meetings.nextWeekMeetings();
+        const auto* model = list.model();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            if (!week.contains(model->meetingAt(row))) {
+                return false;
+            }
+        }
+        return model->rowCount() > 0;
+    }
+
     std::shared_ptr<VQX3AppDelegate> app;
 };
 
@@ -183,6 +218,13 @@ TEST_F(SignInLifetimeAppTest, ASecondSignInGetsNewManagersAndTheFirstOnesEndAtTh
     ASSERT_TRUE(contacts && favorites);
     EXPECT_TRUE(TestSupport::runUntil([&] { return showsContactsOf(*contacts, *first.contacts.lock()); }, 10000));
     EXPECT_TRUE(TestSupport::runUntil([&] { return showsContactsOf(*favorites, *first.contacts.lock()); }, 10000));
+    auto meetings = meetingsList();
+    ASSERT_TRUE(meetings);
+    EXPECT_TRUE(TestSupport::runUntil([&] { return showsMeetingsOf(*meetings, *first.meetings.lock()); }, 30000));
+    // The mail add-in's mailbox is the sign-in's calendar service.
+    const auto addIn = app->userSession()->outlookAddOnProvider();
+    ASSERT_TRUE(addIn);
+    EXPECT_EQ(addIn->ewsService(), first.meetings.lock()->ewsService());
 
     // Midway through the logout (the server has let the user go, the client library has
     // not yet finished) the sign-in's managers are still the ones answered.
@@ -215,16 +257,22 @@ TEST_F(SignInLifetimeAppTest, ASecondSignInGetsNewManagersAndTheFirstOnesEndAtTh
     EXPECT_FALSE(connection->voiceMailManager());
     EXPECT_FALSE(connection->callLogsManager());
     EXPECT_FALSE(connection->messagingManager());
+    EXPECT_FALSE(connection->meetingsManager());
+    EXPECT_FALSE(addIn->ewsService()) << "no mailbox while signed out";
+    EXPECT_TRUE(TestSupport::runUntil([&] { return first.meetings.expired(); }, 10000))
+        << "the first sign-in's meetings end once their stop has completed";
     EXPECT_TRUE(history->rows().isEmpty()) << "the kept History tab lists nothing of the signed-out user";
     EXPECT_TRUE(contactsShown(*contacts).isEmpty()) << "nor the Contacts tab";
     EXPECT_TRUE(contactsShown(*favorites).isEmpty()) << "nor the Favorites tab";
+    ASSERT_TRUE(meetings) << "the list shown stays while signed out";
+    EXPECT_EQ(meetings->model()->rowCount(), 0) << "nor the Meetings tab";
 
     // Signed in again from the signed-out window, in the same process.
     ASSERT_TRUE(TestSupport::runUntil([&] { return signedOutWindow()->loginButton()->isEnabled(); }, 10000));
     QTest::mouseClick(signedOutWindow()->loginButton(), Qt::LeftButton);
     ASSERT_TRUE(signedIn());
     const auto second = SignInManagers::of(*connection);
-    EXPECT_TRUE(second.allLive()) << "the second sign-in has managers of its own";
+    ASSERT_TRUE(second.allLive()) << "the second sign-in has managers of its own";
     EXPECT_TRUE(first.noneLive());
     // The kept History tab lists the second sign-in's history, once it has loaded.
     ASSERT_EQ(historyList(), history) << "the main window and its History tab are kept";
@@ -235,6 +283,11 @@ TEST_F(SignInLifetimeAppTest, ASecondSignInGetsNewManagersAndTheFirstOnesEndAtTh
     ASSERT_EQ(contactRows(true), favorites);
     EXPECT_TRUE(TestSupport::runUntil([&] { return showsContactsOf(*contacts, *second.contacts.lock()); }, 10000));
     EXPECT_TRUE(TestSupport::runUntil([&] { return showsContactsOf(*favorites, *second.contacts.lock()); }, 10000));
+    // And the Meetings tab, with the second sign-in's meetings.
+    meetings = meetingsList();
+    ASSERT_TRUE(meetings);
+    EXPECT_TRUE(TestSupport::runUntil([&] { return showsMeetingsOf(*meetings, *second.meetings.lock()); }, 30000));
+    EXPECT_EQ(addIn->ewsService(), second.meetings.lock()->ewsService());
     EXPECT_EQ(app->connectionManager(), connection) << "the connection is the process's";
 }
 

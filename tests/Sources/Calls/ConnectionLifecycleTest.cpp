@@ -157,8 +157,13 @@ struct SignInRecorder final : VQX3ConnectionHosts::CallFeatures,
         steps << QStringLiteral("clearContactList");
     }
     QString userDisplayName(const std::shared_ptr<VQX3ContactsManager>&) override { return displayName; }
-    void start() override { steps << QStringLiteral("calendarStart"); }
-    void stop() override { steps << QStringLiteral("calendarStop"); }
+    std::shared_ptr<VQX3EWSProvider> startMeetingsManager() override {
+        steps << QStringLiteral("calendarStart");
+        return nullptr;
+    }
+    void stopMeetingsManager(const std::shared_ptr<VQX3EWSProvider>&) override {
+        steps << QStringLiteral("calendarStop");
+    }
     bool launchOnLogin() override { return launchAtLogin; }
     void setLaunchOnLogin(bool launch) override {
         steps << QStringLiteral("launchOnLogin:%1").arg(launch);
