@@ -3,6 +3,7 @@
 // entries by owner, number, kind and day (the floor any grouping of them pays). The
 // same load is also read from the history's SQLite file, beside a bare read of its rows.
 
+#include "fixtures/ComponentAssembly/DefaultContainerCallsSession.h"
 #include "Sources/CallHistory/VQX3CallLogsManager.h"
 
 #include "Platform/Foundation/Clock.h"
@@ -85,7 +86,7 @@ BENCHMARK(CallHistoryBenchGrouping)->Arg(10000)->Unit(benchmark::kMillisecond);
 // The whole load: grouping, sorting newest first and filtering.
 void CallHistoryBenchManagerLoad(benchmark::State& state) {
     const auto items = CallHistoryBenchEntries(int(state.range(0)));
-    auto manager = std::make_shared<VQX3CallLogsManager>();
+    auto manager = std::make_shared<VQX3CallLogsManager>(TestSupport::defaultContainerCallsSession());
     for (auto _ : state) {
         manager->callLogServiceDidLoad(nullptr, items, 0);
         benchmark::DoNotOptimize(manager->callLogsCount());
@@ -98,7 +99,7 @@ BENCHMARK(CallHistoryBenchManagerLoad)->Arg(10000)->Unit(benchmark::kMillisecond
 // line is formatted and written.
 void CallHistoryBenchManagerLoadWithLogFiles(benchmark::State& state) {
     const auto items = CallHistoryBenchEntries(int(state.range(0)));
-    auto manager = std::make_shared<VQX3CallLogsManager>();
+    auto manager = std::make_shared<VQX3CallLogsManager>(TestSupport::defaultContainerCallsSession());
     QTemporaryDir folder;
     KXULogConfiguration configuration;
     configuration.setLoggingDirectoryPath(folder.path());
@@ -262,7 +263,7 @@ BENCHMARK(CallHistoryBenchBareSqliteRead)->ArgName("keyed")->Arg(0)->Arg(1)->Uni
 // the rows read, grouped, sorted and filtered.
 void CallHistoryBenchManagerLoadFromSqlite(benchmark::State& state) {
     auto& file = CallHistoryBenchFile::shared();
-    auto manager = std::make_shared<VQX3CallLogsManager>();
+    auto manager = std::make_shared<VQX3CallLogsManager>(TestSupport::defaultContainerCallsSession());
     for (auto _ : state) {
         auto service = std::make_shared<KXCallLogService>(benchCallLogUser, file.path);
         manager->updateCallLogService(service);

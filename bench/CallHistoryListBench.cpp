@@ -25,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include "fixtures/ComponentAssembly/DefaultContainerHistorySession.h"
+#include "fixtures/ComponentAssembly/DefaultContainerCallsSession.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ std::shared_ptr<VQX3CallLogsManager> historyListBenchManager(int count) {
             {KXCallLogParticipantSourceType::NetworkAddress, QStringLiteral("Party %1").arg(i), item->remoteNumber});
         items.append(item);
     }
-    auto manager = std::make_shared<VQX3CallLogsManager>();
+    auto manager = std::make_shared<VQX3CallLogsManager>(TestSupport::defaultContainerCallsSession());
     manager->callLogServiceDidLoad(nullptr, items, 0);
     return manager;
 }

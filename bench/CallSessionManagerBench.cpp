@@ -1,6 +1,7 @@
 // The call session manager on every call's path: starting and ending calls against
 // the simulated call server, and finding sessions by call id.
 
+#include "fixtures/ComponentAssembly/DefaultContainerCallsSession.h"
 #include "Platform/Foundation/SharedInstances.h"
 #include "Platform/KXU/KXULogger.h"
 #include "Platform/Simulation/Telephony/SimulatedCallServer.h"
@@ -36,8 +37,10 @@ public:
                     [](VQX3Resolution&) { return std::make_shared<VQXLClient>(VQX3DeviceData::sharedInstance()); }),
                 VQX3Definition::withClass<VQX3ConfigFactory>(QStringLiteral("configFactory"), VQX3Scope::LazySingleton),
                 VQX3Definition::withClass<VQX3Devices>(QStringLiteral("devices"), VQX3Scope::LazySingleton),
-                VQX3Definition::withClass<VQX3ConnectionManager>(QStringLiteral("connectionManager"),
-                                                                 VQX3Scope::LazySingleton)};
+                VQX3Definition::withClass<VQX3ConnectionManager>(
+                    QStringLiteral("connectionManager"), VQX3Scope::LazySingleton, [](VQX3Resolution&) {
+                        return std::make_shared<VQX3ConnectionManager>(TestSupport::defaultContainerCallsSession());
+                    })};
     }
 };
 
@@ -64,7 +67,7 @@ struct SignedInManager {
         configuration.password = QStringLiteral("bench-secret");
         configuration.registrarAddress = QStringLiteral("registrar.lorimel.test");
         user = KXUser::create(configuration, server);
-        manager = std::make_shared<VQX3CallSessionManager>();
+        manager = std::make_shared<VQX3CallSessionManager>(TestSupport::defaultContainerCallsSession());
         manager->setUser(user);
         user->start();
         runUntil([this] { return user->isRegistered(); });

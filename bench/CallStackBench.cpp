@@ -26,6 +26,7 @@
 #include <benchmark/benchmark.h>
 #include "fixtures/CallEngine/GivenCallMenus.h"
 #include "fixtures/ComponentAssembly/DefaultContainerMainWindowSession.h"
+#include "fixtures/ComponentAssembly/DefaultContainerCallsSession.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ struct FiftyCalls {
         configuration.password = QStringLiteral("stack-secret");
         configuration.registrarAddress = QStringLiteral("registrar.lorimel.test");
         user = KXUser::create(configuration, server);
-        manager = std::make_shared<VQX3CallSessionManager>();
+        manager = std::make_shared<VQX3CallSessionManager>(TestSupport::defaultContainerCallsSession());
         manager->setUser(user);
         user->start();
         callStackRunUntil([this] { return user->isRegistered(); });

@@ -29,6 +29,7 @@
 #include "fixtures/CallEngine/GivenCallMenus.h"
 #include "fixtures/ComponentAssembly/DefaultContainerMainWindowSession.h"
 #include "fixtures/Collaboration/GivenCollaborationSession.h"
+#include "fixtures/ComponentAssembly/DefaultContainerCallsSession.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ struct LargeMeeting {
         configuration.password = QStringLiteral("roster-secret");
         configuration.registrarAddress = QStringLiteral("registrar.lorimel.test");
         user = KXUser::create(configuration, server);
-        manager = std::make_shared<VQX3CallSessionManager>();
+        manager = std::make_shared<VQX3CallSessionManager>(TestSupport::defaultContainerCallsSession());
         manager->setUser(user);
         user->start();
         rosterRunUntil([this] { return user->isRegistered(); });

@@ -34,16 +34,10 @@ bool layoutFound(benchmark::State& state) {
     return false;
 }
 
-// Points the preferences at a private folder and the binder at a client of our own.
-void prepareEnvironment() {
+// Points the preferences at a private folder; the binder's environment, over a client of
+// our own.
+VQX3XMLSettingsProvider::Environment& prepareEnvironment() {
     static QTemporaryDir home;
-    static bool done = false;
-    if (done) {
-        return;
-    }
-    done = true;
-    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toLocal8Bit());
-    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toLocal8Bit());
     // A fresh client and configuration over the largest layout, nothing read from the desktop.
     class Sources final : public VQX3XMLSettingsProvider::Environment {
     public:
@@ -58,7 +52,12 @@ void prepareEnvironment() {
     private:
         std::shared_ptr<VQXLClient> m_client = std::make_shared<VQXLClient>(std::make_shared<VQXLDeviceData>());
     };
-    VQX3XMLSettingsProvider::installEnvironment(std::make_shared<Sources>());
+    static Sources* const sources = [] {
+        qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toLocal8Bit());
+        qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toLocal8Bit());
+        return new Sources;
+    }();
+    return *sources;
 }
 
 } // namespace
@@ -104,9 +103,9 @@ static void BM_SettingsModelBuild(benchmark::State& state) {
     if (!layoutFound(state)) {
         return;
     }
-    prepareEnvironment();
+    auto& environment = prepareEnvironment();
     for (auto _ : state) {
-        auto model = VQX3XMLSettingsProvider::generateSettingsModelForMode(VQXLApplicationMode::Full);
+        auto model = VQX3XMLSettingsProvider::generateSettingsModelForMode(environment, VQXLApplicationMode::Full);
         benchmark::DoNotOptimize(model.get());
     }
 }

@@ -21,6 +21,7 @@ namespace {
 
 std::shared_ptr<VQXLClient> client;
 QString layoutPath;
+std::unique_ptr<VQX3XMLSettingsProvider::Environment> environment;
 
 } // namespace
 
@@ -43,7 +44,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
         int presenceACLPolicy() override { return 2; }
         QString layoutPath(VQXLApplicationMode) override { return ::layoutPath; }
     };
-    VQX3XMLSettingsProvider::installEnvironment(std::make_shared<Sources>());
+    environment = std::make_unique<Sources>();
     return 0;
 }
 
@@ -64,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FuzzSupport::fail("a refused layout says why", QString::fromUtf8(FuzzSupport::bytes(data + 1, size - 1)));
     }
     if (root) {
-        const auto model = VQX3XMLSettingsProvider::generateSettingsModelForMode(mode);
+        const auto model = VQX3XMLSettingsProvider::generateSettingsModelForMode(*environment, mode);
         if (!model) {
             FuzzSupport::fail("a layout that reads binds into a model", QString::number(static_cast<int>(mode)));
         }

@@ -74,12 +74,11 @@ public:
     using Completion = std::function<void(const std::optional<Error>& error)>;
 
     // Over the session's calls (the active call that an extension moves) and
-    // configuration (the last forwarding destination); a manager made without one reads
-    // the default object graph at each ask.
+    // configuration (the last forwarding destination).
     // The failures of its requests are shown through the alert presenter it is given.
-    static std::shared_ptr<VQX3CallFeatureManager>
-    create(std::shared_ptr<KXCallFeatureService> service, VQX3AlertHandler& alerts,
-           std::weak_ptr<VQX3CallsSession> session = VQX3CallsSession::overDefaultGraph());
+    static std::shared_ptr<VQX3CallFeatureManager> create(std::shared_ptr<KXCallFeatureService> service,
+                                                          VQX3AlertHandler& alerts,
+                                                          std::weak_ptr<VQX3CallsSession> session);
     ~VQX3CallFeatureManager() override;
     VQX3CallFeatureManager(const VQX3CallFeatureManager&) = delete;
     VQX3CallFeatureManager& operator=(const VQX3CallFeatureManager&) = delete;

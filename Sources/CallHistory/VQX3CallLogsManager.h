@@ -66,8 +66,8 @@ public:
     enum class State : quint64 { Loading = 0, Loaded = 1, NotAvailable = 2 };
 
     // The session (weak: it owns the manager) answers the client whose last sign-out
-    // the entries are counted from; without one, the default object graph's.
-    explicit VQX3CallLogsManager(std::weak_ptr<VQX3CallsSession> session = VQX3CallsSession::overDefaultGraph());
+    // the entries are counted from.
+    explicit VQX3CallLogsManager(std::weak_ptr<VQX3CallsSession> session);
     ~VQX3CallLogsManager() override;
     VQX3CallLogsManager(const VQX3CallLogsManager&) = delete;
     VQX3CallLogsManager& operator=(const VQX3CallLogsManager&) = delete;

@@ -9,7 +9,7 @@
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3CallsSession.h"
 #include "Sources/Calls/VQX3VideoFeatureManager.h"
-#include "Sources/MainWindow/VQX3MainWindowServices.h"
+#include "Platform/VQXLibrary/VQXLClient.h"
 
 #include <QAction>
 #include <QKeySequence>
@@ -50,11 +50,9 @@ std::shared_ptr<VQX3CallSessionManager> VQX3CallMainMenuController::SessionServi
     return m_session->callSessionManager();
 }
 
-std::optional<VQXLApplicationMode> VQX3CallMainMenuController::Services::applicationMode() {
-    if (!VQX3MainWindowServices::client()) {
-        return std::nullopt;
-    }
-    return VQX3MainWindowServices::applicationMode();
+std::optional<VQXLApplicationMode> VQX3CallMainMenuController::SessionServices::applicationMode() {
+    auto client = m_session->client();
+    return client ? std::optional(client->applicationMode()) : std::nullopt;
 }
 
 bool VQX3CallMainMenuController::Services::conferenceFactoryConfigured() {

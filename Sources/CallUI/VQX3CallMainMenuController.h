@@ -39,17 +39,18 @@ public:
     public:
         virtual ~Services() = default;
         virtual std::shared_ptr<VQX3CallSessionManager> callSessionManager() = 0;
-        virtual std::optional<VQXLApplicationMode> applicationMode(); // none while no client exists
+        virtual std::optional<VQXLApplicationMode> applicationMode() = 0; // none while no client exists
         virtual bool conferenceFactoryConfigured();
         virtual void showTransferDialPad(qint64 callId);
         virtual void showCallStatistics(qint64 callId);
     };
 
-    // The signed-in user's calls, and the rest as Services answers them.
+    // The signed-in user's calls and client, and the rest as Services answers them.
     class SessionServices final : public Services {
     public:
         SessionServices(std::shared_ptr<VQX3CallsSession> session, std::shared_ptr<VQX3CallMenusSession> menus);
         std::shared_ptr<VQX3CallSessionManager> callSessionManager() override;
+        std::optional<VQXLApplicationMode> applicationMode() override;
         void showTransferDialPad(qint64 callId) override;
 
     private:

@@ -262,7 +262,7 @@ void VQX3CallUIInstall::install(const std::shared_ptr<VQX3MainWindowSession>& se
     // The main window's dial bar over the call sessions and the contacts.
     VQX3MainWindowHosts::bars().dialBar = [session](QWidget* parent) -> QWidget* {
         return new VQX3DialBarViewController(session->callSessionManager(), session->contactsManager(),
-                                             session->windowManager(), parent);
+                                             session->windowManager(), session->client(), parent);
     };
     VQX3MainWindowHosts::bars().callStack = [session, menus](QWidget* parent) {
         return new VQX3CallStackViewController(session, menus, parent);

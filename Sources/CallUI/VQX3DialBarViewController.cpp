@@ -5,13 +5,13 @@
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VornuKexcore/Contacts/KXContactService.h"
 #include "Platform/VornuKexcore/KXCapability.h"
+#include "Platform/VQXLibrary/VQXLClient.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Contacts/Model/ContactGroup.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Core/VQX3ContactNotifications.h"
 #include "Sources/MainWindow/VQX3FullModeMainWindowController.h"
 #include "Sources/MainWindow/VQX3MainWindowController.h"
-#include "Sources/MainWindow/VQX3MainWindowServices.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Support/VQX3FontExtension.h"
@@ -83,8 +83,9 @@ private:
 class MainWindowActions final : public VQX3DialBarViewController::Actions {
 public:
     MainWindowActions(std::weak_ptr<VQX3CallSessionManager> sessions, std::weak_ptr<VQX3ContactsManager> contacts,
-                      std::weak_ptr<VQX3WindowManager> windows)
-        : m_sessions(std::move(sessions)), m_contacts(std::move(contacts)), m_windows(std::move(windows)) {}
+                      std::weak_ptr<VQX3WindowManager> windows, std::weak_ptr<VQXLClient> client)
+        : m_sessions(std::move(sessions)), m_contacts(std::move(contacts)), m_windows(std::move(windows)),
+          m_client(std::move(client)) {}
     bool dial(const QString& number) override {
         auto calls = m_sessions.lock();
         if (!calls) {
@@ -119,11 +120,16 @@ public:
         return calls && !calls->bridgedLineAppearanceGroups().isEmpty();
     }
     std::shared_ptr<VQX3ContactsManager> contactsManager() override { return m_contacts.lock(); }
+    VQXLApplicationMode applicationMode() override {
+        auto client = m_client.lock();
+        return client ? client->applicationMode() : VQXLApplicationMode::Full;
+    }
 
 private:
     std::weak_ptr<VQX3CallSessionManager> m_sessions;
     std::weak_ptr<VQX3ContactsManager> m_contacts;
     std::weak_ptr<VQX3WindowManager> m_windows;
+    std::weak_ptr<VQXLClient> m_client;
 };
 
 } // namespace
@@ -289,10 +295,12 @@ void VQX3DialBarViewController::observeContacts() {
 
 VQX3DialBarViewController::VQX3DialBarViewController(std::weak_ptr<VQX3CallSessionManager> sessions,
                                                      std::weak_ptr<VQX3ContactsManager> contacts,
-                                                     std::weak_ptr<VQX3WindowManager> windows, QWidget* parent)
+                                                     std::weak_ptr<VQX3WindowManager> windows,
+                                                     std::weak_ptr<VQXLClient> client, QWidget* parent)
     : VQX3DialBarViewController(parent) {
     m_windows = windows;
-    setActions(std::make_shared<MainWindowActions>(std::move(sessions), std::move(contacts), std::move(windows)));
+    setActions(std::make_shared<MainWindowActions>(std::move(sessions), std::move(contacts), std::move(windows),
+                                                   std::move(client)));
 }
 
 VQX3DialBarViewController::~VQX3DialBarViewController() {
@@ -307,6 +315,9 @@ VQX3DialBarViewController::~VQX3DialBarViewController() {
 void VQX3DialBarViewController::setActions(std::shared_ptr<Actions> actions) {
     m_actions = actions ? std::move(actions) : std::make_shared<Actions>();
     updateCapabilities();
+    if (!m_qibSearchActive) {
+        updateDialpadVisibility();
+    }
 }
 
 std::shared_ptr<VQX3ContactsManager> VQX3DialBarViewController::contactsManager() const {
@@ -461,7 +472,7 @@ void VQX3DialBarViewController::cancelSearch() {
 }
 
 void VQX3DialBarViewController::updateDialpadVisibility() {
-    m_dialPadButton->setVisible(VQX3MainWindowServices::applicationMode() == VQXLApplicationMode::Full);
+    m_dialPadButton->setVisible(m_actions->applicationMode() == VQXLApplicationMode::Full);
 }
 
 void VQX3DialBarViewController::searchBarForMessages() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/VQXLibrary/VQXLApplicationMode.h"
 #include "Platform/Foundation/Notifications.h"
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
 #include "Sources/Toolkit/VQX3PlainButton.h"
@@ -36,6 +37,7 @@ class VQX3CallSessionManager;
 class VQX3ContactsManager;
 class VQX3PlainButton;
 class VQX3WindowManager;
+class VQXLClient;
 
 // The bar over the main window's root screens: the unified search field, in which the
 // user searches contacts or types a number to call, with the keypad button that opens
@@ -60,8 +62,9 @@ public:
 
     // What the bar does with what the user types and picks. These answers are a bare
     // bar's: Return calls nobody, a search goes nowhere, no bridged line, no contacts (so
-    // nothing to add). The main window's bar calls through the call sessions and searches
-    // the session's contacts; a test derives to see what the bar asks.
+    // nothing to add), the full client's mode. The main window's bar calls through the
+    // call sessions, searches the session's contacts and reads the mode of the session's
+    // client; a test derives to see what the bar asks.
     class Actions {
     public:
         virtual ~Actions() = default;
@@ -72,6 +75,8 @@ public:
         virtual void addContact() {}           // New Contact
         virtual bool hasBridgedLines() { return false; }
         virtual std::shared_ptr<VQX3ContactsManager> contactsManager() { return nullptr; }
+        // The client's mode, read at each use (the full client without a client).
+        virtual VQXLApplicationMode applicationMode() { return VQXLApplicationMode::Full; }
     };
 
     explicit VQX3DialBarViewController(QWidget* parent = nullptr);
@@ -79,10 +84,11 @@ public:
     // call sessions, the typed phrase searches the contacts (the main window shows the
     // Contacts list), New Contact opens the main window's new contact. The call
     // history's owner filter behind the filter button is the main window's history. The
-    // window manager gives the main window of the moment.
+    // window manager gives the main window of the moment; the client, the mode that the
+    // keypad button follows.
     VQX3DialBarViewController(std::weak_ptr<VQX3CallSessionManager> sessions,
                               std::weak_ptr<VQX3ContactsManager> contacts, std::weak_ptr<VQX3WindowManager> windows,
-                              QWidget* parent = nullptr);
+                              std::weak_ptr<VQXLClient> client, QWidget* parent = nullptr);
     ~VQX3DialBarViewController() override;
 
     void setActions(std::shared_ptr<Actions> actions);

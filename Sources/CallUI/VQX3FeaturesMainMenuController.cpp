@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
+#include "Platform/VQXLibrary/VQXLClient.h"
 #include "Sources/CallFeatures/VQX3CallFeatureManager.h"
 #include "Sources/CallUI/VQX3CallMenuManager.h"
 #include "Sources/Calls/VQX3CallSession.h"
@@ -9,7 +10,6 @@
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Toolkit/VQX3MenuEntries.h"
 #include "Sources/MainWindow/VQX3MainWindowController.h"
-#include "Sources/MainWindow/VQX3MainWindowServices.h"
 #include "Sources/MainWindow/VQX3MainWindowSession.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
 
@@ -32,11 +32,9 @@ std::shared_ptr<VQX3CallFeatureManager> VQX3FeaturesMainMenuController::SessionS
     return connection ? connection->callFeatureManager() : nullptr;
 }
 
-std::optional<VQXLApplicationMode> VQX3FeaturesMainMenuController::Services::applicationMode() {
-    if (!VQX3MainWindowServices::client()) {
-        return std::nullopt;
-    }
-    return VQX3MainWindowServices::applicationMode();
+std::optional<VQXLApplicationMode> VQX3FeaturesMainMenuController::SessionServices::applicationMode() {
+    auto client = m_session->client();
+    return client ? std::optional(client->applicationMode()) : std::nullopt;
 }
 
 void VQX3FeaturesMainMenuController::SessionServices::showForwardingPrompt(

@@ -32,7 +32,7 @@ public:
     public:
         virtual ~Services() = default;
         virtual std::shared_ptr<VQX3CallFeatureManager> callFeatureManager() = 0;
-        virtual std::optional<VQXLApplicationMode> applicationMode(); // none while no client exists
+        virtual std::optional<VQXLApplicationMode> applicationMode() = 0; // none while no client exists
         // Asks for the forwarding destination over the main window; the completion gets
         // the confirmed text and is not called when the prompt is cancelled.
         virtual void showForwardingPrompt(const QString& title, std::function<void(const QString&)> completion) = 0;
@@ -43,6 +43,7 @@ public:
     public:
         explicit SessionServices(std::shared_ptr<VQX3MainWindowSession> session);
         std::shared_ptr<VQX3CallFeatureManager> callFeatureManager() override;
+        std::optional<VQXLApplicationMode> applicationMode() override;
         void showForwardingPrompt(const QString& title, std::function<void(const QString&)> completion) override;
 
     private:

@@ -7,9 +7,10 @@
 VQX3AudioFeatureManager::VQX3AudioFeatureManager(std::shared_ptr<const VQX3CallEngineSettings> settings)
     : m_settings(std::move(settings)), m_observers(ClassName) {}
 
-VQX3AudioFeatureManager& VQX3AudioFeatureManager::overDefaultGraph() {
-    // The default graph's session is never let go.
-    return VQX3CallsSession::overDefaultGraph().lock()->audioFeatureManager();
+const VQX3AudioFeatureManager& VQX3AudioFeatureManager::withoutSession() {
+    // Never let go: a row may ask while the statics go.
+    static const auto* none = new VQX3AudioFeatureManager(VQX3CallEngineSettings::ofSession({}));
+    return *none;
 }
 
 bool VQX3AudioFeatureManager::isSharedControlEnabled() const { return m_settings->isSharedControlEnabled(); }

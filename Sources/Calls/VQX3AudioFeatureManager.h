@@ -26,9 +26,9 @@ public:
     VQX3AudioFeatureManager(const VQX3AudioFeatureManager&) = delete;
     VQX3AudioFeatureManager& operator=(const VQX3AudioFeatureManager&) = delete;
 
-    // The gates of the session over whatever is the default object graph at each ask,
-    // for a reader that no session reaches (see the callers).
-    static VQX3AudioFeatureManager& overDefaultGraph();
+    // Gates that answer as for no signed-in user, for a reader that no session reaches
+    // (see the callers).
+    static const VQX3AudioFeatureManager& withoutSession();
 
     bool audioCallCanBeStarted() const;
     bool audioCallCanBeAccepted() const;

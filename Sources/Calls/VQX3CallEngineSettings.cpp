@@ -42,11 +42,6 @@ VQX3CallEngineSettings::ofSession(const std::weak_ptr<VQX3CallsSession>& session
     return *none;
 }
 
-VQX3CallEngineSettings& VQX3CallEngineSettings::overDefaultGraph() {
-    // The default graph's session is never let go.
-    return VQX3CallsSession::overDefaultGraph().lock()->callEngineSettings();
-}
-
 void VQX3CallEngineSettings::sessionEnded() {
     std::lock_guard lock(m_mutex);
     m_session = nullptr;

@@ -23,9 +23,6 @@ public:
     VQX3CallEngineSettings(const VQX3CallEngineSettings&) = delete;
     VQX3CallEngineSettings& operator=(const VQX3CallEngineSettings&) = delete;
 
-    // The settings of the session over whatever is the default object graph at each
-    // ask, for a reader that no session reaches (see the callers).
-    static VQX3CallEngineSettings& overDefaultGraph();
     // The settings of a session held weakly, at the moment of the ask; once the session
     // has gone, settings that answer as for no signed-in user. Never nullptr.
     static std::shared_ptr<const VQX3CallEngineSettings> ofSession(const std::weak_ptr<VQX3CallsSession>& session);

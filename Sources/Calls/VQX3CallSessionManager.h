@@ -168,7 +168,7 @@ public:
 
     // The manager of the session given: the devices, the connection and the client
     // library come from it (the session owns the manager, so it is held weakly).
-    explicit VQX3CallSessionManager(std::weak_ptr<VQX3CallsSession> session = VQX3CallsSession::overDefaultGraph());
+    explicit VQX3CallSessionManager(std::weak_ptr<VQX3CallsSession> session);
     ~VQX3CallSessionManager() override;
     // The video gates of the manager's session; nullptr once the session has gone.
     std::shared_ptr<VQX3VideoFeatureManager> videoFeatureManager() const override;

@@ -1,39 +1,9 @@
 #include "VQX3CallsSession.h"
 
-#include "Platform/Foundation/SharedInstances.h"
-#include "Platform/VQXLibrary/VQXLClient.h"
 #include "Sources/Calls/VQX3AudioFeatureManager.h"
 #include "Sources/Calls/VQX3CallEngineSettings.h"
-#include "Sources/Calls/VQX3CallSessionManager.h"
-#include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Calls/VQX3OtherPhonesProvider.h"
 #include "Sources/Calls/VQX3VideoFeatureManager.h"
-#include "Sources/Configuration/VQX3ConfigFactory.h"
-#include "Sources/Core/Container/VQX3Container.h"
-#include "Sources/Core/VQX3ErrorCenter.h"
-#include "Sources/Devices/VQX3Devices.h"
-
-namespace {
-
-class DefaultGraphSession final : public VQX3CallsSession {
-public:
-    std::shared_ptr<VQX3CallSessionManager> callSessionManager() override {
-        return component<VQX3CallSessionManager>();
-    }
-    std::shared_ptr<VQX3ConnectionManager> connectionManager() override { return component<VQX3ConnectionManager>(); }
-    std::shared_ptr<VQX3Devices> devices() override { return component<VQX3Devices>(); }
-    std::shared_ptr<VQXLClient> client() override { return component<VQXLClient>(); }
-    std::shared_ptr<VQX3ConfigFactory> configFactory() override { return component<VQX3ConfigFactory>(); }
-    VQX3ErrorPosting& errorPosts() override { return VQX3ErrorCenter::sharedInstance(); }
-
-private:
-    template <class T>
-    static std::shared_ptr<T> component() {
-        return VQX3Container::defaultContainer()->component<T>();
-    }
-};
-
-} // namespace
 
 VQX3CallsSession::VQX3CallsSession() = default;
 
@@ -80,14 +50,3 @@ std::shared_ptr<VQX3VideoFeatureManager> VQX3CallsSession::sharedVideoFeatureMan
 }
 
 VQX3VideoFeatureManager& VQX3CallsSession::videoFeatureManager() { return *sharedVideoFeatureManager(); }
-
-std::weak_ptr<VQX3CallsSession> VQX3CallsSession::overDefaultGraph() {
-    // The slot is never let go (the managers that read it may outlive every static); a
-    // reset of the shared instances puts a fresh session in it, so that its gates start
-    // from their first state as the shared gates always have.
-    using Slot = SharedSlot<std::shared_ptr<VQX3CallsSession>>;
-    static const auto* slot =
-        new Slot(std::make_shared<std::shared_ptr<VQX3CallsSession>>(std::make_shared<DefaultGraphSession>()),
-                 [](std::shared_ptr<VQX3CallsSession>& session) { session = std::make_shared<DefaultGraphSession>(); });
-    return **slot;
-}

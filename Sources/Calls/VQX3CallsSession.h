@@ -60,11 +60,6 @@ public:
     // its words but have no reason to load the list.
     std::shared_ptr<VQX3OtherPhonesProvider> otherPhonesProviderIfMade() const { return m_otherPhonesProvider; }
 
-    // The session over whatever is the default object graph at each ask, for a call
-    // engine that was made without one handed to it (a test or a benchmark that makes
-    // the managers itself).
-    static std::weak_ptr<VQX3CallsSession> overDefaultGraph();
-
 private:
     std::once_flag m_callEngineSettingsMade;
     std::shared_ptr<VQX3CallEngineSettings> m_callEngineSettings;

@@ -96,7 +96,7 @@ public:
 
     // The manager of the session given: the user's call sessions and the client library
     // come from it (the session owns the manager, so it is held weakly).
-    explicit VQX3ConnectionManager(std::weak_ptr<VQX3CallsSession> session = VQX3CallsSession::overDefaultGraph());
+    explicit VQX3ConnectionManager(std::weak_ptr<VQX3CallsSession> session);
     ~VQX3ConnectionManager() override;
 
     // Wires the signed-in user's services to their managers, in a fixed order, and

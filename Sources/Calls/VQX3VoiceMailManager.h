@@ -30,9 +30,8 @@ public:
 
     // Made through create() so that the service can hold it weakly as its delegate; the
     // voicemail server is called through the session's call sessions.
-    static std::shared_ptr<VQX3VoiceMailManager>
-    create(std::shared_ptr<KXVoiceMessagingService> service,
-           std::weak_ptr<VQX3CallsSession> session = VQX3CallsSession::overDefaultGraph());
+    static std::shared_ptr<VQX3VoiceMailManager> create(std::shared_ptr<KXVoiceMessagingService> service,
+                                                        std::weak_ptr<VQX3CallsSession> session);
 
     std::shared_ptr<KXVoiceMessagingService> voiceMessagingService() const { return m_service; }
     // Takes the service and becomes its delegate.

@@ -1,7 +1,6 @@
 #include "VQX3XMLSettingsProvider.h"
 
 #include "VQX3Config.h"
-#include "VQX3ConfigFactory.h"
 #include "VQX3ConfigKeyValueCoding.h"
 #include "VQX3ConfigSubitemsProvider.h"
 #include "VQX3ConfigurationUtils.h"
@@ -24,7 +23,6 @@
 #include "Platform/VQXLibrary/VQXLXSDConfigItemString.h"
 #include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
 #include "Platform/VQXLibrary/VQXLXSDConfigurationSection.h"
-#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Launch/VQX3Launcher.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/Support/VQX3NSString.h"
@@ -45,8 +43,6 @@ template <class T>
 T& settingsAnswers() {
     return InstalledAnswers::current<T, T>();
 }
-
-std::shared_ptr<VQXLClient> client() { return VQX3XMLSettingsProvider::environment().client(); }
 
 void readerError(void* arg, const char* message, xmlParserSeverities severity, xmlTextReaderLocatorPtr locator) {
     auto* reading = static_cast<VQX3SettingsLayoutReading*>(arg);
@@ -112,15 +108,6 @@ void noteBaseline(const Item& parent, VQX3SettingsBaseline& baseline,
 
 } // namespace
 
-std::shared_ptr<VQXLClient> VQX3XMLSettingsProvider::Environment::client() {
-    return VQX3Container::defaultContainer()->component<VQXLClient>();
-}
-
-std::shared_ptr<VQX3Config> VQX3XMLSettingsProvider::Environment::savedConfig() {
-    auto factory = VQX3Container::defaultContainer()->component<VQX3ConfigFactory>();
-    return factory ? factory->savedConfig() : std::make_shared<VQX3Config>();
-}
-
 bool VQX3XMLSettingsProvider::Environment::launchOnLogin() { return VQX3Launcher::launchOnLogin(); }
 
 bool VQX3XMLSettingsProvider::Environment::analyticsManualOptOut() {
@@ -134,12 +121,6 @@ QList<QSslCertificate> VQX3XMLSettingsProvider::Environment::certificates() {
 
 QString VQX3XMLSettingsProvider::Environment::layoutPath(VQXLApplicationMode mode) {
     return Bundle::mainBundle().pathForResource(layoutResourceNameForMode(mode), QStringLiteral("xml"));
-}
-
-VQX3XMLSettingsProvider::Environment& VQX3XMLSettingsProvider::environment() { return settingsAnswers<Environment>(); }
-
-void VQX3XMLSettingsProvider::installEnvironment(std::shared_ptr<Environment> environment) {
-    InstalledAnswers::install(std::move(environment));
 }
 
 void VQX3XMLSettingsProvider::installOtherPhones(std::shared_ptr<OtherPhones> otherPhones) {
@@ -172,13 +153,12 @@ QString VQX3XMLSettingsProvider::subjectName(const QSslCertificate& certificate)
     return text;
 }
 
-std::shared_ptr<VQX3SettingsModel> VQX3XMLSettingsProvider::generateSettingsModel() {
-    return generateSettingsModelForMode(std::nullopt);
+std::shared_ptr<VQX3SettingsModel> VQX3XMLSettingsProvider::generateSettingsModel(Environment& environment) {
+    return generateSettingsModelForMode(environment, std::nullopt);
 }
 
 std::shared_ptr<VQX3SettingsModel>
-VQX3XMLSettingsProvider::generateSettingsModelForMode(std::optional<VQXLApplicationMode> mode) {
-    Environment& e = environment();
+VQX3XMLSettingsProvider::generateSettingsModelForMode(Environment& e, std::optional<VQXLApplicationMode> mode) {
     auto theClient = e.client();
     const VQXLApplicationMode applicationMode =
         mode ? *mode : (theClient ? theClient->applicationMode() : VQXLApplicationMode::Full);
@@ -198,10 +178,10 @@ VQX3XMLSettingsProvider::generateSettingsModelForMode(std::optional<VQXLApplicat
 
     // The mode's layout, titled and bound to both configurations.
     auto model = std::make_shared<VQX3SettingsModel>();
-    auto root = readConfigurationFromXMLForMode(applicationMode);
+    auto root = readConfigurationFromXMLForMode(e, applicationMode);
     if (root) {
         root->setTitle(VQX3ConfigurationUtils::titleForKey(root->titleKey()));
-        initializeConfigItems(*root, *model, data, local, applicationMode);
+        initializeConfigItems(e, *root, *model, data, local, applicationMode);
     }
 
     // The model over both configurations and the layout, with the values it starts from.
@@ -219,14 +199,15 @@ VQX3XMLSettingsProvider::generateSettingsModelForMode(std::optional<VQXLApplicat
 }
 
 std::shared_ptr<VQX3XSDConfigurationItem>
-VQX3XMLSettingsProvider::readConfigurationFromXMLForMode(std::optional<VQXLApplicationMode> mode) {
+VQX3XMLSettingsProvider::readConfigurationFromXMLForMode(Environment& environment,
+                                                         std::optional<VQXLApplicationMode> mode) {
     VQXLApplicationMode chosen = VQXLApplicationMode::Full;
     if (mode) {
         chosen = *mode;
-    } else if (auto theClient = client()) {
+    } else if (auto theClient = environment.client()) {
         chosen = theClient->applicationMode();
     }
-    const QString path = environment().layoutPath(chosen);
+    const QString path = environment.layoutPath(chosen);
     QString error;
     auto root = readConfigurationFromFile(path, &error);
     if (!root) {
@@ -311,6 +292,8 @@ namespace {
 
 // What every level of one binding pass compares with, looked up once.
 struct BindingPass {
+    // Where the pass reads what the layout alone does not say.
+    VQX3XMLSettingsProvider::Environment& environment;
     // The application mode whose layout is bound.
     VQXLApplicationMode applicationMode = VQXLApplicationMode::Full;
     std::shared_ptr<VQXLXSDConfigItem> enableVideo;
@@ -327,9 +310,9 @@ struct BindingPass {
     bool cloudAccountExists = false;
 };
 
-BindingPass bindingPass(const std::shared_ptr<VQXLXSDConfigurationData>& data, VQXLApplicationMode applicationMode) {
-    VQX3XMLSettingsProvider::Environment& e = VQX3XMLSettingsProvider::environment();
-    BindingPass pass;
+BindingPass bindingPass(VQX3XMLSettingsProvider::Environment& e, const std::shared_ptr<VQXLXSDConfigurationData>& data,
+                        VQXLApplicationMode applicationMode) {
+    BindingPass pass{e};
     pass.applicationMode = applicationMode;
     pass.enableVideo = dataItem(data, "videoConfiguration.enableVideo");
     pass.analytics = dataItem(data, "administrationConfiguration.analyticsEnabled");
@@ -352,11 +335,12 @@ void bindItems(VQX3XSDConfigurationItem& parent, VQX3SettingsModel& model,
 
 } // namespace
 
-void VQX3XMLSettingsProvider::initializeConfigItems(VQX3XSDConfigurationItem& parent, VQX3SettingsModel& model,
+void VQX3XMLSettingsProvider::initializeConfigItems(Environment& environment, VQX3XSDConfigurationItem& parent,
+                                                    VQX3SettingsModel& model,
                                                     const std::shared_ptr<VQXLXSDConfigurationData>& data,
                                                     const std::shared_ptr<VQX3Config>& local,
                                                     VQXLApplicationMode applicationMode) {
-    bindItems(parent, model, data, local, bindingPass(data, applicationMode));
+    bindItems(parent, model, data, local, bindingPass(environment, data, applicationMode));
 }
 
 namespace {
@@ -455,7 +439,7 @@ void applyItemRules(Item& k, const Item& parent, const BindingPass& pass) {
     } else if (config && config == pass.pstnVoicemail) {
         k.setForceObscure(!pass.mirrowel);
     } else if (k.titleKey() == QLatin1String("sslCertificateCategoryTitleKey")) {
-        k.setSubItems(certificateItems(VQX3XMLSettingsProvider::environment().certificates()));
+        k.setSubItems(certificateItems(pass.environment.certificates()));
     } else if (k.titleKey() == QLatin1String("clientIdentityCertificateTitleKey")) {
         auto identity = std::make_shared<Item>();
         identity->setItemType(Item::TypeClientIdentityCertificate);

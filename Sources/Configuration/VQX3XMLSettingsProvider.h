@@ -21,14 +21,15 @@ class VQX3XMLSettingsProvider {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3XMLSettingsProvider");
 
-    // What the binder reads of the rest of the application, each with the library's own
-    // answer: the container's client and saved configuration, the login item, the user
-    // defaults, the bundled layouts. A test derives to answer anew.
+    // What the binder reads of the rest of the application: the user's client and saved
+    // configuration, which whoever builds the model answers (the settings window from the
+    // user's session), and the login item, the user defaults and the bundled layouts,
+    // each with the library's own answer. A test derives to answer anew.
     class Environment {
     public:
         virtual ~Environment() = default;
-        virtual std::shared_ptr<VQXLClient> client();
-        virtual std::shared_ptr<VQX3Config> savedConfig();
+        virtual std::shared_ptr<VQXLClient> client() = 0;
+        virtual std::shared_ptr<VQX3Config> savedConfig() = 0;
         virtual bool launchOnLogin();
         // The signed-in user's video capability: nullopt when there is none.
         virtual std::optional<bool> videoCapabilityAllowed() { return std::nullopt; }
@@ -54,17 +55,18 @@ public:
         virtual bool cloudAccountExists() { return false; }
     };
     // The installed answers, else the ones above; held until the shared instances are reset.
-    static Environment& environment();
-    static void installEnvironment(std::shared_ptr<Environment> environment);
     static void installOtherPhones(std::shared_ptr<OtherPhones> otherPhones);
     static void installCloudAccount(std::shared_ptr<CloudAccount> cloudAccount);
 
     static QString layoutResourceNameForMode(VQXLApplicationMode mode);
 
-    static std::shared_ptr<VQX3SettingsModel> generateSettingsModel();
-    static std::shared_ptr<VQX3SettingsModel> generateSettingsModelForMode(std::optional<VQXLApplicationMode> mode);
+    // The model of the mode (nullopt: the client's) over the environment's client and
+    // saved configuration.
+    static std::shared_ptr<VQX3SettingsModel> generateSettingsModel(Environment& environment);
+    static std::shared_ptr<VQX3SettingsModel> generateSettingsModelForMode(Environment& environment,
+                                                                           std::optional<VQXLApplicationMode> mode);
     static std::shared_ptr<VQX3XSDConfigurationItem>
-    readConfigurationFromXMLForMode(std::optional<VQXLApplicationMode> mode);
+    readConfigurationFromXMLForMode(Environment& environment, std::optional<VQXLApplicationMode> mode);
     // Reads one layout file; nullptr (and the reason in *error) when the file cannot be
     // opened, is not well-formed or exceeds the layout limits.
     static std::shared_ptr<VQX3XSDConfigurationItem> readConfigurationFromFile(const QString& path,
@@ -72,8 +74,8 @@ public:
     static std::shared_ptr<VQXLXSDConfigurationData>
     initializeNilConfigItemsInConfigurationData(const std::shared_ptr<VQXLXSDConfigurationData>& data);
     // Binds the items below parent for the layout of the application mode.
-    static void initializeConfigItems(VQX3XSDConfigurationItem& parent, VQX3SettingsModel& model,
-                                      const std::shared_ptr<VQXLXSDConfigurationData>& data,
+    static void initializeConfigItems(Environment& environment, VQX3XSDConfigurationItem& parent,
+                                      VQX3SettingsModel& model, const std::shared_ptr<VQXLXSDConfigurationData>& data,
                                       const std::shared_ptr<VQX3Config>& local, VQXLApplicationMode applicationMode);
     static void setupSingInServicesItem(VQX3XSDConfigurationItem& item, bool ssoEnabled);
     // "/C=../O=.." of a certificate's subject, the form the certificate rows are titled from.

@@ -36,8 +36,8 @@ VQX3ContactRowEnvironment VQX3ContactRowEnvironment::of(VQX3MainWindowSession* s
     }
     VQX3ContactRowEnvironment e;
     // A row that no list hands a session (one without a data provider) reads the gates
-    // over the default graph.
-    const auto& audio = session ? session->audioFeatureManager() : VQX3AudioFeatureManager::overDefaultGraph();
+    // as for no signed-in user.
+    const auto& audio = session ? session->audioFeatureManager() : VQX3AudioFeatureManager::withoutSession();
     e.audioCallCanBeStarted = audio.audioCallCanBeStarted();
     e.audioConferenceCanBeStarted = audio.audioConferenceCallCanBeStarted();
     e.sharedControlEnabled = audio.isSharedControlEnabled();

@@ -20,7 +20,6 @@
 #include "Sources/Launch/VQX3ProtocolHandler.h"
 #include "Sources/MainWindow/VQX3ClientMainViewController.h"
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
-#include "Sources/MainWindow/VQX3MainWindowServices.h"
 #include "Sources/MainWindow/VQX3MainWindowSession.h"
 #include "Sources/Windows/VQX3MainWindow.h"
 #include "Sources/Core/VQX3WindowIdentifiers.h"

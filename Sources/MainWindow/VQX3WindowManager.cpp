@@ -181,7 +181,8 @@ void VQX3WindowManager::showConfigurationWindowWithSelectedCategoryKey(
     std::function<void(int, const std::shared_ptr<VQXLXSDConfigurationData>&)> completionHandler) {
     ++m_configurationWindowRequests;
     if (!m_configurationWindow) {
-        m_configurationWindow = std::make_unique<VQX3ConfigurationWindowController>();
+        m_configurationWindow = std::make_unique<VQX3ConfigurationWindowController>(
+            std::make_shared<VQX3ConfigurationWindowController::SessionEnvironment>(m_session));
     }
     m_configurationWindow->showWindow(categoryKey, subcategoryKey, applicationMode, std::move(completionHandler));
 }

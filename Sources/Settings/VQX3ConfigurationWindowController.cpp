@@ -4,6 +4,10 @@
 #include "VQX3ConfigurationWindow.h"
 
 #include "Platform/KXU/VQX3Log.h"
+#include "Platform/VQXLibrary/VQXLClient.h"
+#include "Sources/Calls/VQX3CallsSession.h"
+#include "Sources/Configuration/VQX3Config.h"
+#include "Sources/Configuration/VQX3ConfigFactory.h"
 #include "Sources/Configuration/VQX3SettingsModel.h"
 #include "Sources/Configuration/VQX3XMLSettingsProvider.h"
 #include "Sources/Configuration/VQX3XSDConfigurationItem.h"
@@ -16,8 +20,21 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-VQX3ConfigurationWindowController::VQX3ConfigurationWindowController()
-    : m_window(std::make_unique<VQX3ConfigurationWindow>()) {
+std::shared_ptr<VQXLClient> VQX3ConfigurationWindowController::SessionEnvironment::client() {
+    auto session = m_session.lock();
+    return session ? session->client() : nullptr;
+}
+
+std::shared_ptr<VQX3Config> VQX3ConfigurationWindowController::SessionEnvironment::savedConfig() {
+    auto session = m_session.lock();
+    auto factory = session ? session->configFactory() : nullptr;
+    return factory ? factory->savedConfig() : std::make_shared<VQX3Config>();
+}
+
+VQX3ConfigurationWindowController::VQX3ConfigurationWindowController(
+    std::shared_ptr<VQX3XMLSettingsProvider::Environment> environment)
+    : m_environment(std::move(environment)), m_window(std::make_unique<VQX3ConfigurationWindow>()) {
+    Q_ASSERT(m_environment);
     m_window->resize(720, 560);
     auto* layout = new QVBoxLayout(m_window.get());
     layout->setContentsMargins(0, 0, 0, 0);
@@ -66,8 +83,9 @@ void VQX3ConfigurationWindowController::showWindow(const QString& categoryKey, c
             completionHandler(static_cast<int>(result), data);
         };
     }
-    m_viewController->showSettings(VQX3XMLSettingsProvider::generateSettingsModelForMode(applicationMode), categoryKey,
-                                   subcategoryKey, std::move(handler));
+    m_viewController->showSettings(
+        VQX3XMLSettingsProvider::generateSettingsModelForMode(*m_environment, applicationMode), categoryKey,
+        subcategoryKey, std::move(handler));
 }
 
 void VQX3ConfigurationWindowController::configurationUpdateManagerDidUpdateConfigurationNotification(
@@ -77,8 +95,8 @@ void VQX3ConfigurationWindowController::configurationUpdateManagerDidUpdateConfi
     }
     // A model rebuilt for the client's mode now, at the category shown; the opener's
     // answer is kept.
-    m_viewController->showSettings(VQX3XMLSettingsProvider::generateSettingsModelForMode(std::nullopt), QString(),
-                                   QString(), {}, true);
+    m_viewController->showSettings(VQX3XMLSettingsProvider::generateSettingsModelForMode(*m_environment, std::nullopt),
+                                   QString(), QString(), {}, true);
 }
 
 void VQX3ConfigurationWindowController::presenceACLPolicyDidChange(const Notification& notification) {
@@ -90,7 +108,8 @@ void VQX3ConfigurationWindowController::presenceACLPolicyDidChange(const Notific
 void VQX3ConfigurationWindowController::presenceServiceAvailable(const Notification&) { updatePresenceSettings(); }
 
 void VQX3ConfigurationWindowController::updatePresenceSettings() {
-    m_viewController->updatePresenceSettings(VQX3XMLSettingsProvider::generateSettingsModelForMode(std::nullopt));
+    m_viewController->updatePresenceSettings(
+        VQX3XMLSettingsProvider::generateSettingsModelForMode(*m_environment, std::nullopt));
 }
 
 void VQX3ConfigurationWindowController::close() { m_window->close(); }

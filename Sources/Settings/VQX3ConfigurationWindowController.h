@@ -10,14 +10,16 @@
 
 #include "Platform/VQXLibrary/VQXLApplicationMode.h"
 #include "Platform/Foundation/Notifications.h"
+#include "Sources/Configuration/VQX3XMLSettingsProvider.h"
 
 class QWidget;
+class VQX3CallsSession;
 class VQX3ConfigurationViewController;
 class VQXLXSDConfigurationData;
 
 // The settings window: categories on the left, the chosen screen on the right, Done and
 // Back. The window manager keeps one and shows it at a category; each showing edits a
-// fresh settings model.
+// fresh settings model, built over the environment the window was made with.
 class VQX3ConfigurationWindowController : public QObject {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3ConfigurationWindowController");
@@ -25,7 +27,19 @@ public:
     // when the window closed itself; 3 with nothing when the user closed it.
     using CompletionHandler = std::function<void(int result, const std::shared_ptr<VQXLXSDConfigurationData>& data)>;
 
-    VQX3ConfigurationWindowController();
+    // The signed-in user's client and saved configuration, read from the session at each
+    // model built: no client and a fresh configuration once the session is gone.
+    class SessionEnvironment final : public VQX3XMLSettingsProvider::Environment {
+    public:
+        explicit SessionEnvironment(std::weak_ptr<VQX3CallsSession> session) : m_session(std::move(session)) {}
+        std::shared_ptr<VQXLClient> client() override;
+        std::shared_ptr<VQX3Config> savedConfig() override;
+
+    private:
+        const std::weak_ptr<VQX3CallsSession> m_session;
+    };
+
+    explicit VQX3ConfigurationWindowController(std::shared_ptr<VQX3XMLSettingsProvider::Environment> environment);
     ~VQX3ConfigurationWindowController() override;
 
     // Shows the window at the category and subcategory (empty for the first) for the
@@ -52,6 +66,7 @@ private:
     void presenceServiceAvailable(const Notification& notification);
     void updatePresenceSettings();
 
+    const std::shared_ptr<VQX3XMLSettingsProvider::Environment> m_environment;
     std::unique_ptr<QWidget> m_window;
     std::shared_ptr<VQX3ConfigurationViewController> m_viewController;
     std::vector<ObserverToken> m_observers;

@@ -1,6 +1,7 @@
 // What the application hands the call engine at launch: the settings window behind
 // the voicemail alert and the other-phones rows of the preferences.
 
+#include "fixtures/ComponentAssembly/DefaultContainerCallsSession.h"
 #include "Sources/App/VQX3ApplicationHooks.h"
 #include "Sources/App/VQX3UserSession.h"
 
@@ -31,7 +32,7 @@ TEST(CallEngineHooksTest, TheVoicemailAlertOpensTheSettingsWindowAndPreferencesH
     VQX3ApplicationHooks::install(session);
     auto mainWindow = showMainWindowForAlerts();
 
-    auto voicemail = VQX3VoiceMailManager::create(nullptr);
+    auto voicemail = VQX3VoiceMailManager::create(nullptr, TestSupport::defaultContainerCallsSession());
     voicemail->callVoiceMailServer();
     auto& alerts = VQX3AlertHandler::sharedInstance();
     ASSERT_TRUE(TestSupport::runUntil([&] { return !alerts.openAlerts().isEmpty(); }));

@@ -1,5 +1,6 @@
 #include "CallFeaturesFixture.h"
 #include "fixtures/ComponentAssembly/DefaultContainerCallFeaturesSession.h"
+#include "fixtures/ComponentAssembly/DefaultContainerCallsSession.h"
 
 #include "support/TestSupport.h"
 
@@ -200,7 +201,8 @@ TEST_F(CallFeaturesTest, ARefusalOfEachSwitchReachesTheCallerOnceWithAnAlert) {
 
     // Without a feature service each switch answers once that there is none.
     VQX3AlertHandler::sharedInstance().closeAllAlerts();
-    const auto unserved = VQX3CallFeatureManager::create(nullptr, VQX3AlertHandler::sharedInstance());
+    const auto unserved = VQX3CallFeatureManager::create(nullptr, VQX3AlertHandler::sharedInstance(),
+                                                         TestSupport::defaultContainerCallsSession());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         int answers = 0;
@@ -221,7 +223,8 @@ TEST_F(CallFeaturesTest, ARefusalOfEachSwitchReachesTheCallerOnceWithAnAlert) {
     // The caller hears the end of its request also when the manager went away.
     int calls = 0;
     std::optional<Error> error;
-    auto shortLived = VQX3CallFeatureManager::create(user->callFeatureService(), VQX3AlertHandler::sharedInstance());
+    auto shortLived = VQX3CallFeatureManager::create(user->callFeatureService(), VQX3AlertHandler::sharedInstance(),
+                                                     TestSupport::defaultContainerCallsSession());
     shortLived->enableQV900(true, [&](const std::optional<Error>& e) {
         ++calls;
         error = e;
@@ -270,7 +273,7 @@ TEST_F(CallFeaturesTest, TheConnectionManagerKeepsOneManagerAndRetargetsItAtEach
     settle();
     VQX3CallFeatureManager::installInConnectionManager(
         std::make_shared<TestSupport::DefaultContainerCallFeaturesSession>());
-    auto connection = std::make_shared<VQX3ConnectionManager>();
+    auto connection = std::make_shared<VQX3ConnectionManager>(TestSupport::defaultContainerCallsSession());
     EXPECT_FALSE(connection->callFeatureManager());
     ASSERT_TRUE(connection->configureConnectionForUser(user, QStringLiteral("alice"), nullptr));
     const auto first = connection->callFeatureManager();

@@ -1,5 +1,6 @@
 #include "CallFeaturesFixture.h"
 #include "fixtures/ComponentAssembly/DefaultContainerCallFeaturesSession.h"
+#include "fixtures/ComponentAssembly/DefaultContainerCallsSession.h"
 
 #include "support/TestSupport.h"
 
@@ -25,10 +26,15 @@ public:
     QList<VQX3Definition> definitions() const override {
         return {VQX3Definition::withClass<VQX3ConfigFactory>(QStringLiteral("configFactory"), VQX3Scope::LazySingleton),
                 VQX3Definition::withClass<VQX3Devices>(QStringLiteral("devices"), VQX3Scope::LazySingleton),
-                VQX3Definition::withClass<VQX3CallSessionManager>(QStringLiteral("callSessionManager"),
-                                                                  VQX3Scope::LazySingleton),
-                VQX3Definition::withClass<VQX3ConnectionManager>(QStringLiteral("connectionManager"),
-                                                                 VQX3Scope::LazySingleton)};
+                VQX3Definition::withClass<VQX3CallSessionManager>(
+                    QStringLiteral("callSessionManager"), VQX3Scope::LazySingleton,
+                    [](VQX3Resolution&) {
+                        return std::make_shared<VQX3CallSessionManager>(TestSupport::defaultContainerCallsSession());
+                    }),
+                VQX3Definition::withClass<VQX3ConnectionManager>(
+                    QStringLiteral("connectionManager"), VQX3Scope::LazySingleton, [](VQX3Resolution&) {
+                        return std::make_shared<VQX3ConnectionManager>(TestSupport::defaultContainerCallsSession());
+                    })};
     }
 };
 

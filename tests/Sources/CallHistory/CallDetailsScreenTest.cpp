@@ -47,6 +47,7 @@
 #include "Platform/VornuKexcore/Calls/KXCallService.h"
 #include "Platform/VornuKexcore/User/KXUser.h"
 #include "fixtures/ComponentAssembly/DefaultContainerHistorySession.h"
+#include "fixtures/ComponentAssembly/DefaultContainerCallsSession.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -101,7 +102,7 @@ protected:
         VQX3CallLogsManager::setLastLogoutDateProvider([] { return QDateTime::currentDateTime().addDays(-1); });
         // The signed-in user's own line is no bridged line.
         VQX3CallLogItem::setSipUsernameProvider([] { return Alice; });
-        manager = std::make_shared<VQX3CallLogsManager>();
+        manager = std::make_shared<VQX3CallLogsManager>(TestSupport::defaultContainerCallsSession());
         VQX3Container::containerWithAssemblies({std::make_shared<TestSupport::ComponentAssembly<VQX3CallLogsManager>>(
                                                    QStringLiteral("callLogsManager"), manager)})
             ->makeDefault();
@@ -225,7 +226,7 @@ TEST(CallDetailsViews, APastPortalMeetingShowsItsDataAndParticipantsInSectionsTh
     meeting->portalURL = QUrl(QStringLiteral("https://portal.lorimel.test"));
     meeting->conferenceRemoteParticipants = {
         {KXCallLogParticipantSourceType::NetworkAddress, QStringLiteral("Bob Brandt"), QStringLiteral("bob")}};
-    auto manager = std::make_shared<VQX3CallLogsManager>();
+    auto manager = std::make_shared<VQX3CallLogsManager>(TestSupport::defaultContainerCallsSession());
     manager->callLogServiceDidLoad(nullptr, {meeting}, 0);
     VQX3PortalCallLogDetailsViewController details(manager, manager->callLogItemForRow(0),
                                                    TestSupport::defaultContainerHistorySession());
@@ -390,7 +391,7 @@ TEST(CallDetailsViews, TheDashboardSectionHasItsTitleRowAndAFooterCount) {
     EXPECT_EQ(footer.title(), QStringLiteral("4 less"));
 
     // The History section: a header row, then its content rows, and never a footer.
-    auto manager = std::make_shared<VQX3CallLogsManager>();
+    auto manager = std::make_shared<VQX3CallLogsManager>(TestSupport::defaultContainerCallsSession());
     const QDateTime today = QDateTime::currentDateTime().addSecs(-600);
     QList<KXCallLogItemPtr> entries;
     for (int i = 0; i < 5; ++i) {

@@ -1,3 +1,4 @@
+#include "fixtures/ComponentAssembly/DefaultContainerCallsSession.h"
 #include "Sources/Core/VQX3ErrorCenter.h"
 #include "Sources/CallHistory/VQX3CallLogsManager.h"
 
@@ -52,7 +53,7 @@ protected:
         answers.answerDelay = 1.0;
         server->addRemoteParty(QStringLiteral("5000"), answers);
         VQX3CallLogsManager::setLastLogoutDateProvider([] { return QDateTime(QDate(2026, 3, 1), QTime(9, 0)); });
-        manager = std::make_shared<VQX3CallLogsManager>();
+        manager = std::make_shared<VQX3CallLogsManager>(TestSupport::defaultContainerCallsSession());
         observer = std::make_unique<ObserverToken>(NotificationCenter::defaultCenter().addObserver(
             VQX3CallLogManagerDidUpdateCallLogsNotification, [this](const Notification&) { ++loads; }));
         errors = std::make_unique<ObserverToken>(NotificationCenter::defaultCenter().addObserver(

@@ -63,7 +63,7 @@ protected:
     void SetUp() override {
         VQX3CallLogItem::setCallGatesProvider([](bool, bool) { return true; });
         VQX3CallLogItem::setSipUsernameProvider([] { return QStringLiteral("4100"); });
-        manager = std::make_shared<VQX3CallLogsManager>();
+        manager = std::make_shared<VQX3CallLogsManager>(TestSupport::defaultContainerCallsSession());
     }
     void TearDown() override {
         VQX3CallLogItem::setCallGatesProvider({});

@@ -1,3 +1,4 @@
+#include "fixtures/ComponentAssembly/DefaultContainerCallsSession.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/CallHistory/VQX3CallLogsManager.h"
 #include "Sources/Contacts/Model/VQX3Contact.h"
@@ -57,7 +58,7 @@ class CallLogsManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         VQX3CallLogsManager::setLastLogoutDateProvider([this] { return logout; });
-        manager = std::make_shared<VQX3CallLogsManager>();
+        manager = std::make_shared<VQX3CallLogsManager>(TestSupport::defaultContainerCallsSession());
         updates = std::make_unique<ObserverToken>(NotificationCenter::defaultCenter().addObserver(
             VQX3CallLogManagerDidUpdateCallLogsNotification, [this](const Notification&) { ++posted; }));
     }
@@ -168,7 +169,7 @@ TEST_F(CallLogsManagerTest, CallsInTheHourThatComesTwiceKeepTheirOrder) {
     };
     ASSERT_TRUE(items.first()->startTime.isDaylightTime() && !items.last()->startTime.isDaylightTime());
     logout = at("2026-10-25T00:50:00Z");
-    manager = std::make_shared<VQX3CallLogsManager>();
+    manager = std::make_shared<VQX3CallLogsManager>(TestSupport::defaultContainerCallsSession());
     manager->callLogServiceDidLoad(nullptr, items, 0);
     ASSERT_EQ(manager->callLogsCount(), 3u);
     QStringList numbers;
@@ -221,7 +222,7 @@ TEST_F(CallLogsManagerTest, FiltersByKindAndOwnerAndStoreTheChoice) {
     EXPECT_EQ(posted, 0) << "the same value again posts nothing";
 
     manager->setCallLogOwnerFilter(-4);
-    auto reread = std::make_shared<VQX3CallLogsManager>();
+    auto reread = std::make_shared<VQX3CallLogsManager>(TestSupport::defaultContainerCallsSession());
     EXPECT_EQ(reread->callLogOwnerFilter(), -4);
     EXPECT_EQ(reread->callLogActionFilter(), 2);
 }

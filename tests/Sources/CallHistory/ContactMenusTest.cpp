@@ -28,6 +28,7 @@
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/VornuKexcore/Contacts/KXContact.h"
 #include "fixtures/ComponentAssembly/DefaultContainerHistorySession.h"
+#include "fixtures/ComponentAssembly/DefaultContainerCallsSession.h"
 
 #include <QDir>
 #include <QLabel>
@@ -156,7 +157,8 @@ struct ClientMode {
         VQX3Container::containerWithAssemblies(
             {std::make_shared<TestSupport::ComponentAssembly<VQXLClient>>(QStringLiteral("client"), client),
              std::make_shared<TestSupport::ComponentAssembly<VQX3CallSessionManager>>(
-                 QStringLiteral("callSessionManager"))})
+                 QStringLiteral("callSessionManager"),
+                 [] { return std::make_shared<VQX3CallSessionManager>(TestSupport::defaultContainerCallsSession()); })})
             ->makeDefault();
     }
     ~ClientMode() { VQX3Container::resetDefaultContainer(); }
@@ -252,7 +254,7 @@ TEST(ContactMenus, TheNumbersAreDisabledOutsideTheFullClient) {
 TEST(ContactMenus, APickedNumberIsDialledAndTheListScrollsAgainOnceTheMenuCloses) {
     ClientMode client(VQXLApplicationMode::Full);
     VQX3CallLogItem::setCallGatesProvider([](bool, bool) { return true; });
-    auto manager = std::make_shared<VQX3CallLogsManager>();
+    auto manager = std::make_shared<VQX3CallLogsManager>(TestSupport::defaultContainerCallsSession());
     auto dave = std::make_shared<KXCallLogItem>(
         *entry(20, 3, QStringLiteral("5002"), QDateTime::currentDateTime().addSecs(-600)));
     manager->callLogServiceDidLoad(nullptr, {dave}, 0);

@@ -19,6 +19,7 @@
 #include "Platform/Foundation/CocoaFormat.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
 #include "fixtures/ComponentAssembly/DefaultContainerHistorySession.h"
+#include "fixtures/ComponentAssembly/DefaultContainerCallsSession.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -42,7 +43,7 @@ protected:
         window = std::make_unique<VQX3BaseWindow>();
         window->setObjectName(QStringLiteral("VQX3MainWindowIdentifier"));
         window->resize(480, 480);
-        manager = std::make_shared<VQX3CallLogsManager>();
+        manager = std::make_shared<VQX3CallLogsManager>(TestSupport::defaultContainerCallsSession());
         const QDateTime start = QDateTime::currentDateTime().addSecs(-3600);
         const auto meeting = [&](qint64 id, const QString& room, bool presentationOnly, int minutes) {
             auto item = std::make_shared<KXCallLogItem>(

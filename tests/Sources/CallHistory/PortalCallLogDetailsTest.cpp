@@ -17,6 +17,7 @@
 
 #include "support/TestSupport.h"
 #include "fixtures/ComponentAssembly/DefaultContainerHistorySession.h"
+#include "fixtures/ComponentAssembly/DefaultContainerCallsSession.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -34,7 +35,7 @@ TEST(PortalCallLogDetailsTest, ShowsTheMeetingRejoinsItAndRemovesItFromTheHistor
     QTemporaryDir folder;
     auto service = std::make_shared<KXCallLogService>(QStringLiteral("alice@lorimel.test"),
                                                       folder.filePath(QStringLiteral("CallLogs.sqlite")));
-    auto manager = std::make_shared<VQX3CallLogsManager>();
+    auto manager = std::make_shared<VQX3CallLogsManager>(TestSupport::defaultContainerCallsSession());
     manager->updateCallLogService(service);
     ASSERT_TRUE(TestSupport::runUntil([&] { return manager->state() == VQX3CallLogsManager::State::Loaded; }));
 

@@ -6,6 +6,7 @@
 #include "Sources/Toolkit/VQX3Containers.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "fixtures/ComponentAssembly/DefaultContainerHistorySession.h"
+#include "fixtures/ComponentAssembly/DefaultContainerCallsSession.h"
 
 #include <QDir>
 #include <QLabel>
@@ -54,7 +55,7 @@ TEST(RecentCallsSectionTest, AVideoCallBackDialsVoicemailOnlyForTheVoicemailNumb
 
 TEST(RecentCallsSectionTest, TheNewestThreeEntriesAreShownAndCalledBack) {
     VQX3CallLogItem::setCallGatesProvider([](bool, bool) { return true; });
-    auto manager = std::make_shared<VQX3CallLogsManager>();
+    auto manager = std::make_shared<VQX3CallLogsManager>(TestSupport::defaultContainerCallsSession());
     auto updates = std::make_shared<SectionUpdates>();
     VQX3NexboardCallLogsSectionDataProvider section(manager, TestSupport::defaultContainerHistorySession(), {2, true},
                                                     updates);

@@ -41,6 +41,7 @@
 
 #include "support/TestSupport.h"
 #include "fixtures/ComponentAssembly/DefaultContainerMainWindowSession.h"
+#include "fixtures/ComponentAssembly/DefaultContainerCallsSession.h"
 
 #include <QApplication>
 #include <QDir>
@@ -561,8 +562,8 @@ TEST_F(CallStackTest, AModeratorToggleAsksTheConferenceAndShowsTheStateItReports
 
 TEST_F(CallStackTest, ParkingTheCallEndsItAndAFailureOffersToTryAgain) {
     server->callFeatures().addDemoFeatures(Alice);
-    auto featureManager =
-        VQX3CallFeatureManager::create(user->callFeatureService(), VQX3AlertHandler::sharedInstance());
+    auto featureManager = VQX3CallFeatureManager::create(user->callFeatureService(), VQX3AlertHandler::sharedInstance(),
+                                                         TestSupport::defaultContainerCallsSession());
     menus->setCallFeatureManager(featureManager);
     auto session = placeAnsweredCall();
     ASSERT_TRUE(session);

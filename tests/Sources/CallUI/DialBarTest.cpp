@@ -62,6 +62,7 @@ protected:
             void addContact() override { ++test.addContacts; }
             bool hasBridgedLines() override { return test.bridgedLines; }
             std::shared_ptr<VQX3ContactsManager> contactsManager() override { return nullptr; }
+            VQXLApplicationMode applicationMode() override { return test.mode; }
             DialBarTest& test;
         };
         struct History final : VQX3MainWindowHosts::NeutralCallHistory {
@@ -87,6 +88,7 @@ protected:
     int addContacts = 0;
     qint64 filter = 3;
     bool bridgedLines = false;
+    VQXLApplicationMode mode = VQXLApplicationMode::Full;
 };
 
 TEST_F(DialBarTest, TypingSearchesAndWidensTheFieldReturnCallsANumberAndEveryControlHasAName) {
@@ -154,6 +156,12 @@ TEST_F(DialBarTest, SearchingMessagesWidensTheFieldAndHidesTheKeypadUntilTheSear
     EXPECT_TRUE(bar->dialPadButton()->isVisible());
     ASSERT_TRUE(waitForRightSpace(VQX3DialBarViewController::CollapsedRightSpace));
     EXPECT_TRUE(bar->addButton()->isVisible());
+
+    // A meetings-only client has no keypad, here too when the message search ends.
+    mode = VQXLApplicationMode::NamedMeetingOnly;
+    ASSERT_TRUE(QMetaObject::invokeMethod(bar.get(), "searchBarForMessages"));
+    ASSERT_TRUE(QMetaObject::invokeMethod(bar.get(), "endMessagesSearch"));
+    EXPECT_FALSE(bar->dialPadButton()->isVisible());
 }
 
 TEST_F(DialBarTest, TheAddButtonAsksForAContactWithoutGroupsAndTheFilterMenuTogglesItsBits) {
@@ -300,7 +308,7 @@ class DialBarCallsTest : public CallEngineTest {};
 // call through the call engine and tells who else searched the number; a name dials
 // nothing.
 TEST_F(DialBarCallsTest, ReturnOnANumberStartsTheCallThroughTheCallSessions) {
-    VQX3DialBarViewController bar(manager, {}, {});
+    VQX3DialBarViewController bar(manager, {}, {}, {});
     QStringList dialled;
     QObject::connect(&bar, &VQX3DialBarViewController::numberDialled,
                      [&dialled](const QString& number) { dialled << number; });

@@ -2,6 +2,7 @@
 // call server.
 
 #include "fixtures/CallEngine/CallEngineFixture.h"
+#include "fixtures/ComponentAssembly/DefaultContainerCallsSession.h"
 
 #include "Platform/Simulation/Telephony/SimulatedCallFeatures.h"
 #include "Platform/VornuKexcore/Services/KXCallFeatureService.h"
@@ -23,7 +24,8 @@ class FeaturesMainMenuTest : public CallEngineTest {
 protected:
     void SetUp() override {
         CallEngineTest::SetUp();
-        features = VQX3CallFeatureManager::create(user->callFeatureService(), VQX3AlertHandler::sharedInstance());
+        features = VQX3CallFeatureManager::create(user->callFeatureService(), VQX3AlertHandler::sharedInstance(),
+                                                  TestSupport::defaultContainerCallsSession());
         // The menu's answers come from the fixture.
         struct Services final : VQX3FeaturesMainMenuController::Services {
             explicit Services(FeaturesMainMenuTest& test) : test(test) {}

@@ -1,3 +1,4 @@
+#include "fixtures/ComponentAssembly/DefaultContainerCallsSession.h"
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/Simulation/Telephony/SimulatedCallServer.h"
 #include "Platform/VQXLibrary/VQXLUserDefaultsUtil.h"
@@ -53,7 +54,7 @@ struct ConnectionLifecycleFixture : ::testing::Test {
 } // namespace
 
 TEST_F(ConnectionLifecycleFixture, SignInRegistersAndSignOutUnregistersWithEveryStatePosted) {
-    auto manager = std::make_shared<VQX3ConnectionManager>();
+    auto manager = std::make_shared<VQX3ConnectionManager>(TestSupport::defaultContainerCallsSession());
     EXPECT_EQ(manager->connectionState(), VQX3ConnectionState::None);
     auto user = makeUser(QStringLiteral("carol@lorimel.test"));
     ASSERT_TRUE(manager->configureConnectionForUser(user, QStringLiteral("carol"), nullptr));
@@ -177,8 +178,10 @@ public:
     QString assemblyName() const override { return QStringLiteral("SignInTestAssembly"); }
     QList<VQX3Definition> definitions() const override {
         return {VQX3Definition::withClass<VQX3ConfigFactory>(QStringLiteral("configFactory"), VQX3Scope::LazySingleton),
-                VQX3Definition::withClass<VQX3CallSessionManager>(QStringLiteral("callSessionManager"),
-                                                                  VQX3Scope::LazySingleton)};
+                VQX3Definition::withClass<VQX3CallSessionManager>(
+                    QStringLiteral("callSessionManager"), VQX3Scope::LazySingleton, [](VQX3Resolution&) {
+                        return std::make_shared<VQX3CallSessionManager>(TestSupport::defaultContainerCallsSession());
+                    })};
     }
 };
 
@@ -200,7 +203,7 @@ TEST_F(ConnectionLifecycleFixture, TheSignInWiresTheUsersServicesInOrderAndTheFi
     config->application().setFirstLogIn(true);
     config->application().setApplicationAutoStart(true);
 
-    auto manager = std::make_shared<VQX3ConnectionManager>();
+    auto manager = std::make_shared<VQX3ConnectionManager>(TestSupport::defaultContainerCallsSession());
     auto user = makeUser(QStringLiteral("carol@lorimel.test"));
     TestSupport::LogCapture log;
     ASSERT_TRUE(manager->configureConnectionForUser(user, QStringLiteral("carol"), nullptr));
@@ -240,7 +243,7 @@ TEST_F(ConnectionLifecycleFixture, TheSignInWiresTheUsersServicesInOrderAndTheFi
 }
 
 TEST_F(ConnectionLifecycleFixture, AnAdministratorsReloadRequestAsksForTheForcedUpdate) {
-    auto manager = std::make_shared<VQX3ConnectionManager>();
+    auto manager = std::make_shared<VQX3ConnectionManager>(TestSupport::defaultContainerCallsSession());
     const QString address = QStringLiteral("gina@lorimel.test");
     ASSERT_TRUE(manager->configureConnectionForUser(makeUser(address), QStringLiteral("gina"), nullptr));
     manager->connectToServer(false, {});
@@ -253,7 +256,7 @@ TEST_F(ConnectionLifecycleFixture, AnAdministratorsReloadRequestAsksForTheForced
 }
 
 TEST_F(ConnectionLifecycleFixture, ASecondConfigurationIsRefusedAndChangesNothing) {
-    auto manager = std::make_shared<VQX3ConnectionManager>();
+    auto manager = std::make_shared<VQX3ConnectionManager>(TestSupport::defaultContainerCallsSession());
     auto first = makeUser(QStringLiteral("erin@lorimel.test"));
     ASSERT_TRUE(manager->configureConnectionForUser(first, QStringLiteral("erin"), nullptr));
     TestSupport::LogCapture log;
@@ -287,7 +290,7 @@ TEST_F(ConnectionLifecycleFixture, FailuresOnAllServersReportTheFatalOnesOnlyWhe
         const QString address = QStringLiteral("fail%1@lorimel.test").arg(index++);
         auto user = makeUser(address);
         server->setRegistrationFailure(address, c.code, c.willRetry);
-        auto manager = std::make_shared<VQX3ConnectionManager>();
+        auto manager = std::make_shared<VQX3ConnectionManager>(TestSupport::defaultContainerCallsSession());
         ASSERT_TRUE(manager->configureConnectionForUser(user, QStringLiteral("u"), nullptr));
         std::optional<bool> outcome;
         manager->connectToServer(false, [&](bool fatal) { outcome = fatal; });
@@ -354,7 +357,7 @@ TEST(ConnectionManagerServerGroupTest, AWellFormedGroupIsStoredAndTheHostCompare
             std::make_shared<KXRegistrationGroup>(
                 QList<std::shared_ptr<KXSignalingServer>>{server(backupHost, backupPorts)})});
     };
-    VQX3ConnectionManager manager;
+    VQX3ConnectionManager manager(TestSupport::defaultContainerCallsSession());
     const auto stored = [] {
         return VQXLUserDefaultsUtil::pelqPrimaryServerInfo() + QLatin1Char('|') +
                VQXLUserDefaultsUtil::pelqSecondaryServerInfo();

@@ -1,3 +1,4 @@
+#include "fixtures/ComponentAssembly/DefaultContainerCallsSession.h"
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/Simulation/Telephony/SimulatedCallServer.h"
 #include "Platform/VornuKexcore/User/KXUser.h"
@@ -15,7 +16,7 @@
 #include <gtest/gtest.h>
 
 TEST(ConnectionManagerTest, NetworkChangesAreShownInTheErrorCenterAndPosted) {
-    auto manager = std::make_shared<VQX3ConnectionManager>();
+    auto manager = std::make_shared<VQX3ConnectionManager>(TestSupport::defaultContainerCallsSession());
     ASSERT_TRUE(manager->networkMonitor());
     QStringList posted;
     auto token = NotificationCenter::defaultCenter().addObserver(QString(), [&](const Notification& notification) {
@@ -44,7 +45,7 @@ TEST(ConnectionManagerTest, ASignedInUserBringsSharedControlAndMarksTheCrashRepo
     configuration.registrarAddress = QStringLiteral("registrar.lorimel.test");
     auto user = KXUser::create(configuration, server);
 
-    auto manager = std::make_shared<VQX3ConnectionManager>();
+    auto manager = std::make_shared<VQX3ConnectionManager>(TestSupport::defaultContainerCallsSession());
     EXPECT_FALSE(manager->sharedControlManager()) << "nothing before sign-in";
     ASSERT_TRUE(manager->configureConnectionForUser(user, QStringLiteral("bob"), nullptr));
     std::weak_ptr<VQX3SharedControlManager> sharedControl = manager->sharedControlManager();
@@ -66,7 +67,7 @@ TEST(ConnectionManagerTest, ASignedInUserBringsSharedControlAndMarksTheCrashRepo
     EXPECT_TRUE(sharedControl.expired());
     EXPECT_FALSE(manager->isSharedControlEnabled()) << "nobody signed in";
     EXPECT_FALSE(reporter->config()->isUserLogged());
-    EXPECT_FALSE(VQX3CallSessionManager().logoutAffectingCallsExist());
+    EXPECT_FALSE(VQX3CallSessionManager(TestSupport::defaultContainerCallsSession()).logoutAffectingCallsExist());
 
     // The next user's HID service goes to the same HID manager.
     auto next = KXUser::create(configuration, server);

@@ -1,4 +1,5 @@
 #include "fixtures/CallEngine/CallEngineFixture.h"
+#include "fixtures/ComponentAssembly/DefaultContainerCallsSession.h"
 
 #include "Platform/VornuKexcore/User/KXUser.h"
 #include "Sources/Calls/VQX3VoiceMailManager.h"
@@ -18,7 +19,8 @@ public:
 class VoiceMailTest : public CallEngineTest {};
 
 TEST_F(VoiceMailTest, MessageWaitingTurnsTheStateOnAndOff) {
-    auto voiceMail = VQX3VoiceMailManager::create(user->voiceMessagingService());
+    auto voiceMail =
+        VQX3VoiceMailManager::create(user->voiceMessagingService(), TestSupport::defaultContainerCallsSession());
     auto button = std::make_shared<VoiceMailTestButton>();
     voiceMail->setUIdelegate(button);
     int posted = 0;
@@ -37,7 +39,8 @@ TEST_F(VoiceMailTest, MessageWaitingTurnsTheStateOnAndOff) {
 }
 
 TEST_F(VoiceMailTest, TheServiceNumberWinsOverTheProvisionedOnes) {
-    auto voiceMail = VQX3VoiceMailManager::create(user->voiceMessagingService());
+    auto voiceMail =
+        VQX3VoiceMailManager::create(user->voiceMessagingService(), TestSupport::defaultContainerCallsSession());
     configuration.insert(QStringLiteral("voiceMailConfiguration.pstnVoicemailNumber"), QStringLiteral("+4930800"));
     configuration.insert(QStringLiteral("voiceMailConfiguration.qv900VoicemailNumber"), QStringLiteral("900"));
     EXPECT_EQ(voiceMail->voicemailNumberString(), QStringLiteral("900"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Sources/Configuration/VQX3ConfigFactory.h"
 #include "Sources/Configuration/VQX3XMLSettingsProvider.h"
 
 #include <QList>
@@ -9,8 +10,9 @@
 #include <memory>
 
 // What the settings binder reads, answered by the test where it sets an answer and by the
-// library where it does not. fields() installs one set of answers (once until the shared
-// instances are reset) and gives the test its answers to fill.
+// library where it does not (no client and the saved configuration without one). make()
+// installs the other phones' and the cloud account's answers; the test hands the sources
+// to the model or window it builds and fills fields() with its answers.
 class ScriptedSettingsSources final : public VQX3XMLSettingsProvider::Environment,
                                       public VQX3XMLSettingsProvider::OtherPhones,
                                       public VQX3XMLSettingsProvider::CloudAccount {
@@ -28,23 +30,17 @@ public:
         std::function<QString(VQXLApplicationMode mode)> layoutPath;
     };
 
-    static Fields& fields() {
-        auto* installed = dynamic_cast<ScriptedSettingsSources*>(&VQX3XMLSettingsProvider::environment());
-        if (!installed) {
-            auto sources = std::make_shared<ScriptedSettingsSources>();
-            installed = sources.get();
-            VQX3XMLSettingsProvider::installEnvironment(sources);
-            VQX3XMLSettingsProvider::installOtherPhones(sources);
-            VQX3XMLSettingsProvider::installCloudAccount(sources);
-        }
-        return installed->m_fields;
+    static std::shared_ptr<ScriptedSettingsSources> make() {
+        auto sources = std::make_shared<ScriptedSettingsSources>();
+        VQX3XMLSettingsProvider::installOtherPhones(sources);
+        VQX3XMLSettingsProvider::installCloudAccount(sources);
+        return sources;
     }
+    Fields& fields() { return m_fields; }
 
-    std::shared_ptr<VQXLClient> client() override {
-        return m_fields.client ? m_fields.client() : Environment::client();
-    }
+    std::shared_ptr<VQXLClient> client() override { return m_fields.client ? m_fields.client() : nullptr; }
     std::shared_ptr<VQX3Config> savedConfig() override {
-        return m_fields.savedConfig ? m_fields.savedConfig() : Environment::savedConfig();
+        return m_fields.savedConfig ? m_fields.savedConfig() : VQX3ConfigFactory().savedConfig();
     }
     bool launchOnLogin() override {
         return m_fields.launchOnLogin ? m_fields.launchOnLogin() : Environment::launchOnLogin();

@@ -113,7 +113,8 @@ protected:
         // The client's own object, so that later changes reach it.
         data = client->configurationManager()->configurationData();
 
-        auto& e = ScriptedSettingsSources::fields();
+        sources = ScriptedSettingsSources::make();
+        auto& e = sources->fields();
         e.client = [this] { return client; };
         e.savedConfig = [] { return VQX3ConfigFactory().savedConfig(); };
         e.launchOnLogin = [] { return false; };
@@ -141,11 +142,12 @@ protected:
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(xml);
         file.close();
-        ScriptedSettingsSources::fields().layoutPath = [path = file.fileName()](VQXLApplicationMode) { return path; };
-        return VQX3XMLSettingsProvider::generateSettingsModelForMode(VQXLApplicationMode::Full);
+        sources->fields().layoutPath = [path = file.fileName()](VQXLApplicationMode) { return path; };
+        return VQX3XMLSettingsProvider::generateSettingsModelForMode(*sources, VQXLApplicationMode::Full);
     }
 
     QTemporaryDir dir;
+    std::shared_ptr<ScriptedSettingsSources> sources;
     std::shared_ptr<VQXLClient> client;
     std::shared_ptr<VQXLXSDConfigurationData> data;
     bool optedOut = false;
@@ -196,7 +198,7 @@ TEST_F(SettingsModelTest, EveryModeBuildsBindsAndSavesItsLayout) {
     };
     for (const Mode& m : modes) {
         SCOPED_TRACE(static_cast<int>(m.mode));
-        auto model = VQX3XMLSettingsProvider::generateSettingsModelForMode(m.mode);
+        auto model = VQX3XMLSettingsProvider::generateSettingsModelForMode(*sources, m.mode);
         const ItemPtr root = model->viewModel();
         ASSERT_TRUE(root);
         EXPECT_EQ(root->title(), QStringLiteral("Settings"));
@@ -268,16 +270,16 @@ TEST_F(SettingsModelTest, EveryModeBuildsBindsAndSavesItsLayout) {
 
 TEST_F(SettingsModelTest, NoModeFollowsTheClientAndMissingLayoutGivesNoTree) {
     QStringList asked;
-    ScriptedSettingsSources::fields().layoutPath = [&asked](VQXLApplicationMode mode) {
+    sources->fields().layoutPath = [&asked](VQXLApplicationMode mode) {
         asked << VQX3XMLSettingsProvider::layoutResourceNameForMode(mode);
         return QString();
     };
     client->configurationManager()->setApplicationMode(VQXLApplicationMode::NamedMeetingOnly);
-    auto model = VQX3XMLSettingsProvider::generateSettingsModel();
+    auto model = VQX3XMLSettingsProvider::generateSettingsModel(*sources);
     EXPECT_FALSE(model->viewModel());
     EXPECT_TRUE(model->vqxlSettingsModel());
-    VQX3XMLSettingsProvider::readConfigurationFromXMLForMode(VQXLApplicationMode::Guest);
-    VQX3XMLSettingsProvider::readConfigurationFromXMLForMode(VQXLApplicationMode::Full);
+    VQX3XMLSettingsProvider::readConfigurationFromXMLForMode(*sources, VQXLApplicationMode::Guest);
+    VQX3XMLSettingsProvider::readConfigurationFromXMLForMode(*sources, VQXLApplicationMode::Full);
     EXPECT_EQ(asked, (QStringList{"configuration-RazuRuNamed", "configuration-RazuRuGuest", "configuration-ZR"}));
 }
 
@@ -341,7 +343,7 @@ TEST_F(SettingsModelTest, BinderHidesLocksAndCompletesSpecialItems) {
     data->setValueForKeyPath(QStringLiteral("administrationConfiguration.analyticsEnabled"), true);
     data->setValueForKeyPath(QStringLiteral("sipConfiguration.enableMirrowel"), false);
     data->setValueForKeyPath(QStringLiteral("unifiedLoginConfiguration.ssoEnabled"), true);
-    ScriptedSettingsSources::fields().savedConfig = [provider] {
+    sources->fields().savedConfig = [provider] {
         auto config = VQX3ConfigFactory().savedConfig();
         config->setSubitemsProvider(QStringLiteral("presenceBlockedByMeConfig"), provider);
         return config;
@@ -363,20 +365,22 @@ TEST_F(SettingsModelTest, BinderHidesLocksAndCompletesSpecialItems) {
               QStringLiteral("Using Keychain Access..."));
 
     QFile file(dir.filePath(QStringLiteral("bound.xml")));
-    ScriptedSettingsSources::fields().layoutPath = [path = file.fileName()](VQXLApplicationMode) { return path; };
-    EXPECT_FALSE(byTitle(
-        VQX3XMLSettingsProvider::generateSettingsModelForMode(VQXLApplicationMode::NamedMeetingOnly)->viewModel(),
-        QStringLiteral("contactsCategoryTitleKey")));
+    sources->fields().layoutPath = [path = file.fileName()](VQXLApplicationMode) { return path; };
+    EXPECT_FALSE(
+        byTitle(VQX3XMLSettingsProvider::generateSettingsModelForMode(*sources, VQXLApplicationMode::NamedMeetingOnly)
+                    ->viewModel(),
+                QStringLiteral("contactsCategoryTitleKey")));
     cloudAccount = true;
-    EXPECT_TRUE(byTitle(
-        VQX3XMLSettingsProvider::generateSettingsModelForMode(VQXLApplicationMode::NamedMeetingOnly)->viewModel(),
-        QStringLiteral("contactsCategoryTitleKey")));
+    EXPECT_TRUE(
+        byTitle(VQX3XMLSettingsProvider::generateSettingsModelForMode(*sources, VQXLApplicationMode::NamedMeetingOnly)
+                    ->viewModel(),
+                QStringLiteral("contactsCategoryTitleKey")));
 }
 
 TEST_F(SettingsModelTest, UndoingUnifiedLoginPutsTheBuiltValuesBack) {
     data->setValueForKeyPath(QStringLiteral("conferenceConfiguration.unifiedPortalSso"), 1);
     data->clearUpdatedFlags();
-    auto model = VQX3XMLSettingsProvider::generateSettingsModelForMode(VQXLApplicationMode::Full);
+    auto model = VQX3XMLSettingsProvider::generateSettingsModelForMode(*sources, VQXLApplicationMode::Full);
     const ItemPtr root = model->viewModel();
     const ItemPtr section = model->unifiedLoginConfigurationItem();
     ASSERT_TRUE(section);
@@ -457,7 +461,7 @@ TEST_F(SettingsModelTest, VideoLockFollowersAndOtherPhonesFollowTheirSources) {
                                             "<localConfigItemPath>otherPhonesProviderConfig</localConfigItemPath>"));
     auto provider = std::make_shared<VQX3ConfigSubitemsProvider>();
     provider->setExpanded(true);
-    ScriptedSettingsSources::fields().savedConfig = [provider] {
+    sources->fields().savedConfig = [provider] {
         auto config = VQX3ConfigFactory().savedConfig();
         config->setSubitemsProvider(QStringLiteral("presenceFollowingMeConfig"), provider);
         config->setSubitemsProvider(QStringLiteral("otherPhonesProviderConfig"), provider);
@@ -466,7 +470,7 @@ TEST_F(SettingsModelTest, VideoLockFollowersAndOtherPhonesFollowTheirSources) {
     std::optional<bool> video;
     int policy = 2;
     bool otherPhones = true;
-    auto& e = ScriptedSettingsSources::fields();
+    auto& e = sources->fields();
     e.videoCapabilityAllowed = [&video] { return video; };
     e.presenceACLPolicy = [&policy] { return policy; };
     e.allowOtherPhones = [&otherPhones] { return otherPhones; };
@@ -631,7 +635,7 @@ TEST_F(SettingsModelTest, EveryLayoutOffersItsSettingsInTheirCategories) {
                                                           {VQXLApplicationMode::NamedMeetingOnly, 'N'},
                                                           {VQXLApplicationMode::Guest, 'G'}};
     for (const auto& [mode, letter] : modes) {
-        const ItemPtr root = VQX3XMLSettingsProvider::readConfigurationFromXMLForMode(mode);
+        const ItemPtr root = VQX3XMLSettingsProvider::readConfigurationFromXMLForMode(*sources, mode);
         ASSERT_TRUE(root) << static_cast<int>(mode);
         const QMultiHash<QString, QString> places = placesOfSettings(root);
         for (const Setting& s : settings) {

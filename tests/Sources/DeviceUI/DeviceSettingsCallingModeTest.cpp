@@ -440,7 +440,7 @@ TEST_F(DeviceSettingsCallingModeTest, EveryCallingModeHasItsPictureAndTheOtherPh
     });
     auto client = std::make_shared<VQXLClient>(std::make_shared<VQXLDeviceData>());
     client->setState(VQXLClientState::SignedIn);
-    auto connection = std::make_shared<VQX3ConnectionManager>();
+    auto connection = std::make_shared<VQX3ConnectionManager>(TestSupport::defaultContainerCallsSession());
     ASSERT_TRUE(connection->configureConnectionForUser(user, QStringLiteral("alice"), nullptr));
     VQX3Container::containerWithAssemblies({std::make_shared<SignedInCallingModeAssembly>(client, connection)})
         ->makeDefault();

@@ -89,7 +89,8 @@ void useClientInMode(VQXLApplicationMode mode) {
     VQX3Container::containerWithAssemblies(
         {std::make_shared<TestSupport::ComponentAssembly<VQXLClient>>(QStringLiteral("client"), client),
          std::make_shared<TestSupport::ComponentAssembly<VQX3CallSessionManager>>(
-             QStringLiteral("callSessionManager"))})
+             QStringLiteral("callSessionManager"),
+             [] { return std::make_shared<VQX3CallSessionManager>(TestSupport::defaultContainerCallsSession()); })})
         ->makeDefault();
 }
 

@@ -20,6 +20,7 @@
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "fixtures/ComponentAssembly/ComponentAssembly.h"
 #include "fixtures/ComponentAssembly/DefaultContainerMainWindowSession.h"
+#include "fixtures/ComponentAssembly/DefaultContainerCallsSession.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -302,7 +303,8 @@ TEST(ContactDetailsSectionsTest, APhoneRowOffersCallsOnlyWhereTheSessionsUserMay
         VQX3Container::containerWithAssemblies(
             {std::make_shared<TestSupport::ComponentAssembly<VQXLClient>>(QStringLiteral("client"), client),
              std::make_shared<TestSupport::ComponentAssembly<VQX3CallSessionManager>>(
-                 QStringLiteral("callSessionManager"))})
+                 QStringLiteral("callSessionManager"),
+                 [] { return std::make_shared<VQX3CallSessionManager>(TestSupport::defaultContainerCallsSession()); })})
             ->makeDefault();
         VQX3ContactDetailsEndpointsViewController details(contactWith(QString(), {KXContactSourceType::Local}),
                                                           TestSupport::defaultContainerMainWindowSession(), {});

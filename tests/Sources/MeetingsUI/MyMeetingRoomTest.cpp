@@ -2,6 +2,7 @@
 #include "fixtures/ComponentAssembly/DefaultContainerHistorySession.h"
 #include "fixtures/ComponentAssembly/DefaultContainerMeetingsSession.h"
 #include "fixtures/ComponentAssembly/DefaultContainerSession.h"
+#include "fixtures/ComponentAssembly/DefaultContainerCallsSession.h"
 #include "Platform/Simulation/Portal/SimulatedPortalServer.h"
 #include "Platform/Simulation/SimulatedDeployment.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
@@ -54,8 +55,11 @@ public:
         return {VQX3Definition::withClass<VQXLClient>(
                     QStringLiteral("client"), VQX3Scope::LazySingleton,
                     [](VQX3Resolution&) { return std::make_shared<VQXLClient>(std::make_shared<VQXLDeviceData>()); }),
-                VQX3Definition::withClass<VQX3ConnectionManager>(QStringLiteral("connectionManager"),
-                                                                 VQX3Scope::LazySingleton),
+                VQX3Definition::withClass<VQX3ConnectionManager>(
+                    QStringLiteral("connectionManager"), VQX3Scope::LazySingleton,
+                    [](VQX3Resolution&) {
+                        return std::make_shared<VQX3ConnectionManager>(TestSupport::defaultContainerCallsSession());
+                    }),
                 VQX3Definition::withClass<VQX3CloudManager>(
                     QStringLiteral("cloudManager"), VQX3Scope::LazySingleton,
                     [](VQX3Resolution&) { return TestSupport::makerOverDefaultContainer<VQX3CloudManager>()(); })};

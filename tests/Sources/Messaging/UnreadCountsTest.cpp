@@ -1,5 +1,6 @@
 #include "ConversationFixture.h"
 #include "fixtures/ComponentAssembly/DefaultContainerSession.h"
+#include "fixtures/ComponentAssembly/DefaultContainerCallsSession.h"
 
 #include "Sources/Calls/VQX3CallEngineSettings.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
@@ -61,7 +62,7 @@ TEST_F(UnreadCountsTest, UnregisteringFromAllServersRecordsTheLastActivity) {
     configuration.password = QStringLiteral("secret");
     configuration.registrarAddress = QStringLiteral("registrar.lorimel.test");
     auto user = KXUser::create(configuration, calls);
-    auto connection = std::make_shared<VQX3ConnectionManager>();
+    auto connection = std::make_shared<VQX3ConnectionManager>(TestSupport::defaultContainerCallsSession());
     ASSERT_TRUE(connection->configureConnectionForUser(user, QStringLiteral("alice"), nullptr));
     auto messaging = connection->messagingManager();
     ASSERT_TRUE(messaging);

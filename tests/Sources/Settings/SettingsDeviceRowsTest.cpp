@@ -87,7 +87,8 @@ protected:
         devices->changeMicrophoneDevice(BuiltInMicrophone);
         TestSupport::processEvents();
         client = std::make_shared<VQXLClient>(std::make_shared<VQXLDeviceData>());
-        auto& provider = ScriptedSettingsSources::fields();
+        sources = ScriptedSettingsSources::make();
+        auto& provider = sources->fields();
         provider.client = [this] { return client; };
         provider.launchOnLogin = [] { return false; };
         provider.analyticsManualOptOut = [] { return true; };
@@ -97,7 +98,7 @@ protected:
         VQX3SettingsHosts::install(std::make_shared<DeviceRowsClient>(client));
         VQX3SettingsHosts::install(std::make_shared<DeviceRowsCalls>());
         VQX3SettingsHosts::install(std::make_shared<DeviceRowsDevices>());
-        window = std::make_unique<VQX3ConfigurationWindowController>();
+        window = std::make_unique<VQX3ConfigurationWindowController>(sources);
         window->window()->resize(720, 560);
         window->showWindow(QStringLiteral("userPreferencesCategoryTitleKey"),
                            QStringLiteral("audioVideoCategoryTitleKey"), VQXLApplicationMode::Full, {});
@@ -109,7 +110,6 @@ protected:
         VQX3SettingsHosts::install(std::shared_ptr<VQX3SettingsHosts::Configuration>());
         VQX3SettingsHosts::install(std::shared_ptr<VQX3SettingsHosts::Calls>());
         VQX3SettingsHosts::install(std::shared_ptr<VQX3SettingsHosts::Devices>());
-        VQX3XMLSettingsProvider::installEnvironment(nullptr);
         VQX3XMLSettingsProvider::installOtherPhones(nullptr);
         VQX3XMLSettingsProvider::installCloudAccount(nullptr);
         VQX3Container::resetDefaultContainer();
@@ -135,6 +135,7 @@ protected:
 
     std::shared_ptr<VQX3Devices> devices;
     std::shared_ptr<VQXLClient> client;
+    std::shared_ptr<ScriptedSettingsSources> sources;
     std::unique_ptr<VQX3ConfigurationWindowController> window;
 };
 

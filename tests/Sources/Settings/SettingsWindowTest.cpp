@@ -97,7 +97,8 @@ protected:
         data->clearUpdatedFlags();
         client->configurationManager()->setConfigurationData(data);
 
-        auto& provider = ScriptedSettingsSources::fields();
+        sources = ScriptedSettingsSources::make();
+        auto& provider = sources->fields();
         provider.client = [this] { return client; };
         following = VQX3ConfigFollowersProvider::providerForType(VQX3ConfigFollowersProvider::Allowed);
         blocked = VQX3ConfigFollowersProvider::providerForType(VQX3ConfigFollowersProvider::Blocked);
@@ -125,7 +126,7 @@ protected:
 
         installHosts();
 
-        window = std::make_unique<VQX3ConfigurationWindowController>();
+        window = std::make_unique<VQX3ConfigurationWindowController>(sources);
         window->window()->resize(720, 560);
     }
 
@@ -309,6 +310,7 @@ protected:
     std::shared_ptr<VQXLClient> client;
     std::shared_ptr<VQX3ConfigFactory> factory = std::make_shared<VQX3ConfigFactory>();
     std::shared_ptr<VQX3SignInFlags> flags = std::make_shared<VQX3SignInFlags>();
+    std::shared_ptr<ScriptedSettingsSources> sources;
     std::shared_ptr<VQX3ConfigFollowersProvider> following;
     std::shared_ptr<VQX3ConfigFollowersProvider> blocked;
     std::shared_ptr<VQX3ConfigFollowersProvider> pending;
@@ -495,7 +497,7 @@ TEST_F(SettingsWindowTest, ThePageTitleReadsClearlyInTheLightAndTheDarkTheme) {
     const QPalette light = QApplication::palette();
     for (const bool dark : {false, true}) {
         QApplication::setPalette(dark ? TestSupport::darkPalette() : light);
-        window = std::make_unique<VQX3ConfigurationWindowController>();
+        window = std::make_unique<VQX3ConfigurationWindowController>(sources);
         window->window()->resize(720, 560);
         open(QStringLiteral("servicesCategoryTitleKey"));
         QLabel* title = controller().configurationTitleLabel();
@@ -680,7 +682,7 @@ TEST_F(SettingsWindowTest, TheCertificateRowsCountTheInstalledOnesAndShowEachOne
     EXPECT_EQ(description(), QStringLiteral("SYSTEM")) << "only the system's own authorities are trusted";
 
     VQXLConfigurationRetriever::setAdditionalCaCertificates(installed);
-    ScriptedSettingsSources::fields().certificates = [installed] { return installed; };
+    sources->fields().certificates = [installed] { return installed; };
     open(QStringLiteral("advancedCategoryTitleKey"));
     EXPECT_EQ(description(), QStringLiteral("2 INSTALLED"));
 
@@ -986,7 +988,7 @@ TEST_F(SettingsWindowTest, AtALargeSystemFontTheWindowFitsALaptopScreenWithDoneI
     QFont large = before;
     large.setPointSizeF(14);
     QApplication::setFont(large);
-    window = std::make_unique<VQX3ConfigurationWindowController>();
+    window = std::make_unique<VQX3ConfigurationWindowController>(sources);
     open(QStringLiteral("userPreferencesCategoryTitleKey"));
     const auto categories = controller().masterSettingsDataSource()->settings();
     ASSERT_FALSE(categories.isEmpty());

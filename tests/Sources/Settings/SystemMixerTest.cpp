@@ -114,7 +114,8 @@ TEST(SystemMixer, TheSpeakerRowFollowsTheSinkVolumeSetInTheSystemMixer) {
     TestSupport::processEvents();
 
     auto client = std::make_shared<VQXLClient>(std::make_shared<VQXLDeviceData>());
-    auto& provider = ScriptedSettingsSources::fields();
+    auto sources = ScriptedSettingsSources::make();
+    auto& provider = sources->fields();
     provider.client = [client] { return client; };
     provider.launchOnLogin = [] { return false; };
     provider.analyticsManualOptOut = [] { return true; };
@@ -146,7 +147,7 @@ TEST(SystemMixer, TheSpeakerRowFollowsTheSinkVolumeSetInTheSystemMixer) {
     VQX3SettingsHosts::install(std::make_shared<NoCamera>());
     VQX3SettingsHosts::install(std::make_shared<NoRecording>());
     {
-        VQX3ConfigurationWindowController window;
+        VQX3ConfigurationWindowController window(sources);
         window.showWindow(QStringLiteral("userPreferencesCategoryTitleKey"),
                           QStringLiteral("audioVideoCategoryTitleKey"), VQXLApplicationMode::Full, {});
         TestSupport::processEvents();
@@ -170,7 +171,6 @@ TEST(SystemMixer, TheSpeakerRowFollowsTheSinkVolumeSetInTheSystemMixer) {
     VQX3SettingsHosts::install(std::shared_ptr<VQX3SettingsHosts::Configuration>());
     VQX3SettingsHosts::install(std::shared_ptr<VQX3SettingsHosts::Calls>());
     VQX3SettingsHosts::install(std::shared_ptr<VQX3SettingsHosts::Devices>());
-    VQX3XMLSettingsProvider::installEnvironment(nullptr);
     VQX3XMLSettingsProvider::installOtherPhones(nullptr);
     VQX3XMLSettingsProvider::installCloudAccount(nullptr);
     VQX3Container::resetDefaultContainer();

@@ -15,6 +15,7 @@
 #include "Sources/UserNotifications/VQX3UserNotificationServices.h"
 
 #include "fixtures/ComponentAssembly/DefaultContainerMainWindowSession.h"
+#include "fixtures/ComponentAssembly/DefaultContainerCallsSession.h"
 
 #include "support/FakeNotificationServer.h"
 #include "support/TestSupport.h"
@@ -39,8 +40,11 @@ public:
     QList<VQX3Definition> definitions() const override {
         return {VQX3Definition::withClass<VQX3ConfigFactory>(QStringLiteral("configFactory"), VQX3Scope::LazySingleton),
                 VQX3Definition::withClass<VQX3Devices>(QStringLiteral("devices"), VQX3Scope::LazySingleton),
-                VQX3Definition::withClass<VQX3CallSessionManager>(QStringLiteral("callSessionManager"),
-                                                                  VQX3Scope::LazySingleton),
+                VQX3Definition::withClass<VQX3CallSessionManager>(
+                    QStringLiteral("callSessionManager"), VQX3Scope::LazySingleton,
+                    [](VQX3Resolution&) {
+                        return std::make_shared<VQX3CallSessionManager>(TestSupport::defaultContainerCallsSession());
+                    }),
                 VQX3Definition::withClass<VQX3UserNotificationManager>(
                     QStringLiteral("userNotificationManager"), VQX3Scope::LazySingleton, [this](VQX3Resolution&) {
                         return std::make_shared<VQX3UserNotificationManager>(
