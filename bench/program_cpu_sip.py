@@ -23,12 +23,17 @@ sending back what it hears; the program dials 2002 at its dial bar (Twinkle, wit
 --twinkle, through its --call), and both sides play and record through a PulseAudio
 null sink started for the round; once the far end says the call is established and
 a few seconds have passed, the figures are taken over S seconds of the call with
-nothing touching either side (the accessibility tree is not walked meanwhile); with
+nothing touching either side (the accessibility tree is not walked meanwhile), and the
+busiest threads of those seconds are printed with their CPU and wake-ups; with
 --perf FILE those seconds are also sampled with perf into FILE (its figures then hold
-perf's own cost).
+perf's own cost). The sound server has only the null sink and its monitor, which the SIP
+library's own device list passes over for recording (the program then records through
+ALSA's default device, another client of the same server); with --microphone it also has
+a source of its own carrying the monitor's sound, as a machine with a microphone does.
 
 Usage: /usr/bin/python3 bench/program_cpu_sip.py PROGRAM [--rounds N] [--idle-seconds S]
-       [--settle-seconds S] [--twinkle [--twinkle-only]] [--call S [--perf FILE]] [--keep-smaps FOLDER]
+       [--settle-seconds S] [--twinkle [--twinkle-only]] [--call S [--perf FILE] [--microphone]]
+       [--keep-smaps FOLDER]
 (it runs itself again in the namespace, and each start on a session bus of its own
 through tests/run-isolated)"""
 
@@ -50,7 +55,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
 
 from desktop import Desktop, StepFailed  # noqa: E402
 from full_ui_memory import holders  # noqa: E402
-from program_cpu import failed, idle_figures, start_signed_in  # noqa: E402
+from program_cpu import every_thread_switches, failed, idle_figures, start_signed_in, tasks, thread_name  # noqa: E402
 import twinkle  # noqa: E402
 
 INSIDE = "LORIMEL_SIP_BENCH_NAMESPACE"
@@ -236,9 +241,13 @@ class SoundServer:
     device takes samples as fast as they come, so a program writing to it spins)."""
 
     def __init__(self, desktop):
+        # A microphone as a machine has one: a source of its own (the monitor's sound),
+        # where a sound server's monitors are passed over by a program's own device list.
+        microphone = ["-L", "module-remap-source master=null.monitor source_name=microphone "
+                      "source_properties=device.description=Microphone"] if "--microphone" in sys.argv else []
         self.process = subprocess.Popen(["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
                                          "--disallow-exit", "--use-pid-file=no", "-L", "module-null-sink",
-                                         "-L", "module-native-protocol-unix", "--log-target=stderr"],
+                                         "-L", "module-native-protocol-unix", "--log-target=stderr", *microphone],
                                         env=desktop.environment(), stdout=subprocess.DEVNULL,
                                         stderr=subprocess.DEVNULL)
         socket = os.path.join(desktop.environment()["XDG_RUNTIME_DIR"], "pulse", "native")
@@ -253,6 +262,36 @@ class SoundServer:
         self.process.wait(timeout=10)
 
 
+def thread_cpu(pid):
+    """Each thread's time on a CPU so far (nanoseconds, from schedstat), by thread id."""
+    times = {}
+    for tid in tasks(pid):
+        try:
+            with open(f"/proc/{pid}/task/{tid}/schedstat", encoding="utf-8") as schedstat:
+                times[tid] = int(schedstat.read().split()[0])
+        except (OSError, IndexError, ValueError):
+            continue
+    return times
+
+
+def print_threads(pid, before, after, seconds):
+    """Where the call's CPU and wake-ups went: the busiest threads over the measured
+    seconds, each with its name and id."""
+    shares = []
+    for tid, (nanoseconds, switches) in after.items():
+        earlier = before.get(tid, (nanoseconds, switches))
+        cpu = (nanoseconds - earlier[0]) / 1e6 / seconds
+        shares.append((cpu, (switches - earlier[1]) / seconds, f"{thread_name(pid, tid)} {tid}"))
+    busy = [share for share in sorted(shares, reverse=True) if share[0] >= 0.05 or share[1] >= 1]
+    print("threads in the call (CPU ms/s, wake-ups/s): " +
+          ", ".join(f"{name} {cpu:.1f} ms/s {wakes:.0f}/s" for cpu, wakes, name in busy), flush=True)
+
+
+def threads_now(pid):
+    cpu, switches = thread_cpu(pid), every_thread_switches(pid)
+    return {tid: (cpu[tid], switches[tid]) for tid in cpu if tid in switches}
+
+
 def call_figures(pid, far, seconds):
     """Once the far end has the call and it has run a few seconds: the idle figures over
     seconds of it, with the CPU also as milliseconds a second."""
@@ -262,8 +301,11 @@ def call_figures(pid, far, seconds):
     if "--perf" in sys.argv:
         recorder = subprocess.Popen(["perf", "record", "-q", "-F", "2000", "--call-graph", "dwarf,16384", "-p",
                                      str(pid), "-o", option_text("--perf")], stdout=subprocess.DEVNULL)
+    before = threads_now(pid)
+    start = time.monotonic()
     try:
         figures = idle_figures(pid, seconds)
+        print_threads(pid, before, threads_now(pid), time.monotonic() - start)
     finally:
         if recorder:
             recorder.send_signal(signal.SIGINT)
@@ -344,6 +386,7 @@ def a_round(program, where, settle_seconds, idle_seconds):
     sip = SipServer(program) if where.endswith("SIP server") else None
     peer = ["--twinkle-round"] if where.startswith("Twinkle") else []
     call = ["--call", option_text("--call")] if "--call" in sys.argv else []
+    call += ["--microphone"] if "--microphone" in sys.argv else []
     call += ["--perf", os.path.abspath(option_text("--perf"))] if "--perf" in sys.argv else []
     try:
         run = subprocess.run([os.path.join(HERE, "..", "tests", "run-isolated"), sys.executable,

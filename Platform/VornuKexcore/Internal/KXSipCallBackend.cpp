@@ -492,10 +492,17 @@ bool KXSipCallBackend::setUp() {
     linphone::LoggingService::get()->setLogLevel(linphone::LogLevel::Error);
     // The agent's settings live in memory only, so credentials never reach a file; its
     // defaults listen nowhere until the transports below are set.
+    //
+    // The echo canceller (the media library's only one, speex's) works on frames of 128
+    // samples at 8 kHz (16 ms, scaled with the call's rate) in place of the library's 64:
+    // the size speex advises (10 to 20 ms), and half the filter blocks a second for the
+    // same echo tail. The tail stays the library's 250 ms: the canceller is told no delay
+    // for the sound server's buffers, so its tail holds them as well as the room's echo.
     const QString defaults = m_folder->filePath(QStringLiteral("defaults.rc"));
     {
         QFile file(defaults);
-        if (!file.open(QIODevice::WriteOnly) || file.write("[sip]\nsip_port=0\nsip_tcp_port=0\nsip_tls_port=0\n") < 0) {
+        if (!file.open(QIODevice::WriteOnly) ||
+            file.write("[sip]\nsip_port=0\nsip_tcp_port=0\nsip_tls_port=0\n[sound]\nec_framesize=128\n") < 0) {
             return false;
         }
     }
