@@ -38,8 +38,10 @@ struct MediaEngine {
     enum class Lists { NotRead, Reading, Read };
     Lists lists = Lists::NotRead;
     std::vector<std::function<void()>> listWaiters;
-    // Whether the sound server's module has loaded and the server answered or refused.
+    // Whether the sound server's module has loaded and the server answered or refused,
+    // and whether the module could not be loaded.
     bool soundServerSettled = false;
+    bool soundServerMissing = false;
     // One watch on the sound server for the process, from the first read of the lists
     // on, and the server's devices as it last told them (main thread).
     std::unique_ptr<KXSoundServer::Watch> soundServer;
@@ -184,7 +186,8 @@ void KXMediaDeviceCatalog::readLists(std::function<void()> ready) {
         QString failure;
         const KXSoundServer::Entry* module = KXSoundServer::entry(&failure);
         if (!module) {
-            VQX3Log::error("Could not load the sound server's module, its devices are not listed: %@", failure);
+            VQX3Log::error("Could not load the sound server's module, the media engine lists the devices: %@", failure);
+            mediaEngine().soundServerMissing = true;
             soundServerSettled();
             return;
         }
@@ -252,9 +255,10 @@ void KXMediaDeviceCatalog::finishReadingLists() {
     if (engine.lists != MediaEngine::Lists::Reading || !engine.soundServerSettled) {
         return;
     }
-    // Without a sound server the back end lists the sound cards itself: the lists wait
-    // for it where there are cards.
-    if (!engine.picture && engine.state != MediaEngine::State::Loaded && KXVideoDeviceNodes::hasSoundCards()) {
+    // Without a sound server the back end lists the sound cards itself, and without the
+    // server's module it asks the server itself: the lists wait for it then.
+    if (!engine.picture && engine.state != MediaEngine::State::Loaded &&
+        (engine.soundServerMissing || KXVideoDeviceNodes::hasSoundCards())) {
         startEngine();
         return;
     }

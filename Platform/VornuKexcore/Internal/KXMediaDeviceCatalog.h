@@ -23,9 +23,9 @@ struct Picture;
 // followed as devices come and go and as the server's default moves (Qt Multimedia's
 // lists tell no change and keep the default they first saw); the cameras are the
 // kernel's video nodes that capture, followed as nodes come and go. Where no server runs
-// but the machine has sound cards, the back end lists them: the lists wait for the media
-// engine then. Until the lists are read they are empty; once they are, every catalogue
-// tells its handler that each kind may have changed, and then the lists' waiters run.
+// but the machine has sound cards, the back end lists them, and without the server's
+// module it asks the server itself: the lists wait for the media engine then. Until the lists are read they are empty;
+// once they are, every catalogue tells its handler that each kind may have changed, and then the lists' waiters run.
 //
 // The media engine's module (Qt Multimedia, KXMediaEngine.h) and Qt Multimedia's back
 // end (GStreamer, its plugin scan and device probes) are loaded once per process, the
