@@ -181,6 +181,8 @@ void KXMediaDeviceCatalog::readLists(std::function<void()> ready) {
         return;
     }
     engine.lists = MediaEngine::Lists::Reading;
+    // Set before the server's client runs a thread that may read the environment.
+    describeStreamsToSoundServer();
     endWithTheApplication();
     KXSoundServer::load([] {
         QString failure;
