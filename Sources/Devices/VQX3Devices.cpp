@@ -211,7 +211,7 @@ void VQX3Devices::setupMediaInterfaces() {
     }
     m_camerasObservation =
         m_capturer->observeAvailableDevices([this](const auto&, const auto&) { updateVideoDevices(); });
-    m_awaitingMediaDevices = !KXMediaServicesInstance::isMediaEngineStarted();
+    m_awaitingMediaDevices = !KXMediaServicesInstance::areDeviceListsRead();
     m_mediaDevicesAsked = false;
     getDevicesData();
     if (!m_mediaDevicesWaiters.empty()) {
@@ -271,7 +271,7 @@ void VQX3Devices::readMediaDevices(std::function<void()> then) {
         return;
     }
     m_mediaDevicesAsked = true;
-    KXMediaServicesInstance::startMediaEngine([this, alive = std::weak_ptr<int>(m_alive)] {
+    KXMediaServicesInstance::readDeviceLists([this, alive = std::weak_ptr<int>(m_alive)] {
         if (!alive.expired()) {
             mediaDevicesDidStart();
         }

@@ -114,9 +114,9 @@ public:
     void clearMediaInterfaces();
     bool hasMediaInterfaces() const { return static_cast<bool>(m_audioInterface); }
     // The machine's devices are read the first time a list, a call or the camera needs
-    // them (the media engine starts then, off the main thread); until then the lists
-    // are empty. Asks for them and runs `then` once the lists hold them (at once when
-    // they already do, or while detached).
+    // them (off the main thread, without the media engine, which starts at a call, a
+    // sound or a camera's first need); until then the lists are empty. Asks for them and runs `then` once the lists
+    // hold them (at once when they already do, or while detached).
     void readMediaDevices(std::function<void()> then = {});
     bool hasReadMediaDevices() const { return !m_awaitingMediaDevices; }
 

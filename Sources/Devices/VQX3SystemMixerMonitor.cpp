@@ -2,8 +2,7 @@
 
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/KXU/VQX3Log.h"
-#include "Platform/VornuKexcore/Media/KXMediaEngine.h"
-#include "Platform/VornuKexcore/Media/KXMediaServicesInstance.h"
+#include "Platform/VornuKexcore/Media/KXSoundServer.h"
 
 #include <atomic>
 
@@ -11,12 +10,12 @@ struct VQX3SystemMixerMonitor::Private {
     Handler handler;
     // Shared with the callbacks queued on the main thread, which stop once it is false.
     std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>>(false);
-    // Whether a start waits for the media engine.
+    // Whether a start waits for the sound server's module.
     bool wanted = false;
-    std::unique_ptr<KXMediaEngine::SoundServerWatch> watch;
+    std::unique_ptr<KXSoundServer::Watch> watch;
     std::shared_ptr<int> life = std::make_shared<int>(0);
 
-    bool connect(const KXMediaEngine::Entry& module) {
+    bool connect(const KXSoundServer::Entry& module) {
         if (!watch) {
             std::weak_ptr<std::atomic<bool>> running = alive;
             watch = module.watchMixer([running, handler = handler](double level, bool muted, const QString& sink) {
@@ -46,13 +45,12 @@ VQX3SystemMixerMonitor::~VQX3SystemMixerMonitor() { stop(); }
 
 bool VQX3SystemMixerMonitor::start() {
     d->wanted = true;
-    if (const auto* module = KXMediaEngine::entry()) {
+    if (const auto* module = KXSoundServer::entry()) {
         return d->connect(*module);
     }
-    // The sound server's client comes with the media engine: the watch begins once it
-    // has started.
-    KXMediaServicesInstance::startMediaEngine([this, life = std::weak_ptr<int>(d->life)] {
-        const auto* module = KXMediaEngine::entry();
+    // The sound server's client comes with its module: the watch begins once it has loaded.
+    KXSoundServer::load([this, life = std::weak_ptr<int>(d->life)] {
+        const auto* module = KXSoundServer::entry();
         if (!life.expired() && d->wanted && module) {
             d->connect(*module);
         }

@@ -22,8 +22,8 @@ public:
     VQX3SystemMixerMonitor& operator=(const VQX3SystemMixerMonitor&) = delete;
 
     // Connects to the sound server; false when there is none to connect to. While the
-    // media engine, which brings the server's client, starts, the watch begins once it
-    // has (and answers true meanwhile).
+    // sound server's module, which brings the server's client, loads, the watch begins
+    // once it has (and answers true meanwhile).
     bool start();
     void stop();
     bool isRunning() const;

@@ -23,6 +23,7 @@
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VornuKexcore/Media/KXMediaPlayer.h"
+#include "Platform/VornuKexcore/Media/KXMediaServicesInstance.h"
 #include "Platform/VornuKexcore/Media/KXMicrophoneDevice.h"
 #include "Platform/VornuKexcore/Media/KXVideoCaptureDevice.h"
 
@@ -429,6 +430,18 @@ void VQX3QIBRecordingViewController::setCaptureType(CaptureType captureType) {
 
 void VQX3QIBRecordingViewController::bindDevices() {
     if (!m_recorder) {
+        return;
+    }
+    if (!KXMediaServicesInstance::isMediaEngineStarted()) {
+        // The recorder's devices are the media engine's: it starts now, and they are bound
+        // once it has (the main button waits meanwhile).
+        m_mainButton->setEnabled(false);
+        QPointer<VQX3QIBRecordingViewController> self(this);
+        KXMediaServicesInstance::startMediaEngine([self] {
+            if (self) {
+                self->bindDevices();
+            }
+        });
         return;
     }
     const Devices devices = selectedDevices(*m_session);

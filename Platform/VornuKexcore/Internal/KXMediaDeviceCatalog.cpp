@@ -3,9 +3,12 @@
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/Simulation/Telephony/SimulatedMediaDevices.h"
+#include "Platform/VornuKexcore/Internal/KXVideoDeviceNodes.h"
 #include "Platform/VornuKexcore/Media/KXMediaEngine.h"
+#include "Platform/VornuKexcore/Media/KXSoundServer.h"
 
 #include <QCoreApplication>
+#include <QFileSystemWatcher>
 
 #include <algorithm>
 #include <atomic>
@@ -17,21 +20,37 @@ namespace {
 
 bool forceSimulated() { return qEnvironmentVariableIntValue("LORIMEL_SIMULATED_MEDIA_DEVICES") == 1; }
 
-// The back end's one load in the process. The loading thread is a plain one, not a Qt
-// worker: the back end's device monitor then watches the default GLib context, which
-// the main thread's event loop runs, and hot-plug events keep reaching it.
+// The back end's one load in the process, and the device lists read without it. The
+// loading thread is a plain one, not a Qt worker: the back end's device monitor then
+// watches the default GLib context, which the main thread's event loop runs, and
+// hot-plug events keep reaching it.
 struct MediaEngine {
     enum class State { NotStarted, Loading, Loaded };
     State state = State::NotStarted;               // main thread
     std::vector<std::function<void()>> waiters;    // main thread
     std::vector<KXMediaDeviceCatalog*> catalogues; // main thread
     std::thread loader;
-    // One watch on the sound server for the process, from the load on, and the
-    // server's devices as it last told them (main thread).
-    std::unique_ptr<KXMediaEngine::SoundServerWatch> soundServer;
-    std::optional<KXMediaEngine::SoundServerPicture> picture;
+    bool endsWithTheApplication = false;
+
+    // The lists: read once the sound server has answered (or is known to be absent)
+    // and the cameras have been listed, without the back end where the server's lists
+    // and the kernel's video nodes are what it would list (main thread).
+    enum class Lists { NotRead, Reading, Read };
+    Lists lists = Lists::NotRead;
+    std::vector<std::function<void()>> listWaiters;
+    // Whether the sound server's module has loaded and the server answered or refused,
+    // and whether the module could not be loaded.
+    bool soundServerSettled = false;
+    bool soundServerMissing = false;
+    // One watch on the sound server for the process, from the first read of the lists
+    // on, and the server's devices as it last told them (main thread).
+    std::unique_ptr<KXSoundServer::Watch> soundServer;
+    std::optional<KXSoundServer::Picture> picture;
     // Shared with the pictures queued on the main thread, which are dropped once it is false.
     std::shared_ptr<std::atomic<bool>> soundServerAlive = std::make_shared<std::atomic<bool>>(false);
+    // The cameras among the kernel's video nodes, followed while the back end is not loaded.
+    QList<KXVideoDeviceNodes::Camera> cameras;
+    std::unique_ptr<QFileSystemWatcher> nodes;
 
     ~MediaEngine() {
         if (loader.joinable()) {
@@ -43,6 +62,35 @@ struct MediaEngine {
 MediaEngine& mediaEngine() {
     static MediaEngine engine;
     return engine;
+}
+
+// A load or a watch still running when the application ends is ended before Qt's own
+// objects go.
+void endWithTheApplication() {
+    auto& engine = mediaEngine();
+    if (std::exchange(engine.endsWithTheApplication, true)) {
+        return;
+    }
+    qAddPostRoutine([] {
+        auto& engine = mediaEngine();
+        if (engine.loader.joinable()) {
+            engine.loader.join();
+        }
+        *engine.soundServerAlive = false;
+        engine.soundServer.reset();
+        engine.nodes.reset();
+    });
+}
+
+// Every live catalogue, each asked whether it is still there before it is told.
+template <typename Tell>
+void tellCatalogues(Tell tell) {
+    const auto& live = mediaEngine().catalogues;
+    for (auto* catalogue : std::vector<KXMediaDeviceCatalog*>(live)) {
+        if (std::find(live.cbegin(), live.cend(), catalogue) != live.cend()) {
+            tell(catalogue);
+        }
+    }
 }
 
 bool looksBuiltIn(const QString& name) {
@@ -70,8 +118,7 @@ QList<KXMediaDeviceCatalog::Entry> fromAudio(const QList<KXMediaEngine::Device>&
     return entries;
 }
 
-QList<KXMediaDeviceCatalog::Entry> fromServer(const QList<KXMediaEngine::SoundServerDevice>& devices,
-                                              const QString& fallback) {
+QList<KXMediaDeviceCatalog::Entry> fromServer(const QList<KXSoundServer::Device>& devices, const QString& fallback) {
     QList<KXMediaDeviceCatalog::Entry> entries;
     for (const auto& device : devices) {
         // What a sink plays is no microphone (nor can Qt Multimedia open it as one).
@@ -115,11 +162,150 @@ bool KXMediaDeviceCatalog::isEngineStarted() {
     return usesSimulatedDevicesOnly() || mediaEngine().state == MediaEngine::State::Loaded;
 }
 
+bool KXMediaDeviceCatalog::areListsRead() {
+    return usesSimulatedDevicesOnly() || mediaEngine().lists == MediaEngine::Lists::Read;
+}
+
+void KXMediaDeviceCatalog::readLists(std::function<void()> ready) {
+    auto& engine = mediaEngine();
+    if (areListsRead()) {
+        if (ready) {
+            ready();
+        }
+        return;
+    }
+    if (ready) {
+        engine.listWaiters.push_back(std::move(ready));
+    }
+    if (engine.lists == MediaEngine::Lists::Reading) {
+        return;
+    }
+    engine.lists = MediaEngine::Lists::Reading;
+    // Set before the server's client runs a thread that may read the environment.
+    describeStreamsToSoundServer();
+    endWithTheApplication();
+    KXSoundServer::load([] {
+        QString failure;
+        const KXSoundServer::Entry* module = KXSoundServer::entry(&failure);
+        if (!module) {
+            VQX3Log::error("Could not load the sound server's module, the media engine lists the devices: %@", failure);
+            mediaEngine().soundServerMissing = true;
+            soundServerSettled();
+            return;
+        }
+        std::weak_ptr<std::atomic<bool>> alive = mediaEngine().soundServerAlive;
+        // Both on the server's thread; what they tell is taken on the main thread while
+        // the watch lives.
+        auto onMain = [alive](std::function<void()> work) {
+            dispatchMain([alive, work = std::move(work)] {
+                if (const auto running = alive.lock(); running && *running) {
+                    work();
+                }
+            });
+        };
+        auto& engine = mediaEngine();
+        engine.soundServer = module->watchDevices(
+            [onMain](const KXSoundServer::Picture& picture) { onMain([picture] { soundServerDidTell(picture); }); },
+            [onMain] { onMain(&soundServerSettled); });
+        // The first picture may come as soon as the connection's thread runs.
+        *engine.soundServerAlive = true;
+        if (!engine.soundServer->start()) {
+            *engine.soundServerAlive = false;
+            if (engine.soundServer->refusal()) {
+                VQX3Log::info("No sound server to list the devices of: %s", engine.soundServer->refusal());
+            }
+            soundServerSettled();
+        }
+    });
+}
+
+void KXMediaDeviceCatalog::soundServerDidTell(const KXSoundServer::Picture& picture) {
+    auto& engine = mediaEngine();
+    if (engine.picture == picture) {
+        soundServerSettled();
+        return;
+    }
+    const auto before = std::exchange(engine.picture, picture);
+    if (engine.lists != MediaEngine::Lists::Read) {
+        // The first answer: every list is told once they are read.
+        soundServerSettled();
+        return;
+    }
+    const bool microphones =
+        !before || before->sources != picture.sources || before->defaultSource != picture.defaultSource;
+    const bool speakers = !before || before->sinks != picture.sinks || before->defaultSink != picture.defaultSink;
+    tellCatalogues([&](KXMediaDeviceCatalog* catalogue) {
+        if (microphones) {
+            catalogue->m_changed(Kind::Microphone);
+        }
+        if (speakers) {
+            catalogue->m_changed(Kind::Speaker);
+        }
+    });
+}
+
+void KXMediaDeviceCatalog::soundServerSettled() {
+    auto& engine = mediaEngine();
+    if (std::exchange(engine.soundServerSettled, true) || engine.lists != MediaEngine::Lists::Reading) {
+        return;
+    }
+    finishReadingLists();
+}
+
+void KXMediaDeviceCatalog::finishReadingLists() {
+    auto& engine = mediaEngine();
+    if (engine.lists != MediaEngine::Lists::Reading || !engine.soundServerSettled) {
+        return;
+    }
+    // Without a sound server the back end lists the sound cards itself, and without the
+    // server's module it asks the server itself: the lists wait for it then.
+    if (!engine.picture && engine.state != MediaEngine::State::Loaded &&
+        (engine.soundServerMissing || KXVideoDeviceNodes::hasSoundCards())) {
+        startEngine();
+        return;
+    }
+    engine.lists = MediaEngine::Lists::Read;
+    if (engine.state != MediaEngine::State::Loaded) {
+        followVideoNodes();
+    }
+    tellCatalogues([](KXMediaDeviceCatalog* catalogue) {
+        for (const Kind kind : {Kind::Microphone, Kind::Speaker, Kind::Camera}) {
+            catalogue->m_changed(kind);
+        }
+    });
+    for (auto& waiter : std::exchange(engine.listWaiters, {})) {
+        waiter();
+    }
+}
+
+void KXMediaDeviceCatalog::followVideoNodes() {
+    auto& engine = mediaEngine();
+    const QString folder = QStringLiteral("/dev");
+    engine.cameras = KXVideoDeviceNodes::cameras(folder);
+    engine.nodes = std::make_unique<QFileSystemWatcher>(QStringList{folder});
+    QObject::connect(engine.nodes.get(), &QFileSystemWatcher::directoryChanged, engine.nodes.get(), [folder] {
+        auto& engine = mediaEngine();
+        if (engine.state == MediaEngine::State::Loaded) {
+            return;
+        }
+        // Sound cards that come without a sound server are the back end's to list.
+        if (!engine.picture && KXVideoDeviceNodes::hasSoundCards()) {
+            startEngine();
+        }
+        auto cameras = KXVideoDeviceNodes::cameras(folder);
+        if (cameras == engine.cameras) {
+            return;
+        }
+        engine.cameras = std::move(cameras);
+        tellCatalogues([](KXMediaDeviceCatalog* catalogue) { catalogue->m_changed(Kind::Camera); });
+    });
+}
+
 void KXMediaDeviceCatalog::startEngine(std::function<void()> ready) {
     auto& engine = mediaEngine();
     if (engine.state == MediaEngine::State::Loaded || !QCoreApplication::instance()) {
         if (ready) {
-            ready();
+            readLists(std::move(ready));
         }
         return;
     }
@@ -131,15 +317,7 @@ void KXMediaDeviceCatalog::startEngine(std::function<void()> ready) {
     }
     engine.state = MediaEngine::State::Loading;
     describeStreamsToSoundServer();
-    // A load still running when the application ends is waited for before Qt's own
-    // objects go.
-    qAddPostRoutine([] {
-        if (mediaEngine().loader.joinable()) {
-            mediaEngine().loader.join();
-        }
-        *mediaEngine().soundServerAlive = false;
-        mediaEngine().soundServer.reset();
-    });
+    endWithTheApplication();
     engine.loader = std::thread([] {
         // The module, then the back end's first use, which probes the devices; the lists
         // are read again on the main thread.
@@ -151,61 +329,24 @@ void KXMediaDeviceCatalog::startEngine(std::function<void()> ready) {
         dispatchMain([failure] {
             auto& engine = mediaEngine();
             engine.state = MediaEngine::State::Loaded;
-            const KXMediaEngine::Entry* module = KXMediaEngine::entry();
-            if (!module) {
+            if (!KXMediaEngine::entry()) {
                 VQX3Log::error("Could not load the media engine's module, only simulated devices are used: %@",
                                failure);
-            } else {
-                std::weak_ptr<std::atomic<bool>> alive = engine.soundServerAlive;
-                engine.soundServer =
-                    module->watchSoundServer([alive](const KXMediaEngine::SoundServerPicture& picture) {
-                        dispatchMain([alive, picture] {
-                            const auto running = alive.lock();
-                            if (!running || !*running) {
-                                return;
-                            }
-                            auto& engine = mediaEngine();
-                            if (engine.picture == picture) {
-                                return;
-                            }
-                            const auto before = std::exchange(engine.picture, picture);
-                            soundServerDidChange(!before || before->sources != picture.sources ||
-                                                     before->defaultSource != picture.defaultSource,
-                                                 !before || before->sinks != picture.sinks ||
-                                                     before->defaultSink != picture.defaultSink);
-                        });
-                    });
-                // The first picture may come as soon as the connection's thread runs.
-                *engine.soundServerAlive = true;
-                *engine.soundServerAlive = engine.soundServer->start();
             }
-            for (auto* catalogue : std::vector<KXMediaDeviceCatalog*>(engine.catalogues)) {
-                if (std::find(engine.catalogues.cbegin(), engine.catalogues.cend(), catalogue) !=
-                    engine.catalogues.cend()) {
-                    catalogue->engineDidStart(true);
+            // The back end follows the cameras from now on.
+            engine.nodes.reset();
+            const bool listed = engine.lists == MediaEngine::Lists::Read;
+            tellCatalogues([listed](KXMediaDeviceCatalog* catalogue) { catalogue->engineDidStart(listed); });
+            // Lists that waited for the back end are read now; the engine's waiters run
+            // once the lists hold the machine's devices.
+            finishReadingLists();
+            readLists([] {
+                for (auto& waiter : std::exchange(mediaEngine().waiters, {})) {
+                    waiter();
                 }
-            }
-            for (auto& waiter : std::exchange(engine.waiters, {})) {
-                waiter();
-            }
+            });
         });
     });
-}
-
-void KXMediaDeviceCatalog::soundServerDidChange(bool microphones, bool speakers) {
-    auto& engine = mediaEngine();
-    for (auto* catalogue : std::vector<KXMediaDeviceCatalog*>(engine.catalogues)) {
-        const auto& live = engine.catalogues;
-        if (std::find(live.cbegin(), live.cend(), catalogue) == live.cend() || !catalogue->m_watch) {
-            continue;
-        }
-        if (microphones) {
-            catalogue->m_changed(Kind::Microphone);
-        }
-        if (speakers) {
-            catalogue->m_changed(Kind::Speaker);
-        }
-    }
 }
 
 KXMediaDeviceCatalog::KXMediaDeviceCatalog(std::function<void(Kind)> changed) : m_changed(std::move(changed)) {
@@ -219,7 +360,7 @@ KXMediaDeviceCatalog::KXMediaDeviceCatalog(std::function<void(Kind)> changed) : 
     }
     m_simulatedHandle =
         SimulatedMediaDevices::sharedInstance().addChangeHandler([this](SimulatedMediaDevices::Kind kind) {
-            if (isEngineStarted()) {
+            if (areListsRead()) {
                 m_changed(static_cast<Kind>(kind));
             }
         });
@@ -243,28 +384,37 @@ void KXMediaDeviceCatalog::engineDidStart(bool tell) {
 }
 
 QList<KXMediaDeviceCatalog::Entry> KXMediaDeviceCatalog::entries(Kind kind) const {
-    if (!isEngineStarted()) {
+    if (!areListsRead()) {
         return {};
     }
     QList<Entry> real;
-    const auto& picture = mediaEngine().picture;
-    const KXMediaEngine::Entry* module = KXMediaEngine::entry();
-    if (m_watch && module) {
-        switch (kind) {
-        case Kind::Microphone:
-            real = picture ? fromServer(picture->sources, picture->defaultSource)
-                           : fromAudio(module->devices(KXMediaEngine::Kind::Microphone));
-            break;
-        case Kind::Speaker:
-            real = picture ? fromServer(picture->sinks, picture->defaultSink)
-                           : fromAudio(module->devices(KXMediaEngine::Kind::Speaker));
-            break;
-        case Kind::Camera:
+    const auto& engine = mediaEngine();
+    const auto& picture = engine.picture;
+    // The back end's lists once it runs (the sound server's, where one answers, are the
+    // same it would give); before, the server's and the kernel's.
+    const KXMediaEngine::Entry* module = m_watch ? KXMediaEngine::entry() : nullptr;
+    switch (kind) {
+    case Kind::Microphone:
+        real = picture  ? fromServer(picture->sources, picture->defaultSource)
+               : module ? fromAudio(module->devices(KXMediaEngine::Kind::Microphone))
+                        : real;
+        break;
+    case Kind::Speaker:
+        real = picture  ? fromServer(picture->sinks, picture->defaultSink)
+               : module ? fromAudio(module->devices(KXMediaEngine::Kind::Speaker))
+                        : real;
+        break;
+    case Kind::Camera:
+        if (module) {
             for (const auto& camera : module->devices(KXMediaEngine::Kind::Camera)) {
                 real.append({camera.name, camera.id, 0, camera.positioned, false});
             }
-            break;
+        } else if (engine.state != MediaEngine::State::Loaded) {
+            for (const auto& camera : engine.cameras) {
+                real.append({camera.name, camera.path, 0, false, false});
+            }
         }
+        break;
     }
     if (!real.isEmpty()) {
         return real;

@@ -12,10 +12,10 @@
 
 class KXVideoSink;
 
-// Qt Multimedia and the sound server's client library bring thirteen shared libraries
-// with them (the codecs of the sound server's files among them) that no start needs:
-// as libraries of the program they were mapped and bound before the first window. They
-// live in a module, LorimelMediaEngine, loaded on a thread of its own when media are
+// Qt Multimedia and its back end bring shared libraries with them (the sound server's
+// client and its codecs among them) that no start needs: as libraries of the program
+// they were mapped and bound before the first window. They live in a module,
+// LorimelMediaEngine, loaded on a thread of its own when media are
 // first needed (a call, a sound, a camera's preview, the devices' settings: whatever
 // starts the media engine), beside the back end's own load. The module binds to nothing
 // of the program but Qt; what it makes is driven through the interfaces below, and it
@@ -37,35 +37,6 @@ struct Device {
 class Handle {
 public:
     virtual ~Handle() = default;
-};
-
-// One connection to the running sound server, on a thread of its own; the handler it
-// was made with runs on that thread.
-class SoundServerWatch {
-public:
-    virtual ~SoundServerWatch() = default;
-    // Connects (never starts a server); false when there is none.
-    virtual bool start() = 0;
-    // Stops the thread; no handler runs after.
-    virtual void stop() = 0;
-    virtual bool isRunning() const = 0;
-    // Why the last start could not connect, or null when it was not refused.
-    virtual const char* refusal() const = 0;
-};
-
-struct SoundServerDevice {
-    QString name; // the server's name, stable across plugs (the Qt device identifier)
-    QString description;
-    bool monitor = false; // a source that records a sink
-    bool operator==(const SoundServerDevice&) const = default;
-};
-
-struct SoundServerPicture {
-    QList<SoundServerDevice> sinks;
-    QList<SoundServerDevice> sources;
-    QString defaultSink;
-    QString defaultSource;
-    bool operator==(const SoundServerPicture&) const = default;
 };
 
 // The sounds of one player: one effect per audio type. Lives on the thread it is moved
@@ -132,13 +103,6 @@ struct Entry {
     QList<Device> (*devices)(Kind kind);
     // Qt's lists' news of a kind that may have changed.
     std::unique_ptr<Handle> (*watchDevices)(std::function<void(Kind)> changed);
-    // The server's devices and defaults: a fresh picture after every device or default
-    // that comes, goes or changes (on the server's thread).
-    std::unique_ptr<SoundServerWatch> (*watchSoundServer)(std::function<void(const SoundServerPicture&)> picture);
-    // The volume of the server's default output: level 0 to 1 (1 at the server's normal
-    // volume and capped there), muted, the sink's name (on the server's thread).
-    std::unique_ptr<SoundServerWatch> (*watchMixer)(
-        std::function<void(double level, bool muted, const QString& sink)> changed);
     Sounds* (*makeSounds)(Sounds::Told told);
     // The camera of that identifier at the largest size within the bounds that reaches
     // the rate; its pictures go to both sinks.

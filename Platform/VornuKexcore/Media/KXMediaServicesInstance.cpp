@@ -20,6 +20,12 @@ std::shared_ptr<KXMediaServicesInstance> KXMediaServicesInstance::sharedInstance
 
 QString KXMediaServicesInstance::versionString() { return QStringLiteral("1.0.0 (simulated media)"); }
 
+void KXMediaServicesInstance::readDeviceLists(std::function<void()> ready) {
+    KXMediaDeviceCatalog::readLists(std::move(ready));
+}
+
+bool KXMediaServicesInstance::areDeviceListsRead() { return KXMediaDeviceCatalog::areListsRead(); }
+
 void KXMediaServicesInstance::startMediaEngine(std::function<void()> ready) {
     KXMediaDeviceCatalog::startEngine(std::move(ready));
 }

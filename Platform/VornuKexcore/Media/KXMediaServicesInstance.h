@@ -18,10 +18,15 @@ public:
     static std::shared_ptr<KXMediaServicesInstance> sharedInstance();
     static QString versionString();
 
-    // The media engine (the machine's devices, sounds, cameras) is started the first
-    // time media are needed, without holding the main thread; until then the device
-    // lists are empty. `ready` runs on the main thread once it has started and the
-    // device lists hold the machine's devices (at once when they already do).
+    // The device lists are read the first time they are needed, without the media engine
+    // and without holding the main thread; until then they are empty. `ready` runs on the
+    // main thread once they hold the machine's devices (at once when they already do).
+    static void readDeviceLists(std::function<void()> ready = {});
+    static bool areDeviceListsRead();
+    // The media engine (sounds, cameras, the microphone's level, recordings) is started
+    // the first time media are needed, without holding the main thread. `ready` runs on
+    // the main thread once it has started and the device lists hold the machine's
+    // devices (at once when both are so).
     static void startMediaEngine(std::function<void()> ready = {});
     static bool isMediaEngineStarted();
 

@@ -95,7 +95,14 @@ void KXVideoCapturerOSX::openVideoCaptureDevice(const std::shared_ptr<KXVideoCap
         error = Error(KXVideoCaptureErrorDomain, FormatNotFound);
     }
     if (!error && !device->isSimulated()) {
-        openCamera(device, format ? format : std::make_shared<KXVideoCaptureFormat>(), std::move(completion));
+        // A real camera is opened by the media engine, which starts for the first one.
+        KXMediaDeviceCatalog::startEngine([weak = weak_from_this(), device,
+                                           format = format ? format : std::make_shared<KXVideoCaptureFormat>(),
+                                           completion = std::move(completion)] {
+            if (auto self = weak.lock()) {
+                self->openCamera(device, format, completion);
+            }
+        });
         return;
     }
     if (!error) {

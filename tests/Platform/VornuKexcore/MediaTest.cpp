@@ -1,6 +1,7 @@
 #include "TelephonyFixture.h"
 
 #include "Platform/Simulation/Telephony/SimulatedMediaDevices.h"
+#include "Platform/VornuKexcore/Internal/KXVideoDeviceNodes.h"
 #include "Platform/VornuKexcore/Calls/KXVideoChannel.h"
 #include "Platform/VornuKexcore/Media/KXAudioInterface.h"
 #include "Platform/VornuKexcore/Media/KXMediaServicesInstance.h"
@@ -18,6 +19,8 @@
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QImage>
 #include <QSet>
 #include <QThread>
@@ -77,6 +80,33 @@ TEST(SyntheticVideoTest, APictureIsAMovingPersonOfTheirOwnLookNotAFlatCard) {
     EXPECT_GT(colours.size(), 100);
     EXPECT_TRUE(KXSyntheticVideo::frame(QStringLiteral("Avery Quinn"), 1, size).isValid());
     EXPECT_FALSE(KXSyntheticVideo::frame(QStringLiteral("Avery Quinn"), 1, QSize()).isValid());
+}
+
+// Without a sound server, the lists wait for the media engine only where the kernel
+// names a sound card: its list of cards decides.
+TEST(VideoDeviceNodesTest, OnlyACardLineOfTheKernelsListCountsAsASoundCard) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::pair<QByteArray, bool> cases[] = {
+        {"--- no soundcards ---\n", false},
+        {"", false},
+        {" 0 [PCH            ]: HDA-Intel - HDA Intel PCH\n                      HDA Intel PCH at 0xf7f10000 irq 32\n",
+         true},
+        {" 0 [NVidia         ]: HDA-Intel - HDA NVidia\n 1 [Headset        ]: USB-Audio - USB Headset\n", true},
+    };
+    for (const auto& [text, card] : cases) {
+        const QString path = folder.filePath(QStringLiteral("cards"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+        file.close();
+        EXPECT_EQ(KXVideoDeviceNodes::hasSoundCards(path), card) << text.toStdString();
+    }
+    EXPECT_FALSE(KXVideoDeviceNodes::hasSoundCards(folder.filePath(QStringLiteral("absent"))));
+    // Nodes that are no video device (a file of that name, another name) list no camera.
+    QFile(folder.filePath(QStringLiteral("video0"))).open(QIODevice::WriteOnly);
+    QFile(folder.filePath(QStringLiteral("videox"))).open(QIODevice::WriteOnly);
+    EXPECT_TRUE(KXVideoDeviceNodes::cameras(folder.path()).isEmpty());
 }
 
 TEST_F(MediaTest, DeviceListsKeepTheirObjectsAndTellObserversOfPlugging) {

@@ -292,13 +292,19 @@ QStringList mappedLibraries(const std::function<bool(const QString& path, const 
     return found;
 }
 
-// The media libraries that a launch maps once the media engine has started.
-// Qt Multimedia, the sound server's client with its codecs, the media engine's module,
-// and the back end (GStreamer and Qt's multimedia plugins).
-QStringList mappedMediaLibraries() {
-    return mappedLibraries([](const QString& path, const QString& name) {
-        for (const char* prefix : {"libgst", "libQt6Multimedia", "libpulse", "libsndfile", "LorimelMediaEngine"}) {
+// The media libraries that a launch maps once the media engine has started: Qt
+// Multimedia, the media engine's module and the back end (GStreamer and Qt's multimedia
+// plugins); with soundServer, the sound server's client with its codecs and its module,
+// which the device lists need.
+QStringList mappedMediaLibraries(bool soundServer = true) {
+    return mappedLibraries([soundServer](const QString& path, const QString& name) {
+        for (const char* prefix : {"libgst", "libQt6Multimedia", "LorimelMediaEngine"}) {
             if (name.startsWith(QLatin1String(prefix))) {
+                return true;
+            }
+        }
+        for (const char* prefix : {"libpulse", "libsndfile", "LorimelSoundServer"}) {
+            if (soundServer && name.startsWith(QLatin1String(prefix))) {
                 return true;
             }
         }
@@ -321,7 +327,8 @@ bool isLoadedOnFirstUse(const QString& name) {
 }
 
 // Run in a process of its own (nothing of an earlier test loaded): the launch up to its
-// first window, then until the devices are read.
+// first window, then until the devices are read and the empty device choices filled
+// from them.
 void launchAndWatchTheMedia() {
     QStringList atFirstWindow = {QStringLiteral("(no first window)")};
     const int observer = KXULoggerFactory::addObserver([&](KXULogLevel, const QString& line) {
@@ -333,24 +340,46 @@ void launchAndWatchTheMedia() {
     KXULoggerFactory::removeObserver(observer);
     auto devices = VQX3Container::defaultContainer()->component<VQX3Devices>();
     const bool read = devices && TestSupport::runUntil([&] { return devices->hasReadMediaDevices(); }, 30000);
-    std::fprintf(stderr, "at the first window: [%s]; devices read: %d; after: %d libraries\n",
-                 qPrintable(atFirstWindow.join(QLatin1Char(' '))), read ? 1 : 0, int(mappedMediaLibraries().size()));
+    TestSupport::processEvents(5);
+    QStringList unfilled;
+    auto factory = VQX3Container::defaultContainer()->component<VQX3ConfigFactory>();
+    auto config = factory ? factory->currentConfig() : nullptr;
+    if (!config || !devices) {
+        unfilled << QStringLiteral("(no preferences)");
+    } else {
+        const std::pair<QString, QString> choices[] = {
+            {config->devices().microphone(), devices->inputDeviceNames().value(0)},
+            {config->devices().speaker(), devices->outputDeviceNames().value(0)},
+            {config->devices().ringingDevice(), devices->ringingDeviceNames().value(0)},
+            {config->devices().camera(), devices->cameraDeviceNames().value(0)},
+        };
+        for (const auto& [chosen, first] : choices) {
+            if (first.isEmpty() || chosen != first) {
+                unfilled << chosen + QLatin1Char('/') + first;
+            }
+        }
+    }
+    std::fprintf(stderr, "at the first window: [%s]; devices read: %d; unfilled: [%s]; engine: [%s]\n",
+                 qPrintable(atFirstWindow.join(QLatin1Char(' '))), read ? 1 : 0,
+                 qPrintable(unfilled.join(QLatin1Char(' '))),
+                 qPrintable(mappedMediaLibraries(false).join(QLatin1Char(' '))));
     std::fflush(stderr);
-    std::_Exit(atFirstWindow.isEmpty() && read ? 0 : 1);
+    std::_Exit(atFirstWindow.isEmpty() && read && unfilled.isEmpty() ? 0 : 1);
 }
 
 } // namespace
 
-TEST(StartupTest, TheFirstWindowShowsBeforeAnyMediaIsLoadedAndTheDevicesAreReadAfterIt) {
+TEST(StartupTest, TheFirstWindowShowsBeforeAnyMediaAndTheLaunchFillsTheDeviceChoicesWithoutTheMediaEngine) {
     if (qEnvironmentVariableIntValue("LORIMEL_SIMULATED_MEDIA_DEVICES") == 1) {
         GTEST_SKIP() << "the simulated devices need no media engine";
     }
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     // Qt Multimedia, the sound server's client, their back end and GStreamer are not
     // mapped when the first window shows; the devices are read later without holding the
-    // event loop.
+    // event loop, and without the media engine, and the empty choices take the first
+    // device of each kind.
     EXPECT_EXIT(launchAndWatchTheMedia(), testing::ExitedWithCode(0),
-                "at the first window: \\[\\]; devices read: 1; after: [1-9]");
+                "at the first window: \\[\\]; devices read: 1; unfilled: \\[\\]; engine: \\[\\]");
 }
 
 namespace {

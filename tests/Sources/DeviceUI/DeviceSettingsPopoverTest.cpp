@@ -1,6 +1,7 @@
 #include "Platform/Desktop/ScreenStateSource.h"
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/Simulation/Telephony/SimulatedMediaDevices.h"
+#include "Platform/VornuKexcore/Media/KXMediaServicesInstance.h"
 #include "Platform/VornuKexcore/Media/KXMicrophoneDevice.h"
 #include "Platform/VornuKexcore/Media/KXSpeakerDevice.h"
 #include "Platform/VornuKexcore/Media/KXVideoCaptureDevice.h"
@@ -382,6 +383,67 @@ TEST_F(DeviceSettingsPopoverTest, AHeadsetAlertGluedToThePopoverKeepsItOpenUntil
     open(VQXLApplicationMode::Full);
     window->applicationDidResignActiveNotification();
     EXPECT_FALSE(window->isVisible());
+}
+
+namespace {
+
+// Run in a process of its own, over the machine's devices (the simulated set only where
+// it has none of a kind): each sign-in rebuilds the Audio/Video menu's device items from
+// the device model, which reads its lists without starting the media engine.
+void signInAndReadTheAudioVideoMenu() {
+    qunsetenv("LORIMEL_SIMULATED_MEDIA_DEVICES");
+    auto devices = std::make_shared<VQX3Devices>();
+    VQX3Container::containerWithAssemblies({std::make_shared<DeviceModelAssembly>(devices)})->makeDefault();
+    devices->setupMediaInterfaces();
+    QMenu menu;
+    auto* controller =
+        new VQX3AudioVideoMainMenuController(&menu, std::make_shared<TestSupport::DefaultContainerCallsSession>(),
+                                             nullptr, VQX3AlertHandler::sharedInstance());
+    using Menu = VQX3AudioVideoMainMenuController;
+    const auto items = [controller](int kind) {
+        QStringList titles;
+        for (auto* action : controller->devicesListMenuItem(kind)->menu()->actions()) {
+            titles << action->text();
+        }
+        return titles;
+    };
+    QStringList faults;
+    for (int signIn = 1; signIn <= 2; ++signIn) {
+        NotificationCenter::defaultCenter().post(QStringLiteral("VQXLClientDidLoginNotification"));
+        if (!TestSupport::runUntil([&] { return devices->hasReadMediaDevices() && !items(Menu::Microphone).isEmpty(); },
+                                   30000)) {
+            faults << QStringLiteral("sign-in %1: the microphones never came").arg(signIn);
+        }
+        const std::pair<int, QStringList> expected[] = {{Menu::Microphone, devices->inputDeviceNames()},
+                                                        {Menu::Speaker, devices->outputDeviceNames()},
+                                                        {Menu::Ringer, devices->outputDeviceNames()},
+                                                        {Menu::Camera, devices->cameraDeviceNames()}};
+        for (const auto& [kind, names] : expected) {
+            if (names.isEmpty() || items(kind) != names) {
+                faults << QStringLiteral("sign-in %1, kind %2: [%3] against the model's [%4]")
+                              .arg(signIn)
+                              .arg(kind)
+                              .arg(items(kind).join(QLatin1Char(',')), names.join(QLatin1Char(',')));
+            }
+        }
+        // The next sign-in builds them again from the model.
+        for (const int kind : {Menu::Microphone, Menu::Speaker, Menu::Ringer, Menu::Camera}) {
+            controller->devicesListMenuItem(kind)->menu()->clear();
+        }
+    }
+    if (KXMediaServicesInstance::isMediaEngineStarted()) {
+        faults << QStringLiteral("the media engine started");
+    }
+    std::fprintf(stderr, "faults: [%s]\n", qPrintable(faults.join(QStringLiteral("; "))));
+    std::fflush(stderr);
+    std::_Exit(faults.isEmpty() ? 0 : 1);
+}
+
+} // namespace
+
+TEST(AudioVideoMenuMediaStart, EachSignInBuildsTheDeviceItemsFromTheModelWithoutTheMediaEngine) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(signInAndReadTheAudioVideoMenu(), testing::ExitedWithCode(0), "faults: \\[\\]");
 }
 
 TEST_F(DeviceSettingsPopoverTest, TheAudioVideoMenuChoosesDevicesAndFollowsChoicesMadeElsewhere) {

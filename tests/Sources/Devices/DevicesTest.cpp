@@ -10,6 +10,7 @@
 #include "Platform/VornuKexcore/Media/KXVideoCapturerOSX.h"
 #include "Platform/VornuKexcore/Media/KXMediaEngine.h"
 #include "Platform/VornuKexcore/Media/KXMediaServicesInstance.h"
+#include "Platform/VornuKexcore/Media/KXSoundServer.h"
 #include "Sources/Devices/VQX3QtSoundPlayer.h"
 #include "Sources/Core/VQX3AlertService.h"
 #include "Sources/Core/VQX3CallNotifications.h"
@@ -235,11 +236,51 @@ void readTheDevicesWithoutTheMediaModule() {
     std::_Exit(faults.isEmpty() ? 0 : 1);
 }
 
+// Run in a process of its own: without the sound server's module the lists cannot ask
+// the server, so they are the media engine's, read once it has started.
+void readTheDevicesWithoutTheSoundServersModule() {
+    qunsetenv("LORIMEL_SIMULATED_MEDIA_DEVICES");
+    KXSoundServer::searchIn({QStringLiteral("/nonexistent/LorimelSoundServer.so")});
+    VQX3Container::containerWithAssemblies({std::make_shared<ClientAssembly>()})->makeDefault();
+    QStringList logged;
+    const int observer = KXULoggerFactory::addObserver([&](KXULogLevel, const QString& line) {
+        if (line.contains(QLatin1String("sound server's module"))) {
+            logged << line;
+        }
+    });
+    VQX3Devices devices;
+    devices.setupMediaInterfaces();
+    bool answered = false;
+    devices.readMediaDevices([&] { answered = true; });
+    QStringList faults;
+    if (!TestSupport::runUntil([&] { return answered; }, 60000)) {
+        faults << QStringLiteral("the devices were never read");
+    }
+    KXULoggerFactory::removeObserver(observer);
+    if (!KXMediaServicesInstance::isMediaEngineStarted()) {
+        faults << QStringLiteral("the lists were read without the server and without the media engine");
+    }
+    if (devices.inputDeviceNames().isEmpty() || devices.outputDeviceNames().isEmpty()) {
+        faults << QStringLiteral("no microphone or speaker is listed");
+    }
+    if (logged.size() != 1 || !logged.first().contains(QLatin1String("/nonexistent/LorimelSoundServer.so"))) {
+        faults << QStringLiteral("the log says: ") + logged.join(QLatin1String(" | "));
+    }
+    std::fprintf(stderr, "faults: [%s]\n", qPrintable(faults.join(QStringLiteral("; "))));
+    std::fflush(stderr);
+    std::_Exit(faults.isEmpty() ? 0 : 1);
+}
+
 } // namespace
 
 TEST(DeviceModelMediaStart, TheMachinesDevicesAreReadWhenFirstAskedForAndNoneCountsAsPluggedIn) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(attachThenReadTheMachinesDevices(), testing::ExitedWithCode(0), "faults: \\[\\]");
+}
+
+TEST(DeviceModelMediaStart, WithoutTheSoundServersModuleTheListsAreTheMediaEnginesAndTheLogSaysWhy) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(readTheDevicesWithoutTheSoundServersModule(), testing::ExitedWithCode(0), "faults: \\[\\]");
 }
 
 TEST(DeviceModelMediaStart, WithoutTheMediaModuleTheSimulatedDevicesAreListedAndTheLogSaysWhy) {

@@ -1,5 +1,6 @@
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Platform/VornuKexcore/Media/KXAudioLevelMeter.h"
+#include "Platform/VornuKexcore/Media/KXMediaServicesInstance.h"
 #include "Platform/VornuKexcore/Media/KXSpeakerDevice.h"
 #include "Sources/Core/Container/VQX3Assembly.h"
 #include "Sources/Core/Container/VQX3Container.h"
@@ -95,9 +96,9 @@ private:
     QProcess m_server;
 };
 
-// Run in a process of its own, so that the media engine starts against the test's own
-// sound server: the model follows the server's default, its devices coming and going,
-// and the ring plays as a phone stream.
+// Run in a process of its own, against the test's own sound server: the model follows
+// the server's default and its devices coming and going before the media engine has
+// started, and the ring (which starts it) plays as a phone stream.
 void followTheSoundServer() {
     SoundServer server;
     if (!server.start()) {
@@ -170,6 +171,10 @@ void followTheSoundServer() {
     expect(TestSupport::runUntil([&] { return speakerId(devices) == "headset" && ringingId(devices) == "headset"; },
                                  10000),
            "the chosen device was not taken back when it returned");
+
+    // The lists and their news came from the server alone: nothing asked for media yet.
+    expect(!KXMediaServicesInstance::isMediaEngineStarted(),
+           "reading and following the lists started the media engine");
 
     // The ring plays on the ringing device as a phone stream of the program. It is
     // started while the server is stopped and cannot answer: the main thread goes on

@@ -1,7 +1,6 @@
-// The media engine's module: everything of the program that runs Qt Multimedia or the
-// sound server's client library. It binds to nothing of the program but Qt.
+// The media engine's module: everything of the program that runs Qt Multimedia. It binds to nothing of the program but
+// Qt.
 #include "KXQtVideoFrames.h"
-#include "KXSoundServerWatches.h"
 
 #include "Platform/VornuKexcore/Media/KXMediaEngine.h"
 #include "Platform/VornuKexcore/Media/KXVideoSink.h"
@@ -547,16 +546,7 @@ std::unique_ptr<Player> play(const QUrl& url, std::function<void(bool ended)> mo
 } // namespace
 
 extern "C" __attribute__((visibility("default"))) const Entry* lorimelMediaEngine() {
-    static const Entry entry{&probe,
-                             &devices,
-                             &watchDevices,
-                             &KXSoundServerWatches::devices,
-                             &KXSoundServerWatches::mixer,
-                             &makeSounds,
-                             &openCamera,
-                             &readMicrophone,
-                             &record,
-                             &preview,
-                             &play};
+    static const Entry entry{&probe,          &devices, &watchDevices, &makeSounds, &openCamera,
+                             &readMicrophone, &record,  &preview,      &play};
     return &entry;
 }

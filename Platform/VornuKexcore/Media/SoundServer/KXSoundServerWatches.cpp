@@ -7,15 +7,16 @@
 namespace KXSoundServerWatches {
 namespace {
 
-using Picture = KXMediaEngine::SoundServerPicture;
+using Picture = KXSoundServer::Picture;
 
 // A watch over one connection; the work its events ask for is the subclass's.
-class Watch : public KXMediaEngine::SoundServerWatch {
+class Watch : public KXSoundServer::Watch {
 public:
-    explicit Watch(pa_subscription_mask_t mask)
+    explicit Watch(pa_subscription_mask_t mask, std::function<void()> failed = {})
         : m_connection(
               mask, [this](pa_context* context) { ready(context); },
-              [this](pa_context* context, pa_subscription_event_type_t type) { event(context, type); }) {}
+              [this](pa_context* context, pa_subscription_event_type_t type) { event(context, type); },
+              std::move(failed)) {}
 
     bool start() override { return m_connection.start(); }
     void stop() override { m_connection.stop(); }
@@ -33,9 +34,10 @@ protected:
 
 class DevicesWatch final : public Watch {
 public:
-    explicit DevicesWatch(std::function<void(const Picture&)> picture)
+    DevicesWatch(std::function<void(const Picture&)> picture, std::function<void()> failed)
         : Watch(pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SOURCE |
-                                       PA_SUBSCRIPTION_MASK_SERVER)),
+                                       PA_SUBSCRIPTION_MASK_SERVER),
+                std::move(failed)),
           m_picture(std::move(picture)) {}
     ~DevicesWatch() override { stop(); }
 
@@ -169,11 +171,12 @@ private:
 
 } // namespace
 
-std::unique_ptr<KXMediaEngine::SoundServerWatch> devices(std::function<void(const Picture&)> picture) {
-    return std::make_unique<DevicesWatch>(std::move(picture));
+std::unique_ptr<KXSoundServer::Watch> devices(std::function<void(const Picture&)> picture,
+                                              std::function<void()> failed) {
+    return std::make_unique<DevicesWatch>(std::move(picture), std::move(failed));
 }
 
-std::unique_ptr<KXMediaEngine::SoundServerWatch>
+std::unique_ptr<KXSoundServer::Watch>
 mixer(std::function<void(double level, bool muted, const QString& sink)> changed) {
     return std::make_unique<MixerWatch>(std::move(changed));
 }

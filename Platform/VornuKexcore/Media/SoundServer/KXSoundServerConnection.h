@@ -7,15 +7,17 @@
 // One connection to a running sound server (PulseAudio, or PipeWire's pulse server) on
 // a thread of its own: a threaded main loop and a context that names the program. It
 // never starts a server. Once the server is ready the connection subscribes to the
-// given events and calls the ready handler; both handlers run on the connection's
-// thread, where the context may be used freely. Internal to the SDK stand-in and the
-// monitors of the sound server above it.
+// given events and calls the ready handler; when the connection cannot be made or is
+// lost, the failed handler. Every handler runs on the connection's thread, where the
+// context may be used freely. Internal to the sound server's module.
 class KXSoundServerConnection {
 public:
     using ReadyHandler = std::function<void(pa_context*)>;
     using EventHandler = std::function<void(pa_context*, pa_subscription_event_type_t)>;
+    using FailedHandler = std::function<void()>;
 
-    KXSoundServerConnection(pa_subscription_mask_t mask, ReadyHandler ready, EventHandler event);
+    KXSoundServerConnection(pa_subscription_mask_t mask, ReadyHandler ready, EventHandler event,
+                            FailedHandler failed = {});
     ~KXSoundServerConnection();
     KXSoundServerConnection(const KXSoundServerConnection&) = delete;
     KXSoundServerConnection& operator=(const KXSoundServerConnection&) = delete;
@@ -37,6 +39,7 @@ private:
     pa_subscription_mask_t mask_;
     ReadyHandler ready_;
     EventHandler event_;
+    FailedHandler failed_;
     pa_threaded_mainloop* loop_ = nullptr;
     pa_context* context_ = nullptr;
     const char* refusal_ = nullptr;

@@ -2,8 +2,9 @@
 
 #include <utility>
 
-KXSoundServerConnection::KXSoundServerConnection(pa_subscription_mask_t mask, ReadyHandler ready, EventHandler event)
-    : mask_(mask), ready_(std::move(ready)), event_(std::move(event)) {}
+KXSoundServerConnection::KXSoundServerConnection(pa_subscription_mask_t mask, ReadyHandler ready, EventHandler event,
+                                                 FailedHandler failed)
+    : mask_(mask), ready_(std::move(ready)), event_(std::move(event)), failed_(std::move(failed)) {}
 
 KXSoundServerConnection::~KXSoundServerConnection() { stop(); }
 
@@ -70,6 +71,11 @@ void KXSoundServerConnection::state(pa_context* context, void* userdata) {
         }
         break;
     case PA_CONTEXT_FAILED:
+        if (self->failed_) {
+            self->failed_();
+        }
+        pa_threaded_mainloop_signal(self->loop_, 0);
+        break;
     case PA_CONTEXT_TERMINATED:
         pa_threaded_mainloop_signal(self->loop_, 0);
         break;
