@@ -189,9 +189,8 @@ void VQX3CallStackActiveItemView::mousePressEvent(QMouseEvent* event) {
 
 VQX3CallStackActiveItemViewController::VQX3CallStackActiveItemViewController(
     std::shared_ptr<VQX3MainWindowSession> session, std::shared_ptr<VQX3CallMenusSession> menus, qint64 callId)
-    : VQX3CallStackItemViewController(std::move(session), std::move(menus), callId) {
+    : VQX3CallStackItemViewController(std::move(session), std::move(menus), OwnObservers{}, callId) {
     // The active row follows its own list of notifications, not the plain row's.
-    m_tokens.clear();
     observeActiveRowNotifications();
     m_tooltipHandler = VQX3TooltipPresenter::make();
 }

@@ -178,6 +178,13 @@ VQX3CallStackItemViewController::VQX3CallStackItemViewController(std::shared_ptr
 
 VQX3CallStackItemViewController::VQX3CallStackItemViewController(std::shared_ptr<VQX3MainWindowSession> session,
                                                                  std::shared_ptr<VQX3CallMenusSession> menus,
+                                                                 OwnObservers, qint64 callId)
+    : m_session(std::move(session)), m_menus(std::move(menus)), m_callId(callId) {
+    Q_ASSERT(m_session && m_menus);
+}
+
+VQX3CallStackItemViewController::VQX3CallStackItemViewController(std::shared_ptr<VQX3MainWindowSession> session,
+                                                                 std::shared_ptr<VQX3CallMenusSession> menus,
                                                                  Preparative, qint64 preparativeCallId)
     : m_session(std::move(session)), m_menus(std::move(menus)), m_preparativeCallId(preparativeCallId) {
     Q_ASSERT(m_session && m_menus);

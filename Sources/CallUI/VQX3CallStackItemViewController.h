@@ -144,6 +144,11 @@ public:
     bool performCallDropOperation(const VQX3CallStackDraggingInfo& info, QWidget* window) override;
 
 protected:
+    // A row of a subclass that follows notifications of its own: none of the plain
+    // row's are registered.
+    struct OwnObservers {};
+    VQX3CallStackItemViewController(std::shared_ptr<VQX3MainWindowSession> session,
+                                    std::shared_ptr<VQX3CallMenusSession> menus, OwnObservers, qint64 callId);
     virtual QWidget* loadView();
     std::shared_ptr<VQX3CallSessionManager> callSessionManager() const;
     // Whether the user answers calls on another phone now.

@@ -2,15 +2,67 @@
 
 #include "VQX3TooltipPresenter.h"
 
-#include <QTimer>
+#include <QCoreApplication>
+#include <QPointer>
 
 #include <optional>
 
-QPoint VQX3HoverPointer::globalPosition() {
+namespace {
+
+// The pointer's last reading, until the pointer may have moved. A move of the pointer
+// over any of the program's windows (or while it holds a button down, or drags) comes
+// as an event; one that leaves the windows comes as a leave, after which no hover
+// control asks (its window is not under the pointer). So a reading stands until the
+// next such event.
+std::optional<QPoint>& heldReading() {
     static std::optional<QPoint> held;
+    return held;
+}
+
+class PointerEventWatcher : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::NonClientAreaMouseMove:
+        case QEvent::Enter:
+        case QEvent::Leave:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::DragLeave:
+        case QEvent::Drop:
+        case QEvent::TabletMove:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+            heldReading().reset();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+QPoint VQX3HoverPointer::globalPosition() {
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application) {
+        return QCursor::pos();
+    }
+    static QPointer<PointerEventWatcher> watcher;
+    auto& held = heldReading();
+    if (!watcher) {
+        watcher = new PointerEventWatcher(application);
+        application->installEventFilter(watcher);
+        held.reset();
+    }
     if (!held) {
         held = QCursor::pos();
-        QTimer::singleShot(0, [] { held.reset(); });
     }
     return *held;
 }

@@ -13,8 +13,9 @@ class VQX3TooltipPresenter;
 
 namespace VQX3HoverPointer {
 // Where the pointer is, in global coordinates. Asking the window system is a round trip
-// to it: one reading serves every hover control that a layout pass moves or resizes,
-// and the next pass of the event loop reads again.
+// to it: one reading serves every hover control that moves or changes size under the
+// pointer (a layout pass, every frame of an animation) until the pointer moves, enters
+// or leaves one of the program's windows, or a button or a drag moves it.
 QPoint globalPosition();
 } // namespace VQX3HoverPointer
 

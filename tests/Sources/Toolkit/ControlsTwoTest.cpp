@@ -453,7 +453,7 @@ TEST_F(ControlsFixture, HoverViewActionsRefreshAndReparent) {
     delete view;
 }
 
-TEST_F(ControlsFixture, HoverRefreshReadsWhereThePointerIsOncePerPassOfTheEventLoop) {
+TEST_F(ControlsFixture, HoverRefreshReadsWhereThePointerIsAgainOnceThePointerMoved) {
     auto* view = new VQX3HoverView(&window);
     view->setGeometry(0, 0, 50, 50);
     window.show();
@@ -464,7 +464,8 @@ TEST_F(ControlsFixture, HoverRefreshReadsWhereThePointerIsOncePerPassOfTheEventL
     QTest::qWait(1);
     view->updateTrackingAreas();
     EXPECT_TRUE(view->hover());
-    // Within one pass the reading stands; the next pass sees where the pointer went.
+    // The reading stands until the program hears of the pointer's move (its event comes
+    // on the next pass); then the refresh sees where the pointer went.
     QCursor::setPos(outside);
     view->updateTrackingAreas();
     EXPECT_TRUE(view->hover());
