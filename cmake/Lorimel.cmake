@@ -8,16 +8,18 @@ set(LORIMEL_WARNINGS -Wall -Wextra -Wno-missing-field-initializers)
 # (-DLORIMEL_UNITY=OFF, or LORIMEL_UNITY=0 scripts/build) to check that every file
 # includes what it uses.
 option(LORIMEL_UNITY "Build each library from a few joined translation units" ON)
-# 32 rather than 16: a unit's time is half the code generation of the inline functions
-# and templates it instantiates, which a bigger unit shares among more sources (a cold
-# build takes about a tenth less CPU). A folder configured with the old default of 16
-# moves to the new one; a size asked for (-DLORIMEL_UNITY_BATCH=8 to edit one file at a
-# time more quickly) stays.
-if(LORIMEL_UNITY_BATCH STREQUAL "16" AND NOT LORIMEL_UNITY_BATCH_DEFAULT)
-  set(LORIMEL_UNITY_BATCH 32 CACHE STRING "Sources joined into one unity translation unit" FORCE)
+# 64 rather than 16 or 32: a unit's time is half the code generation of the inline
+# functions and templates it instantiates, which a bigger unit shares among more sources,
+# and the other compiler's syntax check (scripts/clang-check) reads the same units. With
+# 32 most libraries of 33 to 64 sources were a full unit and a small one. A folder
+# configured with an old default (16, 32) moves to the new one; a size asked for
+# (-DLORIMEL_UNITY_BATCH=8 to edit one file at a time more quickly) stays.
+if((LORIMEL_UNITY_BATCH STREQUAL "16" AND NOT LORIMEL_UNITY_BATCH_DEFAULT)
+   OR (LORIMEL_UNITY_BATCH STREQUAL "32" AND LORIMEL_UNITY_BATCH_DEFAULT STREQUAL "32"))
+  set(LORIMEL_UNITY_BATCH 64 CACHE STRING "Sources joined into one unity translation unit" FORCE)
 endif()
-set(LORIMEL_UNITY_BATCH 32 CACHE STRING "Sources joined into one unity translation unit")
-set(LORIMEL_UNITY_BATCH_DEFAULT 32 CACHE INTERNAL "")
+set(LORIMEL_UNITY_BATCH 64 CACHE STRING "Sources joined into one unity translation unit")
+set(LORIMEL_UNITY_BATCH_DEFAULT 64 CACHE INTERNAL "")
 
 # The joined units are written here rather than by CMake's UNITY_BUILD, which includes
 # each source by its absolute path: a unit's text would then differ between two clones
@@ -187,6 +189,10 @@ function(lorimel_write_unity_units)
     set(text "")
     set(in_unit 0)
     list(LENGTH files count)
+    # As few units as the batch size allows, of even sizes: 70 sources are two units of
+    # 35, not one of 64 and one of 6 that parses the same headers for little.
+    math(EXPR unit_count "(${count} + ${batch} - 1) / ${batch}")
+    math(EXPR batch "(${count} + ${unit_count} - 1) / ${unit_count}")
     foreach(file IN LISTS files)
       if(in_unit EQUAL 0)
         list(LENGTH units index)

@@ -42,7 +42,7 @@ constexpr QStringView kDisabledReasons[] = {
 constexpr QStringView kOverloadVideoStatuses[] = {u"Normal", u"ResolutionReduced", u"DeactivationRequested"};
 constexpr QStringView kDataSetChangeTypes[] = {u"Added", u"Deleted", u"Updated"};
 // The SDK has no reason 12. "InsufficientPermissio" is spelled as log readers know it.
-constexpr QStringView kCapabilityDenialReasons[] = {
+constexpr QStringView kCapabilityDenialReasonNames[] = {
     u"NotDenied",
     u"InsufficientPermissio",
     u"NotSignedIn",
@@ -122,8 +122,8 @@ constexpr QStringView kVideoLayouts[] = {
 };
 static_assert(std::size(kVideoLayouts) == 37);
 
-constexpr QStringView kCertificateErrorSources[] = {u"SIP", u"QVJ", u"WUVO", u"Portal",     u"EWS",
-                                                    u"QIB", u"SBC", u"QDZ",  u"AutoConfig", u"Cloud"};
+constexpr QStringView kCertificateErrorSourceNames[] = {u"SIP", u"QVJ", u"WUVO", u"Portal",     u"EWS",
+                                                        u"QIB", u"SBC", u"QDZ",  u"AutoConfig", u"Cloud"};
 constexpr QStringView kCertificateErrorTypes[] = {u"Expired", u"Missing", u"Revoked", u"Problem"};
 constexpr QStringView kCallFeatureMenuItemTypes[] = {
     u"PlaceholderItem",
@@ -167,7 +167,7 @@ QString VQX3ValueToString::stringWithKXOverloadVideoStatus(int status) {
 }
 QString VQX3ValueToString::stringWithKXDataSetChangeType(int type) { return nameAt(kDataSetChangeTypes, type); }
 QString VQX3ValueToString::stringWithKXCapabilityDenialReason(int reason) {
-    return nameAt(kCapabilityDenialReasons, reason);
+    return nameAt(kCapabilityDenialReasonNames, reason);
 }
 QString VQX3ValueToString::stringWithKXDTMFTone(int tone) { return nameAt(kDTMFTones, tone); }
 QString VQX3ValueToString::stringWithKXTransferStatus(int status) { return nameAt(kTransferStatuses, status); }
@@ -190,7 +190,7 @@ QString VQX3ValueToString::stringWithKXContactSearchLocation(int location) {
 QString VQX3ValueToString::stringWithKXVideoLayout(int layout) { return nameAt(kVideoLayouts, layout); }
 
 QString VQX3ValueToString::stringWithCertificateErrorSource(VQX3CertificateErrorSource source) {
-    return nameAt(kCertificateErrorSources, static_cast<int>(source));
+    return nameAt(kCertificateErrorSourceNames, static_cast<int>(source));
 }
 QString VQX3ValueToString::stringWithVQX3CertificateErrorType(VQX3CertificateErrorType type) {
     return nameAt(kCertificateErrorTypes, static_cast<int>(type));

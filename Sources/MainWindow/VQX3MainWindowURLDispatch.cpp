@@ -24,7 +24,7 @@
 #include "Sources/Notifications/VQX3AlertHandler.h"
 
 namespace {
-qint64 callIdOf(const Notification& notification) { return notification.object.toLongLong(); }
+qint64 notifiedCallId(const Notification& notification) { return notification.object.toLongLong(); }
 } // namespace
 
 VQX3MainWindowURLDispatch::VQX3MainWindowURLDispatch(Host& host, std::shared_ptr<VQX3MainWindowSession> session)
@@ -55,7 +55,8 @@ void VQX3MainWindowURLDispatch::subscribeToLinkedCallNotifications() {
 
 void VQX3MainWindowURLDispatch::linkedCallDidBeginAlerting(const Notification& notification) {
     // Only the call that the link started opens its callback URL.
-    if (!m_urlToOpenIfDialSucceeds.isEmpty() && m_callbackCallId != 0 && callIdOf(notification) == m_callbackCallId) {
+    if (!m_urlToOpenIfDialSucceeds.isEmpty() && m_callbackCallId != 0 &&
+        notifiedCallId(notification) == m_callbackCallId) {
         const QUrl url = m_urlToOpenIfDialSucceeds;
         clearCallbackURL();
         openCallBackURLIfNeeded(url);
@@ -63,7 +64,7 @@ void VQX3MainWindowURLDispatch::linkedCallDidBeginAlerting(const Notification& n
 }
 
 void VQX3MainWindowURLDispatch::linkedCallDidFail(const Notification& notification) {
-    m_lastFailedCallId = callIdOf(notification);
+    m_lastFailedCallId = notifiedCallId(notification);
 }
 
 void VQX3MainWindowURLDispatch::linkedCallDidFailWithReason(const Notification& notification) {
@@ -75,7 +76,7 @@ void VQX3MainWindowURLDispatch::linkedCallDidFailWithReason(const Notification& 
 }
 
 void VQX3MainWindowURLDispatch::linkedCallDidEnd(const Notification& notification) {
-    if (m_callbackCallId != 0 && callIdOf(notification) == m_callbackCallId) {
+    if (m_callbackCallId != 0 && notifiedCallId(notification) == m_callbackCallId) {
         clearCallbackURL();
     }
 }

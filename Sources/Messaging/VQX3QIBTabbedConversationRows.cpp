@@ -26,7 +26,7 @@ void logRowCall(const char* method) {
                    QString::fromLatin1(method));
 }
 
-void drawRound(QPainter* painter, const QImage& image, const QRect& target) {
+void drawCenteredRound(QPainter* painter, const QImage& image, const QRect& target) {
     if (image.isNull() || target.isEmpty()) {
         return;
     }
@@ -195,9 +195,9 @@ void VQX3QIBTabbedConversationRowDelegate::paint(QPainter* painter, const QStyle
     const QImage avatar = tab->isMultiParty()
                               ? VQX3MessagingConversationPresentation::defaultMultipartyConversationAvatar()
                               : (participant ? participant->avatarImage() : QImage());
-    drawRound(painter, avatar, parts.avatar);
+    drawCenteredRound(painter, avatar, parts.avatar);
     if (!tab->presenceHidden()) {
-        drawRound(painter, participant->contactPresenceImage(), parts.presence);
+        drawCenteredRound(painter, participant->contactPresenceImage(), parts.presence);
     }
     if (!typeImage.isNull()) {
         painter->drawImage(parts.typeBadge,

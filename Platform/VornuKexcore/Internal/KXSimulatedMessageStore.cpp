@@ -4,7 +4,7 @@
 #include "Platform/Simulation/SimulatedDeployment.h"
 
 namespace {
-SimulatedMessagingServer& server() { return SimulatedDeployment::shared().store<SimulatedMessagingServer>(); }
+SimulatedMessagingServer& messagingServer() { return SimulatedDeployment::shared().store<SimulatedMessagingServer>(); }
 
 KXStoredMessage stored(const SimulatedMessage& message) {
     KXStoredMessage result;
@@ -44,74 +44,74 @@ KXStoredConversation stored(const SimulatedConversation& conversation) {
 
 int KXSimulatedMessageStore::createConversation(const QString& creator, const QStringList& others,
                                                 const QString& subject, int providerType, QString* conversationId) {
-    return server().createConversation(creator, others, subject, providerType, conversationId);
+    return messagingServer().createConversation(creator, others, subject, providerType, conversationId);
 }
 
 int KXSimulatedMessageStore::postMessage(const QString& conversationId, const QString& from, const QString& body,
                                          const QStringList& attachmentNames, QString* messageId) {
-    return server().postMessage(conversationId, from, body, attachmentNames, messageId);
+    return messagingServer().postMessage(conversationId, from, body, attachmentNames, messageId);
 }
 
 int KXSimulatedMessageStore::leaveConversation(const QString& conversationId, const QString& user) {
-    return server().leaveConversation(conversationId, user);
+    return messagingServer().leaveConversation(conversationId, user);
 }
 
 int KXSimulatedMessageStore::markRead(const QString& user, const QStringList& messageIds) {
-    return server().markRead(user, messageIds);
+    return messagingServer().markRead(user, messageIds);
 }
 
 int KXSimulatedMessageStore::markAllRead(const QString& conversationId, const QString& user) {
-    return server().markAllRead(conversationId, user);
+    return messagingServer().markAllRead(conversationId, user);
 }
 
 int KXSimulatedMessageStore::changeSubject(const QString& conversationId, const QString& user, const QString& subject) {
-    return server().changeSubject(conversationId, user, subject);
+    return messagingServer().changeSubject(conversationId, user, subject);
 }
 
 int KXSimulatedMessageStore::addParticipants(const QString& conversationId, const QString& user,
                                              const QStringList& addresses, QStringList* added) {
-    return server().addParticipants(conversationId, user, addresses, added);
+    return messagingServer().addParticipants(conversationId, user, addresses, added);
 }
 
 int KXSimulatedMessageStore::updateLastAccess(const QString& conversationId, const QString& user) {
-    return server().updateLastAccess(conversationId, user);
+    return messagingServer().updateLastAccess(conversationId, user);
 }
 
 void KXSimulatedMessageStore::setComposing(const QString& conversationId, const QString& user, bool composing) {
-    server().setComposing(conversationId, user, composing);
+    messagingServer().setComposing(conversationId, user, composing);
 }
 
 QStringList KXSimulatedMessageStore::composingParticipants(const QString& conversationId) const {
-    return server().composingParticipants(conversationId);
+    return messagingServer().composingParticipants(conversationId);
 }
 
 QList<KXStoredConversation> KXSimulatedMessageStore::conversationsOf(const QString& user) const {
     QList<KXStoredConversation> result;
-    for (const auto& conversation : server().conversationsOf(user)) {
+    for (const auto& conversation : messagingServer().conversationsOf(user)) {
         result.append(stored(conversation));
     }
     return result;
 }
 
 std::optional<KXStoredConversation> KXSimulatedMessageStore::conversation(const QString& conversationId) const {
-    const auto found = server().conversation(conversationId);
+    const auto found = messagingServer().conversation(conversationId);
     return found ? std::optional(stored(*found)) : std::nullopt;
 }
 
 std::optional<KXStoredMessage> KXSimulatedMessageStore::message(const QString& conversationId,
                                                                 const QString& messageId) const {
-    const auto found = server().message(conversationId, messageId);
+    const auto found = messagingServer().message(conversationId, messageId);
     return found ? std::optional(stored(*found)) : std::nullopt;
 }
 
 int KXSimulatedMessageStore::unreadCount(const QString& conversationId, const QString& user) const {
-    return server().unreadCount(conversationId, user);
+    return messagingServer().unreadCount(conversationId, user);
 }
 
 int KXSimulatedMessageStore::search(const QString& user, const QString& text, int perConversation,
                                     QList<KXStoredSearchHit>* hits) const {
     QList<SimulatedSearchHit> found;
-    const int code = server().search(user, text, perConversation, &found);
+    const int code = messagingServer().search(user, text, perConversation, &found);
     if (hits) {
         for (const auto& hit : found) {
             hits->append({hit.conversationId, hit.messageIds});
@@ -121,7 +121,7 @@ int KXSimulatedMessageStore::search(const QString& user, const QString& text, in
 }
 
 KXStoredParticipantDetails KXSimulatedMessageStore::participantDetails(const QString& address) const {
-    const auto details = server().participantDetails(address);
+    const auto details = messagingServer().participantDetails(address);
     KXStoredParticipantDetails result;
     result.firstName = details.firstName;
     result.lastName = details.lastName;
@@ -134,15 +134,15 @@ KXStoredParticipantDetails KXSimulatedMessageStore::participantDetails(const QSt
 }
 
 int KXSimulatedMessageStore::failure(KXMessageStoreOperation operation) const {
-    return server().failure(SimulatedMessagingOperation(int(operation)));
+    return messagingServer().failure(SimulatedMessagingOperation(int(operation)));
 }
 
 bool KXSimulatedMessageStore::isAddressRefused(int providerType, const QString& address) const {
-    return server().isAddressRefused(providerType, address);
+    return messagingServer().isAddressRefused(providerType, address);
 }
 
 int KXSimulatedMessageStore::addListener(const QString& user, Listener listener) {
-    return server().addListener(user, [listener = std::move(listener)](const SimulatedMessagingEvent& event) {
+    return messagingServer().addListener(user, [listener = std::move(listener)](const SimulatedMessagingEvent& event) {
         KXMessageStoreEvent told;
         told.kind = KXMessageStoreEvent::Kind(int(event.kind));
         told.conversationId = event.conversationId;
@@ -153,14 +153,14 @@ int KXSimulatedMessageStore::addListener(const QString& user, Listener listener)
     });
 }
 
-void KXSimulatedMessageStore::removeListener(int token) { server().removeListener(token); }
+void KXSimulatedMessageStore::removeListener(int token) { messagingServer().removeListener(token); }
 
 bool KXSimulatedMessageStore::isProviderAvailable(int providerType) const {
-    return server().isProviderAvailable(providerType);
+    return messagingServer().isProviderAvailable(providerType);
 }
 
 KXMessageStoreLimits KXSimulatedMessageStore::limits(int providerType) const {
-    const auto served = server().limits(providerType);
+    const auto served = messagingServer().limits(providerType);
     KXMessageStoreLimits result;
     result.maxTextLength = served.maxTextLength;
     result.maxSubjectLength = served.maxSubjectLength;
@@ -172,14 +172,14 @@ KXMessageStoreLimits KXSimulatedMessageStore::limits(int providerType) const {
 }
 
 std::optional<QStringList> KXSimulatedMessageStore::routableDomains(int providerType) const {
-    return server().routableDomains(providerType);
+    return messagingServer().routableDomains(providerType);
 }
 
 int KXSimulatedMessageStore::setRefreshMode(const QString& user, unsigned mode) {
-    return server().setRefreshMode(user, mode);
+    return messagingServer().setRefreshMode(user, mode);
 }
 
 int KXSimulatedMessageStore::validateAddresses(int providerType, const QStringList& addresses,
                                                QStringList* valid) const {
-    return server().validateAddresses(providerType, addresses, valid);
+    return messagingServer().validateAddresses(providerType, addresses, valid);
 }
