@@ -13,7 +13,7 @@ set(LORIMEL_INSTALL_MODULES lib/lorimel)
 set(LORIMEL_DESKTOP_ID com.vornu.lorimel)
 
 install(TARGETS LorimelApp LorimelInstallManager RUNTIME DESTINATION bin)
-install(TARGETS LorimelSipAgent LorimelWebEngine LorimelLocalStores LorimelLdapClient LorimelPhoneNumberEngine LorimelSecretService LorimelPipeWire LorimelMediaEngine LorimelSoundServer LIBRARY DESTINATION ${LORIMEL_INSTALL_MODULES})
+install(TARGETS LorimelSipAgent LorimelWebEngine LorimelLocalStores LorimelLdapClient LorimelPhoneNumberEngine LorimelSecretService LorimelTlsChain LorimelSimulatedCertificates LorimelZip LorimelPipeWire LorimelMediaEngine LorimelSoundServer LIBRARY DESTINATION ${LORIMEL_INSTALL_MODULES})
 
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/Resources/ DESTINATION ${LORIMEL_INSTALL_DATA}/Resources
   USE_SOURCE_PERMISSIONS PATTERN Icons EXCLUDE PATTERN "*.metainfo.xml" EXCLUDE)

@@ -410,10 +410,18 @@ void VQX3AppDelegate::configureLibraryLogger() {
 
 void VQX3AppDelegate::registerFonts() {
     VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("registerFonts"));
+    // Whether the system serves the family is known only once the font database has been
+    // built from the desktop's font set, which the first window's text needs only when it
+    // is first drawn: the fonts are registered as the event loop next runs, after the first
+    // window has been shown and before it is drawn, as a bare Qt window builds the database
+    // at its first drawing. No window names the family before then.
+    QTimer::singleShot(0, qApp, [] { registerFontsNow(); });
+}
+
+void VQX3AppDelegate::registerFontsNow() {
     // Where the bundle has no copy of a font, the system's is used, which the desktop's
     // font set usually serves to every program already: registering it again for this
-    // process would only read the file and make the font database be built a second time
-    // before the first window.
+    // process would only read the file and make the font database be built a second time.
     std::optional<bool> systemServesFamily;
     for (const QString& name : FontFiles) {
         QString path = Bundle::mainBundle().pathForResource(name, QStringLiteral("ttf"), QStringLiteral("Fonts"));

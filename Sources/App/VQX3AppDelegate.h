@@ -160,6 +160,7 @@ private:
     void redirectConsoleLog();
     void configureLibraryLogger();
     void registerFonts();
+    static void registerFontsNow();
     // Saves a crash of an earlier run, asks about it after repeated crashes, enables
     // capture, then calls next (at once unless the question is open).
     void startCrashReporting(const QStringList& arguments, std::function<void()> next);

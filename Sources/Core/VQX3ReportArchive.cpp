@@ -1,13 +1,12 @@
 #include "VQX3ReportArchive.h"
 
 #include "Sources/Core/VQX3ReportMasking.h"
+#include "Sources/Core/VQX3Zip.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-
-#include <zip.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -32,15 +31,16 @@ bool addReportEntry(zip_t* archive, const QString& name, const QByteArray& bytes
         return false;
     }
     std::memcpy(copy, bytes.constData(), static_cast<size_t>(bytes.size()));
-    zip_source_t* source = zip_source_buffer(archive, copy, static_cast<zip_uint64_t>(bytes.size()), 1);
+    zip_source_t* source = VQX3Zip::loaded().source_buffer(archive, copy, static_cast<zip_uint64_t>(bytes.size()), 1);
     if (!source) {
         std::free(copy);
-        *error = QString::fromUtf8(zip_strerror(archive));
+        *error = QString::fromUtf8(VQX3Zip::loaded().strerror(archive));
         return false;
     }
-    if (zip_file_add(archive, name.toUtf8().constData(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
-        zip_source_free(source);
-        *error = QString::fromUtf8(zip_strerror(archive));
+    if (VQX3Zip::loaded().file_add(archive, name.toUtf8().constData(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) <
+        0) {
+        VQX3Zip::loaded().source_free(source);
+        *error = QString::fromUtf8(VQX3Zip::loaded().strerror(archive));
         return false;
     }
     return true;
@@ -53,13 +53,17 @@ namespace VQX3ReportArchive {
 Result write(const QString& archivePath, const QString& logFolder, const QStringList& attachments,
              qint64 maximumBytes) {
     Result result;
+    if (!VQX3Zip::functions(&result.errorMessage)) {
+        return result;
+    }
     int code = 0;
-    zip_t* archive = zip_open(QFile::encodeName(archivePath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    zip_t* archive =
+        VQX3Zip::loaded().open(QFile::encodeName(archivePath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!archive) {
         zip_error_t error;
-        zip_error_init_with_code(&error, code);
-        result.errorMessage = QString::fromUtf8(zip_error_strerror(&error));
-        zip_error_fini(&error);
+        VQX3Zip::loaded().error_init_with_code(&error, code);
+        result.errorMessage = QString::fromUtf8(VQX3Zip::loaded().error_strerror(&error));
+        VQX3Zip::loaded().error_fini(&error);
         return result;
     }
 
@@ -85,7 +89,7 @@ Result write(const QString& archivePath, const QString& logFolder, const QString
         }
         if (!addReportEntry(archive, base.relativeFilePath(file.absoluteFilePath()), *bytes, &error)) {
             result.errorMessage = error;
-            zip_discard(archive);
+            VQX3Zip::loaded().discard(archive);
             return result;
         }
         total += bytes->size();
@@ -97,9 +101,9 @@ Result write(const QString& archivePath, const QString& logFolder, const QString
             result.failedAttachments << attachment;
         }
     }
-    if (zip_close(archive) < 0) {
-        result.errorMessage = QString::fromUtf8(zip_strerror(archive));
-        zip_discard(archive);
+    if (VQX3Zip::loaded().close(archive) < 0) {
+        result.errorMessage = QString::fromUtf8(VQX3Zip::loaded().strerror(archive));
+        VQX3Zip::loaded().discard(archive);
         return result;
     }
     result.written = true;

@@ -5,12 +5,19 @@
 #include "Platform/Desktop/URLEventCenter.h"
 #include "Platform/Desktop/WindowActivation.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
+#include <QSysInfo>
 #include <QTimer>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 VQX3SingleInstance::VQX3SingleInstance(QString identifier) : m_identifier(std::move(identifier)) {}
 
@@ -20,7 +27,47 @@ void VQX3SingleInstance::release() {
     if (isFirst()) {
         URLEventCenter::shared().close();
     }
-    m_lock.reset(); // unlocks and removes the file
+    if (m_lock >= 0) {
+        // Removed while still held: a start that opened the file meanwhile finds, once it
+        // has the lock, that the path names another file or none, and tries again.
+        ::unlink(QFile::encodeName(lockPath(m_identifier)).constData());
+        ::close(m_lock);
+        m_lock = -1;
+    }
+}
+
+bool VQX3SingleInstance::tryLock(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const int descriptor = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (descriptor < 0) {
+            return false;
+        }
+        if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+            ::close(descriptor);
+            return false;
+        }
+        struct stat held {};
+        struct stat named {};
+        if (::fstat(descriptor, &held) == 0 && ::stat(name.constData(), &named) == 0 && held.st_dev == named.st_dev &&
+            held.st_ino == named.st_ino) {
+            // Who holds it, in the lines an earlier version's lock file has (process id,
+            // program, host): such a version started beside this one then finds it held.
+            // The lock itself needs nothing on the disk, so the start does not wait for the
+            // disk to write it.
+            const QByteArray holder = QByteArray::number(qint64(::getpid())) + '\n' +
+                                      QFile::encodeName(QCoreApplication::applicationName()) + '\n' +
+                                      QSysInfo::machineHostName().toUtf8() + '\n';
+            if (::ftruncate(descriptor, 0) == 0) {
+                [[maybe_unused]] const ssize_t written = ::write(descriptor, holder.constData(), size_t(holder.size()));
+            }
+            m_lock = descriptor;
+            return true;
+        }
+        // The instance that held it removed it meanwhile: lock the file the path names now.
+        ::close(descriptor);
+    }
+    return false;
 }
 
 QString VQX3SingleInstance::lockPath(const QString& identifier) {
@@ -28,7 +75,7 @@ QString VQX3SingleInstance::lockPath(const QString& identifier) {
     return socket.dir().filePath(socket.completeBaseName() + QStringLiteral(".lock"));
 }
 
-bool VQX3SingleInstance::isFirst() const { return m_lock && m_lock->isLocked(); }
+bool VQX3SingleInstance::isFirst() const { return m_lock >= 0; }
 
 QStringList VQX3SingleInstance::linkArguments(const QStringList& arguments) {
     const QSet<QString> schemes = VQX3ProtocolHandler::bundleURLSchemes();
@@ -48,14 +95,9 @@ QStringList VQX3SingleInstance::linkArguments(const QStringList& arguments) {
 VQX3SingleInstance::Outcome VQX3SingleInstance::claim(const QStringList& links, int timeoutMs) {
     const QString path = lockPath(m_identifier);
     QDir().mkpath(QFileInfo(path).absolutePath());
-    m_lock = std::make_unique<QLockFile>(path);
-    // A lock is stale only when its process is gone (QLockFile checks the process id),
-    // never by age: a program may run for weeks.
-    m_lock->setStaleLockTime(0);
-    if (m_lock->tryLock(0)) {
+    if (tryLock(path)) {
         return Outcome::First;
     }
-    m_lock.reset();
     // A start without links asks the running instance to show itself, with the token
     // the desktop gave this start to activate a window with.
     const QStringList messages =
@@ -79,12 +121,9 @@ VQX3SingleInstance::Outcome VQX3SingleInstance::claim(const QStringList& links, 
             return Outcome::HandedOver;
         }
         // Gone meanwhile: this start may be the program after all.
-        m_lock = std::make_unique<QLockFile>(path);
-        m_lock->setStaleLockTime(0);
-        if (m_lock->tryLock(0)) {
+        if (tryLock(path)) {
             return Outcome::First;
         }
-        m_lock.reset();
         QEventLoop pause;
         QTimer::singleShot(100, &pause, &QEventLoop::quit);
         pause.exec();

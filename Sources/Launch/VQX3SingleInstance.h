@@ -3,12 +3,9 @@
 #include <QString>
 #include <QStringList>
 
-#include <memory>
-
-class QLockFile;
-
-// One running instance of a program per user. The first start holds a lock file in
-// the user's runtime folder and receives, over the program's local socket
+// One running instance of a program per user. The first start holds a lock on a file
+// in the user's runtime folder (the kernel's, given up when the process ends however it
+// ends, so that no lock is ever stale) and receives, over the program's local socket
 // (URLEventCenter), the links of every later start; a later start hands its links
 // over and ends. A later start without links asks the running instance to show itself.
 class VQX3SingleInstance {
@@ -45,6 +42,9 @@ public:
     static QString lockPath(const QString& identifier);
 
 private:
+    // Takes the lock unless another process holds it.
+    bool tryLock(const QString& path);
+
     QString m_identifier;
-    std::unique_ptr<QLockFile> m_lock;
+    int m_lock = -1; // the locked file's descriptor
 };

@@ -6,6 +6,7 @@
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VQXLibrary/VQXLErrorUtilities.h"
 #include "Platform/VornuKexcore/Portal/KXDownloadService.h"
+#include "Sources/Core/VQX3Zip.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,7 +15,6 @@
 #include <QUuid>
 
 #include <sys/stat.h>
-#include <zip.h>
 
 namespace {
 
@@ -23,7 +23,7 @@ struct BrandingArchive {
     zip_t* archive = nullptr;
     ~BrandingArchive() {
         if (archive) {
-            zip_discard(archive);
+            VQX3Zip::loaded().discard(archive);
         }
     }
 };
@@ -31,7 +31,7 @@ struct BrandingArchive {
 bool brandingIsLink(zip_t* archive, zip_uint64_t index) {
     zip_uint8_t system = 0;
     zip_uint32_t attributes = 0;
-    if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) != 0) {
+    if (VQX3Zip::loaded().file_get_external_attributes(archive, index, 0, &system, &attributes) != 0) {
         return false;
     }
     return system == ZIP_OPSYS_UNIX && S_ISLNK(mode_t(attributes >> 16));
@@ -74,8 +74,9 @@ std::optional<QString> judgeBrandingEntries(zip_t* archive, zip_int64_t count, c
     qint64 total = 0;
     for (zip_int64_t index = 0; index < count; ++index) {
         zip_stat_t stat;
-        zip_stat_init(&stat);
-        if (zip_stat_index(archive, zip_uint64_t(index), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_NAME)) {
+        VQX3Zip::loaded().stat_init(&stat);
+        if (VQX3Zip::loaded().stat_index(archive, zip_uint64_t(index), 0, &stat) != 0 ||
+            !(stat.valid & ZIP_STAT_NAME)) {
             return QStringLiteral("an unreadable entry");
         }
         const QString name = QString::fromUtf8(stat.name);
@@ -103,7 +104,7 @@ std::optional<QString> judgeBrandingEntries(zip_t* archive, zip_int64_t count, c
 // Unpacks one entry into the folder; the answer says what failed.
 std::optional<QString> unpackBrandingEntry(zip_t* archive, const BrandingEntry& entry, const QString& folder,
                                            const BrandingLimits& limits) {
-    zip_file_t* file = zip_fopen_index(archive, entry.index, 0);
+    zip_file_t* file = VQX3Zip::loaded().fopen_index(archive, entry.index, 0);
     if (!file) {
         return QStringLiteral("'%1' cannot be read").arg(entry.name);
     }
@@ -111,7 +112,7 @@ std::optional<QString> unpackBrandingEntry(zip_t* archive, const BrandingEntry& 
     char buffer[16384];
     zip_int64_t read = 0;
     bool tooLarge = false;
-    while ((read = zip_fread(file, buffer, sizeof buffer)) > 0) {
+    while ((read = VQX3Zip::loaded().fread(file, buffer, sizeof buffer)) > 0) {
         bytes.append(buffer, qsizetype(read));
         // The sizes an archive declares are not trusted on their own.
         if (bytes.size() > limits.maximumEntrySize) {
@@ -119,7 +120,7 @@ std::optional<QString> unpackBrandingEntry(zip_t* archive, const BrandingEntry& 
             break;
         }
     }
-    zip_fclose(file);
+    VQX3Zip::loaded().fclose(file);
     if (tooLarge) {
         return QStringLiteral("'%1' unpacks to more than %2 bytes").arg(entry.name).arg(limits.maximumEntrySize);
     }
@@ -164,16 +165,21 @@ std::optional<QVariantMap> VQX3PortalBrandingDataRetriever::unpackArchive(const 
         }
         return std::nullopt;
     };
+    QString unloaded;
+    if (!VQX3Zip::functions(&unloaded)) {
+        return fail(unloaded);
+    }
     int code = 0;
-    BrandingArchive archive{zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code)};
+    BrandingArchive archive{
+        VQX3Zip::loaded().open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code)};
     if (!archive.archive) {
         zip_error_t error;
-        zip_error_init_with_code(&error, code);
-        const QString text = QString::fromUtf8(zip_error_strerror(&error));
-        zip_error_fini(&error);
+        VQX3Zip::loaded().error_init_with_code(&error, code);
+        const QString text = QString::fromUtf8(VQX3Zip::loaded().error_strerror(&error));
+        VQX3Zip::loaded().error_fini(&error);
         return fail(text);
     }
-    const zip_int64_t count = zip_get_num_entries(archive.archive, 0);
+    const zip_int64_t count = VQX3Zip::loaded().get_num_entries(archive.archive, 0);
     if (count < 0 || count > limits.maximumEntries) {
         return fail(QStringLiteral("%1 entries, more than the %2 allowed").arg(count).arg(limits.maximumEntries));
     }

@@ -47,7 +47,7 @@ id=com.vornu.lorimel
 expected=(
   bin/LorimelApp bin/LorimelInstallManager
   lib/lorimel/LorimelSipAgent.so lib/lorimel/LorimelWebEngine.so lib/lorimel/LorimelLocalStores.so lib/lorimel/LorimelLdapClient.so
-  lib/lorimel/LorimelPhoneNumberEngine.so lib/lorimel/LorimelSecretService.so lib/lorimel/LorimelPipeWire.so lib/lorimel/LorimelMediaEngine.so lib/lorimel/LorimelSoundServer.so
+  lib/lorimel/LorimelPhoneNumberEngine.so lib/lorimel/LorimelSecretService.so lib/lorimel/LorimelTlsChain.so lib/lorimel/LorimelSimulatedCertificates.so lib/lorimel/LorimelZip.so lib/lorimel/LorimelPipeWire.so lib/lorimel/LorimelMediaEngine.so lib/lorimel/LorimelSoundServer.so
   share/lorimel/Resources/Info.plist share/lorimel/Resources/Localizable.plist
   share/lorimel/Resources/VQX3UICustomisationColorConfiguration.plist
   share/lorimel/Resources/Sounds/ringback.wav share/lorimel/Resources/EraseConfiguration.sh

@@ -478,6 +478,10 @@ TEST(StartupTest, TheNumberingPlansAndTheSecretServiceLoadBesideTheFirstWindowNo
     ASSERT_TRUE(dynamic.contains("(NEEDED)"));
     EXPECT_FALSE(dynamic.contains("libphonenumber")) << "the program names libphonenumber itself";
     EXPECT_FALSE(dynamic.contains("libsecret")) << "the program names libsecret itself";
+    // OpenSSL comes with the first handshake, through Qt's TLS backend, with the demo's
+    // calendar server or with the first archive.
+    EXPECT_FALSE(dynamic.contains("libcrypto")) << "the program names libcrypto itself";
+    EXPECT_FALSE(dynamic.contains("libzip")) << "libzip, which brings libcrypto, is the program's";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(launchAndWatchTheNumberingPlans(), testing::ExitedWithCode(0),
                 "at the first window: \\[\\]; loaded after it: 1");

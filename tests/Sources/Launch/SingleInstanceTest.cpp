@@ -3,11 +3,13 @@
 #include "Platform/Desktop/URLEventCenter.h"
 #include "support/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
 #include <QFile>
 #include <QLocalServer>
 #include <QLockFile>
+#include <QProcess>
 #include <QSysInfo>
 
 #include <memory>
@@ -47,6 +49,46 @@ TEST(SingleInstanceTest, AKilledInstanceFreesTheLockAndOneThatDoesNotAnswerRefus
                    QStringLiteral("tel:") + QString(URLEventCenter::MaximumLength, u'1')}),
               (QStringList{QStringLiteral("tel:1002"), QStringLiteral("SIP:bob@x"),
                            QStringLiteral("tel:") + QString(URLEventCenter::MaximumLength, u'1')}));
+    runtime.isEmpty() ? qunsetenv("XDG_RUNTIME_DIR") : qputenv("XDG_RUNTIME_DIR", runtime);
+}
+
+TEST(SingleInstanceTest, OnlyALockThatARunningProcessHoldsKeepsTheNextStartOut) {
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    const QString folder = TestSupport::homeDirectory() + QStringLiteral("/run-held");
+    QDir().mkpath(folder);
+    qputenv("XDG_RUNTIME_DIR", folder.toUtf8());
+    const QString identifier = QStringLiteral("com.example.held");
+    const QString path = VQX3SingleInstance::lockPath(identifier);
+
+    // What a run that crashed left, naming a process that runs now (its id came back, or
+    // is this very one): the file alone holds nothing.
+    QFile left(path);
+    ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+    left.write(QByteArray::number(QCoreApplication::applicationPid()) + '\n' +
+               QFile::encodeName(QCoreApplication::applicationName()) + '\n' + QSysInfo::machineHostName().toUtf8() +
+               '\n');
+    left.close();
+    {
+        VQX3SingleInstance first(identifier);
+        EXPECT_EQ(first.claim({}, 300), VQX3SingleInstance::Outcome::First);
+    }
+    EXPECT_FALSE(QFile::exists(path)) << "given up with the instance";
+
+    // Another process holds the lock: the start asks in vain, then ends; once that
+    // process is killed, whatever it left, the next start is the program.
+    QProcess holder;
+    // The lock is flock's own (-o): what it runs holds none, so killing flock frees it.
+    holder.start(QStringLiteral("flock"),
+                 {QStringLiteral("-o"), path, QStringLiteral("-c"), QStringLiteral("echo held; exec sleep 5")});
+    ASSERT_TRUE(holder.waitForReadyRead(10000));
+    {
+        VQX3SingleInstance later(identifier);
+        EXPECT_EQ(later.claim({}, 300), VQX3SingleInstance::Outcome::Refused);
+    }
+    holder.kill();
+    ASSERT_TRUE(holder.waitForFinished(10000));
+    VQX3SingleInstance again(identifier);
+    EXPECT_EQ(again.claim({}, 300), VQX3SingleInstance::Outcome::First);
     runtime.isEmpty() ? qunsetenv("XDG_RUNTIME_DIR") : qputenv("XDG_RUNTIME_DIR", runtime);
 }
 
