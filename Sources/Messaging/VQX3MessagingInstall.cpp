@@ -158,9 +158,11 @@ void VQX3MessagingInstall::install(const std::shared_ptr<VQX3MainWindowSession>&
         return manager ? manager->addressValidation() : nullptr;
     });
     VQX3LineOwnerServices::install(session);
-    // The connection manager makes the messaging manager at every sign-in; sent messages
-    // open their web callback with the desktop's handler.
-    VQX3QIBMessagingManager::installInConnectionManager(session);
+    // The connection manager makes the messaging manager at every sign-in, over the
+    // session's window manager, which owns the messaging window.
+    VQX3QIBMessagingManager::installInConnectionManager(session, [session] {
+        return std::shared_ptr<VQX3ConversationsWindowManaging>(session->windowManager());
+    });
     // The signed-in user's messaging manager tells the main window of changed
     // conversations (the Messages badge) and of search phrases for its search field.
     static SharedSlot<std::shared_ptr<MainWindowMessagingDelegate>> delegate;
@@ -172,6 +174,7 @@ void VQX3MessagingInstall::install(const std::shared_ptr<VQX3MainWindowSession>&
         return new VQX3ConversationListViewController(signedInMessagingManager(*session), session, environment, parent);
     };
     VQX3MainWindowHosts::install(std::make_shared<MainWindowConversations>(session));
+    // Sent messages open their web callback with the desktop's handler.
     VQX3MessagingConversation::setURLOpener([](const QUrl& url) { QDesktopServices::openUrl(url); });
     // The window manager owns the messaging window, which the messaging layer makes;
     // the messaging manager opens conversations through the window manager.

@@ -14,9 +14,7 @@
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/SignIn/VQX3SignInSession.h"
 #include "Sources/Contacts/Presence/VQX3PresenceManager.h"
-#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
-#include "Sources/MainWindow/VQX3WindowManager.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Notifications/VQX3ErrorCenterViewController.h"
 #include "Sources/Notifications/VQX3UserNotificationActivation.h"
@@ -57,8 +55,9 @@ QStringList lowered(const QStringList& addresses) {
 } // namespace
 
 VQX3QIBMessagingManager::VQX3QIBMessagingManager(std::shared_ptr<KXMessagingService> service,
-                                                 std::shared_ptr<VQX3SignInSession> session)
-    : m_service(std::move(service)), m_session(std::move(session)) {
+                                                 std::shared_ptr<VQX3SignInSession> session,
+                                                 std::weak_ptr<VQX3ConversationsWindowManaging> windows)
+    : VQX3QIBConversationWindow(std::move(windows)), m_service(std::move(service)), m_session(std::move(session)) {
     Q_ASSERT(m_session);
 }
 
@@ -86,8 +85,9 @@ void VQX3QIBMessagingManager::setInitialDelegate(std::weak_ptr<VQX3QIBMessagingM
 
 std::shared_ptr<VQX3QIBMessagingManager>
 VQX3QIBMessagingManager::create(const std::shared_ptr<KXMessagingService>& service,
-                                std::shared_ptr<VQX3SignInSession> session) {
-    auto manager = std::make_shared<VQX3QIBMessagingManager>(service, std::move(session));
+                                std::shared_ptr<VQX3SignInSession> session,
+                                std::weak_ptr<VQX3ConversationsWindowManaging> windows) {
+    auto manager = std::make_shared<VQX3QIBMessagingManager>(service, std::move(session), std::move(windows));
     manager->setDelegate(initialDelegate());
     manager->setUp();
     return manager;
@@ -118,11 +118,13 @@ namespace {
 // Each signed-in user with a messaging service gets a manager, cleaned up at sign-out.
 class ConnectionMessaging final : public VQX3ConnectionHosts::Messaging {
 public:
-    explicit ConnectionMessaging(std::shared_ptr<VQX3SignInSession> session) : m_session(std::move(session)) {}
+    ConnectionMessaging(std::shared_ptr<VQX3SignInSession> session, VQX3QIBMessagingManager::WindowsSource windows)
+        : m_session(std::move(session)), m_windows(std::move(windows)) {}
     std::shared_ptr<VQX3QIBMessagingManager> messagingManagerForUser(const std::shared_ptr<VQX3QIBMessagingManager>&,
                                                                      const std::shared_ptr<KXUser>& user) override {
         auto service = user ? user->messagingService() : nullptr;
-        return service ? VQX3QIBMessagingManager::create(service, m_session) : nullptr;
+        return service ? VQX3QIBMessagingManager::create(service, m_session, m_windows ? m_windows() : nullptr)
+                       : nullptr;
     }
     void endMessagingManager(const std::shared_ptr<VQX3QIBMessagingManager>& manager) override {
         if (manager) {
@@ -137,12 +139,14 @@ public:
 
 private:
     const std::shared_ptr<VQX3SignInSession> m_session;
+    const VQX3QIBMessagingManager::WindowsSource m_windows;
 };
 } // namespace
 
-void VQX3QIBMessagingManager::installInConnectionManager(const std::shared_ptr<VQX3SignInSession>& session) {
+void VQX3QIBMessagingManager::installInConnectionManager(const std::shared_ptr<VQX3SignInSession>& session,
+                                                         WindowsSource windows) {
     Q_ASSERT(session);
-    VQX3ConnectionHosts::install(std::make_shared<ConnectionMessaging>(session));
+    VQX3ConnectionHosts::install(std::make_shared<ConnectionMessaging>(session, std::move(windows)));
 }
 
 void VQX3QIBMessagingManager::cleanUp() {
@@ -547,11 +551,6 @@ bool VQX3QIBMessagingManager::shouldShowNotification(const std::shared_ptr<VQX3M
         return false;
     }
     return !doNotDisturb;
-}
-
-// The window manager owns the messaging window, which the messaging layer makes.
-std::shared_ptr<VQX3ConversationsWindowManaging> VQX3QIBMessagingManagerEnvironment::windowManager() {
-    return defaultComponent<VQX3WindowManager>();
 }
 
 KXPresencePtr VQX3QIBMessagingManagerEnvironment::ownPresence() {

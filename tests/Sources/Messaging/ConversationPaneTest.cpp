@@ -133,9 +133,6 @@ protected:
         VQX3MessagingParticipant::setContactsManagerSource([] { return std::shared_ptr<VQX3ContactsManager>(); });
         server().setReplyDelay(0.05);
         host = std::make_shared<PaneWindowHost>();
-        MessagingTestEnvironment::current()->windows = [weak = std::weak_ptr(host)] {
-            return std::shared_ptr<VQX3ConversationsWindowManaging>(weak.lock());
-        };
         VQX3QIBRecordingViewController::setDeviceProvider([] {
             return VQX3QIBRecordingViewController::Devices{QStringLiteral("no-such-microphone"), {}};
         });
@@ -145,7 +142,8 @@ protected:
         host->environment->availability = [] { return Pane::CallAvailability{true, true, true}; };
         service = std::make_shared<KXMessagingService>(alice);
         service->start();
-        manager = VQX3QIBMessagingManager::create(service, std::make_shared<TestSupport::DefaultContainerSession>());
+        manager =
+            VQX3QIBMessagingManager::create(service, std::make_shared<TestSupport::DefaultContainerSession>(), host);
         ASSERT_TRUE(runUntil([&] { return manager->state() == VQX3MessagingManagerState::Loaded; }));
     }
 
