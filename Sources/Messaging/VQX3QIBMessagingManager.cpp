@@ -69,6 +69,10 @@ VQX3AlertHandler& VQX3QIBMessagingManager::alertHandler() const { return m_sessi
 
 VQX3ErrorCenter& VQX3QIBMessagingManager::errorCenter() const { return m_session->errorCenter(); }
 
+std::shared_ptr<VQX3ContactsManager> VQX3QIBMessagingManager::contactsManager() const {
+    return m_session->contactsManager();
+}
+
 // The search watcher holds the manager weakly: nothing to undo.
 VQX3QIBMessagingManager::~VQX3QIBMessagingManager() = default;
 
@@ -179,7 +183,7 @@ std::shared_ptr<VQX3MessagingConversation> VQX3QIBMessagingManager::messagingCon
     if (auto known = m_conversations.value(conversation->conversationId())) {
         return known;
     }
-    auto wrapped = VQX3MessagingConversation::create(conversation, weak_from_this());
+    auto wrapped = VQX3MessagingConversation::create(conversation, weak_from_this(), contactsManager());
     if (conversation->conversationId().isEmpty()) {
         VQX3Log::error(QStringLiteral("[%@] Could not create VQX3MessagingConversation '%@' with id '%@' from "
                                       "KXMessagingConversation '%@'!. { Called from: %@ }"),
@@ -253,8 +257,9 @@ void VQX3QIBMessagingManager::didAddConversations(const QList<std::shared_ptr<KX
         if (auto known = m_conversations.value(conversation->conversationId())) {
             known->updateConversationName();
         } else if (!conversation->conversationId().isEmpty()) {
-            m_conversations.insert(conversation->conversationId(),
-                                   VQX3MessagingConversation::create(conversation, weak_from_this()));
+            m_conversations.insert(
+                conversation->conversationId(),
+                VQX3MessagingConversation::create(conversation, weak_from_this(), contactsManager()));
         }
         if (auto delegate = m_conversationDelegate.lock()) {
             delegate->didUpdateConversation();

@@ -151,6 +151,9 @@ public:
     // session's alert presenter and error center.
     VQX3AlertHandler& alertHandler() const;
     VQX3ErrorCenter& errorCenter() const;
+    // The signed-in user's contacts manager, which the conversations it makes match their
+    // participants in (nullptr where the session has none).
+    std::shared_ptr<VQX3ContactsManager> contactsManager() const;
     VQX3MessagingManagerState state() const;
 
     // --- Providers --------------------------------------------------------------

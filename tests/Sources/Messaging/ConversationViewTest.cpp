@@ -145,7 +145,6 @@ protected:
     void SetUp() override {
         center = std::make_shared<UserNotificationCenter>(QDBusConnection(QString()));
         UserNotificationCenter::setDefaultUserNotificationCenter(center);
-        VQX3MessagingParticipant::setContactsManagerSource([] { return std::shared_ptr<VQX3ContactsManager>(); });
         server().setReplyDelay(0.02);
         host = std::make_shared<ViewWindowHost>();
         service = std::make_shared<KXMessagingService>(alice);
