@@ -38,7 +38,7 @@ void eraseOne(std::vector<T*>& list, T* item) {
 
 } // namespace
 
-struct SimulatedSpokesRuntime::State : ISessionManager, ISessionManagerAuxiliary {
+struct SimulatedSpokesRuntime::State final : ISessionManager, ISessionManagerAuxiliary {
     struct Device;
     struct Session;
 
@@ -70,7 +70,7 @@ struct SimulatedSpokesRuntime::State : ISessionManager, ISessionManagerAuxiliary
         SpokesStatus record(const QString& name, ICall* call, IContact* contact, const QString& newState);
     };
 
-    struct Session : ISession {
+    struct Session final : ISession {
         State* state = nullptr;
         std::int32_t id = 0;
         int references = 1;
@@ -119,7 +119,7 @@ struct SimulatedSpokesRuntime::State : ISessionManager, ISessionManagerAuxiliary
         SpokesStatus getActiveDevice(IDevice** result) override { return state->activeDevice(result); }
     };
 
-    struct Device : IDevice, IDeviceEvents, IDeviceListener {
+    struct Device final : IDevice, IDeviceEvents, IDeviceListener {
         State* state = nullptr;
         QString id;
         bool attached = true;

@@ -34,6 +34,7 @@
 #include "Sources/Contacts/Model/VQX3UserDetails.h"
 #include "Sources/Contacts/Model/VQX3UserDetailsProvider.h"
 #include "Sources/Meetings/VQX3EWSProvider.h"
+#include "Sources/Meetings/VQX3MeetingsSession.h"
 #include "Sources/SignIn/VQX3GimloAccountDiscoverer.h"
 #include "Sources/Configuration/VQX3Config.h"
 #include "Sources/ConferenceUI/VQX3AddParticipantWindowDataProvider.h"
@@ -81,44 +82,51 @@ std::shared_ptr<VQX3ClientDelegate> currentClientDelegate() {
 
 using SessionPtr = std::shared_ptr<VQX3UserSession>;
 
-// The contacts manager's side of a sign-in: the user's contact service, the list
-// reloaded for the new user and the user's own display name.
+// The contact list of each sign-in: made over the user's contact service, reloaded for
+// the new user, naming the user, and letting the service go at the logout's completion.
 class SignInContacts final : public VQX3ConnectionHosts::Contacts {
 public:
     explicit SignInContacts(SessionPtr session) : m_session(std::move(session)) {}
-    void setContactService(const std::shared_ptr<KXContactService>& service) override {
-        if (auto contacts = m_session->contactsManager()) {
-            contacts->setContactService(service);
-        }
+    std::shared_ptr<VQX3ContactsManager>
+    contactsManagerForService(const std::shared_ptr<KXContactService>& service) override {
+        auto contacts = std::make_shared<VQX3ContactsManager>(std::weak_ptr<VQX3ContactsSession>(m_session));
+        contacts->setContactService(service);
+        return contacts;
     }
-    void clearContactList() override {
-        if (auto contacts = m_session->contactsManager()) {
+    void clearContactList(const std::shared_ptr<VQX3ContactsManager>& contacts) override {
+        if (contacts) {
             contacts->clearContactList();
         }
     }
-    QString userDisplayName() override {
-        auto contacts = m_session->contactsManager();
+    QString userDisplayName(const std::shared_ptr<VQX3ContactsManager>& contacts) override {
         auto provider = contacts ? contacts->userDetailsProvider() : nullptr;
         auto details = provider ? provider->userDetails() : nullptr;
         return details ? details->displayName() : QString();
+    }
+    void endContactsManager(const std::shared_ptr<VQX3ContactsManager>& contacts) override {
+        if (contacts) {
+            contacts->endContactService();
+        }
     }
 
 private:
     const SessionPtr m_session;
 };
 
-// The user's meetings follow the signed-in user.
+// The meetings of each sign-in: started at the sign-in; at the logout's completion the
+// stop (or the one the logout's start asked for, still going) holds the manager until
+// it has stopped, and it goes then.
 class SignInCalendar final : public VQX3ConnectionHosts::Calendar {
 public:
     explicit SignInCalendar(SessionPtr session) : m_session(std::move(session)) {}
-    void start() override {
-        if (auto provider = m_session->meetingsManager()) {
-            provider->start();
-        }
+    std::shared_ptr<VQX3EWSProvider> startMeetingsManager() override {
+        auto meetings = std::make_shared<VQX3EWSProvider>(std::weak_ptr<VQX3MeetingsSession>(m_session));
+        meetings->start();
+        return meetings;
     }
-    void stop() override {
-        if (auto provider = m_session->meetingsManager()) {
-            provider->stop();
+    void stopMeetingsManager(const std::shared_ptr<VQX3EWSProvider>& meetings) override {
+        if (meetings) {
+            meetings->stopThen([meetings] {});
         }
     }
 

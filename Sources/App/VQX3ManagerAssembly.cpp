@@ -36,7 +36,7 @@ VQX3Definition VQX3ManagerAssembly::connectionManager() const {
 
 VQX3Definition VQX3ManagerAssembly::contactsManager() const {
     return VQX3Definition::withClass<VQX3ContactsManager>(
-        QStringLiteral("contactsManager"), VQX3Scope::LazySingleton,
+        QStringLiteral("contactsManager"), VQX3Scope::WeakSingleton,
         [this](VQX3Resolution&) { return userSession()->contactsManager(); });
 }
 
@@ -81,7 +81,7 @@ VQX3Definition VQX3ManagerAssembly::collaborationManager() const {
 
 VQX3Definition VQX3ManagerAssembly::meetingsManager() const {
     return VQX3Definition::withClass<VQX3EWSProvider>(
-        QStringLiteral("meetingsManager"), VQX3Scope::LazySingleton,
+        QStringLiteral("meetingsManager"), VQX3Scope::WeakSingleton,
         [this](VQX3Resolution&) { return userSession()->meetingsManager(); });
 }
 

@@ -41,10 +41,8 @@ void VQX3UserSession::end() {
     // first ends that loop before the rest goes.
     m_oAuthManager.reset();
     m_cloudManager.reset();
-    m_meetingsManager.reset();
     // The mailbox service holds the mail add-in weakly.
     m_outlookAddOnProvider.reset();
-    m_contactsManager.reset();
     m_connectionManager.reset();
     m_callSessionManager.reset();
 }
@@ -84,6 +82,12 @@ std::shared_ptr<VQX3CallMenuManager> VQX3UserSession::callMenuManager() {
 std::shared_ptr<VQX3OutlookAddOnProvider> VQX3UserSession::outlookAddOnProvider() {
     if (!m_outlookAddOnProvider && !m_ended) {
         m_outlookAddOnProvider = VQX3OutlookAddOnProvider::make(client());
+        // The mailbox is the current sign-in's calendar service (none while signed out).
+        m_outlookAddOnProvider->setEWSServiceSource([weak = weak_from_this()]() -> std::shared_ptr<VQX3EWSService> {
+            const auto session = weak.lock();
+            const auto meetings = session ? session->meetingsManager() : nullptr;
+            return meetings ? meetings->ewsService() : nullptr;
+        });
     }
     return m_outlookAddOnProvider;
 }
@@ -97,9 +101,12 @@ std::shared_ptr<VQX3ConnectionManager> VQX3UserSession::connectionManager() {
 }
 
 std::shared_ptr<VQX3ContactsManager> VQX3UserSession::contactsManager() {
-    return owned(m_contactsManager, [this] {
-        return std::make_shared<VQX3ContactsManager>(std::weak_ptr<VQX3ContactsSession>(weak_from_this()));
-    });
+    // The contact list is the current sign-in's (none while signed out).
+    if (!m_ownsUserManagers) {
+        return component<VQX3ContactsManager>();
+    }
+    const auto connection = m_ended ? nullptr : connectionManager();
+    return connection ? connection->contactsManager() : nullptr;
 }
 
 std::shared_ptr<VQX3CallLogsManager> VQX3UserSession::callLogsManager() {
@@ -112,7 +119,12 @@ std::shared_ptr<VQX3CallLogsManager> VQX3UserSession::callLogsManager() {
 }
 
 std::shared_ptr<VQX3EWSProvider> VQX3UserSession::meetingsManager() {
-    return owned(m_meetingsManager, [this] { return std::make_shared<VQX3EWSProvider>(weak_from_this()); });
+    // The meetings are the current sign-in's (none while signed out).
+    if (!m_ownsUserManagers) {
+        return component<VQX3EWSProvider>();
+    }
+    const auto connection = m_ended ? nullptr : connectionManager();
+    return connection ? connection->meetingsManager() : nullptr;
 }
 
 std::shared_ptr<VQX3CloudManager> VQX3UserSession::cloudManager() {

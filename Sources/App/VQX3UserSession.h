@@ -17,13 +17,13 @@ class VQX3EWSProvider;
 // and the libraries hand what they take from it into the constructors of what they
 // make.
 //
-// The application's session owns the user's managers (call sessions, connection,
-// contacts, meetings, cloud and OAuth sign-ins): it makes each at its first
-// ask, after the graph's first fetch has made the graph's singletons, so they come in
-// the order the start has always made them, and the graph's definitions of them answer
-// the session's. What is the process's rather than the user's (the client library, the
-// window manager, the devices) stays the graph's. What is one sign-in's (the SDK user
-// and its shared-control, presence, voicemail, call-history and messaging managers) is the
+// The application's session owns the user's managers (call sessions, connection, cloud
+// and OAuth sign-ins): it makes each at its first ask, after the graph's first fetch has
+// made the graph's singletons, so they come in the order the start has always made them,
+// and the graph's definitions of them answer the session's. What is the process's rather
+// than the user's (the client library, the window manager, the devices) stays the
+// graph's. What is one sign-in's (the SDK user and its contact-list, shared-control,
+// presence, voicemail, call-history, messaging and meetings managers) is the
 // connection's current sign-in (VQX3UserSignIn): begun at each sign-in, ended at the
 // logout's completion, and answered through the connection manager, nullptr while
 // signed out. The session never keeps the graph alive: when the graph ends it lets its
@@ -91,8 +91,6 @@ private:
 
     std::shared_ptr<VQX3CallSessionManager> m_callSessionManager;
     std::shared_ptr<VQX3ConnectionManager> m_connectionManager;
-    std::shared_ptr<VQX3ContactsManager> m_contactsManager;
-    std::shared_ptr<VQX3EWSProvider> m_meetingsManager;
     std::shared_ptr<VQX3CloudManager> m_cloudManager;
     std::shared_ptr<VQX3OAuthManager> m_oAuthManager;
     std::shared_ptr<VQX3CallMenuManager> m_callMenuManager;

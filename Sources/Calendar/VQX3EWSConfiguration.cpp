@@ -79,7 +79,7 @@ QList<QUrl> VQX3EWSConfiguration::autodiscoverURLsWithDomain(const QString& doma
         return {};
     }
     QList<QUrl> urls;
-    for (const QString scheme : {QStringLiteral("https"), QStringLiteral("http")}) {
+    for (const QString& scheme : {QStringLiteral("https"), QStringLiteral("http")}) {
         for (const QString& host :
              {QStringLiteral("autodiscover.") + domain, domain, QStringLiteral("email.") + domain}) {
             QUrl url;

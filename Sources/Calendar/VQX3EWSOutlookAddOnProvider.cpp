@@ -114,6 +114,10 @@ int VQX3OutlookAddOnCompareVersions(const QString& left, const QString& right) {
 
 VQX3OutlookAddOnProvider::VQX3OutlookAddOnProvider(std::weak_ptr<VQXLClient> client) : m_client(std::move(client)) {}
 
+void VQX3OutlookAddOnProvider::setEWSService(const std::shared_ptr<VQX3EWSService>& service) {
+    setEWSServiceSource([weak = std::weak_ptr<VQX3EWSService>(service)] { return weak.lock(); });
+}
+
 std::shared_ptr<VQX3OutlookAddOnProvider> VQX3OutlookAddOnProvider::make(std::weak_ptr<VQXLClient> client) {
     auto provider = std::make_shared<VQX3OutlookAddOnProvider>(std::move(client));
     std::weak_ptr<VQX3OutlookAddOnProvider> weak = provider;

@@ -36,9 +36,14 @@ public:
     // again whenever the cloud account connects or goes.
     static std::shared_ptr<VQX3OutlookAddOnProvider> make(std::weak_ptr<VQXLClient> client);
 
-    // Held weakly: the service belongs to its owner, not to the provider.
-    void setEWSService(const std::shared_ptr<VQX3EWSService>& service) { m_ewsService = service; }
-    std::shared_ptr<VQX3EWSService> ewsService() const { return m_ewsService.lock(); }
+    // The mailbox's service, asked at each use: the signed-in user's (none while signed
+    // out). The service belongs to its owner, not to the provider.
+    void setEWSServiceSource(std::function<std::shared_ptr<VQX3EWSService>()> source) {
+        m_ewsServiceSource = std::move(source);
+    }
+    // That service, held weakly.
+    void setEWSService(const std::shared_ptr<VQX3EWSService>& service);
+    std::shared_ptr<VQX3EWSService> ewsService() const { return m_ewsServiceSource ? m_ewsServiceSource() : nullptr; }
     // Where the provisioned configuration comes from (the client library's by default).
     void setConfigurationDataSource(std::function<std::shared_ptr<VQXLXSDConfigurationData>()> source) {
         m_configurationSource = std::move(source);
@@ -86,7 +91,7 @@ private:
     std::shared_ptr<VQXLXSDConfigurationData> configurationData() const;
     void findSettingsItems(std::function<void(const QList<VQX3EWSId>&)> completionHandler);
 
-    std::weak_ptr<VQX3EWSService> m_ewsService;
+    std::function<std::shared_ptr<VQX3EWSService>()> m_ewsServiceSource;
     std::weak_ptr<VQXLClient> m_client;
     std::function<std::shared_ptr<VQXLXSDConfigurationData>()> m_configurationSource;
     ObserverToken m_cloudObserver;

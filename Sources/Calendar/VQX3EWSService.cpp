@@ -115,9 +115,6 @@ void VQX3EWSService::setUp(std::weak_ptr<VQX3EWSServiceDelegate> delegate,
     const auto self = shared_from_this();
     m_meetingsCache = VQX3EWSMeetingsCache::make(std::weak_ptr<VQX3EWSMeetingsCacheDelegate>(self));
     m_networkMonitor = std::make_unique<VQX3NetworkMonitor>(std::weak_ptr<VQX3NetworkMonitorDelegate>(self));
-    if (const auto provider = m_outlookAddOn.lock()) {
-        provider->setEWSService(self);
-    }
     std::weak_ptr<VQX3EWSService> weak = self;
     if (const auto source = ScreenStateSource::current()) {
         m_screenSubscription = source->subscribe([weak](ScreenStateEvent event) {

@@ -11,6 +11,8 @@ class KXUnifiedPortalService;
 class KXUser;
 class VQX3CallFeatureManager;
 class VQX3CallLogsManager;
+class VQX3ContactsManager;
+class VQX3EWSProvider;
 class VQX3PresenceManager;
 class VQX3QIBMessagingManager;
 class VQX3UnifiedPortalJoinService;
@@ -115,35 +117,42 @@ public:
     void cleanUpPresenceManager(const std::shared_ptr<VQX3PresenceManager>&) override {}
 };
 
-// The contacts manager at sign-in and sign-out: it gets the user's contact service (none
-// at sign-out), empties its list for reloading once the calls have the user, and tells
-// the signed-in user's own display name (null when unknown).
+// The contacts manager of each sign-in, made over the signed-in user's contact service
+// (the answer is the sign-in's manager): its list is emptied for reloading once the calls
+// have the user, it tells the signed-in user's own display name (null when unknown), and
+// at the logout's completion it lets the user's service go.
 class Contacts {
 public:
     virtual ~Contacts() = default;
-    virtual void setContactService(const std::shared_ptr<KXContactService>& service) = 0;
-    virtual void clearContactList() = 0;
-    virtual QString userDisplayName() = 0;
+    virtual std::shared_ptr<VQX3ContactsManager>
+    contactsManagerForService(const std::shared_ptr<KXContactService>& service) = 0;
+    virtual void clearContactList(const std::shared_ptr<VQX3ContactsManager>& manager) = 0;
+    virtual QString userDisplayName(const std::shared_ptr<VQX3ContactsManager>& manager) = 0;
+    virtual void endContactsManager(const std::shared_ptr<VQX3ContactsManager>& manager) = 0;
 };
 class NeutralContacts : public Contacts {
 public:
-    void setContactService(const std::shared_ptr<KXContactService>&) override {}
-    void clearContactList() override {}
-    QString userDisplayName() override { return QString(); }
+    std::shared_ptr<VQX3ContactsManager> contactsManagerForService(const std::shared_ptr<KXContactService>&) override {
+        return nullptr;
+    }
+    void clearContactList(const std::shared_ptr<VQX3ContactsManager>&) override {}
+    QString userDisplayName(const std::shared_ptr<VQX3ContactsManager>&) override { return QString(); }
+    void endContactsManager(const std::shared_ptr<VQX3ContactsManager>&) override {}
 };
 
-// The calendar provider of the user's meetings, started at sign-in and stopped at
-// sign-out.
+// The meetings manager of each sign-in: made and started at sign-in (the answer is the
+// sign-in's manager) and stopped at the logout's completion, when it lives on until its
+// stop has completed (a stop asked at the logout's start may still be going).
 class Calendar {
 public:
     virtual ~Calendar() = default;
-    virtual void start() = 0;
-    virtual void stop() = 0;
+    virtual std::shared_ptr<VQX3EWSProvider> startMeetingsManager() = 0;
+    virtual void stopMeetingsManager(const std::shared_ptr<VQX3EWSProvider>& manager) = 0;
 };
 class NeutralCalendar : public Calendar {
 public:
-    void start() override {}
-    void stop() override {}
+    std::shared_ptr<VQX3EWSProvider> startMeetingsManager() override { return nullptr; }
+    void stopMeetingsManager(const std::shared_ptr<VQX3EWSProvider>&) override {}
 };
 
 // What the application delegate and the client delegate answer: whether the

@@ -204,7 +204,8 @@ VQX3ConnectionManager::~VQX3ConnectionManager() {
     // Then a sign-in still going ends: the user's delegates, the messaging and presence
     // managers (whose SDK objects must go while the user's SDK is still there), and the
     // user. The contacts and calendar steps are left out: they reach into the container
-    // that is going away with this manager.
+    // that is going away with this manager (the contact list just goes, letting its
+    // service go as it does).
     if (const auto signIn = std::exchange(m_signIn, nullptr)) {
         signIn->end();
     }
@@ -246,6 +247,8 @@ bool VQX3ConnectionManager::configureConnectionForUser(const std::shared_ptr<KXU
     // A sign-in that was never cleared (its logout did not complete) ends before the
     // next begins.
     if (const auto previous = std::exchange(m_signIn, nullptr)) {
+        VQX3ConnectionHosts::contacts().endContactsManager(previous->contactsManager());
+        VQX3ConnectionHosts::calendar().stopMeetingsManager(previous->meetingsManager());
         previous->end();
     }
     const auto observer = std::make_shared<VQX3ConnectionRegistrationObserver>(weak_from_this());
@@ -255,7 +258,7 @@ bool VQX3ConnectionManager::configureConnectionForUser(const std::shared_ptr<KXU
     m_username = username;
     m_signIn = std::make_shared<VQX3UserSignIn>(user, observer);
     m_userData = userData;
-    VQX3ConnectionHosts::contacts().setContactService(user->contactService());
+    m_signIn->setContactsManager(VQX3ConnectionHosts::contacts().contactsManagerForService(user->contactService()));
     m_callFeatureManager = VQX3ConnectionHosts::callFeatures().callFeatureManagerForService(m_callFeatureManager,
                                                                                             user->callFeatureService());
     m_signIn->setSharedControlManager(
@@ -283,13 +286,14 @@ bool VQX3ConnectionManager::configureConnectionForUser(const std::shared_ptr<KXU
     if (auto calls = callSessionManager()) {
         calls->setUser(user);
     }
-    VQX3ConnectionHosts::contacts().clearContactList();
-    VQX3ConnectionHosts::calendar().start();
+    VQX3ConnectionHosts::contacts().clearContactList(m_signIn->contactsManager());
+    m_signIn->setMeetingsManager(VQX3ConnectionHosts::calendar().startMeetingsManager());
     if (const QString portal = m_unifiedPortalManager ? m_unifiedPortalManager->configuredPortalURLString() : QString();
         !portal.isEmpty()) {
         VQX3AccountDefaults::setLastUsedVerdakURLString(portal);
     }
-    VQX3AccountDefaults::setLastUsedVerdakUserName(VQX3ConnectionHosts::contacts().userDisplayName());
+    VQX3AccountDefaults::setLastUsedVerdakUserName(
+        VQX3ConnectionHosts::contacts().userDisplayName(m_signIn->contactsManager()));
     auto factory = configFactory();
     if (auto config = factory ? factory->currentConfig() : nullptr; config && config->application().firstLogIn()) {
         auto& application = VQX3ConnectionHosts::application();
@@ -305,6 +309,14 @@ bool VQX3ConnectionManager::configureConnectionForUser(const std::shared_ptr<KXU
 }
 
 std::shared_ptr<KXUser> VQX3ConnectionManager::user() const { return m_signIn ? m_signIn->user() : nullptr; }
+
+std::shared_ptr<VQX3ContactsManager> VQX3ConnectionManager::contactsManager() const {
+    return m_signIn ? m_signIn->contactsManager() : nullptr;
+}
+
+std::shared_ptr<VQX3EWSProvider> VQX3ConnectionManager::meetingsManager() const {
+    return m_signIn ? m_signIn->meetingsManager() : nullptr;
+}
 
 std::shared_ptr<VQX3VoiceMailManager> VQX3ConnectionManager::voiceMailManager() const {
     return m_signIn ? m_signIn->voiceMailManager() : nullptr;
@@ -593,8 +605,9 @@ void VQX3ConnectionManager::clearConfiguration() {
     if (!m_signIn) {
         return;
     }
-    VQX3ConnectionHosts::contacts().setContactService(nullptr);
-    VQX3ConnectionHosts::calendar().stop();
+    // The contact list lets the user's service go first, as the logout's completion begins.
+    VQX3ConnectionHosts::contacts().endContactsManager(m_signIn->contactsManager());
+    VQX3ConnectionHosts::calendar().stopMeetingsManager(m_signIn->meetingsManager());
     // The call sessions took the user last at the sign-in: they let it go first.
     if (auto calls = callSessionManager()) {
         calls->setUser(nullptr);

@@ -17,6 +17,8 @@
 
 class VQX3CallEngineSettings;
 class VQX3CallLogsManager;
+class VQX3ContactsManager;
+class VQX3EWSProvider;
 class VQX3ErrorPosting;
 class VQX3CallSessionManager;
 class VQX3ConfigFactory;
@@ -134,9 +136,14 @@ public:
     // nullptr while signed out.
     std::shared_ptr<VQX3VoiceMailManager> voiceMailManager() const;
     std::shared_ptr<VQX3PresenceManager> presenceManager() const;
-    // The signed-in user's call history: the sign-in's, new at every sign-in and ended at
-    // the logout's completion; nullptr while signed out.
+    // The signed-in user's call history and contact list: the sign-in's, new at every
+    // sign-in and ended at the logout's completion; nullptr while signed out.
     std::shared_ptr<VQX3CallLogsManager> callLogsManager() const;
+    std::shared_ptr<VQX3ContactsManager> contactsManager() const;
+    // The signed-in user's meetings: the sign-in's, started at every sign-in and stopped
+    // at the logout's completion (it ends once that stop completes); nullptr while signed
+    // out.
+    std::shared_ptr<VQX3EWSProvider> meetingsManager() const;
     // The session's call sessions and client library, asked on every read.
     std::shared_ptr<VQX3CallSessionManager> callSessionManager() const;
     std::shared_ptr<VQXLClient> client() const;

@@ -12,6 +12,10 @@ VQX3UserSignIn::VQX3UserSignIn(std::shared_ptr<KXUser> user, std::shared_ptr<voi
 
 VQX3UserSignIn::~VQX3UserSignIn() { end(); }
 
+void VQX3UserSignIn::setContactsManager(std::shared_ptr<VQX3ContactsManager> manager) {
+    m_contactsManager = m_ended ? nullptr : std::move(manager);
+}
+
 void VQX3UserSignIn::setSharedControlManager(std::shared_ptr<VQX3SharedControlManager> manager) {
     m_sharedControlManager = m_ended ? nullptr : std::move(manager);
 }
@@ -32,6 +36,10 @@ void VQX3UserSignIn::setMessagingManager(std::shared_ptr<VQX3QIBMessagingManager
     m_messagingManager = m_ended ? nullptr : std::move(manager);
 }
 
+void VQX3UserSignIn::setMeetingsManager(std::shared_ptr<VQX3EWSProvider> manager) {
+    m_meetingsManager = m_ended ? nullptr : std::move(manager);
+}
+
 void VQX3UserSignIn::end() {
     if (m_ended) {
         return;
@@ -43,6 +51,8 @@ void VQX3UserSignIn::end() {
         m_user->setUserAdminDelegate({});
     }
     m_delegates.reset();
+    // The meetings were started last; a stop still going keeps them until it completes.
+    m_meetingsManager.reset();
     if (const auto messaging = std::exchange(m_messagingManager, nullptr)) {
         VQX3ConnectionHosts::messaging().endMessagingManager(messaging);
     }
@@ -55,5 +65,8 @@ void VQX3UserSignIn::end() {
     }
     // The desk-phone mode stays in the preferences for the next sign-in's manager.
     m_sharedControlManager.reset();
+    // The contact list was made first and goes last; the logout's completion has let the
+    // user's contact service go before (the connection manager's step).
+    m_contactsManager.reset();
     m_user.reset();
 }

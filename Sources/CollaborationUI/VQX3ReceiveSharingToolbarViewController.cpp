@@ -12,7 +12,7 @@ VQX3ReceiveSharingToolbarViewController::VQX3ReceiveSharingToolbarViewController
     : VQX3CollaborationToolbarViewController(std::move(localParticipant), std::move(presenterName), false, delegate) {
     VQX3HoverButton* button = remoteControlButton();
     toolbarView()->setRemoteControlButton(button);
-    connect(button, &QAbstractButton::clicked, this, [this, delegate] {
+    connect(button, &QAbstractButton::clicked, this, [delegate] {
         VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName, QStringLiteral("remoteControl:"),
                        ClassName);
         if (delegate) {

@@ -104,6 +104,24 @@ VQX3ContactsTableViewBaseDataProvider::VQX3ContactsTableViewBaseDataProvider(
     m_menuClosedObserver = std::make_unique<ObserverToken>(NotificationCenter::defaultCenter().addObserver(
         VQX3ContactContextMenuController::DidCloseNotification,
         [this](const Notification& notification) { contactListRowDidCloseMenuNotification(notification); }));
+    // A new sign-in's list has loaded: the rows follow that manager from now on.
+    m_loadedObserver = std::make_unique<ObserverToken>(NotificationCenter::defaultCenter().addObserver(
+        VQX3ContactsManagerDidFinishContactsLoading, [this](const Notification&) {
+            if (followContactsManager()) {
+                refreshContactsList();
+            }
+        }));
+}
+
+bool VQX3ContactsTableViewBaseDataProvider::followContactsManager() {
+    const auto current = contactsManager();
+    const auto previous = m_attachedManager.lock();
+    if (current == previous) {
+        return false;
+    }
+    attachToManager(current, previous);
+    m_attachedManager = current;
+    return true;
 }
 
 VQX3ContactsTableViewBaseDataProvider::~VQX3ContactsTableViewBaseDataProvider() {

@@ -122,6 +122,8 @@ public:
 
     // Rebuilds the rows from the manager.
     virtual void refreshContactsList() {}
+    // The manager the provider is registered with (the one shown when it registered).
+    std::shared_ptr<VQX3ContactsManager> attachedContactsManager() const { return m_attachedManager.lock(); }
     // Every row, made whole when asked for: the list itself reads its rows one at a time
     // (rowAt), so a list of many contacts makes the records of the rows it shows.
     const std::vector<VQX3ContactListRow>& rows() const;
@@ -225,6 +227,18 @@ protected:
     // The rows as they were set (the contacts' rows not made).
     const VQX3ContactListRows& setRowsLayout() const { return m_rows; }
 
+protected:
+    // Registers with the manager shown now when it is not the one registered with (a new
+    // sign-in brings its own) and answers whether it did; the subclasses call it once they
+    // are made, and a manager's posting that its list has loaded calls it again, followed
+    // by a rebuild of the rows when it registered anew.
+    bool followContactsManager();
+    virtual void attachToManager(const std::shared_ptr<VQX3ContactsManager>& manager,
+                                 const std::shared_ptr<VQX3ContactsManager>& previous) {
+        Q_UNUSED(manager);
+        Q_UNUSED(previous);
+    }
+
 private:
     struct Cache {
         // The contact as the rows hand it out, made once: a scroll copies this value, not
@@ -262,6 +276,8 @@ private:
 
     const std::shared_ptr<VQX3MainWindowSession> m_session;
     const std::weak_ptr<VQX3ContactsManager> m_manager;
+    std::weak_ptr<VQX3ContactsManager> m_attachedManager;
+    std::unique_ptr<ObserverToken> m_loadedObserver;
     std::weak_ptr<VQX3ContactsTableViewDataProviderDelegate> m_delegate;
     VQX3ContactListRows m_rows;
     int m_rowCount = 0;

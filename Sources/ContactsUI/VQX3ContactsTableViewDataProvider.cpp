@@ -65,9 +65,7 @@ VQX3ContactsTableViewDataProvider::VQX3ContactsTableViewDataProvider(std::shared
                                                                      QObject* parent)
     : VQX3ContactsTableViewBaseDataProvider(std::move(session), std::move(manager), parent) {
     m_managerDelegate = std::make_shared<ManagerDelegate>(this);
-    if (auto contacts = contactsManager()) {
-        contacts->setDelegate(m_managerDelegate);
-    }
+    followContactsManager();
     m_groupsObserver = std::make_unique<ObserverToken>(NotificationCenter::defaultCenter().addObserver(
         ContactGroupManager::DidChangeNotification,
         [this](const Notification& notification) { refreshContactGroupsList(notification.object); }));
@@ -75,6 +73,14 @@ VQX3ContactsTableViewDataProvider::VQX3ContactsTableViewDataProvider(std::shared
 }
 
 VQX3ContactsTableViewDataProvider::~VQX3ContactsTableViewDataProvider() = default;
+
+void VQX3ContactsTableViewDataProvider::attachToManager(const std::shared_ptr<VQX3ContactsManager>& manager,
+                                                        const std::shared_ptr<VQX3ContactsManager>&) {
+    // The list is its manager's only delegate.
+    if (manager) {
+        manager->setDelegate(m_managerDelegate);
+    }
+}
 
 bool VQX3ContactsTableViewDataProvider::shouldShowContactGroups() {
     auto manager = contactsManager();

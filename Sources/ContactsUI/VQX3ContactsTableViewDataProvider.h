@@ -8,8 +8,8 @@
 
 // The Contacts tab's rows: the groups and contacts sections, the plain list, or the
 // search sections with their headers, error rows and more-matches rows. Follows the
-// contacts manager as its delegate and rebuilds its rows from the manager's lists at
-// each of its events.
+// session's contacts manager (each sign-in's in turn) as its delegate and rebuilds its
+// rows from the manager's lists at each of its events.
 class VQX3ContactsTableViewDataProvider : public VQX3ContactsTableViewBaseDataProvider {
     Q_OBJECT
 public:
@@ -32,6 +32,10 @@ public:
     // The groups changed: the rows are made again and, when the change names a group (one
     // just made), that group's row comes to the top of the list once the rows are in.
     void refreshContactGroupsList(const QVariant& object);
+
+protected:
+    void attachToManager(const std::shared_ptr<VQX3ContactsManager>& manager,
+                         const std::shared_ptr<VQX3ContactsManager>& previous) override;
 
 private:
     class ManagerDelegate;

@@ -32,15 +32,23 @@ VQX3FavoritesContactsTableViewDataProvider::VQX3FavoritesContactsTableViewDataPr
     std::shared_ptr<VQX3MainWindowSession> session, std::shared_ptr<VQX3ContactsManager> manager, QObject* parent)
     : VQX3ContactsTableViewBaseDataProvider(std::move(session), std::move(manager), parent) {
     m_favoritesDelegate = std::make_shared<FavoritesDelegate>(this);
-    if (auto contacts = contactsManager()) {
-        contacts->favoriteContacts().addDelegate(m_favoritesDelegate);
-    }
+    followContactsManager();
     refreshContactsList();
 }
 
 VQX3FavoritesContactsTableViewDataProvider::~VQX3FavoritesContactsTableViewDataProvider() {
-    if (auto contacts = contactsManager()) {
+    if (auto contacts = attachedContactsManager()) {
         contacts->favoriteContacts().removeDelegate(m_favoritesDelegate);
+    }
+}
+
+void VQX3FavoritesContactsTableViewDataProvider::attachToManager(const std::shared_ptr<VQX3ContactsManager>& manager,
+                                                                 const std::shared_ptr<VQX3ContactsManager>& previous) {
+    if (previous) {
+        previous->favoriteContacts().removeDelegate(m_favoritesDelegate);
+    }
+    if (manager) {
+        manager->favoriteContacts().addDelegate(m_favoritesDelegate);
     }
 }
 

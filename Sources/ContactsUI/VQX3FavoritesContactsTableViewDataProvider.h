@@ -30,6 +30,11 @@ public:
     bool dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
                       const QModelIndex& parent) override;
 
+protected:
+    // The favourites followed are those of each sign-in's manager in turn.
+    void attachToManager(const std::shared_ptr<VQX3ContactsManager>& manager,
+                         const std::shared_ptr<VQX3ContactsManager>& previous) override;
+
 private:
     class FavoritesDelegate;
     std::shared_ptr<FavoritesDelegate> m_favoritesDelegate;

@@ -5,6 +5,7 @@
 #include "VQX3Meeting.h"
 
 #include "Platform/Foundation/Clock.h"
+#include "Platform/Foundation/Dispatch.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Sources/Core/VQX3Analytics.h"
 #include "Sources/Core/VQX3ErrorTranslator.h"
@@ -96,6 +97,15 @@ void VQX3EWSProvider::setState(State state) {
     VQX3Log::info("[%@] State changed from: '%@' to: '%@'", ClassName, stringWithState(m_state),
                   stringWithState(state));
     m_state = state;
+    if (state == StateStopped && !m_whenStopped.empty()) {
+        // On the main queue: a handler may let the provider go, which must not happen
+        // inside the service's completion that stopped it.
+        dispatchMain([handlers = std::exchange(m_whenStopped, {})] {
+            for (const auto& stopped : handlers) {
+                stopped();
+            }
+        });
+    }
 }
 
 void VQX3EWSProvider::retry(void (VQX3EWSProvider::*operation)()) {
@@ -195,6 +205,15 @@ void VQX3EWSProvider::stop() {
         self->m_hasAccess = false;
         self->setState(StateStopped);
     });
+}
+
+void VQX3EWSProvider::stopThen(std::function<void()> stopped) {
+    if (m_state == StateStopped) {
+        dispatchMain(std::move(stopped));
+        return;
+    }
+    m_whenStopped.push_back(std::move(stopped));
+    stop();
 }
 
 VQX3EWSProvider::MeetingsState VQX3EWSProvider::combinedMeetingsState(MeetingsState server, MeetingsState local) {

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class ScheduledTimer;
 class VQX3CalendarProtocol;
@@ -25,7 +26,7 @@ class VQX3ErrorPosting;
 // The signed-in user's meetings, from the desktop's own calendars and from the calendar
 // server, in one registry of calendars that the user picks from (the choice is kept in
 // the user defaults) and in the today and coming-week lists of the meetings provider.
-// One for the user's session, started after sign-in and stopped at sign-out. Calendar-server
+// One for each sign-in, started after it and stopped at sign-out. Calendar-server
 // failures go to the error center; one combined state tells the screens whether
 // meetings are loading, loaded or unavailable. Main thread only.
 class VQX3EWSProvider : public VQX3EWSServiceDelegate, public std::enable_shared_from_this<VQX3EWSProvider> {
@@ -50,6 +51,11 @@ public:
 
     void start();
     void stop();
+    // Stops as stop() does and runs `stopped` on the main queue once the provider has
+    // stopped (a stop already going is waited for; a stopped provider runs it at the next
+    // turn). The last holder of a sign-in's manager keeps it in `stopped`, so that the
+    // manager does not go in the middle of a stop.
+    void stopThen(std::function<void()> stopped);
     State state() const { return m_state; }
     static QString stringWithState(State state);
 
@@ -134,6 +140,8 @@ private:
     MeetingsState m_ekMeetingsState = NotRetrieved;
     quint64 m_localReadGeneration = 0;
     std::shared_ptr<ScheduledTimer> m_retry;
+    // Run once the provider has stopped.
+    std::vector<std::function<void()>> m_whenStopped;
     std::function<std::shared_ptr<LocalCalendarStore>()> m_storeFactory;
     std::function<std::optional<VQX3EWSConfiguration>()> m_configurationProvider;
 };

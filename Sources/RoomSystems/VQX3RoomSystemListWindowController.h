@@ -145,14 +145,12 @@ private:
     QString m_connectionPermissionAlertTitle;
     QList<VQX3RoomSystemInfoViewModel> m_itemList;
     bool m_deviceRetrievalCompleted = false;
-    bool m_searching = false;
     bool m_manualExpanded = false;
     QPointer<VQX3BaseWindow> m_window;
     VQX3ContinuousActionController* m_retrieveActionController = nullptr;
     VQX3ClickableTableView* m_list = nullptr;
     QStandardItemModel* m_model = nullptr;
     VQX3ToggleButton* m_toggle = nullptr;
-    QLabel* m_manualTitle = nullptr;
     QWidget* m_manualArea = nullptr;
     QLineEdit* m_addressField = nullptr;
     VQX3HoverButton* m_connectButton = nullptr;

@@ -40,7 +40,7 @@ public:
     virtual void roomSystemManagerDidFailToConnectToRoomSystem(VQX3RoomSystemSharingManager*,
                                                                const VQX3RoomSystemInfoPtr&, const Error&) {}
     virtual void roomSystemManagerDidDisconnectFromRoomSystem(VQX3RoomSystemSharingManager*,
-                                                              const VQX3RoomSystemInfoPtr&, bool remotely) {}
+                                                              const VQX3RoomSystemInfoPtr&, bool /*remotely*/) {}
     virtual void roomSystemManagerDidFailToDisconnectFromRoomSystem(VQX3RoomSystemSharingManager*, const Error&) {}
 };
 

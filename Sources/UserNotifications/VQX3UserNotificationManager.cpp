@@ -45,19 +45,6 @@ private:
 
 namespace {
 
-bool isListType(VQX3UserNotificationType type) {
-    switch (type) {
-    case VQX3UserNotificationType::IncomingCall:
-    case VQX3UserNotificationType::ConferenceCapability:
-    case VQX3UserNotificationType::PickupAlerting:
-    case VQX3UserNotificationType::EmptyPickupAlerting:
-    case VQX3UserNotificationType::MultiplePickupAlerting:
-        return true;
-    default:
-        return false;
-    }
-}
-
 QDateTime now() { return Clock::current().now(); }
 
 QDateTime dateAfter(double seconds) { return now().addMSecs(qint64(std::llround(seconds * 1000.0))); }
@@ -172,7 +159,11 @@ void VQX3UserNotificationManager::removeUserNotificationWithCallID(qint64 callId
 void VQX3UserNotificationManager::removeUserNotificationsWithClass(const std::type_info& type) {
     QList<VQX3UserNotificationPtr> removed;
     for (const auto& notification : std::as_const(m_userNotifications)) {
-        if (notification && typeid(*notification) == type) {
+        if (!notification) {
+            continue;
+        }
+        const VQX3UserNotification& kept = *notification;
+        if (typeid(kept) == type) {
             removed.append(notification);
         }
     }
@@ -188,7 +179,11 @@ void VQX3UserNotificationManager::removeUserNotificationsWithClass(const std::ty
 void VQX3UserNotificationManager::removeCustomUserNotificationsWithClass(const std::type_info& type) {
     QList<VQX3UserNotificationPtr> removed;
     for (const auto& notification : std::as_const(m_customUserNotifications)) {
-        if (notification && typeid(*notification) == type) {
+        if (!notification) {
+            continue;
+        }
+        const VQX3UserNotification& kept = *notification;
+        if (typeid(kept) == type) {
             removed.append(notification);
         }
     }

@@ -23,8 +23,8 @@ void SimulatedCalendarCertificatesExtension(X509* certificate, X509* issuer, int
     }
 }
 
-X509* SimulatedCalendarCertificatesMake(EVP_PKEY* key, const char* commonName, X509* issuer, EVP_PKEY* issuerKey,
-                                        long notBeforeSeconds, long notAfterSeconds) {
+X509* SimulatedCalendarCertificatesMake(EVP_PKEY* key, const char* commonName, X509* issuer, long notBeforeSeconds,
+                                        long notAfterSeconds) {
     X509* certificate = X509_new();
     X509_set_version(certificate, 2);
     ASN1_INTEGER_set(X509_get_serialNumber(certificate), long(QRandomGenerator::global()->bounded(1, 1 << 30)));
@@ -64,8 +64,8 @@ QByteArray SimulatedCalendarCertificatesKeyPem(EVP_PKEY* key) {
 SimulatedCalendarCertificates SimulatedCalendarCertificates::make(const QStringList& hostNames, int validDays) {
     constexpr long day = 24 * 60 * 60;
     EVP_PKEY* authorityKey = SimulatedCalendarCertificatesKey();
-    X509* authority = SimulatedCalendarCertificatesMake(authorityKey, "Lorimel Simulated Calendar CA", nullptr, nullptr,
-                                                        -day, 365 * day);
+    X509* authority =
+        SimulatedCalendarCertificatesMake(authorityKey, "Lorimel Simulated Calendar CA", nullptr, -day, 365 * day);
     SimulatedCalendarCertificatesExtension(authority, authority, NID_basic_constraints, "critical,CA:TRUE");
     SimulatedCalendarCertificatesExtension(authority, authority, NID_key_usage, "critical,keyCertSign,cRLSign");
     SimulatedCalendarCertificatesExtension(authority, authority, NID_subject_key_identifier, "hash");
@@ -74,8 +74,7 @@ SimulatedCalendarCertificates SimulatedCalendarCertificates::make(const QStringL
     EVP_PKEY* serverKey = SimulatedCalendarCertificatesKey();
     const long notBefore = validDays < 0 ? -30 * day : -day;
     const long notAfter = validDays < 0 ? -day : validDays * day;
-    X509* server =
-        SimulatedCalendarCertificatesMake(serverKey, "localhost", authority, authorityKey, notBefore, notAfter);
+    X509* server = SimulatedCalendarCertificatesMake(serverKey, "localhost", authority, notBefore, notAfter);
     QByteArray names = "DNS:localhost,IP:127.0.0.1";
     for (const QString& host : hostNames) {
         names += ",DNS:" + host.toLatin1();

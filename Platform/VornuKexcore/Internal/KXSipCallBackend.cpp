@@ -1204,7 +1204,7 @@ bool KXSipCallBackend::mixDialOutStateChanged(qint64 dialogId, int state) {
     if (!entry || !entry->joiningMix) {
         return false;
     }
-    const auto report = [this](std::function<void(int)> joined, int code) {
+    const auto report = [](std::function<void(int)> joined, int code) {
         dispatchMain([joined = std::move(joined), code] { joined(code); });
     };
     switch (static_cast<State>(state)) {

@@ -208,6 +208,13 @@ void VQX3ContactsManager::setContactService(const std::shared_ptr<KXContactServi
     updateSearchLocation();
 }
 
+void VQX3ContactsManager::endContactService() {
+    setContactService(nullptr);
+    if (const auto d = delegate()) {
+        d->contactsListDidFinishLoading();
+    }
+}
+
 VQX3ErrorPosting& VQX3ContactsManager::errorPosts() const {
     const auto session = m_session.lock();
     return session ? session->errorPosts() : droppedErrorPosts();

@@ -70,7 +70,7 @@ public:
     virtual void contactsListDidClearSearchResults() {}
 };
 
-// The one contacts hub of the process: binds to the signed-in user's contact service,
+// The contacts hub of one sign-in: binds to the signed-in user's contact service,
 // keeps one wrapper per contact of the service's merged list, position for position
 // with its data set, shows it filtered and sorted, feeds the favorites, answers
 // lookups through indexes that follow the list, resolves numbers and handles through
@@ -109,6 +109,9 @@ public:
     // (caches, searches, participant lookups) goes.
     void setContactService(const std::shared_ptr<KXContactService>& service);
     std::shared_ptr<KXContactService> contactService() const { return m_contactService; }
+    // The sign-in is ending: the user's service goes (as at setContactService with none)
+    // and the contact list, told of it, shows no contacts.
+    void endContactService();
     void clearContactList();
     bool doneLoadingAllSources() const { return m_doneLoadingAllSources; }
     std::shared_ptr<KXContactDataSet> dataSet() const { return m_dataSet; }

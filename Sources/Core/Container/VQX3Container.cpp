@@ -118,7 +118,8 @@ bool VQX3Container::isLoaded() const { return d->loaded; }
 
 std::shared_ptr<VQX3Assembly> VQX3Container::assemblyOfType(std::type_index type) const {
     for (const std::shared_ptr<VQX3Assembly>& assembly : d->assemblies) {
-        if (std::type_index(typeid(*assembly)) == type) {
+        const VQX3Assembly& made = *assembly;
+        if (std::type_index(typeid(made)) == type) {
             return assembly;
         }
     }

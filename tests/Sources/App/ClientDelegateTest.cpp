@@ -734,6 +734,16 @@ TEST_F(CredentialRoutingTest, TheMeetingOnlySignOutForgetsThePortalAndCloudProbl
     errorCenter.addNotification(cloud, QStringLiteral("cloud"));
     errorCenter.addNotification(VQX3RazuRuModeLogoutManager::OnlineMeetingsServiceFailureType, 1);
     errorCenter.addNotification(ErrorSettingsFileType, 1);
+    // The contact list is the sign-in's: a user signs in, through the answers the program
+    // installs.
+    VQX3ApplicationHooks::install(std::make_shared<VQX3UserSession>(VQX3Container::defaultContainer()));
+    KXUserConfiguration configuration;
+    configuration.userName = QStringLiteral("1003");
+    configuration.domain = QStringLiteral("demo.lorimel.test");
+    configuration.password = QStringLiteral("carol-demo");
+    const auto connection = VQX3Container::defaultContainer()->component<VQX3ConnectionManager>();
+    ASSERT_TRUE(connection->configureConnectionForUser(
+        KXUser::create(configuration, SimulatedDeployment::shared().callServer()), QStringLiteral("1003"), nullptr));
     const auto contacts = VQX3Container::defaultContainer()->component<VQX3ContactsManager>();
     ASSERT_TRUE(contacts && contacts->userDetailsProvider());
     contacts->userDetailsProvider()->setUserDetails(
@@ -752,6 +762,7 @@ TEST_F(CredentialRoutingTest, TheMeetingOnlySignOutForgetsThePortalAndCloudProbl
     // Without calls the meeting-only sign-out goes on at once and always signs in again.
     manager->logoutWithCompletionHandler({});
     EXPECT_TRUE(delegate->autoRelogin());
+    connection->clearConfiguration();
 }
 
 // At sign-in the contact list is bound to the user's contact service, with the LDAP

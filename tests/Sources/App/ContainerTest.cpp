@@ -255,13 +255,13 @@ TEST(ApplicationAssembliesTest, EveryDefinitionHasItsScope) {
         {QStringLiteral("mainWindowController"), VQX3Scope::WeakSingleton},
         {QStringLiteral("callSessionManager"), VQX3Scope::LazySingleton},
         {QStringLiteral("connectionManager"), VQX3Scope::LazySingleton},
-        {QStringLiteral("contactsManager"), VQX3Scope::LazySingleton},
+        {QStringLiteral("contactsManager"), VQX3Scope::WeakSingleton},
         {QStringLiteral("callLogsManager"), VQX3Scope::WeakSingleton},
         {QStringLiteral("userNotificationManager"), VQX3Scope::Singleton},
         {QStringLiteral("windowManager"), VQX3Scope::Singleton},
         {QStringLiteral("devices"), VQX3Scope::Singleton},
         {QStringLiteral("collaborationManager"), VQX3Scope::Singleton},
-        {QStringLiteral("meetingsManager"), VQX3Scope::LazySingleton},
+        {QStringLiteral("meetingsManager"), VQX3Scope::WeakSingleton},
         {QStringLiteral("cloudManager"), VQX3Scope::LazySingleton},
         {QStringLiteral("oAuthManager"), VQX3Scope::LazySingleton},
         {QStringLiteral("proxyAuthenticationManager"), VQX3Scope::LazySingleton},
@@ -302,10 +302,11 @@ TEST(ApplicationAssembliesTest, TheNotificationWindowsAreNewPerFetchAndTheManage
     };
     EXPECT_TRUE(same(std::type_identity<VQX3UserNotificationManager>()));
     EXPECT_TRUE(same(std::type_identity<VQX3CollaborationManager>()));
-    EXPECT_TRUE(same(std::type_identity<VQX3ContactsManager>()));
-    // The call history is the sign-in's: none before anyone has signed in.
+    // The contact list and the call history are the sign-in's: none before anyone has
+    // signed in.
+    EXPECT_FALSE(container->component<VQX3ContactsManager>());
     EXPECT_FALSE(container->component<VQX3CallLogsManager>());
-    EXPECT_TRUE(same(std::type_identity<VQX3EWSProvider>()));
+    EXPECT_FALSE(container->component<VQX3EWSProvider>());
     EXPECT_TRUE(same(std::type_identity<VQX3CloudManager>()));
     EXPECT_TRUE(same(std::type_identity<VQX3OAuthManager>()));
     EXPECT_TRUE(same(std::type_identity<VQX3ProxyAuthenticationManager>()));
@@ -344,10 +345,8 @@ TEST(ApplicationAssembliesTest, TheSessionOwnsTheUsersManagersAndLetsThemGoWithT
     auto addOn = session->outlookAddOnProvider();
     ASSERT_TRUE(addOn);
     EXPECT_EQ(session->outlookAddOnProvider(), addOn);
-    // The mailbox service is made at its first ask and given the add-in then: ask it
-    // first, since the two sides of a comparison may be read in either order.
-    const auto mailbox = session->meetingsManager()->ewsService();
-    EXPECT_EQ(addOn->ewsService(), mailbox);
+    // Its mailbox is the sign-in's calendar service: none while nobody is signed in.
+    EXPECT_FALSE(addOn->ewsService());
 
     // The graph ends while the session is still held (by the installed answers, in the
     // program): the managers end with the graph, the cloud sign-in that holds the

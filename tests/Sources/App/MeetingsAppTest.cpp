@@ -158,8 +158,14 @@ TEST(MeetingsAppTest, TheDemoUsersMeetingsOfTodayArriveAndAPortalMeetingIsJoined
     app->applicationWillFinishLaunching();
     app->applicationDidFinishLaunching({QStringLiteral("LorimelApp"), VQX3AppDelegate::ConsoleLoggingArgument});
 
-    const auto meetings = VQX3Container::defaultContainer()->component<VQX3EWSProvider>();
-    ASSERT_TRUE(meetings);
+    // The meetings are the sign-in's.
+    std::shared_ptr<VQX3EWSProvider> meetings;
+    ASSERT_TRUE(TestSupport::runUntil(
+        [&] {
+            meetings = VQX3Container::defaultContainer()->component<VQX3EWSProvider>();
+            return meetings != nullptr;
+        },
+        30000));
     std::shared_ptr<VQX3Meeting> planning;
     ASSERT_TRUE(TestSupport::runUntil(
         [&] {

@@ -677,7 +677,6 @@ TEST_F(SignInWindowTest, ACloudAccountDomainAsksForItsWebSignInAfterTheSettings)
     type(userField(), cleoEmail);
     type(passwordField(), QStringLiteral("cleo-settings"));
     pressNext();
-    const auto browser = [&] { return browserWindow(); };
     const auto script = [&](const QString& text) { return browserScript(text); };
     const bool formShown = TestSupport::runUntil(
         [&] { return script(QStringLiteral("document.getElementById('login') ? 'yes' : 'no'")) == "yes"; }, 30000);

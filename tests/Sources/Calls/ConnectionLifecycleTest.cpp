@@ -143,17 +143,27 @@ struct SignInRecorder final : VQX3ConnectionHosts::CallFeatures,
         return nullptr;
     }
     void cleanUpPresenceManager(const std::shared_ptr<VQX3PresenceManager>&) override {}
-    void setContactService(const std::shared_ptr<KXContactService>& service) override {
+    std::shared_ptr<VQX3ContactsManager>
+    contactsManagerForService(const std::shared_ptr<KXContactService>& service) override {
         steps << (service ? QStringLiteral("contactService") : QStringLiteral("noContactService"));
+        return nullptr;
     }
-    void clearContactList() override {
+    void endContactsManager(const std::shared_ptr<VQX3ContactsManager>&) override {
+        steps << QStringLiteral("noContactService");
+    }
+    void clearContactList(const std::shared_ptr<VQX3ContactsManager>&) override {
         auto calls = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>();
         userOfTheCallsAtClearing = calls ? calls->user() : nullptr;
         steps << QStringLiteral("clearContactList");
     }
-    QString userDisplayName() override { return displayName; }
-    void start() override { steps << QStringLiteral("calendarStart"); }
-    void stop() override { steps << QStringLiteral("calendarStop"); }
+    QString userDisplayName(const std::shared_ptr<VQX3ContactsManager>&) override { return displayName; }
+    std::shared_ptr<VQX3EWSProvider> startMeetingsManager() override {
+        steps << QStringLiteral("calendarStart");
+        return nullptr;
+    }
+    void stopMeetingsManager(const std::shared_ptr<VQX3EWSProvider>&) override {
+        steps << QStringLiteral("calendarStop");
+    }
     bool launchOnLogin() override { return launchAtLogin; }
     void setLaunchOnLogin(bool launch) override {
         steps << QStringLiteral("launchOnLogin:%1").arg(launch);

@@ -47,17 +47,6 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-namespace {
-
-void press(QWidget* control) {
-    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
-    ASSERT_TRUE(accessible && accessible->actionInterface());
-    ASSERT_TRUE(accessible->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
-    accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-}
-
-} // namespace
-
 class RosterViewTest : public RosterTest {
 protected:
     void SetUp() override {

@@ -135,7 +135,7 @@ TEST_F(MainWindowBottomBarCallingMode, TheAudioVideoButtonNamesTheOtherPhoneThat
     auto provider = session->otherPhonesProvider();
     provider->workingList() = {{QStringLiteral("Home"), QStringLiteral("+49301234567")}};
     ASSERT_TRUE(provider->saveCurrentPhones());
-    const std::shared_ptr<void> restore(nullptr, [this, provider](void*) {
+    const std::shared_ptr<void> restore(nullptr, [provider](void*) {
         provider->workingList().clear();
         provider->saveCurrentPhones();
         VQX3UserDefaultsUtil::setCurrentUserIdProvider({});

@@ -302,6 +302,36 @@ TEST_F(EWSProviderTest, StartAndStopWaitForEachOtherAndEndInTheLastOneAsked) {
     TestSupport::processEvents();
 }
 
+// The last holder of a sign-in's manager hands it to its stop: it lives until that stop
+// has completed (one already going is waited for) and goes then, stopped and with no
+// meetings left, whatever state it was in.
+TEST_F(EWSProviderTest, AManagerHandedToItsStopLivesUntilItHasStopped) {
+    for (const auto state :
+         {VQX3EWSProvider::StateStopped, VQX3EWSProvider::StateStarted, VQX3EWSProvider::StateStopping}) {
+        SCOPED_TRACE(VQX3EWSProvider::stringWithState(state).toStdString());
+        provider = makeProvider();
+        if (state != VQX3EWSProvider::StateStopped) {
+            ASSERT_TRUE(startAndLoad(2, 2));
+            if (state == VQX3EWSProvider::StateStopping) {
+                provider->stop();
+            }
+        }
+        ASSERT_EQ(provider->state(), state);
+        std::optional<VQX3EWSProvider::State> stateAtTheEnd;
+        qsizetype meetingsAtTheEnd = -1;
+        const std::weak_ptr<VQX3EWSProvider> handed = provider;
+        provider->stopThen([held = provider, &stateAtTheEnd, &meetingsAtTheEnd] {
+            stateAtTheEnd = held->state();
+            meetingsAtTheEnd = held->nextWeekMeetings().size();
+        });
+        provider.reset();
+        EXPECT_FALSE(handed.expired()) << "the stop holds it";
+        ASSERT_TRUE(TestSupport::runUntil([&] { return handed.expired(); }, 10000));
+        EXPECT_EQ(stateAtTheEnd, VQX3EWSProvider::StateStopped);
+        EXPECT_EQ(meetingsAtTheEnd, 0);
+    }
+}
+
 TEST(EWSProviderStateTest, TheCombinedStateAndTheCalendarServersErrorEntries) {
     using P = VQX3EWSProvider;
     using S = P::MeetingsState;

@@ -65,7 +65,7 @@ public:
         if (!m_server.waitForStarted(5000)) {
             return false;
         }
-        return TestSupport::runUntil([this] { return pactl({QStringLiteral("info")}); }, 10000);
+        return TestSupport::runUntil([] { return pactl({QStringLiteral("info")}); }, 10000);
     }
     ~PrivateSoundServer() {
         if (m_server.state() != QProcess::NotRunning) {

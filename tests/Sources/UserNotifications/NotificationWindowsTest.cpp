@@ -195,7 +195,9 @@ TEST_F(NotificationProvidersTest, CustomRowsAreDrawnByKindAndAcceptingADeviceSel
     auto disconnected = newRecord(Type::Microphone, QStringLiteral("Disconnected"));
     disconnected->setDeviceName(QStringLiteral("USB Mic"));
     manager->addCustomUserNotification(disconnected, 15);
-    EXPECT_EQ(typeid(*table.viewAtRow(1)), typeid(VQX3UniversalNotificationView));
+    QWidget* secondRow = table.viewAtRow(1);
+    ASSERT_TRUE(secondRow);
+    EXPECT_EQ(typeid(*secondRow), typeid(VQX3UniversalNotificationView));
 
     // "Use" selects the device and closes the row; a feature row changes nothing.
     auto devices = VQX3Container::defaultContainer()->component<VQX3Devices>();
