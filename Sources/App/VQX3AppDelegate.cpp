@@ -807,8 +807,7 @@ void VQX3AppDelegate::makeMessagingServices() {
     // The signed-in user's messaging manager, which the connection manager makes at
     // every sign-in.
     auto messaging = [session = m_session]() -> std::shared_ptr<VQX3QIBMessagingManager> {
-        auto connection = session ? session->connectionManager() : nullptr;
-        return connection ? connection->messagingManager() : nullptr;
+        return session ? session->messagingManager() : nullptr;
     };
     m_messagingLinkHandler = VQX3MessagingLinkHandler::create(std::move(messaging), m_session->alertHandler());
     // The main window's dispatch hands messaging links on, after the configuration parser

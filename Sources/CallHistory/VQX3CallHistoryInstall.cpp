@@ -35,10 +35,15 @@ using SessionPtr = std::shared_ptr<VQX3CallHistorySession>;
 class ConnectionCallLog final : public VQX3ConnectionHosts::CallLog {
 public:
     explicit ConnectionCallLog(SessionPtr session) : m_session(std::move(session)) {}
-    // A new history for each sign-in, over that user's service.
+    // A new history for each sign-in, over that user's service; its rows find their
+    // contacts through the session's contacts manager.
     std::shared_ptr<VQX3CallLogsManager>
     callLogsManagerForService(const std::shared_ptr<KXCallLogService>& service) override {
-        auto history = std::make_shared<VQX3CallLogsManager>(m_session);
+        auto history = std::make_shared<VQX3CallLogsManager>(
+            m_session, [session = std::weak_ptr(m_session)]() -> std::shared_ptr<VQX3ContactsManager> {
+                const auto signedIn = session.lock();
+                return signedIn ? signedIn->contactsManager() : nullptr;
+            });
         history->updateCallLogService(service);
         return history;
     }

@@ -7,7 +7,6 @@
 #include "Sources/Contacts/Model/VQX3Contact.h"
 #include "Sources/Contacts/Model/VQX3ContactEndpoint.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
-#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3EndpointAddressParser.h"
 #include "Sources/Meetings/VQX3VerdakDialRequest.h"
 #include "Sources/Support/VQX3NSString.h"
@@ -61,17 +60,26 @@ bool VQX3CallLogItem::audioCallCanBeStarted(const VQX3AudioFeatureManager& audio
     return callGate(false, false, &audioGates);
 }
 
-VQX3CallLogItem::VQX3CallLogItem(const KXCallLogItemPtr& item) {
+VQX3CallLogItem::VQX3CallLogItem(const KXCallLogItemPtr& item, VQX3CallLogContactsPtr contacts)
+    : m_contacts(std::move(contacts)) {
     Q_ASSERT(item);
     m_latestItem = item;
-    m_members.append(member(item));
+    m_members.append(member(item, m_contacts));
     adoptLatest(item);
 }
 
-VQX3CallLogItem::VQX3CallLogItem(MemberTag, const KXCallLogItemPtr& item) : m_isGroup(false) { adoptLatest(item); }
+VQX3CallLogItem::VQX3CallLogItem(MemberTag, const KXCallLogItemPtr& item, VQX3CallLogContactsPtr contacts)
+    : m_contacts(std::move(contacts)), m_isGroup(false) {
+    adoptLatest(item);
+}
 
-std::shared_ptr<VQX3CallLogItem> VQX3CallLogItem::member(const KXCallLogItemPtr& item) {
-    return std::make_shared<VQX3CallLogItem>(MemberTag{}, item);
+std::shared_ptr<VQX3CallLogItem> VQX3CallLogItem::member(const KXCallLogItemPtr& item,
+                                                         const VQX3CallLogContactsPtr& contacts) {
+    return std::make_shared<VQX3CallLogItem>(MemberTag{}, item, contacts);
+}
+
+std::shared_ptr<VQX3ContactsManager> VQX3CallLogItem::contactsManager() const {
+    return m_contacts && *m_contacts ? (*m_contacts)() : nullptr;
 }
 
 void VQX3CallLogItem::adoptLatest(const KXCallLogItemPtr& item) {
@@ -118,7 +126,7 @@ void VQX3CallLogItem::addCallLogItem(const KXCallLogItemPtr& item) {
     if (!item || !m_isGroup) {
         return;
     }
-    auto newMember = member(item);
+    auto newMember = member(item, m_contacts);
     bool replaced = false;
     for (auto& existing : m_members) {
         if (existing->isEqual(*newMember)) {
@@ -249,7 +257,7 @@ QString VQX3CallLogItem::recipientDisplayNameForContact(const std::shared_ptr<VQ
     QString base;
     if (contact) {
         if (!displayOrder) {
-            auto manager = VQX3Container::defaultContainer()->component<VQX3ContactsManager>();
+            auto manager = contactsManager();
             displayOrder = manager ? manager->contactDisplayOrder() : 0;
         }
         base = contact->contactDisplayForCase(0, *displayOrder);
@@ -263,7 +271,7 @@ void VQX3CallLogItem::remoteContactFromParticipantWithCompletionHandler(ContactH
     if (!handler) {
         return;
     }
-    auto manager = VQX3Container::defaultContainer()->component<VQX3ContactsManager>();
+    auto manager = contactsManager();
     if (!manager) {
         handler(nullptr);
         return;

@@ -17,7 +17,13 @@ class VQX3AudioFeatureManager;
 class VQX3CallEngineSettings;
 class VQX3VideoFeatureManager;
 class VQX3Contact;
+class VQX3ContactsManager;
 struct VQX3VerdakDialRequest;
+
+// How a history row reaches the signed-in user's contacts manager, asked at each use
+// (nullptr where there is none); one for all the rows of a history.
+using VQX3CallLogContacts = std::function<std::shared_ptr<VQX3ContactsManager>()>;
+using VQX3CallLogContactsPtr = std::shared_ptr<const VQX3CallLogContacts>;
 
 inline const QString VQX3AutomationCallLogsMissedRedialButtonIdentifier =
     QStringLiteral("VQX3AutomationCallLogsMissedRedialButtonIdentifier");
@@ -38,10 +44,12 @@ public:
     inline static const QString ClassName = QStringLiteral("VQX3CallLogItem");
     using ContactHandler = std::function<void(const std::shared_ptr<VQX3Contact>& contact)>;
 
-    // A group of one call.
-    explicit VQX3CallLogItem(const KXCallLogItemPtr& item);
+    // A group of one call, whose names and contact come from the given contacts (none:
+    // the participant's own name, and no contact).
+    explicit VQX3CallLogItem(const KXCallLogItemPtr& item, VQX3CallLogContactsPtr contacts = {});
     // A member: just the call, no list.
-    static std::shared_ptr<VQX3CallLogItem> member(const KXCallLogItemPtr& item);
+    static std::shared_ptr<VQX3CallLogItem> member(const KXCallLogItemPtr& item,
+                                                   const VQX3CallLogContactsPtr& contacts = {});
 
     // --- What the entry is -------------------------------------------------------
     const KXCallLogItemPtr& callLogItem() const { return m_latestItem; }
@@ -137,11 +145,12 @@ private:
     struct MemberTag {};
 
 public:
-    VQX3CallLogItem(MemberTag, const KXCallLogItemPtr& item);
+    VQX3CallLogItem(MemberTag, const KXCallLogItemPtr& item, VQX3CallLogContactsPtr contacts);
 
 private:
     void updateDays();
     void adoptLatest(const KXCallLogItemPtr& item);
+    std::shared_ptr<VQX3ContactsManager> contactsManager() const;
 
     QDateTime m_endDate;
     QDateTime m_startDate;
@@ -149,6 +158,7 @@ private:
     QDate m_endDay;
     QDate m_startDay;
     KXCallLogItemPtr m_latestItem;
+    VQX3CallLogContactsPtr m_contacts;
     std::optional<bool> m_hasBridgedLineValue;
     bool m_isGroup = true;
 };

@@ -69,7 +69,8 @@ void logCalled(const char* method) {
 
 // --- Grouping ------------------------------------------------------------------------
 
-VQX3CallLogGrouping::VQX3CallLogGrouping(QList<VQX3CallLogItemPtr> groups) {
+VQX3CallLogGrouping::VQX3CallLogGrouping(QList<VQX3CallLogItemPtr> groups, VQX3CallLogContactsPtr contacts)
+    : m_contacts(std::move(contacts)) {
     // The front of the list is matched first: it gets the highest rank.
     for (qsizetype i = groups.size() - 1; i >= 0; --i) {
         index(groups.at(i), m_nextRank++);
@@ -125,7 +126,7 @@ bool VQX3CallLogGrouping::add(const KXCallLogItemPtr& item) {
         }
         return true;
     }
-    index(std::make_shared<VQX3CallLogItem>(item), m_nextRank++);
+    index(std::make_shared<VQX3CallLogItem>(item, m_contacts), m_nextRank++);
     return false;
 }
 
@@ -146,7 +147,8 @@ void VQX3CallLogsManager::setLastLogoutDateProvider(std::function<QDateTime()> p
     lastLogoutDateProvider() = std::move(provider);
 }
 
-VQX3CallLogsManager::VQX3CallLogsManager(std::weak_ptr<VQX3CallsSession> session) : m_session(std::move(session)) {
+VQX3CallLogsManager::VQX3CallLogsManager(std::weak_ptr<VQX3CallsSession> session, VQX3CallLogContacts contacts)
+    : m_session(std::move(session)), m_contacts(std::make_shared<const VQX3CallLogContacts>(std::move(contacts))) {
     observe();
     initializeLastCallLogsServiceAvailabilityDate();
     const qint64 action = VQX3ListDefaults::selectedCallLogActionFilter();
@@ -276,7 +278,7 @@ bool VQX3CallLogsManager::isValidCallLogOwner(const VQX3CallLogItem& item) const
 }
 
 void VQX3CallLogsManager::addMatchedCallLogItem(const QList<KXCallLogItemPtr>& items) {
-    VQX3CallLogGrouping grouping(m_groups);
+    VQX3CallLogGrouping grouping(m_groups, m_contacts);
     for (const auto& item : items) {
         const bool matched = grouping.add(item);
         VQX3Log::debug("[%@] adding callLog '%@', matched '%hhd'", ClassName, QString::number(item->recordId), matched);

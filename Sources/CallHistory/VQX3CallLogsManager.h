@@ -31,8 +31,9 @@ inline const QString VQX3CallLogManagerDidChangeCapabilitiesNotification =
 // new group at the front. The groups are left unsorted.
 class VQX3CallLogGrouping {
 public:
-    // Starts from the given groups, in list order (front first).
-    explicit VQX3CallLogGrouping(QList<VQX3CallLogItemPtr> groups = {});
+    // Starts from the given groups, in list order (front first); the groups it starts
+    // reach the given contacts.
+    explicit VQX3CallLogGrouping(QList<VQX3CallLogItemPtr> groups = {}, VQX3CallLogContactsPtr contacts = {});
     // Answers whether the entry joined a group.
     bool add(const KXCallLogItemPtr& item);
     // Front first.
@@ -53,6 +54,7 @@ private:
     std::vector<std::pair<VQX3CallLogItemPtr, qint64>> m_ranked; // creation order; rank grows to the front
     QHash<Key, QList<qsizetype>> m_byKey;
     qint64 m_nextRank = 0;
+    const VQX3CallLogContactsPtr m_contacts;
 };
 
 size_t qHash(const VQX3CallLogGrouping::Key& key, size_t seed = 0);
@@ -66,8 +68,9 @@ public:
     enum class State : quint64 { Loading = 0, Loaded = 1, NotAvailable = 2 };
 
     // The session (weak: it owns the manager) answers the client whose last sign-out
-    // the entries are counted from.
-    explicit VQX3CallLogsManager(std::weak_ptr<VQX3CallsSession> session);
+    // the entries are counted from. The rows reach the user's contacts through
+    // `contacts` (none: no row finds a contact).
+    explicit VQX3CallLogsManager(std::weak_ptr<VQX3CallsSession> session, VQX3CallLogContacts contacts = {});
     ~VQX3CallLogsManager() override;
     VQX3CallLogsManager(const VQX3CallLogsManager&) = delete;
     VQX3CallLogsManager& operator=(const VQX3CallLogsManager&) = delete;
@@ -158,6 +161,7 @@ private:
     std::optional<QList<VQX3CallLogItemPtr>> m_filtered;
     QString m_sipUsername;
     const std::weak_ptr<VQX3CallsSession> m_session;
+    const VQX3CallLogContactsPtr m_contacts;
     QDateTime m_referenceDate;
     std::vector<std::unique_ptr<ObserverToken>> m_observers;
     std::shared_ptr<void> m_clockSubscription;

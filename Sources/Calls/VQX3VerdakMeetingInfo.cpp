@@ -10,7 +10,6 @@
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Calls/VQX3OtherPhoneManager.h"
 #include "Sources/Calls/VQX3SharedControlManager.h"
-#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3ValueToString.h"
 
 namespace {
@@ -52,7 +51,7 @@ void VQX3VerdakMeetingInfo::install(std::shared_ptr<UserDetails> details) {
     InstalledAnswers::install(std::move(details));
 }
 
-QString VQX3VerdakMeetingInfo::userName() const {
+QString VQX3VerdakMeetingInfo::userName(const std::shared_ptr<VQXLClient>& client) const {
     if (!m_userName.isEmpty()) {
         return m_userName;
     }
@@ -61,18 +60,16 @@ QString VQX3VerdakMeetingInfo::userName() const {
             return displayName;
         }
     }
-    const auto client = VQX3Container::defaultContainer()->component<VQXLClient>();
     const auto mediator = client ? client->credentialMediator() : nullptr;
     const auto cache =
         mediator ? mediator->credentialCacheForService(VQXLCredentialServiceNames::UnifiedPortal) : nullptr;
     return cache ? cache->account() : QString();
 }
 
-bool VQX3VerdakMeetingInfo::canJoin() const {
+bool VQX3VerdakMeetingInfo::canJoin(const std::shared_ptr<VQX3ConnectionManager>& connection) const {
     if (m_type == SIPUA) {
         return true;
     }
-    const auto connection = VQX3Container::defaultContainer()->component<VQX3ConnectionManager>();
     if (!connection) {
         return true;
     }

@@ -8,8 +8,13 @@
 #include <functional>
 #include <memory>
 
+class VQX3ConnectionManager;
+class VQXLClient;
+
 // The data of one join of a portal meeting, as the call engine receives it: through SIP
-// to a dial string (type 0) or through the portal's own user agent (type 1).
+// to a dial string (type 0) or through the portal's own user agent (type 1). A value:
+// links and invitations are parsed into it with no user at hand, and what depends on
+// the signed-in user is asked of the user's client and connection where it is used.
 class VQX3VerdakMeetingInfo {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3VerdakMeetingInfo");
@@ -29,8 +34,8 @@ public:
     QString remoteAddress() const { return m_remoteAddress.isEmpty() ? m_ID : m_remoteAddress; }
     void setRemoteAddress(const QString& address) { m_remoteAddress = address; }
     // The stored name, else the signed-in user's display name, else the account of the
-    // portal's credentials.
-    QString userName() const;
+    // given client's portal credentials.
+    QString userName(const std::shared_ptr<VQXLClient>& client) const;
     // Where the signed-in user's display name comes from (the main window installs it at
     // start-up over the contacts); none: no display name. One reset of the shared
     // instances takes it away.
@@ -41,9 +46,9 @@ public:
     };
     static void install(std::shared_ptr<UserDetails> details);
     void setUserName(const QString& name) { m_userName = name; }
-    // SIP meetings always; portal user-agent meetings only while neither other-phone
-    // mode nor desk-phone shared control is on.
-    bool canJoin() const;
+    // SIP meetings always; portal user-agent meetings only while the given connection has
+    // neither other-phone mode nor desk-phone shared control on (always without one).
+    bool canJoin(const std::shared_ptr<VQX3ConnectionManager>& connection) const;
 
     bool presentationOnlyMode() const { return m_presentationOnlyMode; }
     void setPresentationOnlyMode(bool mode) { m_presentationOnlyMode = mode; }

@@ -7,7 +7,6 @@
 #include "VQX3FavoritesContactsTableViewDataProvider.h"
 
 #include "Sources/Calls/VQX3CallSessionManager.h"
-#include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Contacts/Model/ContactGroup.h"
 #include "Sources/Contacts/Model/VQX3Contact.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
@@ -134,8 +133,7 @@ void VQX3ContactsListViewController::startGroupConversation(const QModelIndex&, 
     VQX3Log::debug("[%@] Called method: %@", VQX3ContactsTableViewDataProvider::ClassName,
                    QStringLiteral("contactGroupListRowViewDidRequestConversationStart:withValidContacts:"
                                   "andInvalidContacts:"));
-    auto connection = m_provider->session()->connectionManager();
-    auto messaging = connection ? connection->messagingManager() : nullptr;
+    auto messaging = m_provider->session()->messagingManager();
     if (!messaging || valid.isEmpty()) {
         return;
     }

@@ -4,7 +4,6 @@
 
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
-#include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Contacts/Model/ContactGroup.h"
 #include "Sources/Contacts/Model/VQX3Contact.h"
 #include "Sources/Contacts/Model/VQX3ContactAvatarNotification.h"
@@ -622,8 +621,7 @@ void VQX3ContactsTableViewBaseDataProvider::startConversationForContactAtRow(int
                        ClassName, qint64(row), description());
         return;
     }
-    auto connection = m_session->connectionManager();
-    if (auto messaging = connection ? connection->messagingManager() : nullptr) {
+    if (auto messaging = m_session->messagingManager()) {
         messaging->startMessagingForProviderType(types.first(), {address}, {contact}, {}, false, {}, {}, false);
     }
 }
@@ -729,8 +727,7 @@ void VQX3ContactsTableViewBaseDataProvider::openConversationsListForContactAtRow
     }
     closeContextMenu();
     emit scrollingEnabledChanged(false);
-    auto connection = m_session->connectionManager();
-    const auto messaging = connection ? connection->messagingManager() : nullptr;
+    const auto messaging = m_session->messagingManager();
     if (!messaging) {
         emit scrollingEnabledChanged(true);
         return;

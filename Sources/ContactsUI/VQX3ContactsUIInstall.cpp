@@ -31,6 +31,15 @@ namespace {
 
 using SessionPtr = std::shared_ptr<VQX3CallHistorySession>;
 
+// The session's messaging manager at each ask, for the last-conversation controllers
+// (which do not keep the session).
+VQX3LastConversationController::MessagingManagerSource messagingManagerOf(const SessionPtr& session) {
+    return [weak = std::weak_ptr(session)]() -> std::shared_ptr<VQX3QIBMessagingManager> {
+        const auto session = weak.lock();
+        return session ? session->messagingManager() : nullptr;
+    };
+}
+
 // The session's main window of the moment, in its full form; the lists' delegate and the
 // search's host answer from it.
 std::shared_ptr<VQX3FullModeMainWindowController> fullMainWindowOf(VQX3CallHistorySession& session) {
@@ -129,11 +138,6 @@ private:
     const SessionPtr m_session;
 };
 
-std::shared_ptr<VQX3QIBMessagingManager> messagingManagerOf(VQX3CallHistorySession& session) {
-    auto connection = session.connectionManager();
-    return connection ? connection->messagingManager() : nullptr;
-}
-
 // The user strip's message-search switch turns the dial bar's field into a message
 // search.
 class FieldMessageSearch final : public VQX3MainWindowHosts::MessageSearch {
@@ -165,17 +169,17 @@ class MessagingManagerSearch final : public VQX3UnifiedSearchViewController::Mes
 public:
     explicit MessagingManagerSearch(SessionPtr session) : m_session(std::move(session)) {}
     void searchPhrase(const QString& phrase) override {
-        if (auto messaging = messagingManagerOf(*m_session)) {
+        if (auto messaging = m_session->messagingManager()) {
             messaging->searchPhrase(phrase);
         }
     }
     void clearSearchResultAndData() override {
-        if (auto messaging = messagingManagerOf(*m_session)) {
+        if (auto messaging = m_session->messagingManager()) {
             messaging->clearSearchResultAndData();
         }
     }
     void cancelSearch() override {
-        if (auto messaging = messagingManagerOf(*m_session)) {
+        if (auto messaging = m_session->messagingManager()) {
             messaging->cancelSearch();
         }
     }
@@ -244,7 +248,7 @@ public:
         auto kept = std::make_shared<Kept>();
         kept->pane = std::make_shared<Pane>();
         kept->pane->didUpdate = std::move(didUpdate);
-        kept->controller = std::make_shared<VQX3LastConversationController>(contact);
+        kept->controller = std::make_shared<VQX3LastConversationController>(contact, messagingManagerOf(m_session));
         kept->controller->setDelegate(kept->pane);
         kept->controller->updateLastConversation();
         return kept;
@@ -257,7 +261,7 @@ public:
         }
     }
     void startMessaging(const QString& address, unsigned providerType) override {
-        if (auto messaging = messagingManagerOf(*m_session)) {
+        if (auto messaging = m_session->messagingManager()) {
             messaging->startMessagingForProviderType(providerType, QStringList{address}, {});
         }
     }
@@ -275,12 +279,12 @@ public:
         return VQX3MainWindowHosts::contactsAndDevices().anyMessagingProviderEnabled();
     }
     bool isMessagingAvailable() const override {
-        auto manager = signedInMessagingManager();
+        auto manager = m_session->messagingManager();
         return manager && manager->isMessagingAvailable();
     }
     void getAllConversationForContact(const std::shared_ptr<VQX3Contact>& contact,
                                       VQX3CallLogMessaging::ConversationsHandler handler) const override {
-        auto manager = signedInMessagingManager();
+        auto manager = m_session->messagingManager();
         QList<VQX3CallLogConversation> found;
         std::optional<Error> error;
         if (!manager || !contact) {
@@ -305,7 +309,7 @@ public:
         });
     }
     void openConversationWindowForConversationId(const QString& conversationId) const override {
-        auto manager = signedInMessagingManager();
+        auto manager = m_session->messagingManager();
         if (auto conversation = manager ? manager->conversationWithId(conversationId) : nullptr) {
             manager->openConversationWindowForConversation(conversation);
         }
@@ -313,7 +317,7 @@ public:
     void startMessagingForProviderType(unsigned providerType, const QString& address,
                                        const std::shared_ptr<VQX3Contact>& contact,
                                        bool preferCreateNew) const override {
-        auto manager = signedInMessagingManager();
+        auto manager = m_session->messagingManager();
         if (!manager || address.isEmpty()) {
             return;
         }
@@ -325,7 +329,7 @@ public:
     }
     void createConversationForProviderType(unsigned providerType, const QString& address,
                                            const std::shared_ptr<VQX3Contact>&) const override {
-        auto manager = signedInMessagingManager();
+        auto manager = m_session->messagingManager();
         if (!manager || address.isEmpty()) {
             return;
         }
@@ -335,8 +339,9 @@ public:
     std::shared_ptr<void> openLastConversation(const std::shared_ptr<VQX3Contact>& contact, const QString& address,
                                                unsigned providerType,
                                                const std::shared_ptr<void>& earlier) const override {
-        auto controller = earlier ? std::static_pointer_cast<VQX3LastConversationController>(earlier)
-                                  : std::make_shared<VQX3LastConversationController>(contact);
+        auto controller =
+            earlier ? std::static_pointer_cast<VQX3LastConversationController>(earlier)
+                    : std::make_shared<VQX3LastConversationController>(contact, messagingManagerOf(m_session));
         controller->setMessagingAddress(address);
         controller->setProviderType(providerType);
         controller->openLastConversation();
@@ -344,10 +349,6 @@ public:
     }
 
 private:
-    std::shared_ptr<VQX3QIBMessagingManager> signedInMessagingManager() const {
-        auto connection = m_session->connectionManager();
-        return connection ? connection->messagingManager() : nullptr;
-    }
     const SessionPtr m_session;
 };
 

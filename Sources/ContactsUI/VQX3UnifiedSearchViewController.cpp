@@ -8,7 +8,6 @@
 #include "Sources/Calls/VQX3AudioFeatureManager.h"
 #include "Sources/Configuration/VQX3XSDConfigurationNameTables.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
-#include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Calls/VQX3VideoFeatureManager.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Core/VQX3Analytics.h"
@@ -165,8 +164,7 @@ std::shared_ptr<VQX3ContactsManager> Actions::contactsManager() {
 }
 
 std::shared_ptr<VQX3QIBMessagingManager> Actions::messagingManager() const {
-    auto connection = m_session ? m_session->connectionManager() : nullptr;
-    return connection ? connection->messagingManager() : nullptr;
+    return m_session ? m_session->messagingManager() : nullptr;
 }
 
 VQXLApplicationMode Actions::applicationMode() {

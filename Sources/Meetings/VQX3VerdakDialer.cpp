@@ -95,7 +95,7 @@ VQX3VerdakDialer::joinWithRequest(const Session& session, const VQX3VerdakDialRe
         factoryWithRequest(session, request)
             .bestSuitableMeetingInfoWithUserName(request.userName, request.presentationOnlyMode, request.callbackNumber,
                                                  request.allowsHTTPUA, request.isOwnVirtualRoom());
-    if (info && !info->canJoin()) {
+    if (info && !info->canJoin(session ? session->connectionManager() : nullptr)) {
         // The caller tells the user why; the completion still comes, so no screen waits.
         VQX3Log::warn("[%@] The meeting cannot be joined through the portal in this mode", ClassName);
         Error refusal = KXMakeError(KXErrorNotSupported);
@@ -226,7 +226,7 @@ qint64 VQX3VerdakDialer::joinPortalMeeting(const Session& user, const VQX3Portal
         return session ? session->callId() : 0;
     }
     const auto info = httpuaVerdakMeetingInfoFrom(data);
-    if (info->canJoin()) {
+    if (info->canJoin(user ? user->connectionManager() : nullptr)) {
         calls->joinMeetingWithInfo(info, verdakFinisher({}));
     }
     return 0;

@@ -371,7 +371,7 @@ void VQX3MeetingDetailsViewController::setupJoinMeetingView() {
     if (!validator || m_joinActionController) {
         return;
     }
-    m_joinActionController = new VQX3VerdakJoinMeetingActionViewController(this, m_joinMeetingView);
+    m_joinActionController = new VQX3VerdakJoinMeetingActionViewController(m_session, this, m_joinMeetingView);
     m_joinActionController->setJoinMeetingAllowed(true);
     m_joinActionController->setChangePresentationOnlyModeAllowed(validator->reuqestToJoinAllowedResult() != 2);
     m_joinMeetingView->layout()->addWidget(m_joinActionController);

@@ -109,7 +109,7 @@ void VQX3MeetingItemViewController::call() {
     }
     VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("call:"));
     const auto info = meeting->join();
-    if (info && !info->canJoin()) {
+    if (info && !info->canJoin(m_session->connectionManager())) {
         std::weak_ptr<VQX3Meeting> weak = meeting;
         QPointer<VQX3MeetingItemViewController> guard(this);
         m_session->alertHandler().showAlertVerdakSeeDialinInfoHandler([guard, weak] {

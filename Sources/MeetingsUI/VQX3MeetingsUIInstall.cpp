@@ -167,9 +167,10 @@ private:
     VQX3CallLogJoinPanelDelegate* m_owner;
 };
 
-VQX3CallLogJoinPanel::Panel makeHistoryJoinPanel(VQX3CallLogJoinPanelDelegate* owner, QWidget* parent) {
+VQX3CallLogJoinPanel::Panel makeHistoryJoinPanel(const SessionPtr& session, VQX3CallLogJoinPanelDelegate* owner,
+                                                 QWidget* parent) {
     auto* forward = new HistoryJoinPanelDelegate(owner, nullptr);
-    auto* panel = new VQX3VerdakJoinMeetingActionViewController(forward, parent);
+    auto* panel = new VQX3VerdakJoinMeetingActionViewController(session, forward, parent);
     forward->setParent(panel);
     QPointer<VQX3VerdakJoinMeetingActionViewController> guard(panel);
     VQX3CallLogJoinPanel::Panel made;
@@ -196,7 +197,9 @@ VQX3CallLogJoinPanel::Panel makeHistoryJoinPanel(VQX3CallLogJoinPanelDelegate* o
 
 void VQX3MeetingsUIInstall::install(const std::shared_ptr<VQX3CallHistorySession>& session) {
     Q_ASSERT(session);
-    VQX3CallLogJoinPanel::install(makeHistoryJoinPanel);
+    VQX3CallLogJoinPanel::install([session](VQX3CallLogJoinPanelDelegate* owner, QWidget* parent) {
+        return makeHistoryJoinPanel(session, owner, parent);
+    });
     VQX3ConnectionHosts::install(std::make_shared<ConnectionPortal>(session));
     VQX3SettingsHosts::install(std::make_shared<SettingsPortal>(session));
     using namespace VQX3MainWindowHosts;

@@ -1,6 +1,7 @@
 #include "VQX3VerdakJoinMeetingActionViewController.h"
 
 #include "Platform/Foundation/Localization.h"
+#include "Sources/CallHistory/VQX3CallHistorySession.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/Calls/VQX3VerdakMeetingInfo.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
@@ -41,9 +42,9 @@ private:
 } // namespace
 
 VQX3VerdakJoinMeetingActionViewController::VQX3VerdakJoinMeetingActionViewController(
-    VQX3VerdakJoinMeetingActionViewDelegate* delegate, QWidget* parent)
-    : QWidget(parent), m_delegate(delegate), m_delegateObject(dynamic_cast<QObject*>(delegate)),
-      m_delegateIsObject(m_delegateObject) {
+    std::shared_ptr<VQX3CallHistorySession> session, VQX3VerdakJoinMeetingActionViewDelegate* delegate, QWidget* parent)
+    : QWidget(parent), m_session(std::move(session)), m_delegate(delegate),
+      m_delegateObject(dynamic_cast<QObject*>(delegate)), m_delegateIsObject(m_delegateObject) {
     setObjectName(VQX3AutomationVerdakJoinMeetingActionViewControllerIdentifier);
     const QFont font =
         VQX3FontExtension::fontForKeys(QStringLiteral("VQX3Helvetica"), QStringLiteral("VQX3DefaultFontSize"));
@@ -211,7 +212,7 @@ void VQX3VerdakJoinMeetingActionViewController::joinMeeting() {
     if (!target) {
         m_callbackCheckBox->setEnabled(true);
     }
-    if (info && !info->canJoin()) {
+    if (info && !info->canJoin(m_session ? m_session->connectionManager() : nullptr)) {
         VQX3AlertHandler::sharedInstance().showAlertVerdakSeeDialinInfoHandler({});
     }
 }

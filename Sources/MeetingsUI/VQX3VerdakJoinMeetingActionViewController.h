@@ -13,6 +13,7 @@
 
 class QCheckBox;
 class QLabel;
+class VQX3CallHistorySession;
 class VQX3DecoratedView;
 class VQX3ExpandableView;
 class VQX3HoverButton;
@@ -50,8 +51,8 @@ public:
 // Video" (off is presentation-only mode), "Callback my video number" with the recent
 // callback numbers, and "Join Meeting". It decides when joining is possible, remembers
 // the callback numbers and hands the join to its owner, which answers the portal
-// meeting the dialer chose (an alert tells when that cannot be joined in the current
-// phone mode) and completes when the join is over.
+// meeting the dialer chose (an alert tells when that cannot be joined in the session's
+// current phone mode) and completes when the join is over.
 class VQX3VerdakJoinMeetingActionViewController : public QWidget {
     Q_OBJECT
 public:
@@ -59,8 +60,9 @@ public:
     inline static const QString& JoinLorimelMeetingUpdate =
         VQX3DeviceSettingsViewController::NexboardJoinMeetingUpdateNotification;
     // The delegate is held weakly: a QObject delegate is forgotten when it goes.
-    explicit VQX3VerdakJoinMeetingActionViewController(VQX3VerdakJoinMeetingActionViewDelegate* delegate,
-                                                       QWidget* parent = nullptr);
+    VQX3VerdakJoinMeetingActionViewController(std::shared_ptr<VQX3CallHistorySession> session,
+                                              VQX3VerdakJoinMeetingActionViewDelegate* delegate,
+                                              QWidget* parent = nullptr);
     ~VQX3VerdakJoinMeetingActionViewController() override;
 
     bool joinMeetingAllowed() const { return m_joinMeetingAllowed; }
@@ -97,6 +99,7 @@ private:
     QString m_selectedCallbackNumber;
     VQX3VerdakJoinMeetingActionViewDelegate* delegate() const;
 
+    const std::shared_ptr<VQX3CallHistorySession> m_session;
     VQX3VerdakJoinMeetingActionViewDelegate* m_delegate = nullptr;
     QPointer<QObject> m_delegateObject;
     bool m_delegateIsObject = false;

@@ -111,7 +111,7 @@ VQX3VerdakJoinMeetingViewController::VQX3VerdakJoinMeetingViewController(
         view->labelTextField()->setFixedWidth(labelWidth);
     }
 
-    m_joinActionController = new VQX3VerdakJoinMeetingActionViewController(this, this);
+    m_joinActionController = new VQX3VerdakJoinMeetingActionViewController(m_session, this, this);
     stack->addWidget(m_joinActionController);
     stack->addStretch(1);
     setTabOrder(m_userNameInputView->inputTextField(), m_meetingAddressInputView->inputTextField());

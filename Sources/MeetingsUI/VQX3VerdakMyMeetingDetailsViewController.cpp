@@ -75,7 +75,7 @@ VQX3VerdakMyMeetingDetailsViewController::VQX3VerdakMyMeetingDetailsViewControll
     m_stackView = new QVBoxLayout;
     m_stackView->setSpacing(8);
     column->addLayout(m_stackView);
-    m_joinMeetingController = new VQX3VerdakJoinMeetingActionViewController(this, this);
+    m_joinMeetingController = new VQX3VerdakJoinMeetingActionViewController(m_session, this, this);
     // The own room needs nothing typed: joining stays possible.
     m_joinMeetingController->setJoinMeetingAllowed(true);
     column->addWidget(m_joinMeetingController);

@@ -107,7 +107,7 @@ void VQX3VerdakStartMyMeetingItemViewController::callMyMeetingRoom() {
     VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName, QStringLiteral("callMyMeetingRoom:"),
                    ClassName);
     const auto info = callMyMeetingRoomUseAlternateVideoMode(false);
-    if (info && !info->canJoin()) {
+    if (info && !info->canJoin(m_session->connectionManager())) {
         QPointer<VQX3VerdakStartMyMeetingItemViewController> guard(this);
         m_session->alertHandler().showAlertVerdakSeeDialinInfoHandler([guard] {
             dispatchMain([guard] {

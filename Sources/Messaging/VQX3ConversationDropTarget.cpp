@@ -131,11 +131,11 @@ bool VQX3ConversationDropTarget::isContactDrag(const QMimeData* data) {
 }
 
 bool VQX3ConversationDropTarget::contactsDragEnter(bool ownDrag) {
-    const auto contacts = VQX3MessagingParticipant::contactsManager();
+    const auto conversation = m_host.dropTargetConversation();
+    const auto contacts = conversation ? conversation->contactsManager() : nullptr;
     // A contact group is not added as a whole; a drag from another program names
     // nobody this program knows.
     const bool group = contacts && contacts->draggingState() == VQX3ContactsDraggingState::ContactGroup;
-    const auto conversation = m_host.dropTargetConversation();
     const bool allowed = ownDrag && !group && conversation && conversation->canAddParticipants();
     m_contactDrag = allowed;
     fadeOverlay(m_contactDropOverlay, allowed);
@@ -149,9 +149,9 @@ void VQX3ConversationDropTarget::contactsDragLeave() {
 
 bool VQX3ConversationDropTarget::dropContacts() {
     contactsDragLeave();
-    const auto contacts = VQX3MessagingParticipant::contactsManager();
-    const auto dragged = contacts ? contacts->draggedContacts() : QList<std::shared_ptr<VQX3Contact>>();
     const auto conversation = m_host.dropTargetConversation();
+    const auto contacts = conversation ? conversation->contactsManager() : nullptr;
+    const auto dragged = contacts ? contacts->draggedContacts() : QList<std::shared_ptr<VQX3Contact>>();
     if (!conversation || dragged.isEmpty()) {
         return false;
     }

@@ -27,7 +27,7 @@ void VQX3ConversationParticipants::prepareParticipantsArray() {
     }
     QList<std::shared_ptr<VQX3MessagingParticipant>> all;
     for (const auto& participant : conversationFace().conversation()->allParticipants()) {
-        if (auto wrapper = VQX3MessagingParticipant::create(participant)) {
+        if (auto wrapper = VQX3MessagingParticipant::create(participant, conversationFace().contactsManager())) {
             all.append(wrapper);
         }
     }
@@ -36,7 +36,7 @@ void VQX3ConversationParticipants::prepareParticipantsArray() {
     for (const auto& participant : conversationFace().conversation()->participants()) {
         auto wrapper = messagingParticipantForKXParticipant(participant);
         if (!wrapper) {
-            wrapper = VQX3MessagingParticipant::create(participant);
+            wrapper = VQX3MessagingParticipant::create(participant, conversationFace().contactsManager());
         }
         if (wrapper) {
             active.append(wrapper);

@@ -1,42 +1,24 @@
 #include "VQX3LastConversationController.h"
 
-#include "Platform/Foundation/SharedInstances.h"
-
 #include "VQX3MessagingConversation.h"
 #include "VQX3QIBMessagingManager.h"
 
-#include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Contacts/Model/VQX3Contact.h"
-#include "Sources/Core/Container/VQX3Container.h"
 
 #include "Platform/KXU/VQX3Log.h"
 
 namespace {
-std::shared_ptr<VQX3QIBMessagingManager> connectionManagersMessagingManager() {
-    auto connection = VQX3Container::defaultContainer()->component<VQX3ConnectionManager>();
-    return connection ? connection->messagingManager() : nullptr;
-}
-std::function<std::shared_ptr<VQX3QIBMessagingManager>()>& lastConversationManagerSource() {
-    static SharedSlot<std::function<std::shared_ptr<VQX3QIBMessagingManager>()>> source(
-        std::make_shared<std::function<std::shared_ptr<VQX3QIBMessagingManager>()>>(connectionManagersMessagingManager),
-        [](auto& value) { value = connectionManagersMessagingManager; });
-    return *source;
-}
 QString contactText(const std::shared_ptr<VQX3Contact>& contact) {
     return contact ? contact->contactId() : QStringLiteral("(null)");
 }
 } // namespace
 
-VQX3LastConversationController::VQX3LastConversationController(std::shared_ptr<VQX3Contact> contact)
-    : m_contact(std::move(contact)) {}
-
-void VQX3LastConversationController::setMessagingManagerSource(
-    std::function<std::shared_ptr<VQX3QIBMessagingManager>()> source) {
-    lastConversationManagerSource() = source ? std::move(source) : connectionManagersMessagingManager;
-}
+VQX3LastConversationController::VQX3LastConversationController(std::shared_ptr<VQX3Contact> contact,
+                                                               MessagingManagerSource messagingManager)
+    : m_contact(std::move(contact)), m_messagingManager(std::move(messagingManager)) {}
 
 std::shared_ptr<VQX3QIBMessagingManager> VQX3LastConversationController::messagingManager() const {
-    return lastConversationManagerSource()();
+    return m_messagingManager ? m_messagingManager() : nullptr;
 }
 
 void VQX3LastConversationController::updateLastConversation() { updateConversationWithCompletionHandler({}); }

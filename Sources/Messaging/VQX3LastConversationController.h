@@ -25,9 +25,11 @@ class VQX3LastConversationController : public std::enable_shared_from_this<VQX3L
 public:
     inline static const QString ClassName = QStringLiteral("VQX3LastConversationController");
     using CompletionHandler = std::function<void(const std::shared_ptr<VQX3MessagingConversation>&)>;
+    // The signed-in user's messaging manager of the moment (nullptr while signed out).
+    using MessagingManagerSource = std::function<std::shared_ptr<VQX3QIBMessagingManager>()>;
 
     // initWithContact:
-    explicit VQX3LastConversationController(std::shared_ptr<VQX3Contact> contact);
+    VQX3LastConversationController(std::shared_ptr<VQX3Contact> contact, MessagingManagerSource messagingManager);
 
     std::shared_ptr<VQX3Contact> contact() const { return m_contact; }
     // The address to match and to start a new conversation with; the contact's first
@@ -40,10 +42,8 @@ public:
         m_delegate = std::move(delegate);
     }
 
-    // The connection manager's current messaging manager, asked anew every time.
+    // The signed-in user's messaging manager, asked anew every time.
     std::shared_ptr<VQX3QIBMessagingManager> messagingManager() const;
-    // Where that manager is found (the connection manager's unless replaced).
-    static void setMessagingManagerSource(std::function<std::shared_ptr<VQX3QIBMessagingManager>()> source);
 
     void updateLastConversation();
     // Opens the answer in the messaging window, or a new conversation with the
@@ -54,7 +54,8 @@ public:
 private:
     void tellDelegate(const std::shared_ptr<VQX3MessagingConversation>& conversation);
 
-    std::shared_ptr<VQX3Contact> m_contact;
+    const std::shared_ptr<VQX3Contact> m_contact;
+    const MessagingManagerSource m_messagingManager;
     std::optional<QString> m_messagingAddress;
     unsigned m_providerType = 0;
     std::weak_ptr<VQX3LastConversationControllerDelegate> m_delegate;

@@ -1,7 +1,6 @@
 #include "VQX3LineOwnerServices.h"
 
 #include "Sources/CallFeatures/VQX3BLAOwnerServices.h"
-#include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
 #include "Sources/Contacts/Model/VQX3Contact.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
@@ -87,10 +86,7 @@ private:
         auto contacts = m_session->contactsManager();
         return contacts && !address.isEmpty() ? contacts->contactForPhoneNumberAddress(address) : nullptr;
     }
-    std::shared_ptr<VQX3QIBMessagingManager> blaMessagingManager() const {
-        auto connection = m_session->connectionManager();
-        return connection ? connection->messagingManager() : nullptr;
-    }
+    std::shared_ptr<VQX3QIBMessagingManager> blaMessagingManager() const { return m_session->messagingManager(); }
     const std::shared_ptr<VQX3MainWindowSession> m_session;
 };
 

@@ -32,23 +32,27 @@ VQX3MessagingConversation::~VQX3MessagingConversation() {
 
 std::shared_ptr<VQX3MessagingConversation>
 VQX3MessagingConversation::create(const std::shared_ptr<KXMessagingConversation>& conversation,
-                                  const std::weak_ptr<VQX3MessagingConversationContentDelegate>& contentDelegate) {
+                                  const std::weak_ptr<VQX3MessagingConversationContentDelegate>& contentDelegate,
+                                  std::weak_ptr<VQX3ContactsManager> contacts) {
     if (!conversation) {
         return nullptr;
     }
     auto result = std::make_shared<VQX3MessagingConversation>(conversation);
     result->m_contentDelegate = contentDelegate;
+    result->m_contacts = std::move(contacts);
     result->setUp();
     return result;
 }
 
 std::shared_ptr<VQX3MessagingConversation>
 VQX3MessagingConversation::createForSearch(const std::shared_ptr<KXMessagingSearchConversation>& searchConversation,
-                                           std::function<void()> gathered) {
+                                           std::function<void()> gathered,
+                                           std::weak_ptr<VQX3ContactsManager> contacts) {
     if (!searchConversation) {
         return nullptr;
     }
     auto result = std::make_shared<VQX3MessagingConversation>(searchConversation->conversation());
+    result->m_contacts = std::move(contacts);
     result->m_searchConversation = searchConversation;
     result->m_searchActive = true;
     result->m_startLoadingSearchMessages = false;

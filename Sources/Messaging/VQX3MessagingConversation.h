@@ -28,6 +28,7 @@
 class KXMessagingAttachment;
 class QMimeData;
 class VQX3Contact;
+class VQX3ContactsManager;
 class VQX3ParticipantContactCache;
 
 class VQX3MessagingConversation;
@@ -112,14 +113,17 @@ public:
     inline static const QString ParticipantDidUpdateNotification =
         QStringLiteral("VQX3MessagingParticipantDidUpdateNotification");
 
+    // Its participants are matched to contacts of the given contacts manager (the
+    // user's, held weakly; none: they show their own data).
     static std::shared_ptr<VQX3MessagingConversation>
     create(const std::shared_ptr<KXMessagingConversation>& conversation,
-           const std::weak_ptr<VQX3MessagingConversationContentDelegate>& contentDelegate);
+           const std::weak_ptr<VQX3MessagingConversationContentDelegate>& contentDelegate,
+           std::weak_ptr<VQX3ContactsManager> contacts = {});
     // The search form: only gathers the found messages, which its watcher brings later;
     // `gathered` runs once they are in.
     static std::shared_ptr<VQX3MessagingConversation>
     createForSearch(const std::shared_ptr<KXMessagingSearchConversation>& searchConversation,
-                    std::function<void()> gathered = {});
+                    std::function<void()> gathered = {}, std::weak_ptr<VQX3ContactsManager> contacts = {});
     std::shared_ptr<KXMessageWatcher> searchConversationWatcher() const { return m_searchConversationWatcher; }
     void dataRetrievalWatcherDidComplete(const std::shared_ptr<KXMessageWatcher>& watcher) override;
     ~VQX3MessagingConversation() override;
@@ -128,6 +132,8 @@ public:
     // The pane that shows the conversation and the manager that lists it, while they live.
     std::shared_ptr<VQX3MessagingConversationDelegate> view() const { return m_delegate.lock(); }
     std::shared_ptr<VQX3MessagingConversationContentDelegate> manager() const { return m_contentDelegate.lock(); }
+    // The user's contacts manager its participants are matched in; nullptr for none.
+    std::shared_ptr<VQX3ContactsManager> contactsManager() const { return m_contacts.lock(); }
     QString conversationId() const { return m_conversation ? m_conversation->conversationId() : QString(); }
     // The service that carries the conversation, by the application's numbers.
     unsigned providerType() const;
@@ -310,6 +316,7 @@ private:
     std::function<void()> m_searchMessagesGathered;
     std::weak_ptr<VQX3MessagingConversationDelegate> m_delegate;
     std::weak_ptr<VQX3MessagingConversationContentDelegate> m_contentDelegate;
+    std::weak_ptr<VQX3ContactsManager> m_contacts;
     bool m_searchActive = false;
     QString m_name;
     QString m_nameTooltip;

@@ -94,8 +94,8 @@ void VQX3MessagingConversation::updateConversationName() {
 QString VQX3MessagingConversation::displayNameOfSender(const std::shared_ptr<KXMessage>& message) const {
     const auto sender = messagingParticipantForKXParticipant(message->fromParticipant());
     return sender ? sender->participantDisplayName()
-                  : VQX3MessagingConversationPresentation::displayNameForKXParticipant(message->fromParticipant(),
-                                                                                       nullptr);
+                  : VQX3MessagingConversationPresentation::displayNameForKXParticipant(
+                        message->fromParticipant(), nullptr, contactsManager().get());
 }
 
 void VQX3MessagingConversation::updateLastMessage() {
@@ -182,7 +182,7 @@ void VQX3MessagingConversation::messagingConversationDidAddParticipants(
     const std::shared_ptr<KXMessagingConversation>&, const QList<std::shared_ptr<KXMessagingParticipant>>& added) {
     logParticipantsCalled("messagingConversation:didAddParticipants:");
     for (const auto& participant : added) {
-        auto wrapper = VQX3MessagingParticipant::create(participant);
+        auto wrapper = VQX3MessagingParticipant::create(participant, m_contacts);
         if (!wrapper) {
             continue;
         }

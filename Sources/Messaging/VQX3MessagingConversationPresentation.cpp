@@ -23,22 +23,17 @@ QString joined(const QString& first, const QString& last, unsigned displayOrder)
                : cocoaFormat(VQX3LocalizedString("VQX3Contacts.firstNameLastName.order", "%@ %@"), first, last);
 }
 
-unsigned currentDisplayOrder() {
-    auto manager = VQX3MessagingParticipant::contactsManager();
-    return manager ? manager->contactDisplayOrder() : 0;
-}
-
-QString userDisplayName() {
-    auto manager = VQX3MessagingParticipant::contactsManager();
-    auto provider = manager ? manager->userDetailsProvider() : nullptr;
+QString userDisplayName(const VQX3ContactsManager* contacts) {
+    auto provider = contacts ? contacts->userDetailsProvider() : nullptr;
     return provider ? provider->displayName() : QString();
 }
 } // namespace
 
 QString displayNameForKXParticipant(const std::shared_ptr<KXMessagingParticipant>& participant,
-                                    const std::shared_ptr<VQX3Contact>& contact) {
-    return displayNameForKXParticipant(participant, contact, currentDisplayOrder(),
-                                       participant && participant->isLocalUser() ? userDisplayName() : QString());
+                                    const std::shared_ptr<VQX3Contact>& contact, const VQX3ContactsManager* contacts) {
+    return displayNameForKXParticipant(participant, contact, contacts ? contacts->contactDisplayOrder() : 0,
+                                       participant && participant->isLocalUser() ? userDisplayName(contacts)
+                                                                                 : QString());
 }
 
 QString displayNameForKXParticipant(const std::shared_ptr<KXMessagingParticipant>& participant,
@@ -53,10 +48,6 @@ QString displayNameForKXParticipant(const std::shared_ptr<KXMessagingParticipant
         name = displayNameForParticipant(participant, displayOrder);
     }
     return name.isNull() ? QStringLiteral("") : cut(name, MaximumDisplayNameLength);
-}
-
-QString displayNameForParticipant(const std::shared_ptr<KXMessagingParticipant>& participant) {
-    return displayNameForParticipant(participant, currentDisplayOrder());
 }
 
 QString displayNameForParticipant(const std::shared_ptr<KXMessagingParticipant>& participant, unsigned displayOrder) {

@@ -30,12 +30,6 @@ namespace {
 
 using SessionPtr = std::shared_ptr<VQX3MainWindowSession>;
 
-// The connection manager makes the messaging manager at every sign-in.
-std::shared_ptr<VQX3QIBMessagingManager> signedInMessagingManager(VQX3MainWindowSession& session) {
-    auto connection = session.connectionManager();
-    return connection ? connection->messagingManager() : nullptr;
-}
-
 // Forwards to the full client's main window while one is made; the limited forms
 // show no Messages tab.
 class MainWindowMessagingDelegate : public VQX3QIBMessagingManagerDelegate {
@@ -67,11 +61,11 @@ class StagingAreaMessaging final : public VQX3StagingAreaMessaging::Hooks {
 public:
     explicit StagingAreaMessaging(SessionPtr session) : m_session(std::move(session)) {}
     QList<unsigned> prioritizedAvailableProviderTypes() const override {
-        auto manager = signedInMessagingManager();
+        auto manager = m_session->messagingManager();
         return manager ? manager->prioritizedAvailableProviderTypes() : QList<unsigned>();
     }
     std::optional<unsigned> participantLimit(unsigned providerType) const override {
-        auto manager = signedInMessagingManager();
+        auto manager = m_session->messagingManager();
         auto limits = manager ? manager->limitsForProviderType(providerType) : nullptr;
         if (limits && limits->participantCountLimited()) {
             return limits->maxParticipantCount();
@@ -80,29 +74,26 @@ public:
     }
     void validateContact(const VQX3ContactPtr& contact,
                          VQX3StagingAreaMessaging::ValidationCompletion done) const override {
-        auto manager = signedInMessagingManager();
+        auto manager = m_session->messagingManager();
         if (auto validator = manager ? manager->qibAddressesValidatorManager() : nullptr) {
             validator->validateContact(contact, std::move(done));
         }
     }
     void validateAddress(const QString& address, VQX3StagingAreaMessaging::ValidationCompletion done) const override {
-        auto manager = signedInMessagingManager();
+        auto manager = m_session->messagingManager();
         if (auto validator = manager ? manager->qibAddressesValidatorManager() : nullptr) {
             validator->validateAddress(address, std::move(done));
         }
     }
     void startMessagingForProviderType(unsigned providerType, const QStringList& addresses,
                                        const QList<VQX3ContactPtr>& contacts, bool preferCreateNew) const override {
-        if (auto manager = signedInMessagingManager()) {
+        if (auto manager = m_session->messagingManager()) {
             manager->startMessagingForProviderType(providerType, addresses, contacts, QString(), false, QString(),
                                                    QUrl(), preferCreateNew);
         }
     }
 
 private:
-    std::shared_ptr<VQX3QIBMessagingManager> signedInMessagingManager() const {
-        return ::signedInMessagingManager(*m_session);
-    }
     const SessionPtr m_session;
 };
 
@@ -112,7 +103,7 @@ class MainWindowConversations final : public VQX3MainWindowHosts::Messaging {
 public:
     explicit MainWindowConversations(SessionPtr session) : m_session(std::move(session)) {}
     std::optional<VQX3MainWindowHosts::UnreadConversations> unreadConversations() override {
-        auto messaging = signedInMessagingManager();
+        auto messaging = m_session->messagingManager();
         if (!messaging) {
             return VQX3MainWindowHosts::UnreadConversations{};
         }
@@ -120,18 +111,18 @@ public:
                                                         messaging->isMessagingAvailable()};
     }
     void closeConversationWindow() override {
-        if (auto messaging = signedInMessagingManager()) {
+        if (auto messaging = m_session->messagingManager()) {
             messaging->closeConversationWindow();
         }
     }
     void openConversationWindow(const QString& conversationId) override {
-        if (auto messaging = signedInMessagingManager()) {
+        if (auto messaging = m_session->messagingManager()) {
             messaging->openConversationWindowForConversationId(conversationId);
         }
     }
     void updateMessagingManager(QWidget* conversationList) override {
         if (auto* list = dynamic_cast<VQX3ConversationListViewController*>(conversationList)) {
-            list->updateMessagingManager(signedInMessagingManager());
+            list->updateMessagingManager(m_session->messagingManager());
         }
     }
     void setSearchActive(QWidget* conversationList, bool active) override {
@@ -141,9 +132,6 @@ public:
     }
 
 private:
-    std::shared_ptr<VQX3QIBMessagingManager> signedInMessagingManager() const {
-        return ::signedInMessagingManager(*m_session);
-    }
     const SessionPtr m_session;
 };
 
@@ -154,13 +142,14 @@ void VQX3MessagingInstall::install(const std::shared_ptr<VQX3MainWindowSession>&
     VQX3StagingAreaMessaging::install(std::make_shared<StagingAreaMessaging>(session));
     // The contacts' messaging endpoints follow the signed-in user's messaging providers.
     VQX3ContactUtils::setMessagingManagerSource([session]() -> std::shared_ptr<VQX3MessagingAddressValidation> {
-        auto manager = signedInMessagingManager(*session);
+        auto manager = session->messagingManager();
         return manager ? manager->addressValidation() : nullptr;
     });
     VQX3LineOwnerServices::install(session);
-    // The connection manager makes the messaging manager at every sign-in; sent messages
-    // open their web callback with the desktop's handler.
-    VQX3QIBMessagingManager::installInConnectionManager(session);
+    // The connection manager makes the messaging manager at every sign-in, over the
+    // session's window manager, which owns the messaging window.
+    VQX3QIBMessagingManager::installInConnectionManager(
+        session, [session] { return std::shared_ptr<VQX3ConversationsWindowManaging>(session->windowManager()); });
     // The signed-in user's messaging manager tells the main window of changed
     // conversations (the Messages badge) and of search phrases for its search field.
     static SharedSlot<std::shared_ptr<MainWindowMessagingDelegate>> delegate;
@@ -169,9 +158,10 @@ void VQX3MessagingInstall::install(const std::shared_ptr<VQX3MainWindowSession>&
     // The program's own file chooser and call gates, one for every conversation view.
     auto environment = std::make_shared<VQX3ConversationViewEnvironment>();
     VQX3MainWindowHosts::tabScreens().conversations = [session, environment](QWidget* parent) {
-        return new VQX3ConversationListViewController(signedInMessagingManager(*session), session, environment, parent);
+        return new VQX3ConversationListViewController(session->messagingManager(), session, environment, parent);
     };
     VQX3MainWindowHosts::install(std::make_shared<MainWindowConversations>(session));
+    // Sent messages open their web callback with the desktop's handler.
     VQX3MessagingConversation::setURLOpener([](const QUrl& url) { QDesktopServices::openUrl(url); });
     // The window manager owns the messaging window, which the messaging layer makes;
     // the messaging manager opens conversations through the window manager.
@@ -184,7 +174,6 @@ void VQX3MessagingInstall::install(const std::shared_ptr<VQX3MainWindowSession>&
     VQX3NexboardSections::setSectionFactory(
         VQX3NexboardSectionModel::MessagesSection,
         [session](const VQX3NexboardSectionModelPtr&, VQX3NexboardSectionHost*, QWidget* parent) -> QWidget* {
-            return new VQX3NexboardMessagingSectionView([session] { return signedInMessagingManager(*session); },
-                                                        parent);
+            return new VQX3NexboardMessagingSectionView([session] { return session->messagingManager(); }, parent);
         });
 }

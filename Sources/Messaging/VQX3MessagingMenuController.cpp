@@ -236,7 +236,7 @@ void VQX3MessagingMenuController::showAddParticipantMenuForConversation(
         m_patricipantSelectionPopover->close();
         m_patricipantSelectionPopover->deleteLater();
     }
-    auto* panel = new VQX3ParticipantSelectionMenuViewController(VQX3MessagingParticipant::contactsManager());
+    auto* panel = new VQX3ParticipantSelectionMenuViewController(conversation->contactsManager());
     m_participantSelectionMenuViewController = panel;
     panel->setMenuDelegate([weak = weak_from_this()](const QList<std::shared_ptr<VQX3Contact>>& contacts,
                                                      const std::shared_ptr<VQX3MessagingConversation>& to) {

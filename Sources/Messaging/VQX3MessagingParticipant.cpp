@@ -1,13 +1,10 @@
 #include "VQX3MessagingParticipant.h"
 
-#include "Platform/Foundation/SharedInstances.h"
-
 #include "VQX3MessagingConversationPresentation.h"
 
 #include "Sources/Contacts/Model/VQX3Contact.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Configuration/VQX3XSDConfigurationNameTables.h"
-#include "Sources/Core/Container/VQX3Container.h"
 
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
@@ -19,19 +16,15 @@ namespace {
 const QString kParticipantServiceProviderKey = QStringLiteral("VQX3MessagingServiceDidUpdateServiceProviderKey");
 constexpr unsigned kParticipantHandleScope = 1;
 constexpr unsigned kParticipantPhoneEndpointType = 0;
-
-std::function<std::shared_ptr<VQX3ContactsManager>()>& contactsManagerSource() {
-    static SharedSlot<std::function<std::shared_ptr<VQX3ContactsManager>()>> source;
-    return *source;
-}
 } // namespace
 
 std::shared_ptr<VQX3MessagingParticipant>
-VQX3MessagingParticipant::create(const std::shared_ptr<KXMessagingParticipant>& participant) {
+VQX3MessagingParticipant::create(const std::shared_ptr<KXMessagingParticipant>& participant,
+                                 std::weak_ptr<VQX3ContactsManager> contacts) {
     if (!participant) {
         return nullptr;
     }
-    auto result = std::make_shared<VQX3MessagingParticipant>(participant);
+    auto result = std::make_shared<VQX3MessagingParticipant>(participant, std::move(contacts));
     result->m_availabilityToken = NotificationCenter::defaultCenter().addObserver(
         VQX3MessagingManagerDidChangeProviderAvailability,
         [weak = std::weak_ptr(result)](const Notification& notification) {
@@ -42,23 +35,12 @@ VQX3MessagingParticipant::create(const std::shared_ptr<KXMessagingParticipant>& 
     return result;
 }
 
-VQX3MessagingParticipant::VQX3MessagingParticipant(std::shared_ptr<KXMessagingParticipant> participant)
-    : m_participant(std::move(participant)),
+VQX3MessagingParticipant::VQX3MessagingParticipant(std::shared_ptr<KXMessagingParticipant> participant,
+                                                   std::weak_ptr<VQX3ContactsManager> contacts)
+    : m_participant(std::move(participant)), m_contacts(std::move(contacts)),
       m_avatarImage(VQX3MessagingConversationPresentation::defaultP2PConversationAvatar()) {}
 
 VQX3MessagingParticipant::~VQX3MessagingParticipant() = default;
-
-std::shared_ptr<VQX3ContactsManager> VQX3MessagingParticipant::contactsManager() {
-    if (contactsManagerSource()) {
-        return contactsManagerSource()();
-    }
-    auto container = VQX3Container::defaultContainer();
-    return container ? container->component<VQX3ContactsManager>() : nullptr;
-}
-
-void VQX3MessagingParticipant::setContactsManagerSource(std::function<std::shared_ptr<VQX3ContactsManager>()> source) {
-    contactsManagerSource() = std::move(source);
-}
 
 bool VQX3MessagingParticipant::isLocalUser() const { return m_participant && m_participant->isLocalUser(); }
 
@@ -69,7 +51,8 @@ bool VQX3MessagingParticipant::containsKXParticipant(const std::shared_ptr<KXMes
 }
 
 QString VQX3MessagingParticipant::participantDisplayName() const {
-    return VQX3MessagingConversationPresentation::displayNameForKXParticipant(m_participant, m_contact);
+    return VQX3MessagingConversationPresentation::displayNameForKXParticipant(m_participant, m_contact,
+                                                                              contactsManager().get());
 }
 
 void VQX3MessagingParticipant::searchContactForParticipantWithCompletionHandler(std::function<void()> handler) {

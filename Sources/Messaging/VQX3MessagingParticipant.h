@@ -17,20 +17,22 @@ class VQX3Contact;
 class VQX3ContactsManager;
 
 // One person of a conversation: the SDK participant, matched to a contact of the
-// contacts manager when one answers for its address. Names, picture and phone numbers
+// user's contacts manager (its conversation's, held weakly) when one answers for its
+// address. Names, picture and phone numbers
 // come from the contact, or else from the participant's own data (its picture fetched
 // from the server once). Main thread only; completions hold the wrapper weakly.
 class VQX3MessagingParticipant : public std::enable_shared_from_this<VQX3MessagingParticipant> {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3MessagingParticipant");
 
-    static std::shared_ptr<VQX3MessagingParticipant> create(const std::shared_ptr<KXMessagingParticipant>& participant);
-    explicit VQX3MessagingParticipant(std::shared_ptr<KXMessagingParticipant> participant);
+    static std::shared_ptr<VQX3MessagingParticipant> create(const std::shared_ptr<KXMessagingParticipant>& participant,
+                                                            std::weak_ptr<VQX3ContactsManager> contacts);
+    VQX3MessagingParticipant(std::shared_ptr<KXMessagingParticipant> participant,
+                             std::weak_ptr<VQX3ContactsManager> contacts);
     ~VQX3MessagingParticipant();
 
-    // The contacts manager of the container, or the one a test installs.
-    static std::shared_ptr<VQX3ContactsManager> contactsManager();
-    static void setContactsManagerSource(std::function<std::shared_ptr<VQX3ContactsManager>()> source);
+    // The user's contacts manager; nullptr where there is none (or no more).
+    std::shared_ptr<VQX3ContactsManager> contactsManager() const { return m_contacts.lock(); }
 
     std::shared_ptr<KXMessagingParticipant> kxMessagingParticipant() const { return m_participant; }
     std::shared_ptr<VQX3Contact> contact() const { return m_contact; }
@@ -68,6 +70,7 @@ private:
     void providerAvailabilityChanged(const Notification& notification);
 
     std::shared_ptr<KXMessagingParticipant> m_participant;
+    const std::weak_ptr<VQX3ContactsManager> m_contacts;
     std::shared_ptr<VQX3Contact> m_contact;
     QImage m_avatarImage;
     bool m_cloudAvatarRetrived = false;

@@ -59,7 +59,8 @@ VQX3MenuWindow* VQX3QIBConversationPopUpMenuViewController::menuWindow() {
 
 QString
 VQX3QIBConversationPopUpMenuViewController::validTypeNameForEndpoint(const VQX3ContactEndpoint& endpoint) const {
-    const auto contacts = VQX3MessagingParticipant::contactsManager();
+    const auto manager = m_manager.lock();
+    const auto contacts = manager ? manager->contactsManager() : nullptr;
     if (!contacts || !m_contact) {
         return endpoint.typeName();
     }

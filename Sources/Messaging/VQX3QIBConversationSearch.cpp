@@ -79,7 +79,8 @@ void VQX3QIBConversationSearch::dataRetrievalWatcherDidComplete(const std::share
                     delegate->didUpdateConversation();
                 }
             };
-            if (auto conversation = VQX3MessagingConversation::createForSearch(found, gathered)) {
+            if (auto conversation =
+                    VQX3MessagingConversation::createForSearch(found, gathered, messagingManager().contactsManager())) {
                 conversation->setSearchedPhrase(m_searchHistory.value(0));
                 m_searched.append(conversation);
             }

@@ -17,10 +17,6 @@
 
 #include <algorithm>
 
-std::shared_ptr<VQX3ConversationsWindowManaging> VQX3QIBConversationWindow::windowManager() {
-    return VQX3QIBMessagingManager::environment().windowManager();
-}
-
 void VQX3QIBConversationWindow::openConversationWindowForConversation(
     const std::shared_ptr<VQX3MessagingConversation>& conversation) {
     if (!conversation) {
@@ -43,7 +39,7 @@ void VQX3QIBConversationWindow::openConversationWindowForConversation(
                 if (!self || index != 1) {
                     return;
                 }
-                if (auto windows = windowManager()) {
+                if (auto windows = self->windowManager()) {
                     windows->closeRecordingWindow();
                 }
                 self->openWindowForConversation(conversation);

@@ -39,11 +39,14 @@ public:
     void changePolingInterval(unsigned refreshMode);
     // The messaging window's end: no tab stays open.
     void removeAllOpenedConversations();
-    // The window manager that owns the messaging window (the manager's environment's).
-    static std::shared_ptr<VQX3ConversationsWindowManaging> windowManager();
+    // The window manager that owns the messaging window (nullptr once it ended, or where
+    // none was given).
+    std::shared_ptr<VQX3ConversationsWindowManaging> windowManager() const { return m_windows.lock(); }
 
 protected:
-    VQX3QIBConversationWindow() = default;
+    // The window manager is the application's, which outlives every messaging manager.
+    explicit VQX3QIBConversationWindow(std::weak_ptr<VQX3ConversationsWindowManaging> windows)
+        : m_windows(std::move(windows)) {}
     ~VQX3QIBConversationWindow() = default;
 
     QList<std::shared_ptr<VQX3MessagingConversation>> m_opened; // newest first
@@ -51,4 +54,6 @@ protected:
 private:
     VQX3QIBMessagingManager& messagingManager();
     const VQX3QIBMessagingManager& messagingManager() const;
+
+    const std::weak_ptr<VQX3ConversationsWindowManaging> m_windows;
 };

@@ -60,7 +60,7 @@ void VQX3QIBMessageNotifications::setupNotificationWithMessage(
         self->deliverNotificationWithPicture(notification, message);
     };
     const auto sender = conversation->messagingParticipantForKXParticipant(message->fromParticipant());
-    if (sender && !sender->contact() && VQX3MessagingParticipant::contactsManager()) {
+    if (sender && !sender->contact() && sender->contactsManager()) {
         // The contact sources answer one after the other (an earlier search may have had
         // only the first, empty answer): the notification goes with the first answer that
         // knows the sender, or with the wait's end. Without contacts nobody can name the

@@ -14,9 +14,7 @@
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/SignIn/VQX3SignInSession.h"
 #include "Sources/Contacts/Presence/VQX3PresenceManager.h"
-#include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
-#include "Sources/MainWindow/VQX3WindowManager.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Notifications/VQX3ErrorCenterViewController.h"
 #include "Sources/Notifications/VQX3UserNotificationActivation.h"
@@ -57,8 +55,9 @@ QStringList lowered(const QStringList& addresses) {
 } // namespace
 
 VQX3QIBMessagingManager::VQX3QIBMessagingManager(std::shared_ptr<KXMessagingService> service,
-                                                 std::shared_ptr<VQX3SignInSession> session)
-    : m_service(std::move(service)), m_session(std::move(session)) {
+                                                 std::shared_ptr<VQX3SignInSession> session,
+                                                 std::weak_ptr<VQX3ConversationsWindowManaging> windows)
+    : VQX3QIBConversationWindow(std::move(windows)), m_service(std::move(service)), m_session(std::move(session)) {
     Q_ASSERT(m_session);
 }
 
@@ -69,6 +68,10 @@ std::shared_ptr<VQX3ConfigFactory> VQX3QIBMessagingManager::configFactory() cons
 VQX3AlertHandler& VQX3QIBMessagingManager::alertHandler() const { return m_session->alertHandler(); }
 
 VQX3ErrorCenter& VQX3QIBMessagingManager::errorCenter() const { return m_session->errorCenter(); }
+
+std::shared_ptr<VQX3ContactsManager> VQX3QIBMessagingManager::contactsManager() const {
+    return m_session->contactsManager();
+}
 
 // The search watcher holds the manager weakly: nothing to undo.
 VQX3QIBMessagingManager::~VQX3QIBMessagingManager() = default;
@@ -86,8 +89,9 @@ void VQX3QIBMessagingManager::setInitialDelegate(std::weak_ptr<VQX3QIBMessagingM
 
 std::shared_ptr<VQX3QIBMessagingManager>
 VQX3QIBMessagingManager::create(const std::shared_ptr<KXMessagingService>& service,
-                                std::shared_ptr<VQX3SignInSession> session) {
-    auto manager = std::make_shared<VQX3QIBMessagingManager>(service, std::move(session));
+                                std::shared_ptr<VQX3SignInSession> session,
+                                std::weak_ptr<VQX3ConversationsWindowManaging> windows) {
+    auto manager = std::make_shared<VQX3QIBMessagingManager>(service, std::move(session), std::move(windows));
     manager->setDelegate(initialDelegate());
     manager->setUp();
     return manager;
@@ -118,11 +122,13 @@ namespace {
 // Each signed-in user with a messaging service gets a manager, cleaned up at sign-out.
 class ConnectionMessaging final : public VQX3ConnectionHosts::Messaging {
 public:
-    explicit ConnectionMessaging(std::shared_ptr<VQX3SignInSession> session) : m_session(std::move(session)) {}
+    ConnectionMessaging(std::shared_ptr<VQX3SignInSession> session, VQX3QIBMessagingManager::WindowsSource windows)
+        : m_session(std::move(session)), m_windows(std::move(windows)) {}
     std::shared_ptr<VQX3QIBMessagingManager> messagingManagerForUser(const std::shared_ptr<VQX3QIBMessagingManager>&,
                                                                      const std::shared_ptr<KXUser>& user) override {
         auto service = user ? user->messagingService() : nullptr;
-        return service ? VQX3QIBMessagingManager::create(service, m_session) : nullptr;
+        return service ? VQX3QIBMessagingManager::create(service, m_session, m_windows ? m_windows() : nullptr)
+                       : nullptr;
     }
     void endMessagingManager(const std::shared_ptr<VQX3QIBMessagingManager>& manager) override {
         if (manager) {
@@ -137,12 +143,14 @@ public:
 
 private:
     const std::shared_ptr<VQX3SignInSession> m_session;
+    const VQX3QIBMessagingManager::WindowsSource m_windows;
 };
 } // namespace
 
-void VQX3QIBMessagingManager::installInConnectionManager(const std::shared_ptr<VQX3SignInSession>& session) {
+void VQX3QIBMessagingManager::installInConnectionManager(const std::shared_ptr<VQX3SignInSession>& session,
+                                                         WindowsSource windows) {
     Q_ASSERT(session);
-    VQX3ConnectionHosts::install(std::make_shared<ConnectionMessaging>(session));
+    VQX3ConnectionHosts::install(std::make_shared<ConnectionMessaging>(session, std::move(windows)));
 }
 
 void VQX3QIBMessagingManager::cleanUp() {
@@ -175,7 +183,7 @@ std::shared_ptr<VQX3MessagingConversation> VQX3QIBMessagingManager::messagingCon
     if (auto known = m_conversations.value(conversation->conversationId())) {
         return known;
     }
-    auto wrapped = VQX3MessagingConversation::create(conversation, weak_from_this());
+    auto wrapped = VQX3MessagingConversation::create(conversation, weak_from_this(), contactsManager());
     if (conversation->conversationId().isEmpty()) {
         VQX3Log::error(QStringLiteral("[%@] Could not create VQX3MessagingConversation '%@' with id '%@' from "
                                       "KXMessagingConversation '%@'!. { Called from: %@ }"),
@@ -249,8 +257,9 @@ void VQX3QIBMessagingManager::didAddConversations(const QList<std::shared_ptr<KX
         if (auto known = m_conversations.value(conversation->conversationId())) {
             known->updateConversationName();
         } else if (!conversation->conversationId().isEmpty()) {
-            m_conversations.insert(conversation->conversationId(),
-                                   VQX3MessagingConversation::create(conversation, weak_from_this()));
+            m_conversations.insert(
+                conversation->conversationId(),
+                VQX3MessagingConversation::create(conversation, weak_from_this(), contactsManager()));
         }
         if (auto delegate = m_conversationDelegate.lock()) {
             delegate->didUpdateConversation();
@@ -547,11 +556,6 @@ bool VQX3QIBMessagingManager::shouldShowNotification(const std::shared_ptr<VQX3M
         return false;
     }
     return !doNotDisturb;
-}
-
-// The window manager owns the messaging window, which the messaging layer makes.
-std::shared_ptr<VQX3ConversationsWindowManaging> VQX3QIBMessagingManagerEnvironment::windowManager() {
-    return defaultComponent<VQX3WindowManager>();
 }
 
 KXPresencePtr VQX3QIBMessagingManagerEnvironment::ownPresence() {

@@ -70,8 +70,7 @@ public:
 // conversation list loaded, or not available.
 enum class VQX3MessagingManagerState : unsigned { Loading = 0, Loaded = 1, Unavailable = 2 };
 
-// What the messaging manager reads of the rest of the program: the window manager that
-// owns the messaging window, the user's own presence (the presence manager's current
+// What the messaging manager reads of the rest of the program: the user's own presence (the presence manager's current
 // one), whether the messaging window is shown with the focus (nothing: the manager's own
 // window answers), the messaging-server refresh value the given client library is
 // configured with, and whether the user has a cloud account (the cloud manager's
@@ -79,7 +78,6 @@ enum class VQX3MessagingManagerState : unsigned { Loading = 0, Loaded = 1, Unava
 class VQX3QIBMessagingManagerEnvironment {
 public:
     virtual ~VQX3QIBMessagingManagerEnvironment() = default;
-    virtual std::shared_ptr<VQX3ConversationsWindowManaging> windowManager();
     virtual KXPresencePtr ownPresence();
     virtual std::optional<bool> conversationWindowIsKey() { return std::nullopt; }
     virtual int messagingRefresh(const std::shared_ptr<VQXLClient>& client);
@@ -125,15 +123,21 @@ public:
 
     // initWithMessagingService:
     // The session (non-null) gives the client library whose configuration and
-    // credentials the manager reads.
+    // credentials the manager reads; the window manager (held weakly) owns the messaging
+    // window the manager opens its conversations in.
     static std::shared_ptr<VQX3QIBMessagingManager> create(const std::shared_ptr<KXMessagingService>& service,
-                                                           std::shared_ptr<VQX3SignInSession> session);
-    VQX3QIBMessagingManager(std::shared_ptr<KXMessagingService> service, std::shared_ptr<VQX3SignInSession> session);
+                                                           std::shared_ptr<VQX3SignInSession> session,
+                                                           std::weak_ptr<VQX3ConversationsWindowManaging> windows = {});
+    VQX3QIBMessagingManager(std::shared_ptr<KXMessagingService> service, std::shared_ptr<VQX3SignInSession> session,
+                            std::weak_ptr<VQX3ConversationsWindowManaging> windows = {});
     ~VQX3QIBMessagingManager() override;
     void cleanUp();
     // Has the connection manager make a manager over each signed-in user's messaging
-    // service and clean it up at sign-out.
-    static void installInConnectionManager(const std::shared_ptr<VQX3SignInSession>& session);
+    // service and clean it up at sign-out; each manager opens its conversations in the
+    // window manager that `windows` answers at its sign-in.
+    using WindowsSource = std::function<std::shared_ptr<VQX3ConversationsWindowManaging>()>;
+    static void installInConnectionManager(const std::shared_ptr<VQX3SignInSession>& session,
+                                           WindowsSource windows = {});
     // The delegate every manager made from now on starts with (the main window, as
     // the application installs it at launch).
     static void setInitialDelegate(std::weak_ptr<VQX3QIBMessagingManagerDelegate> delegate);
@@ -147,6 +151,9 @@ public:
     // session's alert presenter and error center.
     VQX3AlertHandler& alertHandler() const;
     VQX3ErrorCenter& errorCenter() const;
+    // The signed-in user's contacts manager, which the conversations it makes match their
+    // participants in (nullptr where the session has none).
+    std::shared_ptr<VQX3ContactsManager> contactsManager() const;
     VQX3MessagingManagerState state() const;
 
     // --- Providers --------------------------------------------------------------

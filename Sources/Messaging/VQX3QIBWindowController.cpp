@@ -420,7 +420,7 @@ void VQX3QIBWindowController::addSelectedParticipants(const QList<std::shared_pt
     if (!conversation) {
         return;
     }
-    const auto contactsManager = VQX3MessagingParticipant::contactsManager();
+    const auto contactsManager = conversation->contactsManager();
     const unsigned order = contactsManager ? contactsManager->contactDisplayOrder() : 0;
     QStringList addresses;
     QStringList names;

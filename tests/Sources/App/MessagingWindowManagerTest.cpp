@@ -35,7 +35,8 @@ TEST(MessagingWindowManagerTest, TheWindowManagerMakesFindsAndDropsTheMessagingW
     ASSERT_EQ(server.createConversation(QStringLiteral("bob@demo.lorimel.test"), {alice}, {}, 0, &id), 0);
     auto service = std::make_shared<KXMessagingService>(alice);
     service->start();
-    auto manager = VQX3QIBMessagingManager::create(service, std::make_shared<TestSupport::DefaultContainerSession>());
+    auto manager =
+        VQX3QIBMessagingManager::create(service, std::make_shared<TestSupport::DefaultContainerSession>(), windows);
     ASSERT_TRUE(TestSupport::runUntil([&] { return manager->conversationWithId(id) != nullptr; }));
 
     manager->openConversationWindowForConversationId(id);

@@ -550,12 +550,18 @@ protected:
     }
     void TearDown() override { VQX3Container::resetDefaultContainer(); }
 
+    // A history row that finds its contact in the user's list.
+    VQX3CallLogItemPtr row(const KXCallLogItemPtr& call) {
+        return std::make_shared<VQX3CallLogItem>(
+            call, std::make_shared<const VQX3CallLogContacts>([this] { return contacts; }));
+    }
+
     std::shared_ptr<KXContactService> service;
     std::shared_ptr<VQX3ContactsManager> contacts;
 };
 
 TEST_F(CallDetailsContactTest, AContactOfTheListShowsNameNumberAndTypeAndOffersNoNewContact) {
-    auto item = std::make_shared<VQX3CallLogItem>(entry(30, 3, QStringLiteral("5002"), QDateTime::currentDateTime()));
+    auto item = row(entry(30, 3, QStringLiteral("5002"), QDateTime::currentDateTime()));
     VQX3CallLogDetailsViewController details(item, TestSupport::defaultContainerHistorySession());
     details.resize(360, 480);
     details.show();
@@ -571,8 +577,7 @@ TEST_F(CallDetailsContactTest, AContactOfTheListShowsNameNumberAndTypeAndOffersN
     details.grab().save(QDir::temp().filePath(QStringLiteral("lorimel-call-details-contact.png")));
 
     // A number nobody in the list has keeps "Create new contact", filled with it.
-    auto stranger =
-        std::make_shared<VQX3CallLogItem>(entry(31, 3, QStringLiteral("5099"), QDateTime::currentDateTime()));
+    auto stranger = row(entry(31, 3, QStringLiteral("5099"), QDateTime::currentDateTime()));
     VQX3CallLogDetailsViewController other(stranger, TestSupport::defaultContainerHistorySession());
     ASSERT_TRUE(TestSupport::runUntil([&] { return other.isContentReady(); }));
     EXPECT_FALSE(other.callLogDetailsView()->createNewContactButton()->isHidden());
@@ -582,7 +587,7 @@ TEST_F(CallDetailsContactTest, AContactOfTheListShowsNameNumberAndTypeAndOffersN
 }
 
 TEST_F(CallDetailsContactTest, TheFullMenuOfAnEntryWithAContactOffersItsNumbersAndTheEntrysCommands) {
-    auto item = std::make_shared<VQX3CallLogItem>(entry(32, 3, QStringLiteral("5002"), QDateTime::currentDateTime()));
+    auto item = row(entry(32, 3, QStringLiteral("5002"), QDateTime::currentDateTime()));
     std::shared_ptr<VQX3Contact> dave;
     item->remoteContactFromParticipantWithCompletionHandler([&](const std::shared_ptr<VQX3Contact>& c) { dave = c; });
     ASSERT_TRUE(TestSupport::runUntil([&] { return dave != nullptr; }));

@@ -469,6 +469,10 @@ protected:
         VQX3Container::containerWithAssemblies({std::make_shared<TestSupport::ComponentAssembly<VQX3ContactsManager>>(
                                                    QStringLiteral("contactsManager"), contacts)})
             ->makeDefault();
+        // The history's rows find their contacts in the user's list.
+        manager = std::make_shared<VQX3CallLogsManager>(
+            VQX3CallsSession::overDefaultGraph(),
+            [this]() -> std::shared_ptr<VQX3ContactsManager> { return contacts; });
     }
     void TearDown() override {
         VQX3Container::resetDefaultContainer();

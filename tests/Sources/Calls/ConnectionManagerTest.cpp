@@ -5,7 +5,9 @@
 #include "Platform/VornuKexcore/User/KXUserConfiguration.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
+#include "Sources/Calls/VQX3OtherPhoneManager.h"
 #include "Sources/Calls/VQX3SharedControlManager.h"
+#include "Sources/Calls/VQX3VerdakMeetingInfo.h"
 #include "Sources/Core/VQX3CrashReporter.h"
 #include "Sources/Core/VQX3CrashReporterConfiguration.h"
 #include "Sources/Devices/VQX3HIDManager.h"
@@ -76,4 +78,45 @@ TEST(ConnectionManagerTest, ASignedInUserBringsSharedControlAndMarksTheCrashRepo
     EXPECT_EQ(hid->service(), next->hidService());
     ASSERT_TRUE(manager->sharedControlManager());
     EXPECT_EQ(manager->sharedControlManager()->sharedControlService(), next->sharedControlService());
+}
+
+// A portal meeting joined through the portal's own user agent needs the calls on this
+// computer: the connection's other-phone mode refuses it while it is on; a SIP join is
+// never refused.
+TEST(ConnectionManagerTest, OtherPhoneModeRefusesOnlyPortalUserAgentMeetingsWhileItIsOn) {
+    auto server = SimulatedCallServer::sharedInstance();
+    server->addAccount(QStringLiteral("dana@lorimel.test"), QStringLiteral("dana-secret"));
+    KXUserConfiguration configuration;
+    configuration.address = QStringLiteral("dana@lorimel.test");
+    configuration.password = QStringLiteral("dana-secret");
+    configuration.registrarAddress = QStringLiteral("registrar.lorimel.test");
+    auto user = KXUser::create(configuration, server);
+    auto manager = std::make_shared<VQX3ConnectionManager>();
+    ASSERT_TRUE(manager->configureConnectionForUser(user, QStringLiteral("dana"), nullptr));
+    manager->connectToServer(false, {});
+    ASSERT_TRUE(TestSupport::runUntil([&] { return manager->connectionState() == VQX3ConnectionState::Connected; }));
+    const auto portal = VQX3VerdakMeetingInfo::initHTTPUAMeetingWithPortalURL(
+        QUrl(QStringLiteral("https://portal.test")), QStringLiteral("8200"), QString(), QString(), false, QString());
+    const auto sip = VQX3VerdakMeetingInfo::initSIPUAMeetingWithremoteAddress(QStringLiteral("8200@sip.lorimel.test"),
+                                                                              QStringLiteral("8200"), QString());
+    EXPECT_TRUE(portal->canJoin(manager)) << "the calls are on this computer";
+
+    const auto otherPhone = manager->otherPhoneManager();
+    ASSERT_TRUE(otherPhone);
+    std::optional<std::optional<Error>> activated;
+    otherPhone->activateOtherPhoneModeWithNumber(QStringLiteral("+49301234567"),
+                                                 [&](const std::optional<Error>& error) { activated = error; });
+    ASSERT_TRUE(TestSupport::runUntil([&] { return activated.has_value(); }));
+    ASSERT_FALSE(*activated) << (*activated)->description().toStdString();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return otherPhone->isOtherPhoneActivated(); }));
+    EXPECT_FALSE(portal->canJoin(manager));
+    EXPECT_TRUE(sip->canJoin(manager));
+    EXPECT_TRUE(portal->canJoin(nullptr)) << "without a connection nothing stands in the way";
+
+    otherPhone->deactivateOtherPhoneMode();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !otherPhone->isOtherPhoneActivated(); }));
+    EXPECT_TRUE(portal->canJoin(manager));
+    user->stop();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return manager->connectionState() == VQX3ConnectionState::Disconnected; }));
+    manager->clearConfiguration();
 }

@@ -338,10 +338,10 @@ TEST_F(MeetingJoinTest, AMeetingWithoutANameOfItsOwnIsJoinedUnderTheUsersDisplay
     auto named = portalMeeting();
     auto unnamed = VQX3VerdakMeetingInfo::initHTTPUAMeetingWithPortalURL(
         QUrl(QStringLiteral("https://portal.test")), AnswersNumber, QString(), QString(), false, QString());
-    EXPECT_TRUE(unnamed->userName().isEmpty()) << "no display name and no portal account";
+    EXPECT_TRUE(unnamed->userName(nullptr).isEmpty()) << "no display name and no portal account";
     displayName = QStringLiteral("Alice Adams");
-    EXPECT_EQ(named->userName(), QStringLiteral("Alice")) << "a name of its own comes first";
-    EXPECT_EQ(unnamed->userName(), QStringLiteral("Alice Adams"));
+    EXPECT_EQ(named->userName(nullptr), QStringLiteral("Alice")) << "a name of its own comes first";
+    EXPECT_EQ(unnamed->userName(nullptr), QStringLiteral("Alice Adams"));
     VQX3VerdakMeetingInfo::install(nullptr);
 }
 

@@ -5,7 +5,6 @@
 #include "Sources/MainWindow/VQX3ContactDetailsSectionRowView.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
-#include "Sources/Messaging/VQX3LastConversationController.h"
 #include "Sources/Messaging/VQX3QIBMessagingManager.h"
 
 #include "Sources/Contacts/Model/VQX3Contact.h"
@@ -28,9 +27,11 @@
 namespace {
 const QString alice = QStringLiteral("alice@demo.lorimel.test");
 
-// A session without an object graph: the screen reaches its messaging manager through
-// the test's sources, and the user has no call history.
+// A session without an object graph: the screen reaches the test's messaging manager
+// through it, and the user has no call history.
 struct NoGraphSession final : VQX3CallHistorySession {
+    std::shared_ptr<VQX3QIBMessagingManager> messaging;
+    std::shared_ptr<VQX3QIBMessagingManager> messagingManager() override { return messaging; }
     std::shared_ptr<VQX3CallSessionManager> callSessionManager() override { return nullptr; }
     std::shared_ptr<VQX3ConnectionManager> connectionManager() override { return nullptr; }
     std::shared_ptr<VQX3Devices> devices() override { return nullptr; }
@@ -62,12 +63,12 @@ protected:
             bool anyMessagingProviderEnabled() override { return true; }
         };
         VQX3MainWindowHosts::install(std::make_shared<Messaging>());
-        VQX3ContactsUIInstall::install(std::make_shared<NoGraphSession>());
+        VQX3ContactsUIInstall::install(session);
         service = std::make_shared<KXMessagingService>(alice);
         service->start();
         manager = VQX3QIBMessagingManager::create(service, std::make_shared<TestSupport::DefaultContainerSession>());
         ASSERT_TRUE(TestSupport::runUntil([&] { return manager->state() == VQX3MessagingManagerState::Loaded; }));
-        VQX3LastConversationController::setMessagingManagerSource([this] { return manager; });
+        session->messaging = manager;
         VQX3ContactUtils::setMessagingManagerSource(
             [this]() -> std::shared_ptr<VQX3MessagingAddressValidation> { return manager->addressValidation(); });
     }
@@ -89,6 +90,7 @@ protected:
         return details.detailView()->recentMessageLabel()->text();
     }
 
+    const std::shared_ptr<NoGraphSession> session = std::make_shared<NoGraphSession>();
     std::shared_ptr<UserNotificationCenter> center;
     std::shared_ptr<KXMessagingService> service;
     std::shared_ptr<VQX3QIBMessagingManager> manager;

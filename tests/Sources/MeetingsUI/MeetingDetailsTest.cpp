@@ -156,7 +156,7 @@ TEST_F(MeetingsScreensTest, TheJoinPanelOffersJoiningOnlyWithWhatItNeeds) {
         QList<QString> numbers;
     } screen;
     QList<QString>& numbers = screen.numbers;
-    VQX3VerdakJoinMeetingActionViewController panel(&screen);
+    VQX3VerdakJoinMeetingActionViewController panel(nullptr, &screen);
     panel.show();
     EXPECT_FALSE(panel.joinMeetingButton()->isEnabled());
     panel.setJoinMeetingAllowed(true);

@@ -44,17 +44,21 @@ protected:
         center = std::make_shared<UserNotificationCenter>(QDBusConnection(QString()));
         UserNotificationCenter::setDefaultUserNotificationCenter(center);
         VQX3MessagingConversation::setErrorPresenter([this](const Error& error) { shownErrors.append(error.code()); });
-        // No contacts manager: participants show their own data.
-        VQX3MessagingParticipant::setContactsManagerSource([] { return std::shared_ptr<VQX3ContactsManager>(); });
         server().setReplyDelay(0.05);
         server().setAutoReply(bob, false);
         service = std::make_shared<KXMessagingService>(alice);
         service->start();
-        manager = VQX3QIBMessagingManager::create(service, std::make_shared<TestSupport::DefaultContainerSession>());
+        manager = VQX3QIBMessagingManager::create(service, session);
         ASSERT_TRUE(TestSupport::runUntil([&] { return manager->state() == VQX3MessagingManagerState::Loaded; }));
     }
 
     void TearDown() override { UserNotificationCenter::setDefaultUserNotificationCenter(nullptr); }
+
+    static std::shared_ptr<TestSupport::DefaultContainerSession> withoutContacts() {
+        auto session = std::make_shared<TestSupport::DefaultContainerSession>();
+        session->contacts = nullptr;
+        return session;
+    }
 
     static SimulatedMessagingServer& server() {
         return SimulatedDeployment::shared().store<SimulatedMessagingServer>();
@@ -77,6 +81,9 @@ protected:
         return conversation;
     }
 
+    // The user's session: no contacts manager unless a test gives one, so participants
+    // show their own data.
+    const std::shared_ptr<TestSupport::DefaultContainerSession> session = withoutContacts();
     std::shared_ptr<UserNotificationCenter> center;
     std::shared_ptr<KXMessagingService> service;
     std::shared_ptr<VQX3QIBMessagingManager> manager;

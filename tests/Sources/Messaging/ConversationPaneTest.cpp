@@ -130,12 +130,8 @@ protected:
     void SetUp() override {
         center = std::make_shared<UserNotificationCenter>(QDBusConnection(QString()));
         UserNotificationCenter::setDefaultUserNotificationCenter(center);
-        VQX3MessagingParticipant::setContactsManagerSource([] { return std::shared_ptr<VQX3ContactsManager>(); });
         server().setReplyDelay(0.05);
         host = std::make_shared<PaneWindowHost>();
-        MessagingTestEnvironment::current()->windows = [weak = std::weak_ptr(host)] {
-            return std::shared_ptr<VQX3ConversationsWindowManaging>(weak.lock());
-        };
         VQX3QIBRecordingViewController::setDeviceProvider([] {
             return VQX3QIBRecordingViewController::Devices{QStringLiteral("no-such-microphone"), {}};
         });
@@ -145,7 +141,7 @@ protected:
         host->environment->availability = [] { return Pane::CallAvailability{true, true, true}; };
         service = std::make_shared<KXMessagingService>(alice);
         service->start();
-        manager = VQX3QIBMessagingManager::create(service, std::make_shared<TestSupport::DefaultContainerSession>());
+        manager = VQX3QIBMessagingManager::create(service, session, host);
         ASSERT_TRUE(runUntil([&] { return manager->state() == VQX3MessagingManagerState::Loaded; }));
     }
 
@@ -216,6 +212,8 @@ protected:
     std::shared_ptr<UserNotificationCenter> center;
     std::shared_ptr<PaneWindowHost> host;
     std::shared_ptr<KXMessagingService> service;
+    const std::shared_ptr<TestSupport::DefaultContainerSession> session =
+        std::make_shared<TestSupport::DefaultContainerSession>();
     std::shared_ptr<VQX3QIBMessagingManager> manager;
 };
 
@@ -669,7 +667,7 @@ TEST_F(ConversationPaneTest, TheTypingLineShowsWhoTypesWithTheirPicture) {
 
 TEST_F(ConversationPaneTest, ContactsDroppedFromOurListsAreAskedAboutAndAdded) {
     auto contacts = std::make_shared<VQX3ContactsManager>();
-    VQX3MessagingParticipant::setContactsManagerSource([contacts] { return contacts; });
+    session->contacts = contacts;
     const std::weak_ptr<VQX3QIBMessagingManager> weak = manager;
     VQX3ContactUtils::setMessagingManagerSource([weak]() -> std::shared_ptr<VQX3MessagingAddressValidation> {
         auto current = weak.lock();

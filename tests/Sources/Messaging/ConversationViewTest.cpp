@@ -145,15 +145,12 @@ protected:
     void SetUp() override {
         center = std::make_shared<UserNotificationCenter>(QDBusConnection(QString()));
         UserNotificationCenter::setDefaultUserNotificationCenter(center);
-        VQX3MessagingParticipant::setContactsManagerSource([] { return std::shared_ptr<VQX3ContactsManager>(); });
         server().setReplyDelay(0.02);
         host = std::make_shared<ViewWindowHost>();
-        MessagingTestEnvironment::current()->windows = [weak = std::weak_ptr(host)] {
-            return std::shared_ptr<VQX3ConversationsWindowManaging>(weak.lock());
-        };
         service = std::make_shared<KXMessagingService>(alice);
         service->start();
-        manager = VQX3QIBMessagingManager::create(service, std::make_shared<TestSupport::DefaultContainerSession>());
+        manager =
+            VQX3QIBMessagingManager::create(service, std::make_shared<TestSupport::DefaultContainerSession>(), host);
         ASSERT_TRUE(runUntil([&] { return manager->state() == VQX3MessagingManagerState::Loaded; }));
     }
 

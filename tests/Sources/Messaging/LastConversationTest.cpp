@@ -43,7 +43,6 @@ protected:
         service->start();
         manager = VQX3QIBMessagingManager::create(service, std::make_shared<TestSupport::DefaultContainerSession>());
         ASSERT_TRUE(runUntil([&] { return manager->state() == VQX3MessagingManagerState::Loaded; }));
-        VQX3LastConversationController::setMessagingManagerSource([this] { return manager; });
         // The contact's default messaging address follows the same user's providers.
         VQX3ContactUtils::setMessagingManagerSource(
             [this]() -> std::shared_ptr<VQX3MessagingAddressValidation> { return manager->addressValidation(); });
@@ -56,7 +55,8 @@ protected:
             data.emailAddresses.append(field);
         }
         contact = VQX3Contact::create(KXContact::create(data), false);
-        controller = std::make_shared<VQX3LastConversationController>(contact);
+        controller =
+            std::make_shared<VQX3LastConversationController>(contact, [this] { return signedIn ? manager : nullptr; });
         screen = std::make_shared<Screen>();
         controller->setDelegate(screen);
     }
@@ -86,6 +86,7 @@ protected:
     std::shared_ptr<UserNotificationCenter> center;
     std::shared_ptr<KXMessagingService> service;
     std::shared_ptr<VQX3QIBMessagingManager> manager;
+    bool signedIn = true;
     std::shared_ptr<VQX3Contact> contact;
     std::shared_ptr<VQX3LastConversationController> controller;
     std::shared_ptr<Screen> screen;
@@ -155,7 +156,7 @@ TEST_F(LastConversationTest, ADraftWithTheContactWinsAndOpeningWithoutAnyCreates
     EXPECT_EQ(screen->told.back(), draft);
 
     // Without a signed-in user nothing is answered and nothing opens.
-    VQX3LastConversationController::setMessagingManagerSource([] { return nullptr; });
+    signedIn = false;
     bool answered = false;
     controller->updateConversationWithCompletionHandler([&](const auto&) { answered = true; });
     TestSupport::processEvents();

@@ -69,7 +69,7 @@ protected:
         server().setReplyDelay(0.05);
         service = std::make_shared<KXMessagingService>(alice);
         service->start();
-        manager = VQX3QIBMessagingManager::create(service, std::make_shared<TestSupport::DefaultContainerSession>());
+        manager = VQX3QIBMessagingManager::create(service, session);
         window = std::make_shared<WindowRecorder>();
         manager->setCoversationDelegate(window);
         manager->setSearchDelegate(window);
@@ -100,6 +100,8 @@ protected:
 
     std::shared_ptr<UserNotificationCenter> center;
     std::shared_ptr<KXMessagingService> service;
+    const std::shared_ptr<TestSupport::DefaultContainerSession> session =
+        std::make_shared<TestSupport::DefaultContainerSession>();
     std::shared_ptr<VQX3QIBMessagingManager> manager;
     std::shared_ptr<WindowRecorder> window;
 };
@@ -515,7 +517,7 @@ TEST_F(MessagingNotificationsTest, TheTitleNamesTheSenderAsTheContactsKnowHim) {
     contactsManager->setContactService(contacts);
     contacts->start();
     ASSERT_TRUE(runUntil([&] { return loaded->loads > 0; }));
-    VQX3MessagingParticipant::setContactsManagerSource([contactsManager] { return contactsManager; });
+    session->contacts = contactsManager;
 
     QString id;
     ASSERT_EQ(server().createConversation(bob, {alice}, {}, 0, &id), 0);
@@ -526,7 +528,6 @@ TEST_F(MessagingNotificationsTest, TheTitleNamesTheSenderAsTheContactsKnowHim) {
     const QString name = personal.person.firstName + QLatin1Char(' ') + personal.person.lastName;
     EXPECT_EQ(delivered().first()->title, name);
     EXPECT_FALSE(delivered().first()->title.contains(bob));
-    VQX3MessagingParticipant::setContactsManagerSource([] { return std::shared_ptr<VQX3ContactsManager>(); });
 }
 
 TEST_F(MessagingNotificationsTest, HeldBackInTheFocusedWindowAndDuringDoNotDisturbThenToldOnce) {

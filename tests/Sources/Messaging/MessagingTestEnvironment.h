@@ -11,7 +11,6 @@
 // the test sets replaces the program's own, the others stay the program's.
 class MessagingTestEnvironment : public VQX3QIBMessagingManagerEnvironment {
 public:
-    std::function<std::shared_ptr<VQX3ConversationsWindowManaging>()> windows;
     std::function<KXPresencePtr()> presence;
     std::function<bool()> windowIsKey;
     std::function<int()> refresh;
@@ -28,9 +27,6 @@ public:
         return environment;
     }
 
-    std::shared_ptr<VQX3ConversationsWindowManaging> windowManager() override {
-        return windows ? windows() : VQX3QIBMessagingManagerEnvironment::windowManager();
-    }
     KXPresencePtr ownPresence() override {
         return presence ? presence() : VQX3QIBMessagingManagerEnvironment::ownPresence();
     }

@@ -102,16 +102,14 @@ protected:
         UserNotificationCenter::setDefaultUserNotificationCenter(center);
         server().setReplyDelay(0.05);
         host = std::make_shared<WindowHost>();
-        MessagingTestEnvironment::current()->windows = [weak = std::weak_ptr(host)] {
-            return std::shared_ptr<VQX3ConversationsWindowManaging>(weak.lock());
-        };
         MessagingTestEnvironment::current()->refresh = [this] { return refresh; };
         VQX3QIBRecordingViewController::setDeviceProvider([] {
             return VQX3QIBRecordingViewController::Devices{QStringLiteral("no-such-microphone"), {}};
         });
         service = std::make_shared<KXMessagingService>(alice);
         service->start();
-        manager = VQX3QIBMessagingManager::create(service, std::make_shared<TestSupport::DefaultContainerSession>());
+        manager =
+            VQX3QIBMessagingManager::create(service, std::make_shared<TestSupport::DefaultContainerSession>(), host);
         ASSERT_TRUE(runUntil([&] { return manager->state() == VQX3MessagingManagerState::Loaded; }));
     }
 

@@ -246,7 +246,7 @@ TEST_F(PresentationTest, AParticipantMatchedToAContactShowsTheContactsName) {
     contactsManager->setContactService(contacts);
     contacts->start();
     ASSERT_TRUE(runUntil([&] { return loaded->loads > 0; }));
-    VQX3MessagingParticipant::setContactsManagerSource([contactsManager] { return contactsManager; });
+    session->contacts = contactsManager;
 
     int matched = 0;
     auto token = NotificationCenter::defaultCenter().addObserver(
@@ -260,7 +260,6 @@ TEST_F(PresentationTest, AParticipantMatchedToAContactShowsTheContactsName) {
     EXPECT_EQ(participant->participantDisplayName(), name);
     EXPECT_NE(name, QStringLiteral("Bob Baker")); // the contact's names, not the server's
     EXPECT_EQ(conversation->messagingConversationName(), name);
-    VQX3MessagingParticipant::setContactsManagerSource([] { return std::shared_ptr<VQX3ContactsManager>(); });
 }
 
 TEST_F(PresentationTest, CloudConversationsAreBadgedOnlyBesideTheMessagingServer) {

@@ -57,8 +57,6 @@ protected:
         closeToken = NotificationCenter::defaultCenter().addObserver(
             VQX3Tap2CallContextMenuController::DidCloseMenuNotification, [this](const Notification&) { ++closes; });
         tap2Call = VQX3Tap2CallMainController::create(std::make_shared<TestSupport::DefaultContainerSession>());
-        // No contacts manager: participants show what the messaging server tells of them.
-        VQX3MessagingParticipant::setContactsManagerSource([] { return std::shared_ptr<VQX3ContactsManager>(); });
     }
     void TearDown() override {
         tap2Call.reset();
