@@ -65,8 +65,8 @@ QByteArray SimulatedCalendarCertificatesKeyPem(EVP_PKEY* key) {
 void make(const QStringList& hostNames, int validDays, SimulatedCalendarCertificates* made) {
     constexpr long day = 24 * 60 * 60;
     EVP_PKEY* authorityKey = SimulatedCalendarCertificatesKey();
-    X509* authority = SimulatedCalendarCertificatesMake(authorityKey, "Lorimel Simulated Calendar CA", nullptr,
-                                                        -day, 365 * day);
+    X509* authority =
+        SimulatedCalendarCertificatesMake(authorityKey, "Lorimel Simulated Calendar CA", nullptr, -day, 365 * day);
     SimulatedCalendarCertificatesExtension(authority, authority, NID_basic_constraints, "critical,CA:TRUE");
     SimulatedCalendarCertificatesExtension(authority, authority, NID_key_usage, "critical,keyCertSign,cRLSign");
     SimulatedCalendarCertificatesExtension(authority, authority, NID_subject_key_identifier, "hash");
@@ -75,8 +75,7 @@ void make(const QStringList& hostNames, int validDays, SimulatedCalendarCertific
     EVP_PKEY* serverKey = SimulatedCalendarCertificatesKey();
     const long notBefore = validDays < 0 ? -30 * day : -day;
     const long notAfter = validDays < 0 ? -day : validDays * day;
-    X509* server =
-        SimulatedCalendarCertificatesMake(serverKey, "localhost", authority, notBefore, notAfter);
+    X509* server = SimulatedCalendarCertificatesMake(serverKey, "localhost", authority, notBefore, notAfter);
     QByteArray names = "DNS:localhost,IP:127.0.0.1";
     for (const QString& host : hostNames) {
         names += ",DNS:" + host.toLatin1();

@@ -471,7 +471,7 @@ protected:
             ->makeDefault();
         // The history's rows find their contacts in the user's list.
         manager = std::make_shared<VQX3CallLogsManager>(
-            VQX3CallsSession::overDefaultGraph(),
+            TestSupport::defaultContainerCallsSession(),
             [this]() -> std::shared_ptr<VQX3ContactsManager> { return contacts; });
     }
     void TearDown() override {

@@ -91,7 +91,7 @@ TEST(ConnectionManagerTest, OtherPhoneModeRefusesOnlyPortalUserAgentMeetingsWhil
     configuration.password = QStringLiteral("dana-secret");
     configuration.registrarAddress = QStringLiteral("registrar.lorimel.test");
     auto user = KXUser::create(configuration, server);
-    auto manager = std::make_shared<VQX3ConnectionManager>();
+    auto manager = std::make_shared<VQX3ConnectionManager>(TestSupport::defaultContainerCallsSession());
     ASSERT_TRUE(manager->configureConnectionForUser(user, QStringLiteral("dana"), nullptr));
     manager->connectToServer(false, {});
     ASSERT_TRUE(TestSupport::runUntil([&] { return manager->connectionState() == VQX3ConnectionState::Connected; }));
