@@ -845,6 +845,7 @@ void KXSipCallBackend::removeAccount() {
             publication->terminate();
         }
     }
+    m_publishAwaitsAnswer = false;
     if (auto completion = std::exchange(m_pendingPublish, nullptr)) {
         dispatchMain([completion] { completion(KXErrorNotRegistered); });
     }
@@ -1309,11 +1310,19 @@ void KXSipCallBackend::sendPresence(const QByteArray& document, std::function<vo
     content->setType("application");
     content->setSubtype("pidf+xml");
     content->setUtf8Text(document.toStdString());
+    const auto state = m_presencePublication ? m_presencePublication->getPublishState() : linphone::PublishState::None;
     // A publication the server holds is changed in place; otherwise a new one starts.
-    if (m_presencePublication && m_presencePublication->getPublishState() == linphone::PublishState::Ok &&
-        m_presencePublication->updatePublish(content) == 0) {
+    if (state == linphone::PublishState::Ok && m_presencePublication->updatePublish(content) == 0) {
         return;
     }
+    if (state == linphone::PublishState::Progress) {
+        // Not answered yet: a second publication beside it would leave this one's state
+        // standing on the server, and the watchers would go on seeing it. The latest
+        // document follows once the server answers.
+        m_publishAwaitsAnswer = true;
+        return;
+    }
+    m_publishAwaitsAnswer = false;
     if (m_presencePublication) {
         m_presencePublication->terminate();
     }
@@ -1335,17 +1344,18 @@ void KXSipCallBackend::sendPresence(const QByteArray& document, std::function<vo
     // one left unanswered is sent again, once, and its answer then counts.
     std::weak_ptr<KXSipCallBackend> weak = weak_from_this();
     const std::weak_ptr<linphone::Event> sent = m_presencePublication;
-    QTimer::singleShot(PublicationAnswerMilliseconds, m_pacer->context(), [weak, sent, document] {
+    QTimer::singleShot(PublicationAnswerMilliseconds, m_pacer->context(), [weak, sent] {
         auto self = weak.lock();
         const auto publication = sent.lock();
-        if (!self || !publication || self->m_presencePublication != publication || !self->m_pendingPublish ||
+        if (!self || !publication || self->m_presencePublication != publication ||
+            (!self->m_pendingPublish && !self->m_publishAwaitsAnswer) ||
             publication->getPublishState() != linphone::PublishState::Progress) {
             return;
         }
         VQX3Log::warn("[%@] the presence publication was not answered; sending it again", ClassName);
         auto pending = std::exchange(self->m_pendingPublish, nullptr);
         std::exchange(self->m_presencePublication, nullptr)->terminate();
-        self->sendPresence(document, std::move(pending), false);
+        self->sendPresence(self->m_presenceDocument, std::move(pending), false);
     });
 }
 
@@ -1374,6 +1384,11 @@ void KXSipCallBackend::publishStateChanged(const std::shared_ptr<linphone::Event
         break;
     }
     if (code < 0) {
+        return;
+    }
+    if (std::exchange(m_publishAwaitsAnswer, false)) {
+        // The document that waited goes now, and its answer is the one the caller hears.
+        sendPresence(m_presenceDocument, std::exchange(m_pendingPublish, nullptr), code != 0);
         return;
     }
     if (auto completion = std::exchange(m_pendingPublish, nullptr)) {

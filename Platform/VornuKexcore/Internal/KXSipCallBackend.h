@@ -245,6 +245,9 @@ private:
     // The user's published presence, and the completion of its latest publish.
     std::shared_ptr<linphone::Event> m_presencePublication;
     std::function<void(int)> m_pendingPublish;
+    // A newer document waits while the server has yet to answer the publication: it goes
+    // as the publication's update once it is answered.
+    bool m_publishAwaitsAnswer = false;
     // The user's latest presence document: published again when the registration comes
     // back, as the server may have lost it meanwhile.
     QByteArray m_presenceDocument;

@@ -1509,6 +1509,42 @@ TEST_F(SipBackendTest, TheUsersPresenceReachesAWatcherThroughThePresenceAgent) {
     watcher->stop();
 }
 
+// A watcher hears of a change before the user's agent hears the server's answer to it:
+// the next change, made at once, must replace it and not stand beside it.
+TEST_F(SipBackendTest, APresenceChangedBeforeTheServerAnswersIsTheOneWatchersKeep) {
+    RUN_INSIDE_NAMESPACE();
+    if (!KamailioServer::hasPresence()) {
+        GTEST_SKIP() << "Kamailio's presence modules are not installed";
+    }
+    Party alice = signIn(QStringLiteral("alice"));
+    auto presence = alice.user->presenceService();
+    auto recorder = std::make_shared<PresenceRecorder>();
+    presence->setDelegate(recorder);
+    ASSERT_TRUE(runUntil([&] { return presence->serviceAvailable(); }, Patience));
+    auto watcher = std::make_shared<PresenceWatcher>();
+    ASSERT_TRUE(watcher->start(watcher));
+    watcher->watch("sip:alice@localhost");
+    const auto shows = [&](KXPresenceState state, const QString& note) {
+        const auto told = KXPidf::parse(watcher->latest);
+        return told && told->state == state && told->note == note;
+    };
+    const QList<std::pair<KXPresenceState, QString>> changes{
+        {KXPresenceState::Busy, "First"}, {KXPresenceState::Away, ""},      {KXPresenceState::DoNotDisturb, "Third"},
+        {KXPresenceState::Available, ""}, {KXPresenceState::Busy, "Fifth"}, {KXPresenceState::Away, "Last"},
+    };
+    // Each change goes as soon as the watcher shows the one before, answered or not.
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.second.toStdString() + " " + std::to_string(int(change.first)));
+        presence->publishPresence(presenceOf(change.first, change.second));
+        ASSERT_TRUE(runUntil([&] { return shows(change.first, change.second); }, Patience))
+            << watcher->latest.toStdString();
+    }
+    ASSERT_TRUE(runUntil([&] { return recorder->published > 0; }, Patience));
+    EXPECT_FALSE(runUntil([&] { return !shows(KXPresenceState::Away, "Last"); }, 2000))
+        << watcher->latest.toStdString();
+    watcher->stop();
+}
+
 class ContactPresenceRecorder : public KXContactDelegate {
 public:
     KXPresencePtr presence;
