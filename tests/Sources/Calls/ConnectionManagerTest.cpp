@@ -17,6 +17,20 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+// A user of the simulated call server, <name>@lorimel.test with the password
+// <name>-secret.
+std::shared_ptr<KXUser> simulatedUser(const QString& name) {
+    auto server = SimulatedCallServer::sharedInstance();
+    KXUserConfiguration configuration;
+    configuration.address = name + QStringLiteral("@lorimel.test");
+    configuration.password = name + QStringLiteral("-secret");
+    configuration.registrarAddress = QStringLiteral("registrar.lorimel.test");
+    server->addAccount(configuration.address, configuration.password);
+    return KXUser::create(configuration, server);
+}
+} // namespace
+
 TEST(ConnectionManagerTest, NetworkChangesAreShownInTheErrorCenterAndPosted) {
     auto manager = std::make_shared<VQX3ConnectionManager>(TestSupport::defaultContainerCallsSession());
     ASSERT_TRUE(manager->networkMonitor());
@@ -37,15 +51,9 @@ TEST(ConnectionManagerTest, NetworkChangesAreShownInTheErrorCenterAndPosted) {
 }
 
 TEST(ConnectionManagerTest, ASignedInUserBringsSharedControlAndMarksTheCrashReporterWhileRegistered) {
-    auto server = SimulatedCallServer::sharedInstance();
-    server->addAccount(QStringLiteral("bob@lorimel.test"), QStringLiteral("bob-secret"));
     auto reporter = VQX3CrashReporter::initializeWithConfig(VQX3CrashReporterConfiguration::initWithDefaults());
     reporter->config()->setCrashCount(2);
-    KXUserConfiguration configuration;
-    configuration.address = QStringLiteral("bob@lorimel.test");
-    configuration.password = QStringLiteral("bob-secret");
-    configuration.registrarAddress = QStringLiteral("registrar.lorimel.test");
-    auto user = KXUser::create(configuration, server);
+    auto user = simulatedUser(QStringLiteral("bob"));
 
     auto manager = std::make_shared<VQX3ConnectionManager>(TestSupport::defaultContainerCallsSession());
     EXPECT_FALSE(manager->sharedControlManager()) << "nothing before sign-in";
@@ -72,7 +80,7 @@ TEST(ConnectionManagerTest, ASignedInUserBringsSharedControlAndMarksTheCrashRepo
     EXPECT_FALSE(VQX3CallSessionManager(TestSupport::defaultContainerCallsSession()).logoutAffectingCallsExist());
 
     // The next user's HID service goes to the same HID manager.
-    auto next = KXUser::create(configuration, server);
+    auto next = simulatedUser(QStringLiteral("bob"));
     ASSERT_TRUE(manager->configureConnectionForUser(next, QStringLiteral("bob"), nullptr));
     EXPECT_EQ(manager->hidManager(), hid);
     EXPECT_EQ(hid->service(), next->hidService());
@@ -84,13 +92,7 @@ TEST(ConnectionManagerTest, ASignedInUserBringsSharedControlAndMarksTheCrashRepo
 // computer: the connection's other-phone mode refuses it while it is on; a SIP join is
 // never refused.
 TEST(ConnectionManagerTest, OtherPhoneModeRefusesOnlyPortalUserAgentMeetingsWhileItIsOn) {
-    auto server = SimulatedCallServer::sharedInstance();
-    server->addAccount(QStringLiteral("dana@lorimel.test"), QStringLiteral("dana-secret"));
-    KXUserConfiguration configuration;
-    configuration.address = QStringLiteral("dana@lorimel.test");
-    configuration.password = QStringLiteral("dana-secret");
-    configuration.registrarAddress = QStringLiteral("registrar.lorimel.test");
-    auto user = KXUser::create(configuration, server);
+    auto user = simulatedUser(QStringLiteral("dana"));
     auto manager = std::make_shared<VQX3ConnectionManager>(TestSupport::defaultContainerCallsSession());
     ASSERT_TRUE(manager->configureConnectionForUser(user, QStringLiteral("dana"), nullptr));
     manager->connectToServer(false, {});
