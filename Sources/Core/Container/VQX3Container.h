@@ -84,10 +84,3 @@ private:
     VQX3Resolution newResolution();
     std::unique_ptr<Private> d;
 };
-
-// The default container's component of class T (nullptr, logged, unless exactly one
-// definition gives it).
-template <class T>
-std::shared_ptr<T> defaultComponent() {
-    return VQX3Container::defaultContainer()->component<T>();
-}
