@@ -2,13 +2,13 @@
 
 #include <QImage>
 #include <QPointer>
+#include <QPushButton>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
 
 class QLabel;
-class QPushButton;
 
 // The thumbnail of the file that waits in the composer: its preview in a rounded,
 // light grey frame with the small picture of its kind on it. While the pointer is over

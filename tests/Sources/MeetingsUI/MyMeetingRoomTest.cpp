@@ -21,6 +21,7 @@
 #include "Sources/MeetingsUI/VQX3JoinMeetingViewController.h"
 #include "Sources/MeetingsUI/VQX3NexboardMyMeetingRoomSectionDataProvider.h"
 #include "Sources/MeetingsUI/VQX3VerdakJoinMeetingActionViewController.h"
+#include "Sources/MeetingsUI/VQX3VerdakJoinMeetingViewController.h"
 #include "Sources/MeetingsUI/VQX3VerdakMyMeetingDetailsViewController.h"
 #include "Sources/MeetingsUI/VQX3VerdakStartMyMeetingItemViewController.h"
 #include "Platform/VQXLibrary/VQXLChallenge.h"
