@@ -42,6 +42,7 @@
 #include <QTest>
 #include <QAccessibleActionInterface>
 #include <QDir>
+#include <QLayout>
 #include <QMenu>
 #include <QPushButton>
 
