@@ -11,9 +11,7 @@
 #include "Sources/Core/VQX3Analytics.h"
 #include "Sources/Devices/VQX3Devices.h"
 #include "Sources/Calls/VQX3OtherPhoneManager.h"
-#include "Sources/Calls/VQX3OtherPhonesProvider.h"
 #include "Sources/Calls/VQX3VoiceMailManager.h"
-#include "Sources/Configuration/VQX3XMLSettingsProvider.h"
 
 #include <utility>
 
@@ -101,16 +99,6 @@ private:
     const std::shared_ptr<VQX3CallsSession> m_session;
 };
 
-// The settings layout lists other phones only where the user may use them.
-class SettingsOtherPhones final : public VQX3XMLSettingsProvider::OtherPhones {
-public:
-    explicit SettingsOtherPhones(std::shared_ptr<VQX3CallsSession> session) : m_session(std::move(session)) {}
-    bool allowOtherPhones() override { return VQX3OtherPhonesProvider::allowOtherPhones(*m_session); }
-
-private:
-    const std::shared_ptr<VQX3CallsSession> m_session;
-};
-
 } // namespace
 
 void VQX3CallsInstall::install(const std::shared_ptr<VQX3CallsSession>& session) {
@@ -118,5 +106,4 @@ void VQX3CallsInstall::install(const std::shared_ptr<VQX3CallsSession>& session)
     VQX3ConfigurationUtils::installCalls(std::make_shared<ConfigurationCalls>(session));
     VQX3Devices::installCalls(std::make_shared<DevicesCalls>(session));
     VQX3Analytics::installCallContextSource(std::make_shared<OriginationContext>(session));
-    VQX3XMLSettingsProvider::installOtherPhones(std::make_shared<SettingsOtherPhones>(session));
 }

@@ -11,8 +11,6 @@
 
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Localization.h"
-#include "Platform/Foundation/InstalledAnswers.h"
-#include "Platform/Foundation/SharedInstances.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Platform/VQXLibrary/VQXLConfigurationManager.h"
@@ -37,12 +35,6 @@ namespace {
 
 using Item = VQX3XSDConfigurationItem;
 using ItemPtr = std::shared_ptr<VQX3XSDConfigurationItem>;
-
-// The installed answers of one kind, else its own.
-template <class T>
-T& settingsAnswers() {
-    return InstalledAnswers::current<T, T>();
-}
 
 void readerError(void* arg, const char* message, xmlParserSeverities severity, xmlTextReaderLocatorPtr locator) {
     auto* reading = static_cast<VQX3SettingsLayoutReading*>(arg);
@@ -121,14 +113,6 @@ QList<QSslCertificate> VQX3XMLSettingsProvider::Environment::certificates() {
 
 QString VQX3XMLSettingsProvider::Environment::layoutPath(VQXLApplicationMode mode) {
     return Bundle::mainBundle().pathForResource(layoutResourceNameForMode(mode), QStringLiteral("xml"));
-}
-
-void VQX3XMLSettingsProvider::installOtherPhones(std::shared_ptr<OtherPhones> otherPhones) {
-    InstalledAnswers::install(std::move(otherPhones));
-}
-
-void VQX3XMLSettingsProvider::installCloudAccount(std::shared_ptr<CloudAccount> cloudAccount) {
-    InstalledAnswers::install(std::move(cloudAccount));
 }
 
 QString VQX3XMLSettingsProvider::layoutResourceNameForMode(VQXLApplicationMode mode) {
@@ -324,8 +308,8 @@ BindingPass bindingPass(VQX3XMLSettingsProvider::Environment& e, const std::shar
     pass.videoAllowed = e.videoCapabilityAllowed();
     pass.analyticsOptedOut = e.analyticsManualOptOut();
     pass.presenceACLPolicy = e.presenceACLPolicy();
-    pass.allowOtherPhones = settingsAnswers<VQX3XMLSettingsProvider::OtherPhones>().allowOtherPhones();
-    pass.cloudAccountExists = settingsAnswers<VQX3XMLSettingsProvider::CloudAccount>().cloudAccountExists();
+    pass.allowOtherPhones = e.allowOtherPhones();
+    pass.cloudAccountExists = e.cloudAccountExists();
     return pass;
 }
 

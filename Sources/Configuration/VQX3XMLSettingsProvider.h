@@ -34,30 +34,16 @@ public:
         // The signed-in user's video capability: nullopt when there is none.
         virtual std::optional<bool> videoCapabilityAllowed() { return std::nullopt; }
         virtual int presenceACLPolicy() { return 0; }
+        // Whether the user may list other phones (allowed with no session to ask).
+        virtual bool allowOtherPhones() { return true; }
+        // Whether the user has a cloud account (none with no session to ask).
+        virtual bool cloudAccountExists() { return false; }
         virtual bool analyticsManualOptOut();
         // The certificates the client trusts besides the system's.
         virtual QList<QSslCertificate> certificates();
         // The layout file of an application mode.
         virtual QString layoutPath(VQXLApplicationMode mode);
     };
-    // Whether the user may list other phones; the call engine installs its answer
-    // (allowed until then).
-    class OtherPhones {
-    public:
-        virtual ~OtherPhones() = default;
-        virtual bool allowOtherPhones() { return true; }
-    };
-    // Whether the user has a cloud account; the main window installs its answer (none
-    // until then).
-    class CloudAccount {
-    public:
-        virtual ~CloudAccount() = default;
-        virtual bool cloudAccountExists() { return false; }
-    };
-    // The installed answers, else the ones above; held until the shared instances are reset.
-    static void installOtherPhones(std::shared_ptr<OtherPhones> otherPhones);
-    static void installCloudAccount(std::shared_ptr<CloudAccount> cloudAccount);
-
     static QString layoutResourceNameForMode(VQXLApplicationMode mode);
 
     // The model of the mode (nullopt: the client's) over the environment's client and

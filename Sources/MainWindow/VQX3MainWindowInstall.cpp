@@ -34,7 +34,6 @@
 #include "Sources/DeviceUI/VQX3ConfigurationDevicesUpdater.h"
 #include "Sources/DeviceUI/VQX3DeviceSettingsWindow.h"
 #include "Sources/Devices/VQX3EnhancedAudioDeviceInteractionController.h"
-#include "Sources/Configuration/VQX3XMLSettingsProvider.h"
 #include "Sources/Contacts/Presence/VQX3ConfigFollowersProvider.h"
 #include "Sources/Contacts/Presence/VQX3PresenceManager.h"
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
@@ -60,16 +59,6 @@ bool cloudAccountExists(VQX3MainWindowSession& session) {
     auto cloud = session.cloudManager();
     return cloud && cloud->accountExists();
 }
-
-// The settings layout offers the contacts of a meetings-only user with a cloud account.
-class SettingsCloudAccount final : public VQX3XMLSettingsProvider::CloudAccount {
-public:
-    explicit SettingsCloudAccount(SessionPtr session) : m_session(std::move(session)) {}
-    bool cloudAccountExists() override { return ::cloudAccountExists(*m_session); }
-
-private:
-    const SessionPtr m_session;
-};
 
 // The phone service signs in through the cloud account and is disconnected: cloud
 // accounts enabled and connected, the cloud credential accepted, single sign-on 2
@@ -394,7 +383,6 @@ void VQX3MainWindowInstall::install(const std::shared_ptr<VQX3MainWindowSession>
         config.setSubitemsProvider(VQX3ConfigFollowersProvider::BlockedByMeConfigKey, blocked);
         config.setSubitemsProvider(VQX3ConfigFollowersProvider::PendingByMeConfigKey, pending);
     });
-    VQX3XMLSettingsProvider::installCloudAccount(std::make_shared<SettingsCloudAccount>(session));
     // The presence manager lives from sign-in to sign-out; the follower lists of the
     // settings read the current one.
     static SharedSlot<VQX3PresenceManagerPtr> presenceManager;

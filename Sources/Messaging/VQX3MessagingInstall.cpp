@@ -2,7 +2,6 @@
 
 #include "VQX3LineOwnerServices.h"
 
-#include "Platform/Foundation/SharedInstances.h"
 #include "Platform/VornuKexcore/Presence/KXPresence.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Contacts/Model/VQX3ContactUtils.h"
@@ -147,14 +146,12 @@ void VQX3MessagingInstall::install(const std::shared_ptr<VQX3MainWindowSession>&
     });
     VQX3LineOwnerServices::install(session);
     // The connection manager makes the messaging manager at every sign-in, over the
-    // session's window manager, which owns the messaging window.
+    // session's window manager, which owns the messaging window. The manager tells the
+    // main window of changed conversations (the Messages badge) and of search phrases
+    // for its search field.
     VQX3QIBMessagingManager::installInConnectionManager(
-        session, [session] { return std::shared_ptr<VQX3ConversationsWindowManaging>(session->windowManager()); });
-    // The signed-in user's messaging manager tells the main window of changed
-    // conversations (the Messages badge) and of search phrases for its search field.
-    static SharedSlot<std::shared_ptr<MainWindowMessagingDelegate>> delegate;
-    *delegate = std::make_shared<MainWindowMessagingDelegate>(session);
-    VQX3QIBMessagingManager::setInitialDelegate(*delegate);
+        session, [session] { return std::shared_ptr<VQX3ConversationsWindowManaging>(session->windowManager()); },
+        std::make_shared<MainWindowMessagingDelegate>(session));
     // The program's own file chooser and call gates, one for every conversation view.
     auto environment = std::make_shared<VQX3ConversationViewEnvironment>();
     VQX3MainWindowHosts::tabScreens().conversations = [session, environment](QWidget* parent) {

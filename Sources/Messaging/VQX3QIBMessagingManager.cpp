@@ -1,7 +1,6 @@
 #include "VQX3QIBMessagingManager.h"
 
 #include "Platform/Foundation/InstalledAnswers.h"
-#include "Platform/Foundation/SharedInstances.h"
 
 #include "VQX3MessagingTypeConverter.h"
 #include "VQX3ParticipantContactCache.h"
@@ -76,23 +75,11 @@ std::shared_ptr<VQX3ContactsManager> VQX3QIBMessagingManager::contactsManager() 
 // The search watcher holds the manager weakly: nothing to undo.
 VQX3QIBMessagingManager::~VQX3QIBMessagingManager() = default;
 
-namespace {
-std::weak_ptr<VQX3QIBMessagingManagerDelegate>& initialDelegate() {
-    static SharedSlot<std::weak_ptr<VQX3QIBMessagingManagerDelegate>> delegate;
-    return *delegate;
-}
-} // namespace
-
-void VQX3QIBMessagingManager::setInitialDelegate(std::weak_ptr<VQX3QIBMessagingManagerDelegate> delegate) {
-    initialDelegate() = std::move(delegate);
-}
-
-std::shared_ptr<VQX3QIBMessagingManager>
-VQX3QIBMessagingManager::create(const std::shared_ptr<KXMessagingService>& service,
-                                std::shared_ptr<VQX3SignInSession> session,
-                                std::weak_ptr<VQX3ConversationsWindowManaging> windows) {
+std::shared_ptr<VQX3QIBMessagingManager> VQX3QIBMessagingManager::create(
+    const std::shared_ptr<KXMessagingService>& service, std::shared_ptr<VQX3SignInSession> session,
+    std::weak_ptr<VQX3ConversationsWindowManaging> windows, std::weak_ptr<VQX3QIBMessagingManagerDelegate> delegate) {
     auto manager = std::make_shared<VQX3QIBMessagingManager>(service, std::move(session), std::move(windows));
-    manager->setDelegate(initialDelegate());
+    manager->setDelegate(std::move(delegate));
     manager->setUp();
     return manager;
 }
@@ -122,13 +109,15 @@ namespace {
 // Each signed-in user with a messaging service gets a manager, cleaned up at sign-out.
 class ConnectionMessaging final : public VQX3ConnectionHosts::Messaging {
 public:
-    ConnectionMessaging(std::shared_ptr<VQX3SignInSession> session, VQX3QIBMessagingManager::WindowsSource windows)
-        : m_session(std::move(session)), m_windows(std::move(windows)) {}
+    ConnectionMessaging(std::shared_ptr<VQX3SignInSession> session, VQX3QIBMessagingManager::WindowsSource windows,
+                        std::shared_ptr<VQX3QIBMessagingManagerDelegate> delegate)
+        : m_session(std::move(session)), m_windows(std::move(windows)), m_delegate(std::move(delegate)) {}
     std::shared_ptr<VQX3QIBMessagingManager> messagingManagerForUser(const std::shared_ptr<VQX3QIBMessagingManager>&,
                                                                      const std::shared_ptr<KXUser>& user) override {
         auto service = user ? user->messagingService() : nullptr;
-        return service ? VQX3QIBMessagingManager::create(service, m_session, m_windows ? m_windows() : nullptr)
-                       : nullptr;
+        return service
+                   ? VQX3QIBMessagingManager::create(service, m_session, m_windows ? m_windows() : nullptr, m_delegate)
+                   : nullptr;
     }
     void endMessagingManager(const std::shared_ptr<VQX3QIBMessagingManager>& manager) override {
         if (manager) {
@@ -144,13 +133,16 @@ public:
 private:
     const std::shared_ptr<VQX3SignInSession> m_session;
     const VQX3QIBMessagingManager::WindowsSource m_windows;
+    const std::shared_ptr<VQX3QIBMessagingManagerDelegate> m_delegate;
 };
 } // namespace
 
 void VQX3QIBMessagingManager::installInConnectionManager(const std::shared_ptr<VQX3SignInSession>& session,
-                                                         WindowsSource windows) {
+                                                         WindowsSource windows,
+                                                         std::shared_ptr<VQX3QIBMessagingManagerDelegate> delegate) {
     Q_ASSERT(session);
-    VQX3ConnectionHosts::install(std::make_shared<ConnectionMessaging>(session, std::move(windows)));
+    VQX3ConnectionHosts::install(
+        std::make_shared<ConnectionMessaging>(session, std::move(windows), std::move(delegate)));
 }
 
 void VQX3QIBMessagingManager::cleanUp() {

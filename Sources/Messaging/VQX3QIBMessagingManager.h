@@ -124,23 +124,24 @@ public:
     // initWithMessagingService:
     // The session (non-null) gives the client library whose configuration and
     // credentials the manager reads; the window manager (held weakly) owns the messaging
-    // window the manager opens its conversations in.
-    static std::shared_ptr<VQX3QIBMessagingManager> create(const std::shared_ptr<KXMessagingService>& service,
-                                                           std::shared_ptr<VQX3SignInSession> session,
-                                                           std::weak_ptr<VQX3ConversationsWindowManaging> windows = {});
+    // window the manager opens its conversations in; the manager starts with the
+    // delegate (held weakly).
+    static std::shared_ptr<VQX3QIBMessagingManager>
+    create(const std::shared_ptr<KXMessagingService>& service, std::shared_ptr<VQX3SignInSession> session,
+           std::weak_ptr<VQX3ConversationsWindowManaging> windows = {},
+           std::weak_ptr<VQX3QIBMessagingManagerDelegate> delegate = {});
     VQX3QIBMessagingManager(std::shared_ptr<KXMessagingService> service, std::shared_ptr<VQX3SignInSession> session,
                             std::weak_ptr<VQX3ConversationsWindowManaging> windows = {});
     ~VQX3QIBMessagingManager() override;
     void cleanUp();
     // Has the connection manager make a manager over each signed-in user's messaging
     // service and clean it up at sign-out; each manager opens its conversations in the
-    // window manager that `windows` answers at its sign-in.
+    // window manager that `windows` answers at its sign-in and starts with the delegate
+    // (the main window, as the application installs it), kept for as long as the install.
     using WindowsSource = std::function<std::shared_ptr<VQX3ConversationsWindowManaging>()>;
     static void installInConnectionManager(const std::shared_ptr<VQX3SignInSession>& session,
-                                           WindowsSource windows = {});
-    // The delegate every manager made from now on starts with (the main window, as
-    // the application installs it at launch).
-    static void setInitialDelegate(std::weak_ptr<VQX3QIBMessagingManagerDelegate> delegate);
+                                           WindowsSource windows = {},
+                                           std::shared_ptr<VQX3QIBMessagingManagerDelegate> delegate = {});
 
     std::shared_ptr<KXMessagingService> messagingService() const { return m_service; }
     // The signed-in user's client library (nullptr where the session has none).

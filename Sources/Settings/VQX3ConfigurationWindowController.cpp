@@ -5,13 +5,15 @@
 
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
-#include "Sources/Calls/VQX3CallsSession.h"
+#include "Sources/Calls/VQX3OtherPhonesProvider.h"
 #include "Sources/Configuration/VQX3Config.h"
 #include "Sources/Configuration/VQX3ConfigFactory.h"
 #include "Sources/Configuration/VQX3SettingsModel.h"
 #include "Sources/Configuration/VQX3XMLSettingsProvider.h"
 #include "Sources/Configuration/VQX3XSDConfigurationItem.h"
 #include "Sources/Contacts/Presence/VQX3PresenceManager.h"
+#include "Sources/SignIn/VQX3CloudManager.h"
+#include "Sources/Settings/VQX3SettingsSession.h"
 #include "Sources/Toolkit/VQX3Accessibility.h"
 #include "Sources/Toolkit/VQX3NSWindowExtension.h"
 #include "Sources/Toolkit/VQX3WindowPlacement.h"
@@ -29,6 +31,17 @@ std::shared_ptr<VQX3Config> VQX3ConfigurationWindowController::SessionEnvironmen
     auto session = m_session.lock();
     auto factory = session ? session->configFactory() : nullptr;
     return factory ? factory->savedConfig() : std::make_shared<VQX3Config>();
+}
+
+bool VQX3ConfigurationWindowController::SessionEnvironment::allowOtherPhones() {
+    auto session = m_session.lock();
+    return session ? VQX3OtherPhonesProvider::allowOtherPhones(*session) : Environment::allowOtherPhones();
+}
+
+bool VQX3ConfigurationWindowController::SessionEnvironment::cloudAccountExists() {
+    auto session = m_session.lock();
+    auto cloud = session ? session->cloudManager() : nullptr;
+    return cloud && cloud->accountExists();
 }
 
 VQX3ConfigurationWindowController::VQX3ConfigurationWindowController(

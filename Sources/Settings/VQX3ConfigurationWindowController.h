@@ -13,7 +13,7 @@
 #include "Sources/Configuration/VQX3XMLSettingsProvider.h"
 
 class QWidget;
-class VQX3CallsSession;
+class VQX3SettingsSession;
 class VQX3ConfigurationViewController;
 class VQXLXSDConfigurationData;
 
@@ -27,16 +27,19 @@ public:
     // when the window closed itself; 3 with nothing when the user closed it.
     using CompletionHandler = std::function<void(int result, const std::shared_ptr<VQXLXSDConfigurationData>& data)>;
 
-    // The signed-in user's client and saved configuration, read from the session at each
-    // model built: no client and a fresh configuration once the session is gone.
+    // The signed-in user's client, saved configuration, other phones' allowance and cloud
+    // account, read from the session at each model built: no client, a fresh configuration,
+    // other phones allowed and no cloud account once the session is gone.
     class SessionEnvironment final : public VQX3XMLSettingsProvider::Environment {
     public:
-        explicit SessionEnvironment(std::weak_ptr<VQX3CallsSession> session) : m_session(std::move(session)) {}
+        explicit SessionEnvironment(std::weak_ptr<VQX3SettingsSession> session) : m_session(std::move(session)) {}
         std::shared_ptr<VQXLClient> client() override;
         std::shared_ptr<VQX3Config> savedConfig() override;
+        bool allowOtherPhones() override;
+        bool cloudAccountExists() override;
 
     private:
-        const std::weak_ptr<VQX3CallsSession> m_session;
+        const std::weak_ptr<VQX3SettingsSession> m_session;
     };
 
     explicit VQX3ConfigurationWindowController(std::shared_ptr<VQX3XMLSettingsProvider::Environment> environment);

@@ -10,12 +10,10 @@
 #include <memory>
 
 // What the settings binder reads, answered by the test where it sets an answer and by the
-// library where it does not (no client and the saved configuration without one). make()
-// installs the other phones' and the cloud account's answers; the test hands the sources
-// to the model or window it builds and fills fields() with its answers.
-class ScriptedSettingsSources final : public VQX3XMLSettingsProvider::Environment,
-                                      public VQX3XMLSettingsProvider::OtherPhones,
-                                      public VQX3XMLSettingsProvider::CloudAccount {
+// library where it does not (no client and the saved configuration without one). The
+// test hands the sources to the model or window it builds and fills fields() with its
+// answers.
+class ScriptedSettingsSources final : public VQX3XMLSettingsProvider::Environment {
 public:
     struct Fields {
         std::function<std::shared_ptr<VQXLClient>()> client;
@@ -30,12 +28,7 @@ public:
         std::function<QString(VQXLApplicationMode mode)> layoutPath;
     };
 
-    static std::shared_ptr<ScriptedSettingsSources> make() {
-        auto sources = std::make_shared<ScriptedSettingsSources>();
-        VQX3XMLSettingsProvider::installOtherPhones(sources);
-        VQX3XMLSettingsProvider::installCloudAccount(sources);
-        return sources;
-    }
+    static std::shared_ptr<ScriptedSettingsSources> make() { return std::make_shared<ScriptedSettingsSources>(); }
     Fields& fields() { return m_fields; }
 
     std::shared_ptr<VQXLClient> client() override { return m_fields.client ? m_fields.client() : nullptr; }
@@ -62,10 +55,10 @@ public:
         return m_fields.layoutPath ? m_fields.layoutPath(mode) : Environment::layoutPath(mode);
     }
     bool allowOtherPhones() override {
-        return m_fields.allowOtherPhones ? m_fields.allowOtherPhones() : OtherPhones::allowOtherPhones();
+        return m_fields.allowOtherPhones ? m_fields.allowOtherPhones() : Environment::allowOtherPhones();
     }
     bool cloudAccountExists() override {
-        return m_fields.cloudAccountExists ? m_fields.cloudAccountExists() : CloudAccount::cloudAccountExists();
+        return m_fields.cloudAccountExists ? m_fields.cloudAccountExists() : Environment::cloudAccountExists();
     }
 
 private:

@@ -230,9 +230,8 @@ TEST_F(ConversationCreationTest, ANewManagerTellsItsInitialDelegateOfChangedConv
         int updates = 0;
     };
     auto mainWindowDelegate = std::make_shared<MainWindowRecorder>();
-    VQX3QIBMessagingManager::setInitialDelegate(mainWindowDelegate);
-    manager = VQX3QIBMessagingManager::create(service, std::make_shared<TestSupport::DefaultContainerSession>());
-    VQX3QIBMessagingManager::setInitialDelegate({});
+    manager = VQX3QIBMessagingManager::create(service, std::make_shared<TestSupport::DefaultContainerSession>(), {},
+                                              mainWindowDelegate);
     manager->setCoversationDelegate(window);
     ASSERT_TRUE(runUntil([&] { return manager->state() == VQX3MessagingManagerState::Loaded; }));
     const int before = mainWindowDelegate->updates;

@@ -110,8 +110,6 @@ protected:
         VQX3SettingsHosts::install(std::shared_ptr<VQX3SettingsHosts::Configuration>());
         VQX3SettingsHosts::install(std::shared_ptr<VQX3SettingsHosts::Calls>());
         VQX3SettingsHosts::install(std::shared_ptr<VQX3SettingsHosts::Devices>());
-        VQX3XMLSettingsProvider::installOtherPhones(nullptr);
-        VQX3XMLSettingsProvider::installCloudAccount(nullptr);
         VQX3Container::resetDefaultContainer();
         devices.reset();
         sim().unplug(Kind::Microphone, QStringLiteral("usb-in"));

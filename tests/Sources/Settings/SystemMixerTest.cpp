@@ -171,8 +171,6 @@ TEST(SystemMixer, TheSpeakerRowFollowsTheSinkVolumeSetInTheSystemMixer) {
     VQX3SettingsHosts::install(std::shared_ptr<VQX3SettingsHosts::Configuration>());
     VQX3SettingsHosts::install(std::shared_ptr<VQX3SettingsHosts::Calls>());
     VQX3SettingsHosts::install(std::shared_ptr<VQX3SettingsHosts::Devices>());
-    VQX3XMLSettingsProvider::installOtherPhones(nullptr);
-    VQX3XMLSettingsProvider::installCloudAccount(nullptr);
     VQX3Container::resetDefaultContainer();
     qunsetenv("LORIMEL_SIMULATED_MEDIA_DEVICES");
 }
