@@ -1651,6 +1651,13 @@ int KXSipCallBackend::changeDialogMedia(qint64 dialogId, const SimulatedCallEndp
     if (withVideo && !m_carriesVideo) {
         return KXErrorNotSupported;
     }
+    if (!entry->videoRequested && changeUnderWay(int(entry->call->getState()))) {
+        // One offer at a time in a dialog: the change follows the one being agreed (a
+        // resume into a conference, the far end's own update).
+        entry->pendingVideo = withVideo;
+        return 0;
+    }
+    entry->pendingVideo.reset();
     auto params = m_core->createCallParams(entry->call);
     params->enableVideo(withVideo);
     if (std::exchange(entry->videoRequested, false)) {
@@ -1658,6 +1665,19 @@ int KXSipCallBackend::changeDialogMedia(qint64 dialogId, const SimulatedCallEndp
         return entry->call->acceptUpdate(params) == 0 ? 0 : int(KXErrorInvalidState);
     }
     return entry->call->update(params) == 0 ? 0 : int(KXErrorInvalidState);
+}
+
+bool KXSipCallBackend::changeUnderWay(int state) {
+    using State = linphone::Call::State;
+    switch (static_cast<State>(state)) {
+    case State::Pausing:
+    case State::Resuming:
+    case State::Updating:
+    case State::UpdatedByRemote:
+        return true;
+    default:
+        return false;
+    }
 }
 
 void KXSipCallBackend::answerVideoRequestWithoutVideo(qint64 dialogId) {
@@ -2059,6 +2079,12 @@ void KXSipCallBackend::callStateChanged(const std::shared_ptr<linphone::Call>& c
         if (Dialog* entry = dialog(id); entry && entry->pendingHold == true) {
             entry->pendingHold.reset();
             call->pause();
+        } else if (entry && entry->pendingVideo) {
+            auto params = m_core->createCallParams(call);
+            params->enableVideo(*std::exchange(entry->pendingVideo, std::nullopt) && m_carriesVideo);
+            if (call->update(params) != 0) {
+                VQX3Log::error("[%@] a video change asked for during another change could not be sent", ClassName);
+            }
         }
         if (Dialog* entry = dialog(id); entry && entry->heldByAgent) {
             entry->heldByAgent = false;

@@ -128,6 +128,9 @@ public:
     // Whether a message of this content type (as it came over SIP) asks for delivery and
     // read notices: only a CPIM wrapper can.
     static bool asksForNotices(const std::string& contentType);
+    // Whether the agent's call is in the middle of agreeing a change of its own or the
+    // far end's, so that a new offer in its dialog would be refused.
+    static bool changeUnderWay(int state);
     // A message this user sent was taken by the far end (0) or refused (the code).
     void textMessageFinished(const std::shared_ptr<linphone::ChatMessage>& message, int code);
     void publishStateChanged(const std::shared_ptr<linphone::Event>& event, int state);
@@ -181,6 +184,9 @@ private:
         qint64 replacedId = 0;
         // A hold (true) or resume (false) asked for while the opposite was under way.
         std::optional<bool> pendingHold;
+        // Video added (true) or dropped (false) while another change was still being
+        // agreed: sent once that one is.
+        std::optional<bool> pendingVideo;
         // Digits waiting for the one being sent to finish.
         QString pendingDigits;
         bool sendingDigit = false;

@@ -1114,6 +1114,38 @@ TEST_F(SipBackendTest, AVideoCallAnsweredAsAudioGainsVideoOnceTheFarEndTakesUpTh
     KXSipCallBackend::setVideoDefinition(QString());
 }
 
+// A dialog carries one offer at a time: video asked for while the resume is still being
+// agreed goes out once it is, and is not refused.
+TEST_F(SipBackendTest, VideoAskedForWhileAResumeIsAgreedFollowsIt) {
+    RUN_INSIDE_NAMESPACE();
+    KXSipCallBackend::setVideoDefinition(QStringLiteral("qcif"));
+    Party alice = signIn(QStringLiteral("alice"));
+    Party bob = signIn(QStringLiteral("bob"));
+    bob.recorder->incoming.reset();
+    auto aliceCall = dial(alice, QStringLiteral("bob@localhost"), true);
+    ASSERT_TRUE(runUntil([&] { return bob.recorder->incoming != nullptr; }, Patience));
+    auto bobCall = bob.recorder->incoming;
+    bobCall->accept();
+    ASSERT_TRUE(runUntil(
+        [&] { return aliceCall->state() == KXCallState::Established && bobCall->state() == KXCallState::Established; },
+        Patience));
+    aliceCall->holdWithCompletionHandler(nullptr);
+    ASSERT_TRUE(runUntil([&] { return aliceCall->state() == KXCallState::Held && bob.heard("remoteHold"); }, Patience));
+    bob.recorder->take();
+
+    aliceCall->unholdWithCompletionHandler(nullptr);
+    ASSERT_TRUE(runUntil([&] { return aliceCall->state() == KXCallState::Established; }, Patience));
+    std::optional<std::optional<Error>> changed;
+    aliceCall->setVideoMode(KXVideoMode::SendReceive, [&](const std::optional<Error>& error) { changed = error; });
+    ASSERT_TRUE(runUntil([&] { return changed.has_value(); }, Patience));
+    EXPECT_FALSE(*changed) << "the video change was refused";
+    EXPECT_TRUE(runUntil([&] { return bob.heard("videoAddRequest"); }, Patience)) << "no video offer reached Bob";
+
+    aliceCall->end();
+    ASSERT_TRUE(runUntil([&] { return bobCall->state() == KXCallState::Ended; }, Patience));
+    KXSipCallBackend::setVideoDefinition(QString());
+}
+
 TEST_F(SipBackendTest, AnAttendedTransferJoinsTheFarEndsAndARefusedCallFails) {
     RUN_INSIDE_NAMESPACE();
     Party alice = signIn(QStringLiteral("alice"));
