@@ -411,11 +411,12 @@ protected:
         return call;
     }
 
-    // The caller dials, the callee answers; both are talking.
-    std::pair<std::shared_ptr<KXCall>, std::shared_ptr<KXCall>> connect(Party& caller, Party& callee,
-                                                                        const QString& calleeName) {
+    // The caller dials (offering video if asked), the callee answers with the voice only;
+    // both are talking.
+    std::pair<std::shared_ptr<KXCall>, std::shared_ptr<KXCall>>
+    connect(Party& caller, Party& callee, const QString& calleeName, bool offerVideo = false) {
         callee.recorder->incoming.reset();
-        auto outgoing = dial(caller, calleeName + QStringLiteral("@localhost"));
+        auto outgoing = dial(caller, calleeName + QStringLiteral("@localhost"), offerVideo);
         EXPECT_TRUE(runUntil([&] { return callee.recorder->incoming != nullptr; }, Patience));
         auto incoming = callee.recorder->incoming;
         if (!incoming) {
@@ -1082,15 +1083,11 @@ TEST_F(SipBackendTest, AVideoCallAnsweredAsAudioGainsVideoOnceTheFarEndTakesUpTh
     Party alice = signIn(QStringLiteral("alice"));
     Party bob = signIn(QStringLiteral("bob"));
     // Alice offers video; Bob answers with his voice only.
-    bob.recorder->incoming.reset();
-    auto aliceCall = dial(alice, QStringLiteral("bob@localhost"), true);
-    ASSERT_TRUE(runUntil([&] { return bob.recorder->incoming != nullptr; }, Patience));
-    auto bobCall = bob.recorder->incoming;
-    bobCall->accept();
-    ASSERT_TRUE(runUntil(
-        [&] { return aliceCall->state() == KXCallState::Established && bobCall->state() == KXCallState::Established; },
-        Patience));
-    TestSupport::processEvents();
+    // References, not a structured binding: clang 14 lambdas cannot capture bindings.
+    const auto calls = connect(alice, bob, QStringLiteral("bob"), true);
+    const auto& aliceCall = calls.first;
+    const auto& bobCall = calls.second;
+    ASSERT_TRUE(bobCall);
     EXPECT_TRUE(aliceCall->videoChannels().isEmpty()) << "a picture is awaited that never comes";
     EXPECT_EQ(aliceCall->videoMode(), KXVideoMode::None);
     EXPECT_TRUE(bobCall->videoChannels().isEmpty());
@@ -1121,14 +1118,11 @@ TEST_F(SipBackendTest, VideoAskedForWhileAResumeIsAgreedFollowsIt) {
     KXSipCallBackend::setVideoDefinition(QStringLiteral("qcif"));
     Party alice = signIn(QStringLiteral("alice"));
     Party bob = signIn(QStringLiteral("bob"));
-    bob.recorder->incoming.reset();
-    auto aliceCall = dial(alice, QStringLiteral("bob@localhost"), true);
-    ASSERT_TRUE(runUntil([&] { return bob.recorder->incoming != nullptr; }, Patience));
-    auto bobCall = bob.recorder->incoming;
-    bobCall->accept();
-    ASSERT_TRUE(runUntil(
-        [&] { return aliceCall->state() == KXCallState::Established && bobCall->state() == KXCallState::Established; },
-        Patience));
+    // References, not a structured binding: clang 14 lambdas cannot capture bindings.
+    const auto calls = connect(alice, bob, QStringLiteral("bob"), true);
+    const auto& aliceCall = calls.first;
+    const auto& bobCall = calls.second;
+    ASSERT_TRUE(bobCall);
     aliceCall->holdWithCompletionHandler(nullptr);
     ASSERT_TRUE(runUntil([&] { return aliceCall->state() == KXCallState::Held && bob.heard("remoteHold"); }, Patience));
     bob.recorder->take();
