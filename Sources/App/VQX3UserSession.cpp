@@ -11,6 +11,7 @@
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Core/VQX3ErrorCenter.h"
 #include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Devices/VQX3AudioHelper.h"
 #include "Sources/Devices/VQX3Devices.h"
 #include "Sources/MainWindow/VQX3MainWindowController.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
@@ -93,7 +94,8 @@ std::shared_ptr<VQX3OutlookAddOnProvider> VQX3UserSession::outlookAddOnProvider(
 }
 
 std::shared_ptr<VQX3CallSessionManager> VQX3UserSession::callSessionManager() {
-    return owned(m_callSessionManager, [this] { return std::make_shared<VQX3CallSessionManager>(weak_from_this()); });
+    return owned(m_callSessionManager,
+                 [this] { return std::make_shared<VQX3CallSessionManager>(weak_from_this(), sounds()); });
 }
 
 std::shared_ptr<VQX3ConnectionManager> VQX3UserSession::connectionManager() {
@@ -154,6 +156,8 @@ std::shared_ptr<VQX3ProxyAuthenticationManager> VQX3UserSession::proxyAuthentica
 VQX3AlertHandler& VQX3UserSession::alertHandler() { return VQX3AlertHandler::sharedInstance(); }
 
 VQX3ErrorCenter& VQX3UserSession::errorCenter() { return VQX3ErrorCenter::sharedInstance(); }
+
+VQX3AudioHelper& VQX3UserSession::sounds() { return VQX3AudioHelper::sharedInstance(); }
 
 VQX3ErrorPosting& VQX3UserSession::errorPosts() { return errorCenter(); }
 

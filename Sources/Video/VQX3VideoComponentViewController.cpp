@@ -167,7 +167,7 @@ void VQX3VideoComponentViewController::registerNotifications() {
     registerCallStateNotifications();
     registerConferenceViewNotifications();
     registerServiceAndDeviceNotifications();
-    updateAudioVideoButtonForRecording(VQX3AudioHelper::sharedInstance().qibActiveRecording());
+    updateAudioVideoButtonForRecording(m_session->sounds().qibActiveRecording());
 }
 
 // The call's and the conference's state: menus, mute, hold, video channels and capabilities.

@@ -1,5 +1,6 @@
 #include "CallLogEntries.h"
 
+#include "Sources/Devices/VQX3AudioHelper.h"
 #include "Sources/CallHistory/VQX3CallLogConversationMenu.h"
 #include "Sources/CallHistory/VQX3CallLogMessaging.h"
 #include "Sources/CallHistory/VQX3CallLogRowView.h"
@@ -158,7 +159,10 @@ struct ClientMode {
             {std::make_shared<TestSupport::ComponentAssembly<VQXLClient>>(QStringLiteral("client"), client),
              std::make_shared<TestSupport::ComponentAssembly<VQX3CallSessionManager>>(
                  QStringLiteral("callSessionManager"),
-                 [] { return std::make_shared<VQX3CallSessionManager>(TestSupport::defaultContainerCallsSession()); })})
+                 [] {
+                     return std::make_shared<VQX3CallSessionManager>(TestSupport::defaultContainerCallsSession(),
+                                                                     VQX3AudioHelper::sharedInstance());
+                 })})
             ->makeDefault();
     }
     ~ClientMode() { VQX3Container::resetDefaultContainer(); }

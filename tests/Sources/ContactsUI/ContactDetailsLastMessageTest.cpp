@@ -1,3 +1,4 @@
+#include "Sources/Devices/VQX3AudioHelper.h"
 #include "Sources/ContactsUI/VQX3ContactsUIInstall.h"
 #include "fixtures/ComponentAssembly/DefaultContainerSession.h"
 #include "Sources/MainWindow/VQX3ContactDetailsView.h"
@@ -48,6 +49,7 @@ struct NoGraphSession final : VQX3CallHistorySession {
     std::shared_ptr<VQX3OutlookAddOnProvider> outlookAddOnProvider() override { return nullptr; }
     VQX3AlertHandler& alertHandler() override { return VQX3AlertHandler::sharedInstance(); }
     VQX3ErrorCenter& errorCenter() override { return VQX3ErrorCenter::sharedInstance(); }
+    VQX3AudioHelper& sounds() override { return VQX3AudioHelper::sharedInstance(); }
 };
 
 SimulatedMessagingServer& server() { return SimulatedDeployment::shared().store<SimulatedMessagingServer>(); }
