@@ -13,6 +13,8 @@
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Devices/VQX3AudioHelper.h"
 #include "Sources/Devices/VQX3Devices.h"
+#include "Sources/ConfigurationUI/VQX3UpdatesManager.h"
+#include "Sources/Launch/VQX3ProtocolHandler.h"
 #include "Sources/MainWindow/VQX3MainWindowController.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
 #include "Sources/Meetings/VQX3EWSProvider.h"
@@ -158,6 +160,12 @@ VQX3AlertHandler& VQX3UserSession::alertHandler() { return VQX3AlertHandler::sha
 VQX3ErrorCenter& VQX3UserSession::errorCenter() { return VQX3ErrorCenter::sharedInstance(); }
 
 VQX3AudioHelper& VQX3UserSession::sounds() { return VQX3AudioHelper::sharedInstance(); }
+
+std::shared_ptr<VQX3ProtocolHandler> VQX3UserSession::protocolHandler() {
+    return VQX3ProtocolHandler::sharedInstance();
+}
+
+std::shared_ptr<VQX3UpdatesManager> VQX3UserSession::updatesManager() { return VQX3UpdatesManager::sharedInstance(); }
 
 VQX3ErrorPosting& VQX3UserSession::errorPosts() { return errorCenter(); }
 

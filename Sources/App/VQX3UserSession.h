@@ -71,6 +71,9 @@ public:
     VQX3ErrorCenter& errorCenter() override;
     // The process's one player of call sounds, which outlives every session.
     VQX3AudioHelper& sounds() override;
+    // The process's link handler and software updates, made at the first ask.
+    std::shared_ptr<VQX3ProtocolHandler> protocolHandler() override;
+    std::shared_ptr<VQX3UpdatesManager> updatesManager() override;
     // Every part posts its problems there.
     VQX3ErrorPosting& errorPosts() override;
 

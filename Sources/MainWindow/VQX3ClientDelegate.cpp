@@ -445,8 +445,7 @@ void VQX3ClientDelegate::clientDidChangeConfiguration(VQXLClient& client,
         // Every user's dashboard keeps its messages section in step with the providers.
         VQX3NexboardSettingsStore::adjustStoredLayoutsToMessagingProviders(
             *m_session, VQX3VQXLXSDConfigurationDataExtensions::isAnyMessagingProviderEnabled(*configuration));
-        VQX3UpdatesManager::sharedInstance()->setupApplicationUpdates(
-            configuration->automaticSoftwareUpdatesConfiguration());
+        m_session->updatesManager()->setupApplicationUpdates(configuration->automaticSoftwareUpdatesConfiguration());
     }
     // Names are sorted and shown in the language the configuration names.
     if (const auto manager = client.configurationManager()) {
@@ -472,7 +471,7 @@ void VQX3ClientDelegate::clientDidFinishConfiguration(VQXLClient&, std::shared_p
     VQX3Analytics::reportAutoConfigurationResult(nullptr, m_autoConfigurationAuthenticationRequired);
     if (data) {
         VQX3CrashReporterConfiguration::updateSupportContactInformation(data->administrationConfiguration());
-        VQX3UpdatesManager::sharedInstance()->setupApplicationUpdates(data->automaticSoftwareUpdatesConfiguration());
+        m_session->updatesManager()->setupApplicationUpdates(data->automaticSoftwareUpdatesConfiguration());
     }
     auto factory = configFactory();
     if (auto config = factory ? factory->currentConfig() : nullptr; config && data) {
@@ -588,7 +587,7 @@ void VQX3ClientDelegate::clientDidFinishLogin(VQXLClient& client, std::shared_pt
         return;
     }
     if (const auto manager = client.configurationManager(); manager && manager->configurationData()) {
-        VQX3UpdatesManager::sharedInstance()->setupApplicationUpdates(
+        m_session->updatesManager()->setupApplicationUpdates(
             manager->configurationData()->automaticSoftwareUpdatesConfiguration());
     }
     const auto updates = client.configurationUpdateManager();
