@@ -4,6 +4,7 @@
 // same load is also read from the history's SQLite file, beside a bare read of its rows.
 
 #include "fixtures/ComponentAssembly/DefaultContainerCallsSession.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/CallHistory/VQX3CallLogsManager.h"
 
 #include "Platform/Foundation/Clock.h"
@@ -86,7 +87,8 @@ BENCHMARK(CallHistoryBenchGrouping)->Arg(10000)->Unit(benchmark::kMillisecond);
 // The whole load: grouping, sorting newest first and filtering.
 void CallHistoryBenchManagerLoad(benchmark::State& state) {
     const auto items = CallHistoryBenchEntries(int(state.range(0)));
-    auto manager = std::make_shared<VQX3CallLogsManager>(TestSupport::defaultContainerCallsSession());
+    auto manager = std::make_shared<VQX3CallLogsManager>(TestSupport::defaultContainerCallsSession(),
+                                                         VQX3AlertHandler::sharedInstance());
     for (auto _ : state) {
         manager->callLogServiceDidLoad(nullptr, items, 0);
         benchmark::DoNotOptimize(manager->callLogsCount());
@@ -99,7 +101,8 @@ BENCHMARK(CallHistoryBenchManagerLoad)->Arg(10000)->Unit(benchmark::kMillisecond
 // line is formatted and written.
 void CallHistoryBenchManagerLoadWithLogFiles(benchmark::State& state) {
     const auto items = CallHistoryBenchEntries(int(state.range(0)));
-    auto manager = std::make_shared<VQX3CallLogsManager>(TestSupport::defaultContainerCallsSession());
+    auto manager = std::make_shared<VQX3CallLogsManager>(TestSupport::defaultContainerCallsSession(),
+                                                         VQX3AlertHandler::sharedInstance());
     QTemporaryDir folder;
     KXULogConfiguration configuration;
     configuration.setLoggingDirectoryPath(folder.path());
@@ -263,7 +266,8 @@ BENCHMARK(CallHistoryBenchBareSqliteRead)->ArgName("keyed")->Arg(0)->Arg(1)->Uni
 // the rows read, grouped, sorted and filtered.
 void CallHistoryBenchManagerLoadFromSqlite(benchmark::State& state) {
     auto& file = CallHistoryBenchFile::shared();
-    auto manager = std::make_shared<VQX3CallLogsManager>(TestSupport::defaultContainerCallsSession());
+    auto manager = std::make_shared<VQX3CallLogsManager>(TestSupport::defaultContainerCallsSession(),
+                                                         VQX3AlertHandler::sharedInstance());
     for (auto _ : state) {
         auto service = std::make_shared<KXCallLogService>(benchCallLogUser, file.path);
         manager->updateCallLogService(service);

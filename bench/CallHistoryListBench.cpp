@@ -5,6 +5,7 @@
 // each, the floor: a bare QListView over the same rows (the party and the time of each,
 // read from the manager when the view asks for them).
 
+#include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/CallHistory/VQX3CallLogsListView.h"
 #include "Sources/CallHistory/VQX3CallLogsManager.h"
 #include "Sources/Support/VQX3NSDate.h"
@@ -45,7 +46,8 @@ std::shared_ptr<VQX3CallLogsManager> historyListBenchManager(int count) {
             {KXCallLogParticipantSourceType::NetworkAddress, QStringLiteral("Party %1").arg(i), item->remoteNumber});
         items.append(item);
     }
-    auto manager = std::make_shared<VQX3CallLogsManager>(TestSupport::defaultContainerCallsSession());
+    auto manager = std::make_shared<VQX3CallLogsManager>(TestSupport::defaultContainerCallsSession(),
+                                                         VQX3AlertHandler::sharedInstance());
     manager->callLogServiceDidLoad(nullptr, items, 0);
     return manager;
 }

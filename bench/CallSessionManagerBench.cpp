@@ -9,6 +9,7 @@
 #include "Platform/VornuKexcore/User/KXUser.h"
 #include "Platform/VornuKexcore/User/KXUserConfiguration.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
+#include "Sources/Devices/VQX3AudioHelper.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Configuration/VQX3ConfigFactory.h"
@@ -67,7 +68,8 @@ struct SignedInManager {
         configuration.password = QStringLiteral("bench-secret");
         configuration.registrarAddress = QStringLiteral("registrar.lorimel.test");
         user = KXUser::create(configuration, server);
-        manager = std::make_shared<VQX3CallSessionManager>(TestSupport::defaultContainerCallsSession());
+        manager = std::make_shared<VQX3CallSessionManager>(TestSupport::defaultContainerCallsSession(),
+                                                           VQX3AudioHelper::sharedInstance());
         manager->setUser(user);
         user->start();
         runUntil([this] { return user->isRegistered(); });

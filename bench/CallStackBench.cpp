@@ -10,6 +10,7 @@
 #include "Platform/VornuKexcore/Calls/KXCall.h"
 #include "Platform/VornuKexcore/User/KXUser.h"
 #include "Platform/VornuKexcore/User/KXUserConfiguration.h"
+#include "Sources/Devices/VQX3AudioHelper.h"
 #include "Sources/CallUI/VQX3CallMenuManager.h"
 #include "Sources/CallUI/VQX3CallStackActiveItemViewController.h"
 #include "Sources/CallUI/VQX3CallStackItemViewController.h"
@@ -67,7 +68,8 @@ struct FiftyCalls {
         configuration.password = QStringLiteral("stack-secret");
         configuration.registrarAddress = QStringLiteral("registrar.lorimel.test");
         user = KXUser::create(configuration, server);
-        manager = std::make_shared<VQX3CallSessionManager>(TestSupport::defaultContainerCallsSession());
+        manager = std::make_shared<VQX3CallSessionManager>(TestSupport::defaultContainerCallsSession(),
+                                                           VQX3AudioHelper::sharedInstance());
         manager->setUser(user);
         user->start();
         callStackRunUntil([this] { return user->isRegistered(); });

@@ -11,6 +11,7 @@
 #include "Platform/VornuKexcore/Conference/KXDataSet.h"
 #include "Platform/VornuKexcore/User/KXUser.h"
 #include "Platform/VornuKexcore/User/KXUserConfiguration.h"
+#include "Sources/Devices/VQX3AudioHelper.h"
 #include "Sources/CallUI/VQX3CallMenuManager.h"
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
@@ -71,7 +72,8 @@ struct LargeMeeting {
         configuration.password = QStringLiteral("roster-secret");
         configuration.registrarAddress = QStringLiteral("registrar.lorimel.test");
         user = KXUser::create(configuration, server);
-        manager = std::make_shared<VQX3CallSessionManager>(TestSupport::defaultContainerCallsSession());
+        manager = std::make_shared<VQX3CallSessionManager>(TestSupport::defaultContainerCallsSession(),
+                                                           VQX3AudioHelper::sharedInstance());
         manager->setUser(user);
         user->start();
         rosterRunUntil([this] { return user->isRegistered(); });

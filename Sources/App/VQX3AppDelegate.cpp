@@ -547,9 +547,9 @@ void VQX3AppDelegate::finishAppLaunch() {
     logStep("url scheme");
     registerForURLSchemeIfNeeded();
     logStep("client delegate");
-    m_clientDelegate = std::make_shared<VQX3ClientDelegate>(m_windowManager, m_session->connectionManager(),
-                                                            VQX3UserData::sharedInstance(), m_session,
-                                                            std::make_shared<ApplicationClientSession>(m_session));
+    m_clientDelegate = std::make_shared<VQX3ClientDelegate>(
+        m_windowManager, m_session->connectionManager(), VQX3UserData::sharedInstance(), m_session,
+        VQX3ConfigurationStateManager::sharedInstance(), std::make_shared<ApplicationClientSession>(m_session));
     if (m_windowManager) {
         m_clientDelegate->connectWindows();
         // Closing the sign-in or signed-out window quits, through the usual quit question.

@@ -11,7 +11,10 @@
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Core/VQX3ErrorCenter.h"
 #include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Devices/VQX3AudioHelper.h"
 #include "Sources/Devices/VQX3Devices.h"
+#include "Sources/ConfigurationUI/VQX3UpdatesManager.h"
+#include "Sources/Launch/VQX3ProtocolHandler.h"
 #include "Sources/MainWindow/VQX3MainWindowController.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
 #include "Sources/Meetings/VQX3EWSProvider.h"
@@ -93,7 +96,8 @@ std::shared_ptr<VQX3OutlookAddOnProvider> VQX3UserSession::outlookAddOnProvider(
 }
 
 std::shared_ptr<VQX3CallSessionManager> VQX3UserSession::callSessionManager() {
-    return owned(m_callSessionManager, [this] { return std::make_shared<VQX3CallSessionManager>(weak_from_this()); });
+    return owned(m_callSessionManager,
+                 [this] { return std::make_shared<VQX3CallSessionManager>(weak_from_this(), sounds()); });
 }
 
 std::shared_ptr<VQX3ConnectionManager> VQX3UserSession::connectionManager() {
@@ -154,6 +158,14 @@ std::shared_ptr<VQX3ProxyAuthenticationManager> VQX3UserSession::proxyAuthentica
 VQX3AlertHandler& VQX3UserSession::alertHandler() { return VQX3AlertHandler::sharedInstance(); }
 
 VQX3ErrorCenter& VQX3UserSession::errorCenter() { return VQX3ErrorCenter::sharedInstance(); }
+
+VQX3AudioHelper& VQX3UserSession::sounds() { return VQX3AudioHelper::sharedInstance(); }
+
+std::shared_ptr<VQX3ProtocolHandler> VQX3UserSession::protocolHandler() {
+    return VQX3ProtocolHandler::sharedInstance();
+}
+
+std::shared_ptr<VQX3UpdatesManager> VQX3UserSession::updatesManager() { return VQX3UpdatesManager::sharedInstance(); }
 
 VQX3ErrorPosting& VQX3UserSession::errorPosts() { return errorCenter(); }
 

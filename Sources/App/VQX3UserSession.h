@@ -69,6 +69,11 @@ public:
     // The process's one alert presenter and error center, which outlive every session.
     VQX3AlertHandler& alertHandler() override;
     VQX3ErrorCenter& errorCenter() override;
+    // The process's one player of call sounds, which outlives every session.
+    VQX3AudioHelper& sounds() override;
+    // The process's link handler and software updates, made at the first ask.
+    std::shared_ptr<VQX3ProtocolHandler> protocolHandler() override;
+    std::shared_ptr<VQX3UpdatesManager> updatesManager() override;
     // Every part posts its problems there.
     VQX3ErrorPosting& errorPosts() override;
 

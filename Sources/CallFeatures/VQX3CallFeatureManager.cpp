@@ -49,9 +49,10 @@ void logCalled(const QString& method) {
 
 std::shared_ptr<VQX3CallFeatureManager> VQX3CallFeatureManager::create(std::shared_ptr<KXCallFeatureService> service,
                                                                        VQX3AlertHandler& alerts,
+                                                                       VQX3AudioHelper& sounds,
                                                                        std::weak_ptr<VQX3CallsSession> session) {
     std::shared_ptr<VQX3CallFeatureManager> manager(
-        new VQX3CallFeatureManager(std::move(service), alerts, std::move(session)));
+        new VQX3CallFeatureManager(std::move(service), alerts, sounds, std::move(session)));
     if (manager->m_service) {
         manager->m_service->setDelegate(manager);
     }
@@ -59,8 +60,8 @@ std::shared_ptr<VQX3CallFeatureManager> VQX3CallFeatureManager::create(std::shar
 }
 
 VQX3CallFeatureManager::VQX3CallFeatureManager(std::shared_ptr<KXCallFeatureService> service, VQX3AlertHandler& alerts,
-                                               std::weak_ptr<VQX3CallsSession> session)
-    : m_service(std::move(service)), m_alerts(alerts), m_session(std::move(session)) {}
+                                               VQX3AudioHelper& sounds, std::weak_ptr<VQX3CallsSession> session)
+    : m_service(std::move(service)), m_alerts(alerts), m_sounds(sounds), m_session(std::move(session)) {}
 
 std::shared_ptr<VQX3ConfigFactory> VQX3CallFeatureManager::configFactory() const {
     auto session = m_session.lock();
@@ -85,7 +86,7 @@ public:
             existing->setCallFeatureService(service);
             return existing;
         }
-        return VQX3CallFeatureManager::create(service, m_session->alertHandler(), m_session);
+        return VQX3CallFeatureManager::create(service, m_session->alertHandler(), m_session->sounds(), m_session);
     }
     void didIgnoreAllAlertingCalls(const std::shared_ptr<VQX3CallFeatureManager>& manager) override {
         if (manager) {

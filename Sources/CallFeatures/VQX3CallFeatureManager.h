@@ -20,6 +20,7 @@ class KXAutodial;
 class KXCallFeatureService;
 struct KXCallPickupAlertArgs;
 class VQX3AlertHandler;
+class VQX3AudioHelper;
 class KXCapability;
 class KXEnhancedCallForwardingStatus;
 class VQX3ConfigFactory;
@@ -75,9 +76,10 @@ public:
 
     // Over the session's calls (the active call that an extension moves) and
     // configuration (the last forwarding destination).
-    // The failures of its requests are shown through the alert presenter it is given.
+    // The failures of its requests are shown through the alert presenter it is given,
+    // and the pickup alert's ring plays through the sounds it is given.
     static std::shared_ptr<VQX3CallFeatureManager> create(std::shared_ptr<KXCallFeatureService> service,
-                                                          VQX3AlertHandler& alerts,
+                                                          VQX3AlertHandler& alerts, VQX3AudioHelper& sounds,
                                                           std::weak_ptr<VQX3CallsSession> session);
     ~VQX3CallFeatureManager() override;
     VQX3CallFeatureManager(const VQX3CallFeatureManager&) = delete;
@@ -191,7 +193,7 @@ public:
 
 private:
     VQX3CallFeatureManager(std::shared_ptr<KXCallFeatureService> service, VQX3AlertHandler& alerts,
-                           std::weak_ptr<VQX3CallsSession> session);
+                           VQX3AudioHelper& sounds, std::weak_ptr<VQX3CallsSession> session);
     std::shared_ptr<VQX3ConfigFactory> configFactory() const;
     void storeLastForwardingDestination(const QString& destination);
     // The types whose capability comes from the service itself: its own list
@@ -238,6 +240,7 @@ private:
     std::shared_ptr<KXCallFeatureService> m_service;
     // Weak: the session owns the connection manager that keeps this manager.
     VQX3AlertHandler& m_alerts;
+    VQX3AudioHelper& m_sounds;
     const std::weak_ptr<VQX3CallsSession> m_session;
     bool m_available = false;
     quint64 m_initializedCallFeatures = 0;

@@ -148,11 +148,10 @@ void VQX3CallFeatureManager::toogleAudio(bool on, qint64 ringPattern, qint64 rin
             VQX3Log::info("[%@] unhandled ringType = %ld, ringPattern = %ld", ClassName, ringType, ringPattern);
         }
         m_pickupAlertingDictionary.insert(VQX3PickupAlertingRingAudioToneKey, tone);
-        VQX3AudioHelper::sharedInstance().start(tone);
+        m_sounds.start(tone);
         return;
     }
-    VQX3AudioHelper::sharedInstance().stop(
-        m_pickupAlertingDictionary.value(VQX3PickupAlertingRingAudioToneKey, 0).toInt());
+    m_sounds.stop(m_pickupAlertingDictionary.value(VQX3PickupAlertingRingAudioToneKey, 0).toInt());
 }
 
 void VQX3CallFeatureManager::stopPickupAlerting() { toogleAudio(false, 0, 0); }

@@ -40,7 +40,8 @@ public:
     std::shared_ptr<VQX3CallLogsManager>
     callLogsManagerForService(const std::shared_ptr<KXCallLogService>& service) override {
         auto history = std::make_shared<VQX3CallLogsManager>(
-            m_session, [session = std::weak_ptr(m_session)]() -> std::shared_ptr<VQX3ContactsManager> {
+            m_session, m_session->alertHandler(),
+            [session = std::weak_ptr(m_session)]() -> std::shared_ptr<VQX3ContactsManager> {
                 const auto signedIn = session.lock();
                 return signedIn ? signedIn->contactsManager() : nullptr;
             });

@@ -10,8 +10,9 @@
 #include <QApplication>
 #include <QWidget>
 
-VQX3CallLogMeetingJoin::VQX3CallLogMeetingJoin(QString className, Joiner joiner, QWidget* anchor)
-    : m_className(std::move(className)), m_joiner(std::move(joiner)), m_anchor(anchor) {}
+VQX3CallLogMeetingJoin::VQX3CallLogMeetingJoin(QString className, Joiner joiner, VQX3AlertHandler& alerts,
+                                               QWidget* anchor)
+    : m_className(std::move(className)), m_joiner(std::move(joiner)), m_alerts(alerts), m_anchor(anchor) {}
 
 QString VQX3CallLogMeetingJoin::virtualRoomNotFoundText() {
     return VQX3LocalizedString(
@@ -19,24 +20,24 @@ QString VQX3CallLogMeetingJoin::virtualRoomNotFoundText() {
         "The meeting room could not be found or is no longer valid.  Check the meeting address and try again.");
 }
 
-void VQX3CallLogMeetingJoin::showJoinError(const Error& error) {
+void VQX3CallLogMeetingJoin::showJoinError(VQX3AlertHandler& alerts, const Error& error) {
     // The phone-mode refusal has had its own alert already.
     if (VQX3VerdakDialer::isCannotJoinInPhoneModeError(error)) {
         return;
     }
     if (error.code() == KXErrorVirtualRoomNotFound) {
-        VQX3AlertHandler::sharedInstance().showAlertWithTitle(virtualRoomNotFoundText());
+        alerts.showAlertWithTitle(virtualRoomNotFoundText());
         return;
     }
-    VQX3AlertHandler::sharedInstance().handleError(error);
+    alerts.handleError(error);
 }
 
 void VQX3CallLogMeetingJoin::joinVerdakCallWithRequest(const std::shared_ptr<VQX3MeetingsSession>& session,
-                                                       const VQX3VerdakDialRequest& request, const QString& className,
-                                                       std::function<bool()> alive) {
+                                                       VQX3AlertHandler& alerts, const VQX3VerdakDialRequest& request,
+                                                       const QString& className, std::function<bool()> alive) {
     VQX3Log::debug("[%@] Called method: %@", className, QStringLiteral("joinVerdakCallWithRequest:"));
     VQX3VerdakDialer::defaultDialer()->joinWithRequest(
-        session, request, [className, alive](const std::optional<Error>& error) {
+        session, request, [&alerts, className, alive](const std::optional<Error>& error) {
             if (alive && !alive()) {
                 return;
             }
@@ -47,14 +48,14 @@ void VQX3CallLogMeetingJoin::joinVerdakCallWithRequest(const std::shared_ptr<VQX
             }
             VQX3Log::error("[%@] Join meeting error: %@. { Called from: %@ }", className, error->localizedDescription(),
                            QStringLiteral("joinVerdakCallWithRequest:"));
-            showJoinError(*error);
+            showJoinError(alerts, *error);
         });
 }
 
 void VQX3CallLogMeetingJoin::showAlertForPresentationOnlyModeForItem(const VQX3CallLogItemPtr& item,
                                                                      std::function<void()> withoutPresentationOnly) {
     std::weak_ptr<VQX3CallLogMeetingJoin> weak = weak_from_this();
-    VQX3AlertHandler::sharedInstance().showAlertWithMessage(
+    m_alerts.showAlertWithMessage(
         VQX3LocalizedString("VQX3PresentationOnlyModeAlertTitile",
                             "Previously you connected to this meeting with presentation only mode enabled. Would you "
                             "like to turn it on now?"),

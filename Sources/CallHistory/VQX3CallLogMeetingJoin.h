@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+class VQX3AlertHandler;
 class VQX3MeetingsSession;
 class QWidget;
 
@@ -29,16 +30,17 @@ public:
 
     // The owner's class name goes into the log lines; the joiner carries a request out
     // (the shared dialer with its alerts unless the owner says otherwise); the anchor is
-    // the view whose window the callback popover is shown over.
-    VQX3CallLogMeetingJoin(QString className, Joiner joiner, QWidget* anchor);
+    // the view whose window the callback popover is shown over; the questions are asked
+    // through `alerts`.
+    VQX3CallLogMeetingJoin(QString className, Joiner joiner, VQX3AlertHandler& alerts, QWidget* anchor);
 
     // Hands the request to the shared dialer, joined in the given session; the alerts
-    // show only while `alive` says the owner still exists.
-    static void joinVerdakCallWithRequest(const std::shared_ptr<VQX3MeetingsSession>& session,
+    // show through `alerts` only while `alive` says the owner still exists.
+    static void joinVerdakCallWithRequest(const std::shared_ptr<VQX3MeetingsSession>& session, VQX3AlertHandler& alerts,
                                           const VQX3VerdakDialRequest& request, const QString& className,
                                           std::function<bool()> alive);
     // The alert of a failed join.
-    static void showJoinError(const Error& error);
+    static void showJoinError(VQX3AlertHandler& alerts, const Error& error);
     static QString virtualRoomNotFoundText();
 
     // The YES/NO question; NO runs `withoutPresentationOnly`, YES opens the callback
@@ -57,6 +59,7 @@ public:
 private:
     QString m_className;
     Joiner m_joiner;
+    VQX3AlertHandler& m_alerts;
     QPointer<QWidget> m_anchor;
     std::unique_ptr<VQX3PresentationOnlyModeCallbackNumberViewController> m_automaticCallbackViewController;
 };

@@ -252,7 +252,7 @@ void VQX3CallLogsListView::makeCallActions() {
     };
     QPointer<VQX3CallLogsListView> guard(this);
     m_meetingJoiner = [guard, session = m_session](const VQX3VerdakDialRequest& request) {
-        VQX3CallLogMeetingJoin::joinVerdakCallWithRequest(session, request, ClassName,
+        VQX3CallLogMeetingJoin::joinVerdakCallWithRequest(session, session->alertHandler(), request, ClassName,
                                                           [guard] { return !guard.isNull(); });
     };
     m_menuCallDelegate = std::make_shared<MenuCallDelegate>(this);
@@ -269,7 +269,7 @@ void VQX3CallLogsListView::makeCallActions() {
                 guard->m_meetingJoiner(request);
             }
         },
-        this);
+        m_session->alertHandler(), this);
 }
 
 // The history's updates, the theme, the contact menu closing, and the day changing.

@@ -147,8 +147,10 @@ void VQX3CallLogsManager::setLastLogoutDateProvider(std::function<QDateTime()> p
     lastLogoutDateProvider() = std::move(provider);
 }
 
-VQX3CallLogsManager::VQX3CallLogsManager(std::weak_ptr<VQX3CallsSession> session, VQX3CallLogContacts contacts)
-    : m_session(std::move(session)), m_contacts(std::make_shared<const VQX3CallLogContacts>(std::move(contacts))) {
+VQX3CallLogsManager::VQX3CallLogsManager(std::weak_ptr<VQX3CallsSession> session, VQX3AlertHandler& alerts,
+                                         VQX3CallLogContacts contacts)
+    : m_session(std::move(session)), m_alerts(alerts),
+      m_contacts(std::make_shared<const VQX3CallLogContacts>(std::move(contacts))) {
     observe();
     initializeLastCallLogsServiceAvailabilityDate();
     const qint64 action = VQX3ListDefaults::selectedCallLogActionFilter();
@@ -495,12 +497,13 @@ void VQX3CallLogsManager::removeCallLog(const VQX3CallLogItemPtr& item) {
     }
     std::weak_ptr<VQX3CallLogsManager> weak = weak_from_this();
     m_callLogService->removeCallLogsWithArray(item->memberCallLogItems(), [weak](const std::optional<Error>& error) {
-        if (!weak.lock() || !error) {
+        const auto self = weak.lock();
+        if (!self || !error) {
             return;
         }
         VQX3Log::error("[%@] removeCallLog error '%@'. { Called from: %@ }", ClassName, error->localizedDescription(),
                        QStringLiteral("removeCallLog:"));
-        VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+        self->m_alerts.showAlertWithTitle(
             VQX3LocalizedString("VQX3ErrorHandler.unexpectedError", "Unexpected error"),
             VQX3LocalizedString("kVQX3CallLogRemoveError",
                                 "The history record could not be deleted. Please try again later."));
@@ -519,12 +522,13 @@ void VQX3CallLogsManager::removeAllCallLogs() {
     }
     std::weak_ptr<VQX3CallLogsManager> weak = weak_from_this();
     m_callLogService->removeAllCallLogsWithCompletionHandler([weak](const std::optional<Error>& error) {
-        if (!weak.lock() || !error) {
+        const auto self = weak.lock();
+        if (!self || !error) {
             return;
         }
         VQX3Log::error("[%@] removeAllCallLogs error '%@'. { Called from: %@ }", ClassName,
                        error->localizedDescription(), QStringLiteral("removeAllCallLogs"));
-        VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+        self->m_alerts.showAlertWithTitle(
             VQX3LocalizedString("VQX3ErrorHandler.unexpectedError", "Unexpected error"),
             VQX3LocalizedString("kVQX3AllCallLogsRemoveError",
                                 "The history records could not be deleted. Please try again later."));

@@ -18,6 +18,7 @@
 
 class KXCallLogService;
 class ObserverToken;
+class VQX3AlertHandler;
 class VQX3Contact;
 struct Notification;
 
@@ -69,8 +70,10 @@ public:
 
     // The session (weak: it owns the manager) answers the client whose last sign-out
     // the entries are counted from. The rows reach the user's contacts through
-    // `contacts` (none: no row finds a contact).
-    explicit VQX3CallLogsManager(std::weak_ptr<VQX3CallsSession> session, VQX3CallLogContacts contacts = {});
+    // `contacts` (none: no row finds a contact). A removal that fails is told through
+    // `alerts`.
+    VQX3CallLogsManager(std::weak_ptr<VQX3CallsSession> session, VQX3AlertHandler& alerts,
+                        VQX3CallLogContacts contacts = {});
     ~VQX3CallLogsManager() override;
     VQX3CallLogsManager(const VQX3CallLogsManager&) = delete;
     VQX3CallLogsManager& operator=(const VQX3CallLogsManager&) = delete;
@@ -161,6 +164,7 @@ private:
     std::optional<QList<VQX3CallLogItemPtr>> m_filtered;
     QString m_sipUsername;
     const std::weak_ptr<VQX3CallsSession> m_session;
+    VQX3AlertHandler& m_alerts;
     const VQX3CallLogContactsPtr m_contacts;
     QDateTime m_referenceDate;
     std::vector<std::unique_ptr<ObserverToken>> m_observers;

@@ -387,7 +387,7 @@ VQX3NexboardCallLogsSectionDataProvider::VQX3NexboardCallLogsSectionDataProvider
     };
     std::weak_ptr<bool> alive = m_alive;
     m_meetingJoiner = [alive, session = m_session](const VQX3VerdakDialRequest& request) {
-        VQX3CallLogMeetingJoin::joinVerdakCallWithRequest(session, request, ClassName,
+        VQX3CallLogMeetingJoin::joinVerdakCallWithRequest(session, session->alertHandler(), request, ClassName,
                                                           [alive] { return !alive.expired(); });
     };
     m_meetingJoin = std::make_shared<VQX3CallLogMeetingJoin>(
@@ -397,7 +397,7 @@ VQX3NexboardCallLogsSectionDataProvider::VQX3NexboardCallLogsSectionDataProvider
                 m_meetingJoiner(request);
             }
         },
-        nullptr);
+        m_session->alertHandler(), nullptr);
     updateWithSectionModel(sectionModel);
     m_updates = std::make_unique<ObserverToken>(NotificationCenter::defaultCenter().addObserver(
         VQX3CallLogManagerDidUpdateCallLogsNotification,

@@ -89,7 +89,9 @@ void VQX3PortalCallLogDetailsViewController::makeMeetingJoin() {
     m_meetingJoiner = [alive, session = m_session](const VQX3VerdakDialRequest& request,
                                                    std::function<void()> completion) {
         return VQX3VerdakDialer::defaultDialer()->joinWithRequest(
-            session, request, [alive, completion = std::move(completion)](const std::optional<Error>& error) {
+            session, request,
+            [alive, &alerts = session->alertHandler(),
+             completion = std::move(completion)](const std::optional<Error>& error) {
                 if (!alive) {
                     return;
                 }
@@ -98,7 +100,7 @@ void VQX3PortalCallLogDetailsViewController::makeMeetingJoin() {
                                    error->localizedDescription(),
                                    QStringLiteral("controller:didRequestJoinMeetingInPresentationOnlyMode:"
                                                   "callbackNumber:completionHandler:"));
-                    VQX3CallLogMeetingJoin::showJoinError(*error);
+                    VQX3CallLogMeetingJoin::showJoinError(alerts, *error);
                 }
                 if (completion) {
                     completion();

@@ -61,7 +61,7 @@ void VQX3CallEvents::callDidStart(const KXCallDelegate::Call& call) {
 void VQX3CallEvents::callDidBeginRemoteAlerting(const KXCallDelegate::Call& call, bool earlyMedia) {
     callEventsLogCalled("callDidBeginRemoteAlerting:withEarlyMedia:");
     if (earlyMedia) {
-        VQX3AudioHelper::sharedInstance().stop(VQX3AudioHelper::Ringback);
+        manager().sounds().stop(VQX3AudioHelper::Ringback);
     }
     postCallEvent(VQX3CallDidBeginRemoteAlertingNotification, call->callId());
 }
@@ -72,7 +72,7 @@ void VQX3CallEvents::callDidEstablish(const KXCallDelegate::Call& call) {
     VQX3Log::debug("[%@] established call with id: '%lu'", VQX3CallSessionManager::ClassName, callId);
     cancelPendingAlerts(callId);
     manager().enableSystemSleepLock(true);
-    auto& audio = VQX3AudioHelper::sharedInstance();
+    auto& audio = manager().sounds();
     audio.stop(VQX3AudioHelper::Ringback);
     audio.stop(VQX3AudioHelper::Ring);
     audio.stop(VQX3AudioHelper::CoverageRing);
@@ -270,7 +270,7 @@ void VQX3CallEvents::removeCallSessionWithCall(const std::shared_ptr<KXCall>& ca
                       VQX3CallSessionManager::ClassName, VQX3CallSessionManager::ClassName);
         manager().removePreparativeCallForId(preparative->callId());
     }
-    auto& audio = VQX3AudioHelper::sharedInstance();
+    auto& audio = manager().sounds();
     audio.stop(VQX3AudioHelper::Ring);
     audio.stop(VQX3AudioHelper::Busy);
     audio.stop(VQX3AudioHelper::CoverageRing);
@@ -325,12 +325,12 @@ void VQX3CallEvents::callDidFailWithError(const KXCallDelegate::Call& call, cons
 void VQX3CallEvents::handleOutgoingFailure(const std::shared_ptr<KXCall>& call, const Error& error) {
     const qint64 callId = call->callId();
     VQX3Log::error("[%@] outgoing call that was never established failed.", VQX3CallSessionManager::ClassName);
-    auto& audio = VQX3AudioHelper::sharedInstance();
+    auto& audio = manager().sounds();
     std::weak_ptr<VQX3CallSessionManager> weak = manager().weak_from_this();
     auto endAndSilence = [weak, callId](int) {
         if (auto self = weak.lock()) {
             self->endCallWithId(callId);
-            VQX3AudioHelper::sharedInstance().stop(VQX3AudioHelper::Reorder);
+            self->sounds().stop(VQX3AudioHelper::Reorder);
         }
     };
     switch (error.code()) {

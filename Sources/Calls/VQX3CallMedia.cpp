@@ -326,7 +326,7 @@ void VQX3CallMedia::sendDTMF(KXDTMFTone tone) {
                    m_session.description());
     m_session.call()->sendDigit(tone);
     // The user hears the key too.
-    VQX3AudioHelper::sharedInstance().playKeypadTone(int(tone));
+    m_session.sounds().playKeypadTone(int(tone));
 }
 
 bool VQX3CallMedia::DTMFCapabilityAllowed() const {

@@ -34,10 +34,10 @@
 
 VQX3CallSession::VQX3CallSession(Token, const std::shared_ptr<KXCall>& call,
                                  const std::shared_ptr<KXMediaServicesInstance>& mediaServices,
-                                 std::shared_ptr<const VQX3CallEngineSettings> settings,
+                                 std::shared_ptr<const VQX3CallEngineSettings> settings, VQX3AudioHelper& sounds,
                                  const std::weak_ptr<VQX3CallSessionStateDelegate>& stateDelegate)
-    : m_call(call), m_mediaServices(mediaServices), m_settings(std::move(settings)), m_stateDelegate(stateDelegate),
-      m_transfers(std::make_unique<VQX3CallTransfers>(*this)),
+    : m_call(call), m_mediaServices(mediaServices), m_settings(std::move(settings)), m_sounds(sounds),
+      m_stateDelegate(stateDelegate), m_transfers(std::make_unique<VQX3CallTransfers>(*this)),
       m_moderation(std::make_unique<VQX3CallModeration>(*this)),
       m_videoChannels(std::make_unique<VQX3CallVideoChannels>(
           *this, KXCapability::isAllowed(call->multiVideoChannelsCapability()))),
@@ -53,29 +53,31 @@ VQX3CallSession::VQX3CallSession(Token, const std::shared_ptr<KXCall>& call,
 
 std::shared_ptr<VQX3CallSession> VQX3CallSession::initWithCall(
     const std::shared_ptr<KXCall>& call, const std::shared_ptr<KXMediaServicesInstance>& mediaServices,
-    std::shared_ptr<const VQX3CallEngineSettings> settings, const std::weak_ptr<KXCallDelegate>& callDelegate,
-    const std::weak_ptr<KXConferenceDelegate>& conferenceDelegate,
+    std::shared_ptr<const VQX3CallEngineSettings> settings, VQX3AudioHelper& sounds,
+    const std::weak_ptr<KXCallDelegate>& callDelegate, const std::weak_ptr<KXConferenceDelegate>& conferenceDelegate,
     const std::weak_ptr<VQX3CallSessionStateDelegate>& stateDelegate) {
     if (!call) {
         VQX3Log::invalidParameter(ClassName, QStringLiteral("initWithCall"), QStringLiteral("call != nil"));
         return nullptr;
     }
-    auto session = std::make_shared<VQX3CallSession>(Token{}, call, mediaServices, std::move(settings), stateDelegate);
+    auto session =
+        std::make_shared<VQX3CallSession>(Token{}, call, mediaServices, std::move(settings), sounds, stateDelegate);
     session->wire(callDelegate, conferenceDelegate);
     return session;
 }
 
 std::shared_ptr<VQX3CallSession> VQX3CallSession::initWithCall(
     const std::shared_ptr<KXCall>& call, const std::shared_ptr<KXMediaServicesInstance>& mediaServices,
-    std::shared_ptr<const VQX3CallEngineSettings> settings, const std::optional<QStringList>& phoneNumbers,
-    VQX3VideoType videoType, bool createdLocally, const std::weak_ptr<KXCallDelegate>& callDelegate,
-    const std::weak_ptr<KXConferenceDelegate>& conferenceDelegate,
+    std::shared_ptr<const VQX3CallEngineSettings> settings, VQX3AudioHelper& sounds,
+    const std::optional<QStringList>& phoneNumbers, VQX3VideoType videoType, bool createdLocally,
+    const std::weak_ptr<KXCallDelegate>& callDelegate, const std::weak_ptr<KXConferenceDelegate>& conferenceDelegate,
     const std::weak_ptr<VQX3CallSessionStateDelegate>& stateDelegate) {
     if (!call) {
         VQX3Log::invalidParameter(ClassName, QStringLiteral("initWithCall"), QStringLiteral("call != nil"));
         return nullptr;
     }
-    auto session = std::make_shared<VQX3CallSession>(Token{}, call, mediaServices, std::move(settings), stateDelegate);
+    auto session =
+        std::make_shared<VQX3CallSession>(Token{}, call, mediaServices, std::move(settings), sounds, stateDelegate);
     session->m_phoneNumbers = phoneNumbers;
     session->m_videoType = videoType;
     session->m_createdLocally = createdLocally;
@@ -306,7 +308,7 @@ void VQX3CallSession::startInitializedCall() {
         const KXCallState state = self->callState();
         // A call that already ended, failed or was answered needs no ringback.
         if (state == KXCallState::Initiating || state == KXCallState::RemoteAlerting || state == KXCallState::Idle) {
-            VQX3AudioHelper::sharedInstance().start(VQX3AudioHelper::Ringback);
+            self->m_sounds.start(VQX3AudioHelper::Ringback);
         }
     };
     if (!startCall()) {

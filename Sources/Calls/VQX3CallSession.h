@@ -42,6 +42,7 @@
 #include <memory>
 #include <optional>
 
+class VQX3AudioHelper;
 class VQX3CallEngineSettings;
 class VQX3VideoFeatureManager;
 class VQX3VerdakMeetingInfo;
@@ -161,18 +162,20 @@ public:
     // A refused capability, reported as an error (code: the denial reason).
     static constexpr qint64 CapabilityNotAllowedErrorCode = 1;
 
-    // A call the SDK reported and the manager did not create.
+    // A call the SDK reported and the manager did not create. Its tones play through
+    // `sounds`, which outlives the session.
     static std::shared_ptr<VQX3CallSession>
     initWithCall(const std::shared_ptr<KXCall>& call, const std::shared_ptr<KXMediaServicesInstance>& mediaServices,
-                 std::shared_ptr<const VQX3CallEngineSettings> settings,
+                 std::shared_ptr<const VQX3CallEngineSettings> settings, VQX3AudioHelper& sounds,
                  const std::weak_ptr<KXCallDelegate>& callDelegate,
                  const std::weak_ptr<KXConferenceDelegate>& conferenceDelegate,
                  const std::weak_ptr<VQX3CallSessionStateDelegate>& stateDelegate);
     // A call this client created.
     static std::shared_ptr<VQX3CallSession>
     initWithCall(const std::shared_ptr<KXCall>& call, const std::shared_ptr<KXMediaServicesInstance>& mediaServices,
-                 std::shared_ptr<const VQX3CallEngineSettings> settings, const std::optional<QStringList>& phoneNumbers,
-                 VQX3VideoType videoType, bool createdLocally, const std::weak_ptr<KXCallDelegate>& callDelegate,
+                 std::shared_ptr<const VQX3CallEngineSettings> settings, VQX3AudioHelper& sounds,
+                 const std::optional<QStringList>& phoneNumbers, VQX3VideoType videoType, bool createdLocally,
+                 const std::weak_ptr<KXCallDelegate>& callDelegate,
                  const std::weak_ptr<KXConferenceDelegate>& conferenceDelegate,
                  const std::weak_ptr<VQX3CallSessionStateDelegate>& stateDelegate);
     ~VQX3CallSession() override;
@@ -182,6 +185,8 @@ public:
     // --- Data ---------------------------------------------------------------------------
     // What the user's configuration and connection say now, as the manager handed them.
     const VQX3CallEngineSettings& callEngineSettings() const { return *m_settings; }
+    // Where the call's ringback and keypad tones play.
+    VQX3AudioHelper& sounds() const { return m_sounds; }
     std::shared_ptr<KXCall> call() const { return m_call; }
     std::shared_ptr<KXConference> conference() const { return m_conference; }
     std::optional<QStringList> phoneNumbers() const { return m_phoneNumbers; }
@@ -345,7 +350,7 @@ private:
 public:
     VQX3CallSession(Token, const std::shared_ptr<KXCall>& call,
                     const std::shared_ptr<KXMediaServicesInstance>& mediaServices,
-                    std::shared_ptr<const VQX3CallEngineSettings> settings,
+                    std::shared_ptr<const VQX3CallEngineSettings> settings, VQX3AudioHelper& sounds,
                     const std::weak_ptr<VQX3CallSessionStateDelegate>& stateDelegate);
 
 private:
@@ -365,6 +370,7 @@ private:
     std::shared_ptr<KXConference> m_conference;
     std::shared_ptr<KXMediaServicesInstance> m_mediaServices;
     const std::shared_ptr<const VQX3CallEngineSettings> m_settings;
+    VQX3AudioHelper& m_sounds;
     std::weak_ptr<VQX3CallSessionStateDelegate> m_stateDelegate;
     VQX3CallProgress m_progress;
     std::shared_ptr<VQX3NetworkQualityIndicatorManager> m_networkQualityIndicatorManager;

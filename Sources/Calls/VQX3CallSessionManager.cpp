@@ -30,8 +30,8 @@
 
 #include <algorithm>
 
-VQX3CallSessionManager::VQX3CallSessionManager(std::weak_ptr<VQX3CallsSession> session)
-    : m_session(std::move(session)) {}
+VQX3CallSessionManager::VQX3CallSessionManager(std::weak_ptr<VQX3CallsSession> session, VQX3AudioHelper& sounds)
+    : m_session(std::move(session)), m_sounds(sounds) {}
 
 std::shared_ptr<VQX3Devices> VQX3CallSessionManager::devices() const {
     const auto session = m_session.lock();

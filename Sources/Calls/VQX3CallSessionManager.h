@@ -32,6 +32,7 @@ class KXUser;
 class KXVideoInterface;
 class ScheduledTimer;
 class VQXLCredentialCache;
+class VQX3AudioHelper;
 class VQX3ConfigFactory;
 class VQX3LineAppearanceGroup;
 class VQX3PreparativeCallSession;
@@ -167,8 +168,9 @@ public:
     static constexpr qint64 CallCreationFailedErrorCode = 2;
 
     // The manager of the session given: the devices, the connection and the client
-    // library come from it (the session owns the manager, so it is held weakly).
-    explicit VQX3CallSessionManager(std::weak_ptr<VQX3CallsSession> session);
+    // library come from it (the session owns the manager, so it is held weakly). The
+    // calls' rings and tones play through `sounds`, which outlives the manager.
+    VQX3CallSessionManager(std::weak_ptr<VQX3CallsSession> session, VQX3AudioHelper& sounds);
     ~VQX3CallSessionManager() override;
     // The video gates of the manager's session; nullptr once the session has gone.
     std::shared_ptr<VQX3VideoFeatureManager> videoFeatureManager() const override;
@@ -178,6 +180,8 @@ public:
     std::shared_ptr<const VQX3CallEngineSettings> callEngineSettings() const override;
     // The audio gates of the manager's session; nullptr once the session has gone.
     std::shared_ptr<VQX3AudioFeatureManager> audioFeatureManager() const;
+    // Where the calls' rings and tones play; the call sessions it makes play there too.
+    VQX3AudioHelper& sounds() const { return m_sounds; }
     VQX3CallSessionManager(const VQX3CallSessionManager&) = delete;
     VQX3CallSessionManager& operator=(const VQX3CallSessionManager&) = delete;
 
@@ -404,6 +408,7 @@ private:
     std::shared_ptr<VQXLClient> client() const;
 
     const std::weak_ptr<VQX3CallsSession> m_session;
+    VQX3AudioHelper& m_sounds;
     std::shared_ptr<KXUser> m_user;
     // The delayed ring and the delayed automatic answer waiting for a call, by call id.
     QHash<qint64, std::shared_ptr<ScheduledTimer>> m_pendingRings;

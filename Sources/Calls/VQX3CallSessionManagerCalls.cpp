@@ -63,10 +63,10 @@ VQX3CallSessionManager::registerNewSession(const std::shared_ptr<KXCall>& call,
                                            const std::optional<QStringList>& participantAddresses,
                                            VQX3VideoType videoType, const QString& dialledNumber) {
     auto self = shared_from_this();
-    auto session = VQX3CallSession::initWithCall(call, mediaServices(), callEngineSettings(), participantAddresses,
-                                                 videoType, true, std::static_pointer_cast<KXCallDelegate>(self),
-                                                 std::static_pointer_cast<KXConferenceDelegate>(self),
-                                                 std::static_pointer_cast<VQX3CallSessionStateDelegate>(self));
+    auto session = VQX3CallSession::initWithCall(
+        call, mediaServices(), callEngineSettings(), m_sounds, participantAddresses, videoType, true,
+        std::static_pointer_cast<KXCallDelegate>(self), std::static_pointer_cast<KXConferenceDelegate>(self),
+        std::static_pointer_cast<VQX3CallSessionStateDelegate>(self));
     addCallSession(session, dialledNumber);
     return session;
 }
@@ -303,7 +303,7 @@ void VQX3CallSessionManager::cancelPendingAlerts(qint64 callId) {
 }
 
 void VQX3CallSessionManager::stopAllRings() {
-    auto& audio = VQX3AudioHelper::sharedInstance();
+    auto& audio = m_sounds;
     audio.stop(VQX3AudioHelper::Ring);
     audio.stop(VQX3AudioHelper::CoverageRing);
 }
@@ -637,7 +637,7 @@ void VQX3CallSessionManager::clearLastDialoutNumbers() { m_lastDialoutConference
 std::shared_ptr<VQX3CallSession>
 VQX3CallSessionManager::makeSessionForReportedCall(const std::shared_ptr<KXCall>& call) {
     auto self = shared_from_this();
-    auto session = VQX3CallSession::initWithCall(call, mediaServices(), callEngineSettings(),
+    auto session = VQX3CallSession::initWithCall(call, mediaServices(), callEngineSettings(), m_sounds,
                                                  std::static_pointer_cast<KXCallDelegate>(self),
                                                  std::static_pointer_cast<KXConferenceDelegate>(self),
                                                  std::static_pointer_cast<VQX3CallSessionStateDelegate>(self));
@@ -701,7 +701,7 @@ void VQX3CallSessionManager::callServiceDidReceiveIncomingCall(const KXCallServi
     }
     const VQX3CallAlertMode mode = VQX3IncomingCallsNotificationManager::incomingCallAlertModeForCallSession(*session);
     session->progress().setCallAlertMode(mode);
-    auto& audio = VQX3AudioHelper::sharedInstance();
+    auto& audio = m_sounds;
     if (findActiveCall()) {
         if (mode == VQX3CallAlertMode::SharedControlNotConnected || call->alertType() == KXCallAlertType::NoRing) {
             VQX3Log::debug("[%@] Not playing the call-waiting tone for call %lu: alert type %lu, alert mode %lu",
@@ -759,7 +759,7 @@ void VQX3CallSessionManager::startRingingForCall(const std::shared_ptr<KXCall>& 
     }
     const qint64 callId = call->callId();
     const KXCallAlertType alertType = call->alertType();
-    auto& audio = VQX3AudioHelper::sharedInstance();
+    auto& audio = m_sounds;
     switch (alertType) {
     case KXCallAlertType::NoRing:
         VQX3Log::debug("[%@] No ringtone for call with id: %lu, because alert type is %lu", ClassName, callId,
@@ -787,7 +787,7 @@ void VQX3CallSessionManager::startRingingForCall(const std::shared_ptr<KXCall>& 
                                       alerting->state() != KXCallState::Alerting) {
                                       return;
                                   }
-                                  VQX3AudioHelper::sharedInstance().start(VQX3AudioHelper::Ring);
+                                  self->m_sounds.start(VQX3AudioHelper::Ring);
                               }));
         break;
     }

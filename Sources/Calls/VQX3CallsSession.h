@@ -4,6 +4,7 @@
 #include <mutex>
 
 class VQX3AudioFeatureManager;
+class VQX3AudioHelper;
 class VQX3CallEngineSettings;
 class VQX3CallSessionManager;
 class VQX3ConfigFactory;
@@ -34,6 +35,9 @@ public:
     // Where the engine's managers post the problems that stand in the user's way (the
     // process's error centre).
     virtual VQX3ErrorPosting& errorPosts() = 0;
+    // Where the calls' rings and tones play, and whether a message is being recorded
+    // (the process's sounds, which outlive every session).
+    virtual VQX3AudioHelper& sounds() = 0;
 
     // The user's video gates over this session, made at the first ask and kept for the
     // session's life.

@@ -22,10 +22,11 @@
 VQX3WhiteboardViewController::VQX3WhiteboardViewController(
     std::shared_ptr<KXWhiteboard> whiteboard, const std::shared_ptr<KXWhiteboardSurface>& surface,
     std::shared_ptr<KXWhiteboardDrawing> drawing, std::shared_ptr<KXActiveParticipant> localParticipant,
-    const QString& presenterName, bool presenterIsLocal,
+    const QString& presenterName, bool presenterIsLocal, VQX3AlertHandler& alerts,
     std::weak_ptr<VQX3CollaborationComponentViewControllerDelegate> delegate,
     const std::shared_ptr<VQX3Collaboration>& collaboration)
-    : VQX3CollaborationComponentViewController(std::move(delegate)), m_whiteboard(std::move(whiteboard)) {
+    : VQX3CollaborationComponentViewController(std::move(delegate)), m_whiteboard(std::move(whiteboard)),
+      m_alerts(alerts) {
     // The call's collaboration: its service banner, its slides and the toolbar's slider
     // button, as for every collaboration component.
     setCollaboration(collaboration);
@@ -284,7 +285,7 @@ void VQX3WhiteboardViewController::clearWhiteboard() {
     }
     const QString windowIdentifier = view() && view()->window() ? view()->window()->objectName() : QString();
     QPointer<VQX3WhiteboardViewController> guard(this);
-    VQX3AlertHandler::sharedInstance().showAlertWithMessage(
+    m_alerts.showAlertWithMessage(
         VQX3LocalizedString("VQX3WhiteboardViewController.confirmClear", "Do you want to erase all drawings?"),
         static_cast<VQX3AlertImageType>(2),
         QStringList{VQX3LocalizedString("VQX3Common.OK", "OK"), VQX3LocalizedString("VQX3Common.cancel", "Cancel")},

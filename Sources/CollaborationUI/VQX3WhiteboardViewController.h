@@ -15,6 +15,7 @@
 
 class KXActiveParticipant;
 class KXWhiteboardDrawing;
+class VQX3AlertHandler;
 class VQX3WhiteboardView;
 
 // The whiteboard of a conference in the conference window: one surface on the SDK's
@@ -36,7 +37,7 @@ public:
                                  const std::shared_ptr<KXWhiteboardSurface>& surface,
                                  std::shared_ptr<KXWhiteboardDrawing> drawing,
                                  std::shared_ptr<KXActiveParticipant> localParticipant, const QString& presenterName,
-                                 bool presenterIsLocal,
+                                 bool presenterIsLocal, VQX3AlertHandler& alerts,
                                  std::weak_ptr<VQX3CollaborationComponentViewControllerDelegate> delegate = {},
                                  const std::shared_ptr<VQX3Collaboration>& collaboration = nullptr);
     ~VQX3WhiteboardViewController() override;
@@ -120,6 +121,7 @@ private:
     QWidget* paletteSuperview() const;
 
     std::shared_ptr<KXWhiteboard> m_whiteboard;
+    VQX3AlertHandler& m_alerts;
     QPointer<VQX3WhiteboardToolsView> m_toolsView;
     QPointer<QWidget> m_rosterToggleButton;
     void fadeRosterToggleButton(double alpha);

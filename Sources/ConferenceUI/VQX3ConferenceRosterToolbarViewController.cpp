@@ -654,7 +654,7 @@ void VQX3ConferenceRosterToolbarViewController::updateToolbarDevicesButtonImage(
 void VQX3ConferenceRosterToolbarViewController::updateMediaOptionsButtonEnabled() {
     auto session = m_callSession.lock();
     m_mediaButton->setEnabled(!(session && session->meeting().presentationOnlyMode()) &&
-                              !VQX3AudioHelper::sharedInstance().qibActiveRecording());
+                              !m_session->sounds().qibActiveRecording());
 }
 
 void VQX3ConferenceRosterToolbarViewController::updateMenus() {

@@ -1320,9 +1320,9 @@ void VQX3ConferenceWindowController::didStartSharingWhiteboard(const std::shared
         const QString localName = local ? local->displayName() : sdkBoard->localUserName();
         const bool presenterIsLocal = !participant.isEmpty() && participant == localName;
         auto drawing = KXWhiteboardDrawing::create(sdkBoard->board(), localName, local);
-        m_whiteboardViewController =
-            std::make_shared<VQX3WhiteboardViewController>(sdkBoard, surface, std::move(drawing), local, participant,
-                                                           presenterIsLocal, weak_from_this(), m_collaboration);
+        m_whiteboardViewController = std::make_shared<VQX3WhiteboardViewController>(
+            sdkBoard, surface, std::move(drawing), local, participant, presenterIsLocal, m_session->alertHandler(),
+            weak_from_this(), m_collaboration);
         m_whiteboardViewController->setObjectName(VQX3AutomationWhiteboardViewControllerIdentifier);
         std::weak_ptr<VQX3Whiteboard> weakBoard = board;
         m_whiteboardViewController->setStopSharingHandler([weakBoard] {

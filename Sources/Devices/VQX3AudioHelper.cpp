@@ -106,7 +106,7 @@ std::shared_ptr<VQX3AudioHelper::Player> VQX3AudioHelper::player() {
 
 void VQX3AudioHelper::start(int audioType) {
     if (!audioHelperOnMainThread()) {
-        dispatchMain([audioType] { VQX3AudioHelper::sharedInstance().start(audioType); });
+        dispatchMain([this, audioType] { start(audioType); });
         return;
     }
     // Desk-phone shared control and other-phone mode hold sounds back.
@@ -165,7 +165,7 @@ void VQX3AudioHelper::start(int audioType) {
 
 void VQX3AudioHelper::playKeypadTone(int tone) {
     if (!audioHelperOnMainThread()) {
-        dispatchMain([tone] { VQX3AudioHelper::sharedInstance().playKeypadTone(tone); });
+        dispatchMain([this, tone] { playKeypadTone(tone); });
         return;
     }
     if (VQX3Devices::calls().isSharedControlEnabled()) {
@@ -204,7 +204,7 @@ void VQX3AudioHelper::playKeypadTone(int tone) {
 
 void VQX3AudioHelper::stop(int audioType) {
     if (!audioHelperOnMainThread()) {
-        dispatchMain([audioType] { VQX3AudioHelper::sharedInstance().stop(audioType); });
+        dispatchMain([this, audioType] { stop(audioType); });
         return;
     }
     std::shared_ptr<Player> output;
@@ -244,7 +244,7 @@ void VQX3AudioHelper::setPlayer(std::shared_ptr<Player> player) {
 
 void VQX3AudioHelper::setSpeakerDeviceName(const QString& deviceId) {
     if (!audioHelperOnMainThread()) {
-        dispatchMain([deviceId] { VQX3AudioHelper::sharedInstance().setSpeakerDeviceName(deviceId); });
+        dispatchMain([this, deviceId] { setSpeakerDeviceName(deviceId); });
         return;
     }
     QList<int> retarget;
@@ -275,7 +275,7 @@ void VQX3AudioHelper::setSpeakerDeviceName(const QString& deviceId) {
 
 void VQX3AudioHelper::setRingerDeviceName(const QString& deviceId) {
     if (!audioHelperOnMainThread()) {
-        dispatchMain([deviceId] { VQX3AudioHelper::sharedInstance().setRingerDeviceName(deviceId); });
+        dispatchMain([this, deviceId] { setRingerDeviceName(deviceId); });
         return;
     }
     QList<int> retarget;

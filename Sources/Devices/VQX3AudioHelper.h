@@ -19,7 +19,8 @@ inline const QString VQX3AudioHelperActiveRecordingChanged = QStringLiteral("qib
 // type. Ringback plays on the speaker at the speaker volume, everything else on the
 // ringing device at the ringing volume; the device model keeps both told. Looping
 // sounds play until they are stopped, and are started again after a device change.
-// All work happens on the main thread; a call from another thread is handed there.
+// All work happens on the main thread; a call from another thread is handed there, to
+// the same helper, which therefore lives until the main loop ends.
 class VQX3AudioHelper {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3AudioHelper");
@@ -59,6 +60,8 @@ public:
         }
     };
 
+    // The process's one, asked for by the application where it makes the session that
+    // hands it to the call engine and the windows.
     static VQX3AudioHelper& sharedInstance();
 
     // The keypad's own tone for an SDK tone number (0 to 11 the keypad's keys), once,

@@ -85,10 +85,12 @@ VQX3ClientDelegate::VQX3ClientDelegate(std::shared_ptr<VQX3WindowManager> window
                                        std::shared_ptr<VQX3ConnectionManager> connectionManager,
                                        std::shared_ptr<VQXLUserData> userData,
                                        std::shared_ptr<VQX3MainWindowSession> session,
+                                       std::shared_ptr<VQX3ConfigurationStateManager> configurationState,
                                        std::shared_ptr<VQX3ClientSessionHost> host)
     : m_windowManager(std::move(windowsManager)), m_connectionManager(std::move(connectionManager)),
-      m_userData(std::move(userData)), m_host(std::move(host)), m_session(std::move(session)) {
-    Q_ASSERT(m_session);
+      m_userData(std::move(userData)), m_host(std::move(host)), m_session(std::move(session)),
+      m_configurationState(std::move(configurationState)) {
+    Q_ASSERT(m_session && m_configurationState);
     const auto client = m_session->client();
     std::weak_ptr<VQX3WindowManager> windows = m_windowManager;
     VQX3ConfigurationUpdateDelegate::Windows hooks;
@@ -382,9 +384,9 @@ void VQX3ClientDelegate::clientDidRequestManualConfiguration(VQXLClient& client,
 void VQX3ClientDelegate::clientDidRequestApplicationMode(VQXLClient& client, BoolCompletion completion) {
     logCalled("clientDidRequestApplicationMode:completionHandler:");
     // While the user chooses, the install manager sees a meet-me-only client.
-    VQX3ConfigurationStateManager::sharedInstance()->publishTemporaryRazuRuOnlyConfiguration();
-    showStep(client, StepApplicationMode, {}, [completion](int code, const QVariantMap&) {
-        VQX3ConfigurationStateManager::sharedInstance()->removeTemporaryPublishedConfiguration();
+    m_configurationState->publishTemporaryRazuRuOnlyConfiguration();
+    showStep(client, StepApplicationMode, {}, [state = m_configurationState, completion](int code, const QVariantMap&) {
+        state->removeTemporaryPublishedConfiguration();
         completion(code == 1);
     });
 }
@@ -424,11 +426,10 @@ void VQX3ClientDelegate::clientDidChangeConfiguration(VQXLClient& client,
                                                       std::shared_ptr<VQXLXSDConfigurationData> configuration,
                                                       int source) {
     logCalled("clientDidChangeConfiguration:configuration:source:");
-    auto stateManager = VQX3ConfigurationStateManager::sharedInstance();
     if (source == ConfigurationSourceProcess) {
-        stateManager->publishCurrentConfiguration();
+        m_configurationState->publishCurrentConfiguration();
     } else {
-        stateManager->setState(VQX3ConfigurationState::Changed);
+        m_configurationState->setState(VQX3ConfigurationState::Changed);
     }
     const auto administration = configuration ? configuration->administrationConfiguration() : nullptr;
     const bool analyticsEnabled = administration && administration->boolValue(QStringLiteral("analyticsEnabled"));
@@ -444,8 +445,7 @@ void VQX3ClientDelegate::clientDidChangeConfiguration(VQXLClient& client,
         // Every user's dashboard keeps its messages section in step with the providers.
         VQX3NexboardSettingsStore::adjustStoredLayoutsToMessagingProviders(
             *m_session, VQX3VQXLXSDConfigurationDataExtensions::isAnyMessagingProviderEnabled(*configuration));
-        VQX3UpdatesManager::sharedInstance()->setupApplicationUpdates(
-            configuration->automaticSoftwareUpdatesConfiguration());
+        m_session->updatesManager()->setupApplicationUpdates(configuration->automaticSoftwareUpdatesConfiguration());
     }
     // Names are sorted and shown in the language the configuration names.
     if (const auto manager = client.configurationManager()) {
@@ -471,7 +471,7 @@ void VQX3ClientDelegate::clientDidFinishConfiguration(VQXLClient&, std::shared_p
     VQX3Analytics::reportAutoConfigurationResult(nullptr, m_autoConfigurationAuthenticationRequired);
     if (data) {
         VQX3CrashReporterConfiguration::updateSupportContactInformation(data->administrationConfiguration());
-        VQX3UpdatesManager::sharedInstance()->setupApplicationUpdates(data->automaticSoftwareUpdatesConfiguration());
+        m_session->updatesManager()->setupApplicationUpdates(data->automaticSoftwareUpdatesConfiguration());
     }
     auto factory = configFactory();
     if (auto config = factory ? factory->currentConfig() : nullptr; config && data) {
@@ -587,7 +587,7 @@ void VQX3ClientDelegate::clientDidFinishLogin(VQXLClient& client, std::shared_pt
         return;
     }
     if (const auto manager = client.configurationManager(); manager && manager->configurationData()) {
-        VQX3UpdatesManager::sharedInstance()->setupApplicationUpdates(
+        m_session->updatesManager()->setupApplicationUpdates(
             manager->configurationData()->automaticSoftwareUpdatesConfiguration());
     }
     const auto updates = client.configurationUpdateManager();
@@ -843,7 +843,7 @@ void VQX3ClientDelegate::showLogoutWindow(bool relogin) {
 
 void VQX3ClientDelegate::reportInvalidConfiguration(VQXLClient&, const Error& error) {
     VQX3Log::error("[%@] Invalid configuration: %@", ClassName, error.localizedDescription());
-    VQX3ConfigurationStateManager::sharedInstance()->setState(VQX3ConfigurationState::Invalid);
+    m_configurationState->setState(VQX3ConfigurationState::Invalid);
     m_lastLogoutError = error;
     showLogoutWindow(m_autoRelogin);
     m_autoRelogin = false;

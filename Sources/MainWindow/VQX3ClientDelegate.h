@@ -22,6 +22,7 @@ class VQX3LogoutManager;
 class VQX3OAuthManager;
 class VQX3ProxyAuthenticationManager;
 class VQX3ConfigFactory;
+class VQX3ConfigurationStateManager;
 class VQX3ConnectionManager;
 class VQX3Devices;
 class VQXLConfigurationUpdateDelegate;
@@ -85,6 +86,7 @@ public:
     VQX3ClientDelegate(std::shared_ptr<VQX3WindowManager> windowsManager,
                        std::shared_ptr<VQX3ConnectionManager> connectionManager, std::shared_ptr<VQXLUserData> userData,
                        std::shared_ptr<VQX3MainWindowSession> session,
+                       std::shared_ptr<VQX3ConfigurationStateManager> configurationState,
                        std::shared_ptr<VQX3ClientSessionHost> host = nullptr);
 
     void clientDidStartInitialization(VQXLClient& client) override;
@@ -199,6 +201,8 @@ private:
     std::shared_ptr<VQX3ClientSessionHost> m_host;
     // The signed-in user's session the managers come from (non-null).
     const std::shared_ptr<VQX3MainWindowSession> m_session;
+    // What the install manager is told of the configuration (the process's one).
+    const std::shared_ptr<VQX3ConfigurationStateManager> m_configurationState;
     std::optional<Error> m_lastLogoutError;
     std::shared_ptr<VQXLConfigurationUpdateDelegate> m_automaticConfigurationUpdateDelegate;
     std::shared_ptr<VQXLConfigurationUpdateDelegate> m_upgradeConfigurationUpdateDelegate;

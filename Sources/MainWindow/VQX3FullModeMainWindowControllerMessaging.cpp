@@ -74,7 +74,7 @@ void VQX3FullModeMainWindowController::subscribeToMessagingNotifications() {
 void VQX3FullModeMainWindowController::updateAudioVideoProfilesButtonForRecording() {
     auto* bar = bottomBarViewController();
     if (auto* button = bar ? bar->audioVideoProfilesButton() : nullptr) {
-        button->setEnabled(!VQX3AudioHelper::sharedInstance().qibActiveRecording());
+        button->setEnabled(!session()->sounds().qibActiveRecording());
     }
 }
 

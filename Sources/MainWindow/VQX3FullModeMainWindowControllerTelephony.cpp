@@ -31,7 +31,7 @@ void showRegistrationFailure(VQX3AlertHandler& alerts) {
 }
 
 void answerTelephoneServicesQuestion(VQX3MainWindowSession& session, qint64 button) {
-    auto handler = VQX3ProtocolHandler::sharedInstance();
+    auto handler = session.protocolHandler();
     if (button == 0) {
         handler->registerForAllSupportedURLSchemes([alerts = &session.alertHandler()](bool registered) {
             if (!registered) {
@@ -70,8 +70,7 @@ void VQX3FullModeMainWindowController::registerAsDefaultApplicationForTelephoneS
     if (!config || !config->application().isDefaultApplicationForTelephoneServices()) {
         return;
     }
-    VQX3ProtocolHandler::sharedInstance()->isRegisteredForAllSupportedURLSchemes([session =
-                                                                                      session()](bool registered) {
+    session()->protocolHandler()->isRegisteredForAllSupportedURLSchemes([session = session()](bool registered) {
         if (registered) {
             return;
         }

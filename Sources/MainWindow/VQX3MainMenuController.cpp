@@ -294,7 +294,7 @@ void VQX3MainMenuController::setupMenuItemsVisibility() {
     m_meetingsMenuItem->setVisible(mode != Mode::Guest);
     m_messagesMenuItem->setVisible(mode == Mode::Full || account);
     m_dialPadMenuItem->setVisible(mode == Mode::Full);
-    auto updates = VQX3UpdatesManager::sharedInstance();
+    auto updates = m_session->updatesManager();
     m_checkForUpdate->setVisible(updates && updates->feedURL().isValid() && !updates->feedURL().isEmpty());
 }
 
@@ -326,7 +326,7 @@ void VQX3MainMenuController::sendLogs() {
 }
 
 void VQX3MainMenuController::checkForUpdates() {
-    if (auto updates = VQX3UpdatesManager::sharedInstance()) {
+    if (auto updates = m_session->updatesManager()) {
         updates->checkForUpdates();
     }
 }

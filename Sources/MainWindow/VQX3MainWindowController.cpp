@@ -294,7 +294,7 @@ void VQX3MainWindowController::finishShowing() {
         m_mainMenu->validateAll();
     }
     registerAsDefaultApplicationForTelephoneServices();
-    VQX3ProtocolHandler::sharedInstance()->start();
+    m_session->protocolHandler()->start();
     if (shouldShowTutorialOnAppLaunch()) {
         if (auto windows = m_session->windowManager()) {
             windows->showInApplicationTutorial(cloudEnabledFor(*m_session));
@@ -304,7 +304,7 @@ void VQX3MainWindowController::finishShowing() {
     const QString updateKey = QStringLiteral("checkForApplicationUpdatesOnStartup");
     if (defaults.objectForKey(updateKey).toBool()) {
         defaults.setBool(updateKey, false);
-        if (auto updates = VQX3UpdatesManager::sharedInstance()) {
+        if (auto updates = m_session->updatesManager()) {
             updates->checkForUpdatesInBackground();
         }
     }
@@ -317,7 +317,7 @@ bool VQX3MainWindowController::shouldShowTutorialOnAppLaunch() {
 }
 
 void VQX3MainWindowController::close() {
-    VQX3ProtocolHandler::sharedInstance()->pause();
+    m_session->protocolHandler()->pause();
     m_featuresPanel->closeFeaturesManagerWindow();
     cleanBeforeLogout();
     if (m_mainWindow) {

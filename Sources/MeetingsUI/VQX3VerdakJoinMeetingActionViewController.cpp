@@ -212,7 +212,7 @@ void VQX3VerdakJoinMeetingActionViewController::joinMeeting() {
     if (!target) {
         m_callbackCheckBox->setEnabled(true);
     }
-    if (info && !info->canJoin(m_session ? m_session->connectionManager() : nullptr)) {
-        VQX3AlertHandler::sharedInstance().showAlertVerdakSeeDialinInfoHandler({});
+    if (m_session && info && !info->canJoin(m_session->connectionManager())) {
+        m_session->alertHandler().showAlertVerdakSeeDialinInfoHandler({});
     }
 }

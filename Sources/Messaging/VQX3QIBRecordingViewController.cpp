@@ -349,7 +349,7 @@ VQX3QIBRecordingViewController::~VQX3QIBRecordingViewController() {
         pauseMusic(false);
     }
     if (m_activeRecording) {
-        VQX3AudioHelper::sharedInstance().setQibActiveRecording(false);
+        m_session->sounds().setQibActiveRecording(false);
     }
     if (m_recorder) {
         m_recorder->stopPreview();
@@ -366,7 +366,7 @@ int VQX3QIBRecordingViewController::mainViewHeight() const {
 
 void VQX3QIBRecordingViewController::setActiveRecording(bool active) {
     m_activeRecording = active;
-    VQX3AudioHelper::sharedInstance().setQibActiveRecording(active);
+    m_session->sounds().setQibActiveRecording(active);
 }
 
 void VQX3QIBRecordingViewController::pauseMusic(bool pause) {
@@ -597,7 +597,7 @@ void VQX3QIBRecordingViewController::showRecording() {
     imageButton(m_mainButton)->setNormalImage(m_mainButton->property("normalImageName").toString());
     m_closeButton->setEnabled(false);
     if (sessions && sessions->anyCallInAlertingState()) {
-        VQX3AudioHelper::sharedInstance().stop(RingingAudioType);
+        m_session->sounds().stop(RingingAudioType);
     }
 }
 
@@ -623,7 +623,7 @@ void VQX3QIBRecordingViewController::showCaptured() {
     m_timeLabel->hide();
     m_closeButton->setEnabled(true);
     if (sessions && sessions->anyCallInAlertingState()) {
-        VQX3AudioHelper::sharedInstance().start(RingingAudioType);
+        m_session->sounds().start(RingingAudioType);
     }
 }
 

@@ -83,7 +83,7 @@ void VQX3LogoutManager::endCallsWithCustomDialogTitle(const QString& title, cons
     }
     // The open alert keeps this manager alive until the user answers.
     auto self = shared_from_this();
-    VQX3AlertHandler::sharedInstance().showAlertWithTitle(
+    user->alertHandler().showAlertWithTitle(
         title.isNull() ? QString(QLatin1String("")) : title, message,
         QStringList{positiveButtonName.isNull() ? QString(QLatin1String("")) : positiveButtonName,
                     negativeButtonName.isNull() ? QString(QLatin1String("")) : negativeButtonName},

@@ -32,8 +32,8 @@ QLabel* sectionLabel(QWidget* parent, const QString& name, const QString& text) 
 } // namespace
 
 VQX3MSSLayoutsViewController::VQX3MSSLayoutsViewController(std::shared_ptr<VQX3CallSession> callSession,
-                                                           QWidget* parent)
-    : QWidget(parent), m_callSession(std::move(callSession)) {
+                                                           VQX3AlertHandler& alerts, QWidget* parent)
+    : QWidget(parent), m_callSession(std::move(callSession)), m_alerts(alerts) {
     setObjectName(VQX3AutomationMSSLayoutsViewControllerIdentifier);
     setAccessibleName(VQX3LocalizedString("VQX3MSSLayoutsLayoutSectionTitle", "Layout"));
     VQX3LayoutsPanel::applyPanelLook(this, true);
@@ -111,18 +111,18 @@ void VQX3MSSLayoutsViewController::channelCountSelected(int index) {
     m_progress->show();
     m_channelCount->setEnabled(false);
     QPointer<VQX3MSSLayoutsViewController> guard(this);
-    m_callSession->videoChannels().setMaxVideoChannelCount(
-        m_channelCount->itemData(index).toInt(), [guard](const std::optional<Error>& error) {
-            if (!guard) {
-                return;
-            }
-            guard->m_progress->setRange(0, 1);
-            guard->m_progress->hide();
-            guard->m_channelCount->setEnabled(true);
-            if (error) {
-                VQX3AlertHandler::sharedInstance().handleError(*error);
-            }
-        });
+    m_callSession->videoChannels().setMaxVideoChannelCount(m_channelCount->itemData(index).toInt(),
+                                                           [guard](const std::optional<Error>& error) {
+                                                               if (!guard) {
+                                                                   return;
+                                                               }
+                                                               guard->m_progress->setRange(0, 1);
+                                                               guard->m_progress->hide();
+                                                               guard->m_channelCount->setEnabled(true);
+                                                               if (error) {
+                                                                   guard->m_alerts.handleError(*error);
+                                                               }
+                                                           });
 }
 
 void VQX3MSSLayoutsViewController::nameBannersToggled() {

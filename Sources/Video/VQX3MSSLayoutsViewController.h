@@ -7,6 +7,7 @@
 class QComboBox;
 class QLabel;
 class QProgressBar;
+class VQX3AlertHandler;
 class VQX3CallSession;
 class VQX3ToggleButton;
 
@@ -37,7 +38,9 @@ public:
     inline static const QString ClassName = QStringLiteral("VQX3MSSLayoutsViewController");
     static constexpr int MaximumChannelCount = 4;
 
-    explicit VQX3MSSLayoutsViewController(std::shared_ptr<VQX3CallSession> callSession, QWidget* parent = nullptr);
+    // A change the call refuses is told through `alerts`.
+    VQX3MSSLayoutsViewController(std::shared_ptr<VQX3CallSession> callSession, VQX3AlertHandler& alerts,
+                                 QWidget* parent = nullptr);
 
     QComboBox* channelCountSelectionPopUp() const { return m_channelCount; }
     VQX3ToggleButton* showNameBannersToggleButton() const { return m_nameBanners; }
@@ -53,6 +56,7 @@ public:
 
 private:
     std::shared_ptr<VQX3CallSession> m_callSession;
+    VQX3AlertHandler& m_alerts;
     QComboBox* m_channelCount = nullptr;
     VQX3ToggleButton* m_nameBanners = nullptr;
     VQX3ToggleButton* m_hideSelfView = nullptr;

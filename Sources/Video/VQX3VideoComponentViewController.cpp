@@ -167,7 +167,7 @@ void VQX3VideoComponentViewController::registerNotifications() {
     registerCallStateNotifications();
     registerConferenceViewNotifications();
     registerServiceAndDeviceNotifications();
-    updateAudioVideoButtonForRecording(VQX3AudioHelper::sharedInstance().qibActiveRecording());
+    updateAudioVideoButtonForRecording(m_session->sounds().qibActiveRecording());
 }
 
 // The call's and the conference's state: menus, mute, hold, video channels and capabilities.
@@ -878,7 +878,7 @@ void VQX3VideoComponentViewController::layoutButtonClicked(QWidget* sender) {
     if (multiStream && multiStream->allowed()) {
         panel = qobject_cast<VQX3MSSLayoutsViewController*>(current);
         if (!panel) {
-            panel = new VQX3MSSLayoutsViewController(session);
+            panel = new VQX3MSSLayoutsViewController(session, m_session->alertHandler());
         }
     } else if (session->meeting().isVerdakConference()) {
         panel = qobject_cast<VQX3VerdakLayoutsViewController*>(current);

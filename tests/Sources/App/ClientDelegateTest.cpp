@@ -78,7 +78,8 @@ protected:
                 stepCompletion = done;
             });
         delegate = std::make_shared<VQX3ClientDelegate>(
-            windows, nullptr, nullptr, std::make_shared<VQX3UserSession>(VQX3Container::defaultContainer()));
+            windows, nullptr, nullptr, std::make_shared<VQX3UserSession>(VQX3Container::defaultContainer()),
+            VQX3ConfigurationStateManager::sharedInstance());
     }
 
     std::shared_ptr<VQX3Config> config() const {
@@ -214,7 +215,8 @@ TEST_F(ClientDelegateTest, TheClientIdentityStepShowsTheTranslatedTextOfTheSDKsE
 TEST_F(ClientDelegateTest, TheSDKClientsVideoInterfaceReportsToTheCallSessionManagerWhileTheClientLives) {
     VQX3Container::containerWithAssemblies(VQX3AppDelegate::applicationAssemblies())->makeDefault();
     delegate = std::make_shared<VQX3ClientDelegate>(
-        windows, nullptr, nullptr, std::make_shared<VQX3UserSession>(VQX3Container::defaultContainer()));
+        windows, nullptr, nullptr, std::make_shared<VQX3UserSession>(VQX3Container::defaultContainer()),
+        VQX3ConfigurationStateManager::sharedInstance());
     const auto sessions = VQX3Container::defaultContainer()->component<VQX3CallSessionManager>();
     ASSERT_TRUE(sessions);
     const auto sdkClient = std::make_shared<KXClient>();
@@ -351,7 +353,8 @@ TEST_F(ClientDelegateTest, TheManualConfigurationIsEnteredInTheSettingsWindowWhi
 
     // Without windows the request is cancelled at once.
     auto windowless = std::make_shared<VQX3ClientDelegate>(
-        nullptr, nullptr, nullptr, std::make_shared<VQX3UserSession>(VQX3Container::defaultContainer()));
+        nullptr, nullptr, nullptr, std::make_shared<VQX3UserSession>(VQX3Container::defaultContainer()),
+        VQX3ConfigurationStateManager::sharedInstance());
     windowless->clientDidRequestManualConfiguration(client, record);
     EXPECT_EQ(answers, 2);
     EXPECT_EQ(code, 3);
@@ -391,7 +394,8 @@ protected:
         VQX3Container::containerWithAssemblies(VQX3AppDelegate::applicationAssemblies())->makeDefault();
         client = VQX3Container::defaultContainer()->component<VQXLClient>();
         delegate = std::make_shared<VQX3ClientDelegate>(
-            nullptr, nullptr, nullptr, std::make_shared<VQX3UserSession>(VQX3Container::defaultContainer()));
+            nullptr, nullptr, nullptr, std::make_shared<VQX3UserSession>(VQX3Container::defaultContainer()),
+            VQX3ConfigurationStateManager::sharedInstance());
         posted = std::make_unique<ObserverToken>(NotificationCenter::defaultCenter().addObserver(
             VQXLClientDidRequestCredentialNotification, [this](const Notification&) { ++notifications; }));
         mainWindow = showMainWindowForAlerts();
@@ -779,7 +783,8 @@ TEST_F(CredentialRoutingTest, TheContactListFollowsTheSignedInUsersDirectory) {
     const auto container = VQX3Container::defaultContainer();
     delegate =
         std::make_shared<VQX3ClientDelegate>(nullptr, container->component<VQX3ConnectionManager>(), nullptr,
-                                             std::make_shared<VQX3UserSession>(VQX3Container::defaultContainer()));
+                                             std::make_shared<VQX3UserSession>(VQX3Container::defaultContainer()),
+                                             VQX3ConfigurationStateManager::sharedInstance());
     KXUserConfiguration configuration;
     configuration.userName = QStringLiteral("1003");
     configuration.domain = QStringLiteral("demo.lorimel.test");

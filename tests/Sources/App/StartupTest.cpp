@@ -606,7 +606,8 @@ TEST(StartupTest, CredentialRequestsAreRoutedByService) {
                 stepCompletion = done;
             });
         auto delegate = std::make_shared<VQX3ClientDelegate>(
-            windows, nullptr, nullptr, std::make_shared<VQX3UserSession>(VQX3Container::defaultContainer()));
+            windows, nullptr, nullptr, std::make_shared<VQX3UserSession>(VQX3Container::defaultContainer()),
+            VQX3ConfigurationStateManager::sharedInstance());
         VQXLClient client(VQX3DeviceData::sharedInstance());
         client.setState(routing.clientState);
         auto challenge = std::make_shared<VQXLChallenge>(
@@ -642,7 +643,8 @@ TEST(StartupTest, CredentialRequestsAreRoutedByService) {
 
 TEST(StartupTest, LibraryEventsAreRepublishedAsNotifications) {
     auto delegate = std::make_shared<VQX3ClientDelegate>(
-        nullptr, nullptr, nullptr, std::make_shared<VQX3UserSession>(VQX3Container::defaultContainer()));
+        nullptr, nullptr, nullptr, std::make_shared<VQX3UserSession>(VQX3Container::defaultContainer()),
+        VQX3ConfigurationStateManager::sharedInstance());
     VQXLClient client(VQX3DeviceData::sharedInstance());
     QStringList names;
     QVariant configurationObject;

@@ -10,6 +10,7 @@
 #include "Platform/VornuKexcore/Services/KXEnhancedCallForwardingStatus.h"
 #include "Platform/VornuKexcore/Services/KXFeatureStatusParameters.h"
 #include "Platform/VornuKexcore/User/KXUser.h"
+#include "Sources/Devices/VQX3AudioHelper.h"
 #include "Sources/CallFeatures/VQX3CallFeatureManager.h"
 #include "Sources/CallFeatures/VQX3EnhancedCallForwardingStatus.h"
 #include "Sources/CallFeatures/VQX3IncomingCallFeatureSet.h"
@@ -201,8 +202,9 @@ TEST_F(CallFeaturesTest, ARefusalOfEachSwitchReachesTheCallerOnceWithAnAlert) {
 
     // Without a feature service each switch answers once that there is none.
     VQX3AlertHandler::sharedInstance().closeAllAlerts();
-    const auto unserved = VQX3CallFeatureManager::create(nullptr, VQX3AlertHandler::sharedInstance(),
-                                                         TestSupport::defaultContainerCallsSession());
+    const auto unserved =
+        VQX3CallFeatureManager::create(nullptr, VQX3AlertHandler::sharedInstance(), VQX3AudioHelper::sharedInstance(),
+                                       TestSupport::defaultContainerCallsSession());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         int answers = 0;
@@ -223,8 +225,9 @@ TEST_F(CallFeaturesTest, ARefusalOfEachSwitchReachesTheCallerOnceWithAnAlert) {
     // The caller hears the end of its request also when the manager went away.
     int calls = 0;
     std::optional<Error> error;
-    auto shortLived = VQX3CallFeatureManager::create(user->callFeatureService(), VQX3AlertHandler::sharedInstance(),
-                                                     TestSupport::defaultContainerCallsSession());
+    auto shortLived =
+        VQX3CallFeatureManager::create(user->callFeatureService(), VQX3AlertHandler::sharedInstance(),
+                                       VQX3AudioHelper::sharedInstance(), TestSupport::defaultContainerCallsSession());
     shortLived->enableQV900(true, [&](const std::optional<Error>& e) {
         ++calls;
         error = e;

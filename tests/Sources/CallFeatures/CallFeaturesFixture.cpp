@@ -5,6 +5,7 @@
 #include "support/TestSupport.h"
 
 #include "Platform/VornuKexcore/User/KXUser.h"
+#include "Sources/Devices/VQX3AudioHelper.h"
 #include "Sources/CallFeatures/VQX3CallFeatureManager.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
@@ -29,7 +30,8 @@ public:
                 VQX3Definition::withClass<VQX3CallSessionManager>(
                     QStringLiteral("callSessionManager"), VQX3Scope::LazySingleton,
                     [](VQX3Resolution&) {
-                        return std::make_shared<VQX3CallSessionManager>(TestSupport::defaultContainerCallsSession());
+                        return std::make_shared<VQX3CallSessionManager>(TestSupport::defaultContainerCallsSession(),
+                                                                        VQX3AudioHelper::sharedInstance());
                     }),
                 VQX3Definition::withClass<VQX3ConnectionManager>(
                     QStringLiteral("connectionManager"), VQX3Scope::LazySingleton, [](VQX3Resolution&) {

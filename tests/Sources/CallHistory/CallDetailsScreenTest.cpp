@@ -1,5 +1,6 @@
 #include "CallLogEntries.h"
 
+#include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/MainWindow/VQX3ContactDetailsSectionNotesView.h"
 #include "Sources/MainWindow/VQX3ContactDetailsSectionRowView.h"
 
@@ -102,7 +103,8 @@ protected:
         VQX3CallLogsManager::setLastLogoutDateProvider([] { return QDateTime::currentDateTime().addDays(-1); });
         // The signed-in user's own line is no bridged line.
         VQX3CallLogItem::setSipUsernameProvider([] { return Alice; });
-        manager = std::make_shared<VQX3CallLogsManager>(TestSupport::defaultContainerCallsSession());
+        manager = std::make_shared<VQX3CallLogsManager>(TestSupport::defaultContainerCallsSession(),
+                                                        VQX3AlertHandler::sharedInstance());
         VQX3Container::containerWithAssemblies({std::make_shared<TestSupport::ComponentAssembly<VQX3CallLogsManager>>(
                                                    QStringLiteral("callLogsManager"), manager)})
             ->makeDefault();
@@ -226,7 +228,8 @@ TEST(CallDetailsViews, APastPortalMeetingShowsItsDataAndParticipantsInSectionsTh
     meeting->portalURL = QUrl(QStringLiteral("https://portal.lorimel.test"));
     meeting->conferenceRemoteParticipants = {
         {KXCallLogParticipantSourceType::NetworkAddress, QStringLiteral("Bob Brandt"), QStringLiteral("bob")}};
-    auto manager = std::make_shared<VQX3CallLogsManager>(TestSupport::defaultContainerCallsSession());
+    auto manager = std::make_shared<VQX3CallLogsManager>(TestSupport::defaultContainerCallsSession(),
+                                                         VQX3AlertHandler::sharedInstance());
     manager->callLogServiceDidLoad(nullptr, {meeting}, 0);
     VQX3PortalCallLogDetailsViewController details(manager, manager->callLogItemForRow(0),
                                                    TestSupport::defaultContainerHistorySession());
@@ -391,7 +394,8 @@ TEST(CallDetailsViews, TheDashboardSectionHasItsTitleRowAndAFooterCount) {
     EXPECT_EQ(footer.title(), QStringLiteral("4 less"));
 
     // The History section: a header row, then its content rows, and never a footer.
-    auto manager = std::make_shared<VQX3CallLogsManager>(TestSupport::defaultContainerCallsSession());
+    auto manager = std::make_shared<VQX3CallLogsManager>(TestSupport::defaultContainerCallsSession(),
+                                                         VQX3AlertHandler::sharedInstance());
     const QDateTime today = QDateTime::currentDateTime().addSecs(-600);
     QList<KXCallLogItemPtr> entries;
     for (int i = 0; i < 5; ++i) {

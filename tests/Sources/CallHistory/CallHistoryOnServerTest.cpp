@@ -1,4 +1,5 @@
 #include "fixtures/ComponentAssembly/DefaultContainerCallsSession.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Core/VQX3ErrorCenter.h"
 #include "Sources/CallHistory/VQX3CallLogsManager.h"
 
@@ -53,7 +54,8 @@ protected:
         answers.answerDelay = 1.0;
         server->addRemoteParty(QStringLiteral("5000"), answers);
         VQX3CallLogsManager::setLastLogoutDateProvider([] { return QDateTime(QDate(2026, 3, 1), QTime(9, 0)); });
-        manager = std::make_shared<VQX3CallLogsManager>(TestSupport::defaultContainerCallsSession());
+        manager = std::make_shared<VQX3CallLogsManager>(TestSupport::defaultContainerCallsSession(),
+                                                        VQX3AlertHandler::sharedInstance());
         observer = std::make_unique<ObserverToken>(NotificationCenter::defaultCenter().addObserver(
             VQX3CallLogManagerDidUpdateCallLogsNotification, [this](const Notification&) { ++loads; }));
         errors = std::make_unique<ObserverToken>(NotificationCenter::defaultCenter().addObserver(

@@ -1,6 +1,7 @@
 #include "fixtures/ComponentAssembly/DefaultContainerCallsSession.h"
 #include "CallLogEntries.h"
 
+#include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/CallHistory/VQX3CallDetailsView.h"
 #include "Sources/CallHistory/VQX3CallLogContact.h"
 #include "Sources/CallHistory/VQX3CallLogsListView.h"
@@ -63,7 +64,8 @@ protected:
     void SetUp() override {
         VQX3CallLogItem::setCallGatesProvider([](bool, bool) { return true; });
         VQX3CallLogItem::setSipUsernameProvider([] { return QStringLiteral("4100"); });
-        manager = std::make_shared<VQX3CallLogsManager>(TestSupport::defaultContainerCallsSession());
+        manager = std::make_shared<VQX3CallLogsManager>(TestSupport::defaultContainerCallsSession(),
+                                                        VQX3AlertHandler::sharedInstance());
     }
     void TearDown() override {
         VQX3CallLogItem::setCallGatesProvider({});
@@ -471,7 +473,7 @@ protected:
             ->makeDefault();
         // The history's rows find their contacts in the user's list.
         manager = std::make_shared<VQX3CallLogsManager>(
-            TestSupport::defaultContainerCallsSession(),
+            TestSupport::defaultContainerCallsSession(), VQX3AlertHandler::sharedInstance(),
             [this]() -> std::shared_ptr<VQX3ContactsManager> { return contacts; });
     }
     void TearDown() override {

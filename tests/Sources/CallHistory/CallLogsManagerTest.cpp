@@ -1,4 +1,5 @@
 #include "fixtures/ComponentAssembly/DefaultContainerCallsSession.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/CallHistory/VQX3CallLogsManager.h"
 #include "Sources/Contacts/Model/VQX3Contact.h"
@@ -58,7 +59,8 @@ class CallLogsManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         VQX3CallLogsManager::setLastLogoutDateProvider([this] { return logout; });
-        manager = std::make_shared<VQX3CallLogsManager>(TestSupport::defaultContainerCallsSession());
+        manager = std::make_shared<VQX3CallLogsManager>(TestSupport::defaultContainerCallsSession(),
+                                                        VQX3AlertHandler::sharedInstance());
         updates = std::make_unique<ObserverToken>(NotificationCenter::defaultCenter().addObserver(
             VQX3CallLogManagerDidUpdateCallLogsNotification, [this](const Notification&) { ++posted; }));
     }
@@ -169,7 +171,8 @@ TEST_F(CallLogsManagerTest, CallsInTheHourThatComesTwiceKeepTheirOrder) {
     };
     ASSERT_TRUE(items.first()->startTime.isDaylightTime() && !items.last()->startTime.isDaylightTime());
     logout = at("2026-10-25T00:50:00Z");
-    manager = std::make_shared<VQX3CallLogsManager>(TestSupport::defaultContainerCallsSession());
+    manager = std::make_shared<VQX3CallLogsManager>(TestSupport::defaultContainerCallsSession(),
+                                                    VQX3AlertHandler::sharedInstance());
     manager->callLogServiceDidLoad(nullptr, items, 0);
     ASSERT_EQ(manager->callLogsCount(), 3u);
     QStringList numbers;
@@ -222,7 +225,8 @@ TEST_F(CallLogsManagerTest, FiltersByKindAndOwnerAndStoreTheChoice) {
     EXPECT_EQ(posted, 0) << "the same value again posts nothing";
 
     manager->setCallLogOwnerFilter(-4);
-    auto reread = std::make_shared<VQX3CallLogsManager>(TestSupport::defaultContainerCallsSession());
+    auto reread = std::make_shared<VQX3CallLogsManager>(TestSupport::defaultContainerCallsSession(),
+                                                        VQX3AlertHandler::sharedInstance());
     EXPECT_EQ(reread->callLogOwnerFilter(), -4);
     EXPECT_EQ(reread->callLogActionFilter(), 2);
 }

@@ -1,5 +1,7 @@
 #include "CallLogEntries.h"
 
+#include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/Devices/VQX3AudioHelper.h"
 #include "Sources/CallHistory/VQX3CallLogConversationMenu.h"
 #include "Sources/CallHistory/VQX3CallLogMessaging.h"
 #include "Sources/CallHistory/VQX3CallLogRowView.h"
@@ -158,7 +160,10 @@ struct ClientMode {
             {std::make_shared<TestSupport::ComponentAssembly<VQXLClient>>(QStringLiteral("client"), client),
              std::make_shared<TestSupport::ComponentAssembly<VQX3CallSessionManager>>(
                  QStringLiteral("callSessionManager"),
-                 [] { return std::make_shared<VQX3CallSessionManager>(TestSupport::defaultContainerCallsSession()); })})
+                 [] {
+                     return std::make_shared<VQX3CallSessionManager>(TestSupport::defaultContainerCallsSession(),
+                                                                     VQX3AudioHelper::sharedInstance());
+                 })})
             ->makeDefault();
     }
     ~ClientMode() { VQX3Container::resetDefaultContainer(); }
@@ -254,7 +259,8 @@ TEST(ContactMenus, TheNumbersAreDisabledOutsideTheFullClient) {
 TEST(ContactMenus, APickedNumberIsDialledAndTheListScrollsAgainOnceTheMenuCloses) {
     ClientMode client(VQXLApplicationMode::Full);
     VQX3CallLogItem::setCallGatesProvider([](bool, bool) { return true; });
-    auto manager = std::make_shared<VQX3CallLogsManager>(TestSupport::defaultContainerCallsSession());
+    auto manager = std::make_shared<VQX3CallLogsManager>(TestSupport::defaultContainerCallsSession(),
+                                                         VQX3AlertHandler::sharedInstance());
     auto dave = std::make_shared<KXCallLogItem>(
         *entry(20, 3, QStringLiteral("5002"), QDateTime::currentDateTime().addSecs(-600)));
     manager->callLogServiceDidLoad(nullptr, {dave}, 0);

@@ -43,7 +43,8 @@ protected:
         window = std::make_unique<VQX3BaseWindow>();
         window->setObjectName(QStringLiteral("VQX3MainWindowIdentifier"));
         window->resize(480, 480);
-        manager = std::make_shared<VQX3CallLogsManager>(TestSupport::defaultContainerCallsSession());
+        manager = std::make_shared<VQX3CallLogsManager>(TestSupport::defaultContainerCallsSession(),
+                                                        VQX3AlertHandler::sharedInstance());
         const QDateTime start = QDateTime::currentDateTime().addSecs(-3600);
         const auto meeting = [&](qint64 id, const QString& room, bool presentationOnly, int minutes) {
             auto item = std::make_shared<KXCallLogItem>(

@@ -1,5 +1,6 @@
 #include "CallLogEntries.h"
 
+#include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/CallHistory/VQX3CallLogConferenceParticipantRowView.h"
 #include "Sources/CallHistory/VQX3CallLogDetailsTableViewController.h"
 #include "Sources/CallHistory/VQX3CallLogDetailsViewController.h"
@@ -35,7 +36,8 @@ TEST(PortalCallLogDetailsTest, ShowsTheMeetingRejoinsItAndRemovesItFromTheHistor
     QTemporaryDir folder;
     auto service = std::make_shared<KXCallLogService>(QStringLiteral("alice@lorimel.test"),
                                                       folder.filePath(QStringLiteral("CallLogs.sqlite")));
-    auto manager = std::make_shared<VQX3CallLogsManager>(TestSupport::defaultContainerCallsSession());
+    auto manager = std::make_shared<VQX3CallLogsManager>(TestSupport::defaultContainerCallsSession(),
+                                                         VQX3AlertHandler::sharedInstance());
     manager->updateCallLogService(service);
     ASSERT_TRUE(TestSupport::runUntil([&] { return manager->state() == VQX3CallLogsManager::State::Loaded; }));
 

@@ -1,5 +1,6 @@
 #include "CallLogEntries.h"
 
+#include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/CallHistory/VQX3CallLogsManager.h"
 #include "Sources/CallHistory/VQX3NexboardCallLogsSectionDataProvider.h"
 #include "Sources/Meetings/VQX3VerdakDialRequest.h"
@@ -55,7 +56,8 @@ TEST(RecentCallsSectionTest, AVideoCallBackDialsVoicemailOnlyForTheVoicemailNumb
 
 TEST(RecentCallsSectionTest, TheNewestThreeEntriesAreShownAndCalledBack) {
     VQX3CallLogItem::setCallGatesProvider([](bool, bool) { return true; });
-    auto manager = std::make_shared<VQX3CallLogsManager>(TestSupport::defaultContainerCallsSession());
+    auto manager = std::make_shared<VQX3CallLogsManager>(TestSupport::defaultContainerCallsSession(),
+                                                         VQX3AlertHandler::sharedInstance());
     auto updates = std::make_shared<SectionUpdates>();
     VQX3NexboardCallLogsSectionDataProvider section(manager, TestSupport::defaultContainerHistorySession(), {2, true},
                                                     updates);

@@ -14,6 +14,7 @@
 #include "Platform/VornuKexcore/Services/KXCallFeatureService.h"
 #include "Platform/VornuKexcore/User/KXUser.h"
 #include "Platform/VornuKexcore/User/KXUserConfiguration.h"
+#include "Sources/Devices/VQX3AudioHelper.h"
 #include "Sources/CallFeatures/VQX3CallFeatureManager.h"
 #include "Sources/CallUI/VQX3CallMenuManager.h"
 #include "Sources/CallUI/VQX3CallStackActiveItemViewController.h"
@@ -562,8 +563,9 @@ TEST_F(CallStackTest, AModeratorToggleAsksTheConferenceAndShowsTheStateItReports
 
 TEST_F(CallStackTest, ParkingTheCallEndsItAndAFailureOffersToTryAgain) {
     server->callFeatures().addDemoFeatures(Alice);
-    auto featureManager = VQX3CallFeatureManager::create(user->callFeatureService(), VQX3AlertHandler::sharedInstance(),
-                                                         TestSupport::defaultContainerCallsSession());
+    auto featureManager =
+        VQX3CallFeatureManager::create(user->callFeatureService(), VQX3AlertHandler::sharedInstance(),
+                                       VQX3AudioHelper::sharedInstance(), TestSupport::defaultContainerCallsSession());
     menus->setCallFeatureManager(featureManager);
     auto session = placeAnsweredCall();
     ASSERT_TRUE(session);

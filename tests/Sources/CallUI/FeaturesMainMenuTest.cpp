@@ -7,6 +7,7 @@
 #include "Platform/Simulation/Telephony/SimulatedCallFeatures.h"
 #include "Platform/VornuKexcore/Services/KXCallFeatureService.h"
 #include "Platform/VornuKexcore/User/KXUser.h"
+#include "Sources/Devices/VQX3AudioHelper.h"
 #include "Sources/CallFeatures/VQX3CallFeatureManager.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/CallUI/VQX3FeaturesMainMenuController.h"
@@ -25,6 +26,7 @@ protected:
     void SetUp() override {
         CallEngineTest::SetUp();
         features = VQX3CallFeatureManager::create(user->callFeatureService(), VQX3AlertHandler::sharedInstance(),
+                                                  VQX3AudioHelper::sharedInstance(),
                                                   TestSupport::defaultContainerCallsSession());
         // The menu's answers come from the fixture.
         struct Services final : VQX3FeaturesMainMenuController::Services {

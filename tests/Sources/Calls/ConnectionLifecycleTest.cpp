@@ -7,6 +7,7 @@
 #include "Platform/VornuKexcore/User/KXSignalingServerGroup.h"
 #include "Platform/VornuKexcore/User/KXUser.h"
 #include "Platform/VornuKexcore/User/KXUserConfiguration.h"
+#include "Sources/Devices/VQX3AudioHelper.h"
 #include "Sources/Calls/VQX3CallEngineSettings.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3ConnectionHosts.h"
@@ -180,7 +181,8 @@ public:
         return {VQX3Definition::withClass<VQX3ConfigFactory>(QStringLiteral("configFactory"), VQX3Scope::LazySingleton),
                 VQX3Definition::withClass<VQX3CallSessionManager>(
                     QStringLiteral("callSessionManager"), VQX3Scope::LazySingleton, [](VQX3Resolution&) {
-                        return std::make_shared<VQX3CallSessionManager>(TestSupport::defaultContainerCallsSession());
+                        return std::make_shared<VQX3CallSessionManager>(TestSupport::defaultContainerCallsSession(),
+                                                                        VQX3AudioHelper::sharedInstance());
                     })};
     }
 };

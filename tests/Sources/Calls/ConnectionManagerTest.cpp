@@ -3,6 +3,7 @@
 #include "Platform/Simulation/Telephony/SimulatedCallServer.h"
 #include "Platform/VornuKexcore/User/KXUser.h"
 #include "Platform/VornuKexcore/User/KXUserConfiguration.h"
+#include "Sources/Devices/VQX3AudioHelper.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Calls/VQX3OtherPhoneManager.h"
@@ -77,7 +78,8 @@ TEST(ConnectionManagerTest, ASignedInUserBringsSharedControlAndMarksTheCrashRepo
     EXPECT_TRUE(sharedControl.expired());
     EXPECT_FALSE(manager->isSharedControlEnabled()) << "nobody signed in";
     EXPECT_FALSE(reporter->config()->isUserLogged());
-    EXPECT_FALSE(VQX3CallSessionManager(TestSupport::defaultContainerCallsSession()).logoutAffectingCallsExist());
+    EXPECT_FALSE(VQX3CallSessionManager(TestSupport::defaultContainerCallsSession(), VQX3AudioHelper::sharedInstance())
+                     .logoutAffectingCallsExist());
 
     // The next user's HID service goes to the same HID manager.
     auto next = simulatedUser(QStringLiteral("bob"));

@@ -6,6 +6,7 @@
 #include "Platform/VornuKexcore/Collaboration/KXWhiteboard.h"
 #include "Platform/VornuKexcore/Collaboration/KXWhiteboardCanvas.h"
 #include "Platform/VornuKexcore/Collaboration/KXWhiteboardDrawing.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/CollaborationUI/VQX3CollaborationToolbarView.h"
 #include "Sources/CollaborationUI/VQX3CollaborationToolbarViewController.h"
 #include "Platform/Foundation/Clock.h"
@@ -53,7 +54,8 @@ struct WhiteboardComponentTest : ::testing::Test {
         whiteboard->startWithCompletionHandler({});
         drawing = KXWhiteboardDrawing::create(QStringLiteral("7000"), QStringLiteral("Alice"));
         component = std::make_unique<VQX3WhiteboardViewController>(whiteboard, whiteboard->getActiveSurface(), drawing,
-                                                                   nullptr, QStringLiteral("Bob"), false);
+                                                                   nullptr, QStringLiteral("Bob"), false,
+                                                                   VQX3AlertHandler::sharedInstance());
         window.resize(900, 640);
         auto* layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);

@@ -1,3 +1,6 @@
+#include "Sources/ConfigurationUI/VQX3UpdatesManager.h"
+#include "Sources/Launch/VQX3ProtocolHandler.h"
+#include "Sources/Devices/VQX3AudioHelper.h"
 #include "Sources/ContactsUI/VQX3ContactsUIInstall.h"
 #include "fixtures/ComponentAssembly/DefaultContainerSession.h"
 #include "Sources/MainWindow/VQX3ContactDetailsView.h"
@@ -48,6 +51,9 @@ struct NoGraphSession final : VQX3CallHistorySession {
     std::shared_ptr<VQX3OutlookAddOnProvider> outlookAddOnProvider() override { return nullptr; }
     VQX3AlertHandler& alertHandler() override { return VQX3AlertHandler::sharedInstance(); }
     VQX3ErrorCenter& errorCenter() override { return VQX3ErrorCenter::sharedInstance(); }
+    VQX3AudioHelper& sounds() override { return VQX3AudioHelper::sharedInstance(); }
+    std::shared_ptr<VQX3ProtocolHandler> protocolHandler() override { return VQX3ProtocolHandler::sharedInstance(); }
+    std::shared_ptr<VQX3UpdatesManager> updatesManager() override { return VQX3UpdatesManager::sharedInstance(); }
 };
 
 SimulatedMessagingServer& server() { return SimulatedDeployment::shared().store<SimulatedMessagingServer>(); }

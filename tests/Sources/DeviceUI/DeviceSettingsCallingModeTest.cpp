@@ -7,6 +7,7 @@
 #include "Platform/VornuKexcore/User/KXUserConfiguration.h"
 #include "Platform/Simulation/Telephony/SimulatedRemotePartyScript.h"
 #include "Platform/VornuKexcore/Calls/KXCall.h"
+#include "Sources/Devices/VQX3AudioHelper.h"
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3OtherPhoneManager.h"
@@ -141,7 +142,7 @@ protected:
         userSession->deviceManager = container->component<VQX3Devices>();
         userSession->libraryClient = container->component<VQXLClient>();
         userSession->configuration = container->component<VQX3ConfigFactory>();
-        manager = std::make_shared<VQX3CallSessionManager>(userSession);
+        manager = std::make_shared<VQX3CallSessionManager>(userSession, VQX3AudioHelper::sharedInstance());
         userSession->calls = manager;
         manager->setUser(user);
         user->start();

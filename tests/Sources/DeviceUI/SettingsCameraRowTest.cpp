@@ -1,4 +1,5 @@
 #include "fixtures/CallEngine/GivenCallsSession.h"
+#include "Sources/Devices/VQX3AudioHelper.h"
 #include "Sources/Configuration/VQX3ConfigFactory.h"
 #include "Platform/Desktop/ScreenStateSource.h"
 #include "Platform/Foundation/Notifications.h"
@@ -92,7 +93,7 @@ protected:
         userSession->deviceManager = devices;
         userSession->libraryClient = client;
         userSession->configuration = VQX3Container::defaultContainer()->component<VQX3ConfigFactory>();
-        manager = std::make_shared<VQX3CallSessionManager>(userSession);
+        manager = std::make_shared<VQX3CallSessionManager>(userSession, VQX3AudioHelper::sharedInstance());
         userSession->calls = manager;
         manager->setUser(user);
         user->start();

@@ -1,4 +1,5 @@
 #include "fixtures/ComponentAssembly/DefaultContainerCallsSession.h"
+#include "Sources/Devices/VQX3AudioHelper.h"
 #include "Sources/Calls/VQX3VideoFeatureManager.h"
 // One endpoint row of the contact details: its messaging buttons in their order, the
 // call buttons' gates and tooltips, the preferred marker, and the address written into
@@ -90,7 +91,10 @@ void useClientInMode(VQXLApplicationMode mode) {
         {std::make_shared<TestSupport::ComponentAssembly<VQXLClient>>(QStringLiteral("client"), client),
          std::make_shared<TestSupport::ComponentAssembly<VQX3CallSessionManager>>(
              QStringLiteral("callSessionManager"),
-             [] { return std::make_shared<VQX3CallSessionManager>(TestSupport::defaultContainerCallsSession()); })})
+             [] {
+                 return std::make_shared<VQX3CallSessionManager>(TestSupport::defaultContainerCallsSession(),
+                                                                 VQX3AudioHelper::sharedInstance());
+             })})
         ->makeDefault();
 }
 

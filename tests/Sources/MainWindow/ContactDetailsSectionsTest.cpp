@@ -6,6 +6,7 @@
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Platform/VQXLibrary/VQXLConfigurationManager.h"
 #include "Platform/VQXLibrary/VQXLDeviceData.h"
+#include "Sources/Devices/VQX3AudioHelper.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Contacts/Model/VQX3Contact.h"
 #include "Sources/Core/Container/VQX3Container.h"
@@ -304,7 +305,10 @@ TEST(ContactDetailsSectionsTest, APhoneRowOffersCallsOnlyWhereTheSessionsUserMay
             {std::make_shared<TestSupport::ComponentAssembly<VQXLClient>>(QStringLiteral("client"), client),
              std::make_shared<TestSupport::ComponentAssembly<VQX3CallSessionManager>>(
                  QStringLiteral("callSessionManager"),
-                 [] { return std::make_shared<VQX3CallSessionManager>(TestSupport::defaultContainerCallsSession()); })})
+                 [] {
+                     return std::make_shared<VQX3CallSessionManager>(TestSupport::defaultContainerCallsSession(),
+                                                                     VQX3AudioHelper::sharedInstance());
+                 })})
             ->makeDefault();
         VQX3ContactDetailsEndpointsViewController details(contactWith(QString(), {KXContactSourceType::Local}),
                                                           TestSupport::defaultContainerMainWindowSession(), {});

@@ -43,7 +43,8 @@ public:
                 VQX3Definition::withClass<VQX3CallSessionManager>(
                     QStringLiteral("callSessionManager"), VQX3Scope::LazySingleton,
                     [](VQX3Resolution&) {
-                        return std::make_shared<VQX3CallSessionManager>(TestSupport::defaultContainerCallsSession());
+                        return std::make_shared<VQX3CallSessionManager>(TestSupport::defaultContainerCallsSession(),
+                                                                        VQX3AudioHelper::sharedInstance());
                     }),
                 VQX3Definition::withClass<VQX3UserNotificationManager>(
                     QStringLiteral("userNotificationManager"), VQX3Scope::LazySingleton, [this](VQX3Resolution&) {
