@@ -532,7 +532,10 @@ void VQX3AppDelegate::finishAppLaunch() {
     m_reporter->startReporting();
     if (m_windowManager) {
         m_windowManager->showSplashScreenWindow();
-        m_windowManager->dialPadWindowController()->clearDialPadHistory();
+        // A pad starts with no history; none is made before its first opening.
+        if (VQX3DialPadWindowController* pad = m_windowManager->madeDialPadWindowController()) {
+            pad->clearDialPadHistory();
+        }
     }
     makeTouchBars();
     makeTrayIcon();

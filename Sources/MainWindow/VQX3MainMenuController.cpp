@@ -422,7 +422,9 @@ void VQX3MainMenuController::setDialpadVisible(bool visible) {
     }
     if (!visible) {
         // The window manager's pad, whether the main window is open or not.
-        windows->dialPadWindowController()->hideDialPad();
+        if (VQX3DialPadWindowController* pad = windows->madeDialPadWindowController()) {
+            pad->hideDialPad();
+        }
         return;
     }
     if (auto main = windows->mainWindowController()) {

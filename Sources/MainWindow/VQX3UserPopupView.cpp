@@ -122,13 +122,22 @@ public:
         setObjectName(VQX3AutomationUserPopupHeaderIdentifier);
         setFixedHeight(HeaderHeight);
     }
-    void setBackground(const QImage& image) {
-        m_background = image;
+    // The picture is scaled to the header when the header is first drawn: the popup is
+    // made with the main window, and most sessions never open it.
+    void setBackground(const QImage& picture) {
+        m_picture = picture;
+        m_background = QImage();
         update();
     }
 
 protected:
     void paintEvent(QPaintEvent*) override {
+        if (m_background.isNull() && !m_picture.isNull()) {
+            // Filling the header (scaling mode 2), a larger picture drawn whole and a
+            // smaller one on the full canvas (sizing mode 3).
+            m_background = VQX3NSImageExtension::resizeImage(m_picture, QSizeF(PopupWidth, HeaderHeight),
+                                                             VQX3NSImageExtension::ScalingMode::Fill, 3);
+        }
         QPainter painter(this);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.setOpacity(0.25);
@@ -137,6 +146,7 @@ protected:
     }
 
 private:
+    QImage m_picture;
     QImage m_background;
 };
 
@@ -288,10 +298,7 @@ void VQX3UserPopupView::setAvatarImage(const QImage& image) {
     }
     m_avatarButton->setIcon(
         QIcon(QPixmap::fromImage(VQX3NSImageExtension::roundImage(shown, QSizeF(AvatarSize, AvatarSize)))));
-    // Filling the header (scaling mode 2), a larger picture drawn whole and a smaller
-    // one on the full canvas (sizing mode 3).
-    m_header->setBackground(VQX3NSImageExtension::resizeImage(shown, QSizeF(PopupWidth, HeaderHeight),
-                                                              VQX3NSImageExtension::ScalingMode::Fill, 3));
+    m_header->setBackground(shown);
 }
 
 void VQX3UserPopupView::setUserFirstName(const QString& firstName, const QString& lastName) {

@@ -248,6 +248,10 @@ VQX3DialPadWindowController* VQX3WindowManager::dialPadWindowController() {
     return m_dialPadWindowController;
 }
 
+VQX3DialPadWindowController* VQX3WindowManager::madeDialPadWindowController() const {
+    return m_dialPadWindowController.data();
+}
+
 void VQX3WindowManager::closeDialpadWindow() {
     VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("closeDialpadWindow"));
     // Dropped later: the request may come from inside the pad's own action.

@@ -170,6 +170,8 @@ public:
     // The one dial pad of the application, made on first use; every opener shows it
     // with its own type, mode, anchor and delegate.
     VQX3DialPadWindowController* dialPadWindowController();
+    // The pad if one was made, without making it (nothing to clear or hide before then).
+    VQX3DialPadWindowController* madeDialPadWindowController() const;
     // Closes the dial pad and drops it (with its history); the next request makes a new one.
     void closeDialpadWindow();
     // The debug browser, only while debug mode is on ("VQX3EnableDebugMode"): made on

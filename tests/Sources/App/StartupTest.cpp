@@ -104,6 +104,7 @@ TEST(StartupTest, LaunchRunsItsStepsInOrderAndReachesTheClientLibrary) {
             emailRequests += type == VQX3ClientDelegate::StepEmailAddress ? 1 : 0;
         });
     ASSERT_TRUE(TestSupport::runUntil([&] { return emailRequests == 1; }));
+    EXPECT_FALSE(delegate->windowManager()->madeDialPadWindowController()) << "the dial pad is made on first opening";
 
     const QStringList order{
         "Launch step: termination signal",
