@@ -591,9 +591,13 @@ bool KXSipCallBackend::setUp() {
             self->iterate();
         }
     };
+    // A call the agent holds is in flight before it is a dialog: an incoming one with ICE
+    // gathers its candidates before it rings, resending to the STUN or TURN server and
+    // reading its answers on the call's own sockets, which the sleeping agent does not watch.
     hooks.busy = [weak] {
         auto self = weak.lock();
-        return self && (!self->m_dialogs.isEmpty() || self->m_pendingRegistration || self->m_leavingAccount);
+        return self && (!self->m_dialogs.isEmpty() || self->m_pendingRegistration || self->m_leavingAccount ||
+                        (self->m_core && self->m_core->getCallsNb() > 0));
     };
     hooks.sockets = [weak] {
         auto self = weak.lock();

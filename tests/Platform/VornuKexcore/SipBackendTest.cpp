@@ -12,6 +12,7 @@
 #include "Platform/VornuKexcore/Calls/KXVideoDetails.h"
 #include "Platform/VornuKexcore/Conference/KXConference.h"
 #include "Platform/VornuKexcore/Internal/KXCallBackend.h"
+#include "Platform/VornuKexcore/Internal/KXSipAgentPacer.h"
 #include "Platform/VornuKexcore/Internal/KXSipCallBackend.h"
 #include "Platform/VornuKexcore/Internal/KXSipVideo.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
@@ -44,11 +45,13 @@
 #include <QElapsedTimer>
 #include <QColor>
 #include <QImage>
+#include <QNetworkDatagram>
 #include <QProcess>
 #include <QSet>
 #include <QStandardPaths>
 #include <QThread>
 #include <QTcpSocket>
+#include <QUdpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QFile>
@@ -2087,6 +2090,58 @@ TEST_F(SipBackendTest, CallsConnectWithIceOnBothSidesOrOnlyOne) {
         aliceCall->end();
         ASSERT_TRUE(runUntil([&] { return bobCall->state() == KXCallState::Ended; }, Patience));
     }
+}
+
+// An incoming call's candidates are gathered before it rings: while the STUN or TURN
+// server is slow to answer (one far away, a lossy link), the agent keeps running to
+// resend its requests and read the answers, which come on the call's own sockets, not
+// on those it watches while it sleeps.
+TEST_F(SipBackendTest, TheAgentStaysAwakeWhileAnIncomingCallGathersItsCandidates) {
+    RUN_INSIDE_NAMESPACE();
+    ASSERT_TRUE(addHostInterface());
+    // A STUN server that hears the requests and never answers.
+    QUdpSocket silentServer;
+    ASSERT_TRUE(silentServer.bind(QHostAddress::LocalHost, 0));
+    int requests = 0;
+    QObject::connect(&silentServer, &QUdpSocket::readyRead, &silentServer, [&] {
+        while (silentServer.hasPendingDatagrams()) {
+            silentServer.receiveDatagram();
+            ++requests;
+        }
+    });
+    KXUserConfiguration callee = configuration(QStringLiteral("alice"), Passwords.value("alice"), KXSipTransport::UDP);
+    callee.iceEnabled = true;
+    callee.stunServer = QStringLiteral("127.0.0.1:%1").arg(silentServer.localPort());
+    // The caller offers ICE too: an offer without it has the callee gather nothing.
+    KXUserConfiguration caller = configuration(QStringLiteral("bob"), Passwords.value("bob"), KXSipTransport::UDP);
+    caller.iceEnabled = true;
+    Party alice = signIn(callee);
+    Party bob = signIn(caller);
+    auto agent = alice.backend();
+    ASSERT_TRUE(agent);
+    ASSERT_TRUE(runUntil([&] { return agent->agentIdle(); }, Patience));
+
+    alice.recorder->incoming.reset();
+    auto outgoing = dial(bob, QStringLiteral("alice@localhost"));
+    ASSERT_TRUE(runUntil([&] { return requests > 0; }, Patience)) << "the agent asked the STUN server nothing";
+    QElapsedTimer gathering;
+    gathering.start();
+    bool slept = false;
+    ASSERT_TRUE(runUntil(
+        [&] {
+            slept = slept || (alice.recorder->incoming == nullptr && agent->agentIdle());
+            return alice.recorder->incoming != nullptr;
+        },
+        Patience));
+    // (The agent gives up on the server after a few seconds, longer than it stays awake
+    // after a wake by itself.)
+    EXPECT_GT(gathering.elapsed(), KXSipAgentPacer::QuietAfterMilliseconds);
+    EXPECT_FALSE(slept) << "the agent slept after " << requests << " requests, " << gathering.elapsed()
+                        << " ms into the gathering";
+    alice.recorder->incoming->accept();
+    ASSERT_TRUE(runUntil([&] { return outgoing->state() == KXCallState::Established; }, Patience));
+    outgoing->end();
+    ASSERT_TRUE(runUntil([&] { return alice.recorder->incoming->state() == KXCallState::Ended; }, Patience));
 }
 
 TEST_F(SipBackendTest, AfterANetworkChangeTheUserRegistersAgainAndCanBeReached) {

@@ -5,6 +5,8 @@
 
 #include "Platform/Desktop/NetworkStateSource.h"
 #include "Platform/Foundation/Notifications.h"
+#include "Platform/VornuKexcore/Calls/KXAudioDetails.h"
+#include "Platform/VornuKexcore/Calls/KXCall.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Platform/VornuKexcore/KamailioServer.h"
 #include "Platform/VornuKexcore/OutsideSipClient.h"
@@ -51,6 +53,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace own_servers_app {
 
@@ -642,6 +646,128 @@ bool cutTheDirectMediaPath(QString* error) {
     return true;
 }
 
+// The lines of what a far end printed: its SIP trace left out (each message between the
+// trace's colour codes), the status line, which it rewrites in place, kept at the start
+// and end of each stretch, and its echo of a command as it is typed kept once whole.
+QStringList farEndLines(const QString& output) {
+    static const QRegularExpression status(QStringLiteral(R"(^\[\d+:\d\d:\d\d\] audio=)"));
+    QStringList lines;
+    QString lastStatus;
+    bool inTrace = false;
+    for (const QString& raw : output.split(QRegularExpression(QStringLiteral("[\r\n]")), Qt::SkipEmptyParts)) {
+        const QString line = raw.trimmed();
+        if (line.startsWith(QStringLiteral("\x1b[36;1m#"))) {
+            inTrace = true;
+        } else if (inTrace) {
+            inTrace = line != QStringLiteral("\x1b[;m");
+        } else if (status.match(line).hasMatch()) {
+            if (lastStatus.isEmpty()) {
+                lines << line;
+            }
+            lastStatus = line;
+        } else {
+            if (!lastStatus.isEmpty() && lines.constLast() != lastStatus) {
+                lines << lastStatus;
+            }
+            lastStatus.clear();
+            lines << line;
+        }
+    }
+    if (!lastStatus.isEmpty() && lines.constLast() != lastStatus) {
+        lines << lastStatus;
+    }
+    QStringList whole;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (!(lines[i].startsWith(QLatin1Char('/')) && i + 1 < lines.size() && lines[i + 1].startsWith(lines[i]))) {
+            whole << lines[i];
+        }
+    }
+    return whole;
+}
+
+// The session descriptions in a far end's SIP trace, each under its message's first line
+// and the way it went: the offers and answers of its calls, with their ICE candidates.
+QString sessionDescriptions(const QString& trace) {
+    static const QRegularExpression startLine(QStringLiteral(R"(^(SIP/2\.0 \d{3}\b.*|[A-Z]+ \S+ SIP/2\.0)$)"));
+    static const QRegularExpression descriptionLine(QStringLiteral("^[a-z]="));
+    QString found;
+    QString way;
+    QString message;
+    bool inBody = false;
+    for (const QString& raw : trace.split(QLatin1Char('\n'))) {
+        const QString line = raw.trimmed();
+        if (line.contains(QStringLiteral(" -> "))) {
+            way = line;
+        } else if (startLine.match(line).hasMatch()) {
+            message = line + QStringLiteral(" (") + way + QLatin1Char(')');
+        } else if (line == QStringLiteral("v=0")) {
+            found += message + QLatin1Char('\n');
+            inBody = true;
+        }
+        inBody = inBody && descriptionLine.match(line).hasMatch();
+        if (inBody) {
+            found += QStringLiteral("    ") + line + QLatin1Char('\n');
+        }
+    }
+    return found;
+}
+
+// The relay's log without the lines of the connections that checked it was listening.
+QStringList relayLines(const QString& output) {
+    static const QRegularExpression probe(QStringLiteral(
+        R"(tcp or tls connected to: |session \d+: (TCP socket closed remotely|(peer )?usage: realm=<[^>]*>, username=<>, rp=0, rb=0, sp=0, sb=0$|closed \(2nd stage\), user <> ))"));
+    QStringList lines;
+    for (const QString& line : output.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (!probe.match(line).hasMatch()) {
+            lines << line;
+        }
+    }
+    return lines;
+}
+
+QString lastLines(const QStringList& lines, int count) {
+    return lines.mid(std::max(0, int(lines.size()) - count)).join(QLatin1Char('\n'));
+}
+
+// What tells why a call's sound did not go through the relay: the offers and answers as
+// the far end sent and received them, what the user's agent counted of the sound, the
+// program's warnings and errors, and the tails of the far end's and the relay's logs.
+std::string relayDiagnostics(const std::shared_ptr<VQX3CallSession>& call, OutsideSipClient& farEnd, RelayServer& relay,
+                             const TestSupport::LogCapture& log) {
+    QString text = QStringLiteral("\n--- offers and answers, as the far end sent and received them:\n") +
+                   sessionDescriptions(farEnd.output());
+    text += QStringLiteral("--- the user's agent counted: ");
+    auto details = std::make_shared<std::shared_ptr<KXAudioDetails>>();
+    auto read = std::make_shared<bool>(false);
+    if (call && call->call()) {
+        call->call()->readAudioDetailsWithCompletionHandler(
+            [details, read](const std::shared_ptr<KXAudioDetails>& measured) {
+                *details = measured;
+                *read = true;
+            });
+        runUntil([&] { return *read; }, 2000);
+    }
+    if (const auto& measured = *details) {
+        text += QStringLiteral("%1 packets sent, %2 received (%3)\n")
+                    .arg(measured->numberOfPacketsTransmitted)
+                    .arg(measured->numberOfPacketsReceived)
+                    .arg(measured->codec);
+    } else {
+        text += call ? QStringLiteral("nothing (the call is not talking)\n") : QStringLiteral("nothing (no call)\n");
+    }
+    QStringList warnings;
+    for (const auto& [level, line] : log.lines()) {
+        if (level >= KXULogLevel::Warn) {
+            warnings << line;
+        }
+    }
+    text += QStringLiteral("--- the program's warnings and errors, last ones:\n") + lastLines(warnings, 30);
+    text += QStringLiteral("\n--- the far end's output (its SIP trace left out), last lines:\n") +
+            lastLines(farEndLines(farEnd.output()), 60);
+    text += QStringLiteral("\n--- the relay's output, last lines:\n") + lastLines(relayLines(relay.output()), 100);
+    return text.toStdString();
+}
+
 TEST_F(OwnServersAppTest, MediaGoesThroughTheRelayWhenTheFarEndCannotBeReachedDirectly) {
     if (!LoopbackNamespace::inside()) {
         LoopbackNamespace::runCurrentTestInside();
@@ -664,12 +790,15 @@ TEST_F(OwnServersAppTest, MediaGoesThroughTheRelayWhenTheFarEndCannotBeReachedDi
     OutsideSipClient::Options options;
     options.ice = true;
     options.mediaPorts = FarEndMediaPorts;
+    // Its trace holds the offer and answer, which a failure prints.
+    options.sipTrace = true;
     OutsideSipClient* carol = startFarEnd(QStringLiteral("carol"), options);
     ASSERT_TRUE(carol);
     carol->command(QStringLiteral("/dial sip:alice@localhost"));
     ASSERT_TRUE(press(VQX3AutomationIncomingCallAnswerButtonIdentifier)) << carol->output().toStdString();
+    const auto why = [&] { return relayDiagnostics(sessions()->sortedCallSessions().value(0), *carol, relay, log); };
     ASSERT_TRUE(runUntil([&] { return carol->output().contains(QStringLiteral("Call established")); }, Patience))
-        << carol->output().toStdString();
+        << why();
     // The sound goes both ways, and only through the relay can it: the far end hears
     // the user (its status line counts what it receives and sends), and the relay
     // forwarded it.
@@ -685,7 +814,7 @@ TEST_F(OwnServersAppTest, MediaGoesThroughTheRelayWhenTheFarEndCannotBeReachedDi
             return farEndHearsAndSends() && used.toPeers > 50 && used.fromPeers > 50;
         },
         4 * Patience))
-        << relay.output().toStdString() << carol->output().right(3000).toStdString();
+        << why();
     const auto call = sessions()->sortedCallSessions().value(0);
     ASSERT_TRUE(call);
     EXPECT_EQ(call->callState(), KXCallState::Established);
