@@ -14,6 +14,7 @@
 #include "Sources/Devices/VQX3Devices.h"
 #include "Sources/MainWindow/VQX3MainWindowController.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
+#include "Sources/Messaging/VQX3QIBMessagingManager.h"
 #include "Sources/Meetings/VQX3EWSProvider.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/SignIn/VQX3CloudManager.h"
@@ -156,6 +157,11 @@ VQX3AlertHandler& VQX3UserSession::alertHandler() { return VQX3AlertHandler::sha
 VQX3ErrorCenter& VQX3UserSession::errorCenter() { return VQX3ErrorCenter::sharedInstance(); }
 
 VQX3ErrorPosting& VQX3UserSession::errorPosts() { return errorCenter(); }
+
+std::shared_ptr<VQX3MessagingAddressValidation> VQX3UserSession::messagingAddressValidation() {
+    const auto manager = messagingManager();
+    return manager ? manager->addressValidation() : nullptr;
+}
 
 std::shared_ptr<VQX3CollaborationManager> VQX3UserSession::collaborationManager() {
     return component<VQX3CollaborationManager>();

@@ -71,6 +71,8 @@ public:
     VQX3ErrorCenter& errorCenter() override;
     // Every part posts its problems there.
     VQX3ErrorPosting& errorPosts() override;
+    // The connection's current messaging manager's check of the contacts' addresses.
+    std::shared_ptr<VQX3MessagingAddressValidation> messagingAddressValidation() override;
 
     // The graph is ending: the managers the session made are let go (each ends once
     // its last holder lets it go, the graph's entries among them) and none is made

@@ -4,7 +4,6 @@
 
 #include "Platform/VornuKexcore/Presence/KXPresence.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
-#include "Sources/Contacts/Model/VQX3ContactUtils.h"
 #include "Sources/Contacts/Presence/VQX3PresenceManager.h"
 #include "Sources/MainWindow/VQX3FullModeMainWindowController.h"
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
@@ -139,11 +138,6 @@ private:
 void VQX3MessagingInstall::install(const std::shared_ptr<VQX3MainWindowSession>& session) {
     Q_ASSERT(session);
     VQX3StagingAreaMessaging::install(std::make_shared<StagingAreaMessaging>(session));
-    // The contacts' messaging endpoints follow the signed-in user's messaging providers.
-    VQX3ContactUtils::setMessagingManagerSource([session]() -> std::shared_ptr<VQX3MessagingAddressValidation> {
-        auto manager = session->messagingManager();
-        return manager ? manager->addressValidation() : nullptr;
-    });
     VQX3LineOwnerServices::install(session);
     // The connection manager makes the messaging manager at every sign-in, over the
     // session's window manager, which owns the messaging window. The manager tells the
