@@ -9,6 +9,8 @@
 #include "Sources/Collaboration/VQX3CollaborationManager.h"
 #include "Sources/Configuration/VQX3ConfigFactory.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
+#include "Sources/Contacts/Model/VQX3UserDetails.h"
+#include "Sources/Contacts/Model/VQX3UserDetailsProvider.h"
 #include "Sources/Core/VQX3ErrorCenter.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Devices/VQX3Devices.h"
@@ -157,6 +159,13 @@ VQX3AlertHandler& VQX3UserSession::alertHandler() { return VQX3AlertHandler::sha
 VQX3ErrorCenter& VQX3UserSession::errorCenter() { return VQX3ErrorCenter::sharedInstance(); }
 
 VQX3ErrorPosting& VQX3UserSession::errorPosts() { return errorCenter(); }
+
+QString VQX3UserSession::userDisplayName() {
+    const auto contacts = contactsManager();
+    const auto provider = contacts ? contacts->userDetailsProvider() : nullptr;
+    const auto details = provider ? provider->userDetails() : nullptr;
+    return details ? details->displayName() : QString();
+}
 
 std::shared_ptr<VQX3MessagingAddressValidation> VQX3UserSession::messagingAddressValidation() {
     const auto manager = messagingManager();

@@ -71,6 +71,9 @@ public:
     VQX3ErrorCenter& errorCenter() override;
     // Every part posts its problems there.
     VQX3ErrorPosting& errorPosts() override;
+    // The user's display name as their contacts know it, which a portal meeting without a
+    // name of its own is joined under.
+    QString userDisplayName() override;
     // The connection's current messaging manager's check of the contacts' addresses.
     std::shared_ptr<VQX3MessagingAddressValidation> messagingAddressValidation() override;
 

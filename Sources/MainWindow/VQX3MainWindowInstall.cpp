@@ -17,7 +17,6 @@
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3HeadsetCallEngine.h"
 #include "Sources/Calls/VQX3OtherPhonesProvider.h"
-#include "Sources/Calls/VQX3VerdakMeetingInfo.h"
 #include "Sources/Calls/VQX3VoiceMailManager.h"
 #include "Sources/Core/VQX3WindowIdentifiers.h"
 #include "Sources/Devices/VQX3HIDManager.h"
@@ -28,8 +27,6 @@
 #include "Sources/Contacts/Model/ContactGroup.h"
 #include "Sources/Contacts/Model/VQX3Contact.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
-#include "Sources/Contacts/Model/VQX3UserDetails.h"
-#include "Sources/Contacts/Model/VQX3UserDetailsProvider.h"
 #include "Sources/DeviceUI/VQX3AudioVideoMainMenuController.h"
 #include "Sources/DeviceUI/VQX3ConfigurationDevicesUpdater.h"
 #include "Sources/DeviceUI/VQX3DeviceSettingsWindow.h"
@@ -281,21 +278,6 @@ void installContactAndDeviceAnswers(const SessionPtr& session) {
         [session] { VQX3ConfigurationDevicesUpdater::applyTemporaryDeviceChoices(*session); });
 }
 
-// A portal meeting without a name of its own is joined under the user's display name.
-class MeetingUserDetails final : public VQX3VerdakMeetingInfo::UserDetails {
-public:
-    explicit MeetingUserDetails(SessionPtr session) : m_session(std::move(session)) {}
-    QString displayName() const override {
-        auto contacts = m_session->contactsManager();
-        auto provider = contacts ? contacts->userDetailsProvider() : nullptr;
-        auto details = provider ? provider->userDetails() : nullptr;
-        return details ? details->displayName() : QString();
-    }
-
-private:
-    const SessionPtr m_session;
-};
-
 // The voicemail's "Settings" opens the settings window as the error list's rows do; a
 // new message posts nothing while the main window is the active one.
 class VoiceMailWindows final : public VQX3VoiceMailManager::Windows {
@@ -358,8 +340,6 @@ void VQX3MainWindowInstall::install(const std::shared_ptr<VQX3MainWindowSession>
     installErrorListServices(session);
     installCallEngineWindows();
     installContactAndDeviceAnswers(session);
-    // A portal meeting without a name of its own is joined under the user's display name.
-    VQX3VerdakMeetingInfo::install(std::make_shared<MeetingUserDetails>(session));
     VQX3EnhancedAudioDeviceInteractionController::setCallEngineProvider([session] {
         return std::make_shared<VQX3HeadsetCallEngine>(
             [session] { return session->callSessionManager(); },

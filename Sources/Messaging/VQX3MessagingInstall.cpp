@@ -142,10 +142,12 @@ void VQX3MessagingInstall::install(const std::shared_ptr<VQX3MainWindowSession>&
     // The connection manager makes the messaging manager at every sign-in, over the
     // session's window manager, which owns the messaging window. The manager tells the
     // main window of changed conversations (the Messages badge) and of search phrases
-    // for its search field.
+    // for its search field, and reads the user's presence and cloud account from the
+    // session.
     VQX3QIBMessagingManager::installInConnectionManager(
         session, [session] { return std::shared_ptr<VQX3ConversationsWindowManaging>(session->windowManager()); },
-        std::make_shared<MainWindowMessagingDelegate>(session));
+        std::make_shared<MainWindowMessagingDelegate>(session),
+        std::make_shared<VQX3QIBMessagingManagerEnvironment>(session));
     // The program's own file chooser and call gates, one for every conversation view.
     auto environment = std::make_shared<VQX3ConversationViewEnvironment>();
     VQX3MainWindowHosts::tabScreens().conversations = [session, environment](QWidget* parent) {
