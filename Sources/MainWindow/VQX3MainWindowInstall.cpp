@@ -350,25 +350,27 @@ void VQX3MainWindowInstall::install(const std::shared_ptr<VQX3MainWindowSession>
         [session] { return session->audioFeatureManager().audioConferenceCallCanBeStarted(); });
     // The preferences hold the other-phones list as the rows of their "Other Phones"
     // section, reloaded whenever they set up their local items.
+    // The presence manager lives from sign-in to sign-out; the follower lists of the
+    // settings read the current one.
+    static SharedSlot<VQX3PresenceManagerPtr> presenceManager;
+    static SharedSlot<std::weak_ptr<KXUser>> signedInUser;
     VQX3Config::setLocalItemsSetup([session](VQX3Config& config) {
         auto provider = session->otherPhonesProvider();
         config.setSubitemsProvider(VQX3OtherPhonesProvider::ConfigKey, provider);
         provider->reloadCurrentPhones();
         // The three follower lists of the presence settings, made once.
+        const auto current = [] { return *presenceManager; };
         static const auto following =
-            VQX3ConfigFollowersProvider::providerForType(VQX3ConfigFollowersProvider::Allowed);
-        static const auto blocked = VQX3ConfigFollowersProvider::providerForType(VQX3ConfigFollowersProvider::Blocked);
-        static const auto pending = VQX3ConfigFollowersProvider::providerForType(VQX3ConfigFollowersProvider::Pending);
+            VQX3ConfigFollowersProvider::providerForType(VQX3ConfigFollowersProvider::Allowed, current);
+        static const auto blocked =
+            VQX3ConfigFollowersProvider::providerForType(VQX3ConfigFollowersProvider::Blocked, current);
+        static const auto pending =
+            VQX3ConfigFollowersProvider::providerForType(VQX3ConfigFollowersProvider::Pending, current);
         config.setSubitemsProvider(VQX3ConfigFollowersProvider::FollowingMeConfigKey, following);
         config.setSubitemsProvider(VQX3ConfigFollowersProvider::BlockedByMeConfigKey, blocked);
         config.setSubitemsProvider(VQX3ConfigFollowersProvider::PendingByMeConfigKey, pending);
     });
-    // The presence manager lives from sign-in to sign-out; the follower lists of the
-    // settings read the current one.
-    static SharedSlot<VQX3PresenceManagerPtr> presenceManager;
-    static SharedSlot<std::weak_ptr<KXUser>> signedInUser;
     VQX3ConnectionHosts::install(std::make_shared<SignedInPresence>(*presenceManager, *signedInUser, session));
-    VQX3ConfigFollowersProvider::setPresenceManagerSource([] { return *presenceManager; });
     VQX3MainWindowHosts::install(std::make_shared<SignedInUser>(*presenceManager, *signedInUser));
     VQX3SettingsHosts::install(std::make_shared<SettingsMainWindow>(session));
 }
