@@ -24,7 +24,6 @@
 #include "Sources/Configuration/VQX3Config.h"
 #include "Sources/Configuration/VQX3SettingsModel.h"
 #include "Sources/Configuration/VQXLXSDConfigurationData+Extensions.h"
-#include "Sources/Contacts/Model/ContactGroup.h"
 #include "Sources/Contacts/Model/VQX3Contact.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/DeviceUI/VQX3AudioVideoMainMenuController.h"
@@ -345,9 +344,6 @@ void VQX3MainWindowInstall::install(const std::shared_ptr<VQX3MainWindowSession>
             [session] { return session->callSessionManager(); },
             [session](const VQX3CallSession& call) { return headsetRemoteContact(*session, call); });
     });
-    // A group's members are called together when a conference call can be started.
-    ContactGroup::setConferencePossibleHook(
-        [session] { return session->audioFeatureManager().audioConferenceCallCanBeStarted(); });
     // The preferences hold the other-phones list as the rows of their "Other Phones"
     // section, reloaded whenever they set up their local items.
     // The presence manager lives from sign-in to sign-out; the follower lists of the
