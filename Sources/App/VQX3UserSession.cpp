@@ -9,6 +9,8 @@
 #include "Sources/Collaboration/VQX3CollaborationManager.h"
 #include "Sources/Configuration/VQX3ConfigFactory.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
+#include "Sources/Contacts/Model/VQX3UserDetails.h"
+#include "Sources/Contacts/Model/VQX3UserDetailsProvider.h"
 #include "Sources/Core/VQX3ErrorCenter.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Devices/VQX3AudioHelper.h"
@@ -17,6 +19,7 @@
 #include "Sources/Launch/VQX3ProtocolHandler.h"
 #include "Sources/MainWindow/VQX3MainWindowController.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
+#include "Sources/Messaging/VQX3QIBMessagingManager.h"
 #include "Sources/Meetings/VQX3EWSProvider.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/SignIn/VQX3CloudManager.h"
@@ -168,6 +171,18 @@ std::shared_ptr<VQX3ProtocolHandler> VQX3UserSession::protocolHandler() {
 std::shared_ptr<VQX3UpdatesManager> VQX3UserSession::updatesManager() { return VQX3UpdatesManager::sharedInstance(); }
 
 VQX3ErrorPosting& VQX3UserSession::errorPosts() { return errorCenter(); }
+
+QString VQX3UserSession::userDisplayName() {
+    const auto contacts = contactsManager();
+    const auto provider = contacts ? contacts->userDetailsProvider() : nullptr;
+    const auto details = provider ? provider->userDetails() : nullptr;
+    return details ? details->displayName() : QString();
+}
+
+std::shared_ptr<VQX3MessagingAddressValidation> VQX3UserSession::messagingAddressValidation() {
+    const auto manager = messagingManager();
+    return manager ? manager->addressValidation() : nullptr;
+}
 
 std::shared_ptr<VQX3CollaborationManager> VQX3UserSession::collaborationManager() {
     return component<VQX3CollaborationManager>();

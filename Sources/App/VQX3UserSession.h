@@ -76,6 +76,11 @@ public:
     std::shared_ptr<VQX3UpdatesManager> updatesManager() override;
     // Every part posts its problems there.
     VQX3ErrorPosting& errorPosts() override;
+    // The user's display name as their contacts know it, which a portal meeting without a
+    // name of its own is joined under.
+    QString userDisplayName() override;
+    // The connection's current messaging manager's check of the contacts' addresses.
+    std::shared_ptr<VQX3MessagingAddressValidation> messagingAddressValidation() override;
 
     // The graph is ending: the managers the session made are let go (each ends once
     // its last holder lets it go, the graph's entries among them) and none is made

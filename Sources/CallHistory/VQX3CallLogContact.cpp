@@ -11,7 +11,7 @@ VQX3CallLogContact::VQX3CallLogContact(const VQX3CallLogItemPtr& item,
     : VQX3Contact(remoteContact && remoteContact->hasEditableContact() ? nullptr
                   : remoteContact                                      ? remoteContact->kxContact()
                                                                        : nullptr,
-                  nullptr, false),
+                  nullptr, false, remoteContact ? remoteContact->messaging() : nullptr),
       m_callLogItem(item), m_remoteContact(remoteContact) {}
 
 std::shared_ptr<VQX3CallLogContact> VQX3CallLogContact::create(const VQX3CallLogItemPtr& item,

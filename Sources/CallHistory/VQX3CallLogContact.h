@@ -17,8 +17,8 @@ public:
 };
 
 // A history entry as a contact (when entries are dragged out of the history): the
-// resolved remote contact's data, the entry's number as its one call endpoint, and the
-// entry's name.
+// resolved remote contact's data and messaging side, the entry's number as its one call
+// endpoint, and the entry's name.
 class VQX3CallLogContact : public VQX3Contact {
 public:
     static std::shared_ptr<VQX3CallLogContact> create(const VQX3CallLogItemPtr& item,

@@ -105,9 +105,9 @@ VQX3CallSessionManager::joinMeetingViaSipWithInfo(const std::shared_ptr<VQX3Verd
         return nullptr;
     }
     const QString passcode = info->oneTimePin().isEmpty() ? info->pin() : info->oneTimePin();
-    auto creation = KXCallCreationInfo::initRazuRuCallWithConferenceId(info->ID(), passcode, QString(), QUrl(), QUrl(),
-                                                                       info->portalURL(), info->userName(client()),
-                                                                       address, info->presentationOnlyMode());
+    auto creation = KXCallCreationInfo::initRazuRuCallWithConferenceId(
+        info->ID(), passcode, QString(), QUrl(), QUrl(), info->portalURL(), info->userName(m_session.lock().get()),
+        address, info->presentationOnlyMode());
     creation->setCallType(KXCallType::SIP);
     const auto session = startVideoCallWithNumberAndOrigination(address, creation, info->videoType(), 2);
     if (!session) {
@@ -181,7 +181,7 @@ void VQX3CallSessionManager::joinMeetingViaHttpWithInfo(const std::shared_ptr<VQ
             const QUrl portalURL = VQX3UnifiedPortal::validUnifiedPortalURL(info->portalURL());
             auto creation = KXCallCreationInfo::initRazuRuCallWithConferenceId(
                 info->ID(), passcode, token, joinData->vqxpURL(), joinData->serviceGatewayURL(), portalURL,
-                info->userName(self->client()), info->remoteAddress(), info->presentationOnlyMode());
+                info->userName(self->m_session.lock().get()), info->remoteAddress(), info->presentationOnlyMode());
             creation->setCallType(KXCallType::HTTP);
             creation->setPresentationOnlyMode(info->presentationOnlyMode());
             const auto service = self->m_user ? self->m_user->callService() : nullptr;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VQX3MeetingUser.h"
+
 #include <memory>
 #include <mutex>
 
@@ -21,7 +23,7 @@ class VQXLClient;
 // hands it to each library's install() and to the managers it makes; a manager is made
 // at its first use and is nullptr only where the application's object graph has none
 // (a test's).
-class VQX3CallsSession {
+class VQX3CallsSession : public VQX3MeetingUser {
 public:
     VQX3CallsSession();
     VQX3CallsSession(const VQX3CallsSession&) = delete;
@@ -30,7 +32,7 @@ public:
     virtual std::shared_ptr<VQX3CallSessionManager> callSessionManager() = 0;
     virtual std::shared_ptr<VQX3ConnectionManager> connectionManager() = 0;
     virtual std::shared_ptr<VQX3Devices> devices() = 0;
-    virtual std::shared_ptr<VQXLClient> client() = 0;
+    std::shared_ptr<VQXLClient> client() override = 0;
     virtual std::shared_ptr<VQX3ConfigFactory> configFactory() = 0;
     // Where the engine's managers post the problems that stand in the user's way (the
     // process's error centre).

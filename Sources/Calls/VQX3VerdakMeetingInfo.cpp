@@ -1,13 +1,12 @@
 #include "VQX3VerdakMeetingInfo.h"
 
-#include "Platform/Foundation/InstalledAnswers.h"
-#include "Platform/Foundation/SharedInstances.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Platform/VQXLibrary/VQXLCredentialCache.h"
 #include "Platform/VQXLibrary/VQXLCredentialMediator.h"
 #include "Platform/VQXLibrary/VQXLCredentialServiceNames.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
+#include "Sources/Calls/VQX3MeetingUser.h"
 #include "Sources/Calls/VQX3OtherPhoneManager.h"
 #include "Sources/Calls/VQX3SharedControlManager.h"
 #include "Sources/Core/VQX3ValueToString.h"
@@ -47,19 +46,14 @@ VQX3VerdakMeetingInfo::initHTTPUAMeetingWithPortalURL(const QUrl& portalURL, con
                                                    presentationOnlyMode, callbackNumber);
 }
 
-void VQX3VerdakMeetingInfo::install(std::shared_ptr<UserDetails> details) {
-    InstalledAnswers::install(std::move(details));
-}
-
-QString VQX3VerdakMeetingInfo::userName(const std::shared_ptr<VQXLClient>& client) const {
-    if (!m_userName.isEmpty()) {
+QString VQX3VerdakMeetingInfo::userName(VQX3MeetingUser* user) const {
+    if (!m_userName.isEmpty() || !user) {
         return m_userName;
     }
-    if (const auto& details = InstalledAnswers::installed<UserDetails>()) {
-        if (const QString displayName = details->displayName(); !displayName.isEmpty()) {
-            return displayName;
-        }
+    if (const QString displayName = user->userDisplayName(); !displayName.isEmpty()) {
+        return displayName;
     }
+    const auto client = user->client();
     const auto mediator = client ? client->credentialMediator() : nullptr;
     const auto cache =
         mediator ? mediator->credentialCacheForService(VQXLCredentialServiceNames::UnifiedPortal) : nullptr;

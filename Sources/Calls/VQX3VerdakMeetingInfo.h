@@ -9,7 +9,7 @@
 #include <memory>
 
 class VQX3ConnectionManager;
-class VQXLClient;
+class VQX3MeetingUser;
 
 // The data of one join of a portal meeting, as the call engine receives it: through SIP
 // to a dial string (type 0) or through the portal's own user agent (type 1). A value:
@@ -33,18 +33,9 @@ public:
     // The stored address, or the meeting id without one.
     QString remoteAddress() const { return m_remoteAddress.isEmpty() ? m_ID : m_remoteAddress; }
     void setRemoteAddress(const QString& address) { m_remoteAddress = address; }
-    // The stored name, else the signed-in user's display name, else the account of the
-    // given client's portal credentials.
-    QString userName(const std::shared_ptr<VQXLClient>& client) const;
-    // Where the signed-in user's display name comes from (the main window installs it at
-    // start-up over the contacts); none: no display name. One reset of the shared
-    // instances takes it away.
-    class UserDetails {
-    public:
-        virtual ~UserDetails() = default;
-        virtual QString displayName() const = 0;
-    };
-    static void install(std::shared_ptr<UserDetails> details);
+    // The stored name, else the given user's display name, else the account of the
+    // user's portal credentials (only the stored name without a user).
+    QString userName(VQX3MeetingUser* user) const;
     void setUserName(const QString& name) { m_userName = name; }
     // SIP meetings always; portal user-agent meetings only while the given connection has
     // neither other-phone mode nor desk-phone shared control on (always without one).

@@ -180,7 +180,7 @@ VQX3ContactGroupRowState VQX3ContactGroupRowState::forGroup(const ContactGroup& 
                                                             const VQX3ContactRowEnvironment& e,
                                                             qsizetype validMembers) {
     VQX3ContactGroupRowState s;
-    const bool canCall = group.canMakeCallWithParticipants();
+    const bool canCall = group.canMakeCallWithParticipants(e.audioConferenceCanBeStarted);
     s.callEnabled = canCall && e.audioCallCanBeStarted;
     s.videoEnabled = canCall && e.videoCallCanBeStarted;
     if (group.numberOfMembers() > 0) {

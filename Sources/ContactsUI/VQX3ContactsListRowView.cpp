@@ -328,7 +328,7 @@ void VQX3ContactGroupListRowView::configure(const QModelIndex& index) {
         auto* p = qobject_cast<const VQX3ContactsTableViewBaseDataProvider*>(index.model());
         const auto environment = p ? p->rowEnvironment() : VQX3ContactRowEnvironment::of(nullptr);
         m_state = VQX3ContactGroupRowState::forGroup(*group, environment, m_valid.size());
-        if (!group->canMakeCallWithParticipants()) {
+        if (!group->canMakeCallWithParticipants(environment.audioConferenceCanBeStarted)) {
             VQX3Log::warn("[%@] Contact Group %@ with %lu members can't start call", ClassName, group->name(),
                           qulonglong(group->numberOfMembers()));
         }

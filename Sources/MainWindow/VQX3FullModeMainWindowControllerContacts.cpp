@@ -481,7 +481,11 @@ void VQX3FullModeMainWindowController::didProperSavedContact(const std::shared_p
         m_contactDetailsToolbarViewController->setSaveInProgress(false);
     }
     switchToLastOpenedTab();
-    notifyContactEditFinishedIfNeeded(contact ? VQX3Contact::create(contact, false) : nullptr, false);
+    // The saved contact is one of the list's sign-in, with its messaging side.
+    const auto manager = contactsManager();
+    notifyContactEditFinishedIfNeeded(
+        contact ? VQX3Contact::create(contact, false, manager ? manager->contactsMessaging() : nullptr) : nullptr,
+        false);
 }
 
 void VQX3FullModeMainWindowController::didFailSavingContact() {

@@ -17,7 +17,6 @@
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3HeadsetCallEngine.h"
 #include "Sources/Calls/VQX3OtherPhonesProvider.h"
-#include "Sources/Calls/VQX3VerdakMeetingInfo.h"
 #include "Sources/Calls/VQX3VoiceMailManager.h"
 #include "Sources/Core/VQX3WindowIdentifiers.h"
 #include "Sources/Devices/VQX3HIDManager.h"
@@ -25,11 +24,8 @@
 #include "Sources/Configuration/VQX3Config.h"
 #include "Sources/Configuration/VQX3SettingsModel.h"
 #include "Sources/Configuration/VQXLXSDConfigurationData+Extensions.h"
-#include "Sources/Contacts/Model/ContactGroup.h"
 #include "Sources/Contacts/Model/VQX3Contact.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
-#include "Sources/Contacts/Model/VQX3UserDetails.h"
-#include "Sources/Contacts/Model/VQX3UserDetailsProvider.h"
 #include "Sources/DeviceUI/VQX3AudioVideoMainMenuController.h"
 #include "Sources/DeviceUI/VQX3ConfigurationDevicesUpdater.h"
 #include "Sources/DeviceUI/VQX3DeviceSettingsWindow.h"
@@ -281,21 +277,6 @@ void installContactAndDeviceAnswers(const SessionPtr& session) {
         [session] { VQX3ConfigurationDevicesUpdater::applyTemporaryDeviceChoices(*session); });
 }
 
-// A portal meeting without a name of its own is joined under the user's display name.
-class MeetingUserDetails final : public VQX3VerdakMeetingInfo::UserDetails {
-public:
-    explicit MeetingUserDetails(SessionPtr session) : m_session(std::move(session)) {}
-    QString displayName() const override {
-        auto contacts = m_session->contactsManager();
-        auto provider = contacts ? contacts->userDetailsProvider() : nullptr;
-        auto details = provider ? provider->userDetails() : nullptr;
-        return details ? details->displayName() : QString();
-    }
-
-private:
-    const SessionPtr m_session;
-};
-
 // The voicemail's "Settings" opens the settings window as the error list's rows do; a
 // new message posts nothing while the main window is the active one.
 class VoiceMailWindows final : public VQX3VoiceMailManager::Windows {
@@ -358,37 +339,34 @@ void VQX3MainWindowInstall::install(const std::shared_ptr<VQX3MainWindowSession>
     installErrorListServices(session);
     installCallEngineWindows();
     installContactAndDeviceAnswers(session);
-    // A portal meeting without a name of its own is joined under the user's display name.
-    VQX3VerdakMeetingInfo::install(std::make_shared<MeetingUserDetails>(session));
     VQX3EnhancedAudioDeviceInteractionController::setCallEngineProvider([session] {
         return std::make_shared<VQX3HeadsetCallEngine>(
             [session] { return session->callSessionManager(); },
             [session](const VQX3CallSession& call) { return headsetRemoteContact(*session, call); });
     });
-    // A group's members are called together when a conference call can be started.
-    ContactGroup::setConferencePossibleHook(
-        [session] { return session->audioFeatureManager().audioConferenceCallCanBeStarted(); });
     // The preferences hold the other-phones list as the rows of their "Other Phones"
     // section, reloaded whenever they set up their local items.
+    // The presence manager lives from sign-in to sign-out; the follower lists of the
+    // settings read the current one.
+    static SharedSlot<VQX3PresenceManagerPtr> presenceManager;
+    static SharedSlot<std::weak_ptr<KXUser>> signedInUser;
     VQX3Config::setLocalItemsSetup([session](VQX3Config& config) {
         auto provider = session->otherPhonesProvider();
         config.setSubitemsProvider(VQX3OtherPhonesProvider::ConfigKey, provider);
         provider->reloadCurrentPhones();
         // The three follower lists of the presence settings, made once.
+        const auto current = [] { return *presenceManager; };
         static const auto following =
-            VQX3ConfigFollowersProvider::providerForType(VQX3ConfigFollowersProvider::Allowed);
-        static const auto blocked = VQX3ConfigFollowersProvider::providerForType(VQX3ConfigFollowersProvider::Blocked);
-        static const auto pending = VQX3ConfigFollowersProvider::providerForType(VQX3ConfigFollowersProvider::Pending);
+            VQX3ConfigFollowersProvider::providerForType(VQX3ConfigFollowersProvider::Allowed, current);
+        static const auto blocked =
+            VQX3ConfigFollowersProvider::providerForType(VQX3ConfigFollowersProvider::Blocked, current);
+        static const auto pending =
+            VQX3ConfigFollowersProvider::providerForType(VQX3ConfigFollowersProvider::Pending, current);
         config.setSubitemsProvider(VQX3ConfigFollowersProvider::FollowingMeConfigKey, following);
         config.setSubitemsProvider(VQX3ConfigFollowersProvider::BlockedByMeConfigKey, blocked);
         config.setSubitemsProvider(VQX3ConfigFollowersProvider::PendingByMeConfigKey, pending);
     });
-    // The presence manager lives from sign-in to sign-out; the follower lists of the
-    // settings read the current one.
-    static SharedSlot<VQX3PresenceManagerPtr> presenceManager;
-    static SharedSlot<std::weak_ptr<KXUser>> signedInUser;
     VQX3ConnectionHosts::install(std::make_shared<SignedInPresence>(*presenceManager, *signedInUser, session));
-    VQX3ConfigFollowersProvider::setPresenceManagerSource([] { return *presenceManager; });
     VQX3MainWindowHosts::install(std::make_shared<SignedInUser>(*presenceManager, *signedInUser));
     VQX3SettingsHosts::install(std::make_shared<SettingsMainWindow>(session));
 }

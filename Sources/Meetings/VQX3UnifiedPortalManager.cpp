@@ -246,8 +246,8 @@ void VQX3UnifiedPortalManager::retrievePortalMeetingInfoForUserMeetingInfo(
     configuration->setRazuRuMinPortalVersion(MinPortalVersion);
     std::weak_ptr<VQX3UnifiedPortalManager> weak = weak_from_this();
     m_unifiedPortalService->requestToJoinMeetingWithConfiguration(
-        configuration, info->ID(), info->userName(client()), info->presentationOnlyMode(), info->callbackNumber(),
-        info->oneTimePin(),
+        configuration, info->ID(), info->userName(m_session.get()), info->presentationOnlyMode(),
+        info->callbackNumber(), info->oneTimePin(),
         [weak, completionHandler](const std::shared_ptr<KXUnifiedPortalMeetingInfo>& meetingInfo,
                                   const std::optional<Error>& error) {
             if (!weak.lock()) {

@@ -4,7 +4,6 @@
 
 #include "Platform/VornuKexcore/Presence/KXPresence.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
-#include "Sources/Contacts/Model/VQX3ContactUtils.h"
 #include "Sources/Contacts/Presence/VQX3PresenceManager.h"
 #include "Sources/MainWindow/VQX3FullModeMainWindowController.h"
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
@@ -139,19 +138,16 @@ private:
 void VQX3MessagingInstall::install(const std::shared_ptr<VQX3MainWindowSession>& session) {
     Q_ASSERT(session);
     VQX3StagingAreaMessaging::install(std::make_shared<StagingAreaMessaging>(session));
-    // The contacts' messaging endpoints follow the signed-in user's messaging providers.
-    VQX3ContactUtils::setMessagingManagerSource([session]() -> std::shared_ptr<VQX3MessagingAddressValidation> {
-        auto manager = session->messagingManager();
-        return manager ? manager->addressValidation() : nullptr;
-    });
     VQX3LineOwnerServices::install(session);
     // The connection manager makes the messaging manager at every sign-in, over the
     // session's window manager, which owns the messaging window. The manager tells the
     // main window of changed conversations (the Messages badge) and of search phrases
-    // for its search field.
+    // for its search field, and reads the user's presence and cloud account from the
+    // session.
     VQX3QIBMessagingManager::installInConnectionManager(
         session, [session] { return std::shared_ptr<VQX3ConversationsWindowManaging>(session->windowManager()); },
-        std::make_shared<MainWindowMessagingDelegate>(session));
+        std::make_shared<MainWindowMessagingDelegate>(session),
+        std::make_shared<VQX3QIBMessagingManagerEnvironment>(session));
     // The program's own file chooser and call gates, one for every conversation view.
     auto environment = std::make_shared<VQX3ConversationViewEnvironment>();
     VQX3MainWindowHosts::tabScreens().conversations = [session, environment](QWidget* parent) {

@@ -1,7 +1,5 @@
 #include "VQX3QIBMessagingManager.h"
 
-#include "Platform/Foundation/InstalledAnswers.h"
-
 #include "VQX3MessagingTypeConverter.h"
 #include "VQX3ParticipantContactCache.h"
 #include "VQX3QIBAddressValidator.h"
@@ -11,11 +9,10 @@
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Calls/VQX3ConnectionHosts.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
-#include "Sources/SignIn/VQX3SignInSession.h"
+#include "Sources/Settings/VQX3SettingsSession.h"
+#include "Sources/SignIn/VQX3CloudManager.h"
 #include "Sources/Contacts/Presence/VQX3PresenceManager.h"
-#include "Sources/MainWindow/VQX3MainWindowHosts.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
-#include "Sources/Notifications/VQX3ErrorCenterViewController.h"
 #include "Sources/Notifications/VQX3UserNotificationActivation.h"
 
 #include "Platform/Foundation/Localization.h"
@@ -55,8 +52,10 @@ QStringList lowered(const QStringList& addresses) {
 
 VQX3QIBMessagingManager::VQX3QIBMessagingManager(std::shared_ptr<KXMessagingService> service,
                                                  std::shared_ptr<VQX3SignInSession> session,
-                                                 std::weak_ptr<VQX3ConversationsWindowManaging> windows)
-    : VQX3QIBConversationWindow(std::move(windows)), m_service(std::move(service)), m_session(std::move(session)) {
+                                                 std::weak_ptr<VQX3ConversationsWindowManaging> windows,
+                                                 std::shared_ptr<VQX3QIBMessagingManagerEnvironment> environment)
+    : VQX3QIBConversationWindow(std::move(windows)), m_service(std::move(service)), m_session(std::move(session)),
+      m_environment(environment ? std::move(environment) : std::make_shared<VQX3QIBMessagingManagerEnvironment>()) {
     Q_ASSERT(m_session);
 }
 
@@ -77,8 +76,10 @@ VQX3QIBMessagingManager::~VQX3QIBMessagingManager() = default;
 
 std::shared_ptr<VQX3QIBMessagingManager> VQX3QIBMessagingManager::create(
     const std::shared_ptr<KXMessagingService>& service, std::shared_ptr<VQX3SignInSession> session,
-    std::weak_ptr<VQX3ConversationsWindowManaging> windows, std::weak_ptr<VQX3QIBMessagingManagerDelegate> delegate) {
-    auto manager = std::make_shared<VQX3QIBMessagingManager>(service, std::move(session), std::move(windows));
+    std::weak_ptr<VQX3ConversationsWindowManaging> windows, std::weak_ptr<VQX3QIBMessagingManagerDelegate> delegate,
+    std::shared_ptr<VQX3QIBMessagingManagerEnvironment> environment) {
+    auto manager = std::make_shared<VQX3QIBMessagingManager>(service, std::move(session), std::move(windows),
+                                                             std::move(environment));
     manager->setDelegate(std::move(delegate));
     manager->setUp();
     return manager;
@@ -110,14 +111,16 @@ namespace {
 class ConnectionMessaging final : public VQX3ConnectionHosts::Messaging {
 public:
     ConnectionMessaging(std::shared_ptr<VQX3SignInSession> session, VQX3QIBMessagingManager::WindowsSource windows,
-                        std::shared_ptr<VQX3QIBMessagingManagerDelegate> delegate)
-        : m_session(std::move(session)), m_windows(std::move(windows)), m_delegate(std::move(delegate)) {}
+                        std::shared_ptr<VQX3QIBMessagingManagerDelegate> delegate,
+                        std::shared_ptr<VQX3QIBMessagingManagerEnvironment> environment)
+        : m_session(std::move(session)), m_windows(std::move(windows)), m_delegate(std::move(delegate)),
+          m_environment(std::move(environment)) {}
     std::shared_ptr<VQX3QIBMessagingManager> messagingManagerForUser(const std::shared_ptr<VQX3QIBMessagingManager>&,
                                                                      const std::shared_ptr<KXUser>& user) override {
         auto service = user ? user->messagingService() : nullptr;
-        return service
-                   ? VQX3QIBMessagingManager::create(service, m_session, m_windows ? m_windows() : nullptr, m_delegate)
-                   : nullptr;
+        return service ? VQX3QIBMessagingManager::create(service, m_session, m_windows ? m_windows() : nullptr,
+                                                         m_delegate, m_environment)
+                       : nullptr;
     }
     void endMessagingManager(const std::shared_ptr<VQX3QIBMessagingManager>& manager) override {
         if (manager) {
@@ -134,15 +137,17 @@ private:
     const std::shared_ptr<VQX3SignInSession> m_session;
     const VQX3QIBMessagingManager::WindowsSource m_windows;
     const std::shared_ptr<VQX3QIBMessagingManagerDelegate> m_delegate;
+    const std::shared_ptr<VQX3QIBMessagingManagerEnvironment> m_environment;
 };
 } // namespace
 
-void VQX3QIBMessagingManager::installInConnectionManager(const std::shared_ptr<VQX3SignInSession>& session,
-                                                         WindowsSource windows,
-                                                         std::shared_ptr<VQX3QIBMessagingManagerDelegate> delegate) {
+void VQX3QIBMessagingManager::installInConnectionManager(
+    const std::shared_ptr<VQX3SignInSession>& session, WindowsSource windows,
+    std::shared_ptr<VQX3QIBMessagingManagerDelegate> delegate,
+    std::shared_ptr<VQX3QIBMessagingManagerEnvironment> environment) {
     Q_ASSERT(session);
-    VQX3ConnectionHosts::install(
-        std::make_shared<ConnectionMessaging>(session, std::move(windows), std::move(delegate)));
+    VQX3ConnectionHosts::install(std::make_shared<ConnectionMessaging>(session, std::move(windows), std::move(delegate),
+                                                                       std::move(environment)));
 }
 
 void VQX3QIBMessagingManager::cleanUp() {
@@ -551,7 +556,9 @@ bool VQX3QIBMessagingManager::shouldShowNotification(const std::shared_ptr<VQX3M
 }
 
 KXPresencePtr VQX3QIBMessagingManagerEnvironment::ownPresence() {
-    const auto presence = VQX3MainWindowHosts::ownUser().presenceManager();
+    const auto session = m_session.lock();
+    const auto connection = session ? session->connectionManager() : nullptr;
+    const auto presence = connection ? connection->presenceManager() : nullptr;
     return presence ? presence->currentPresence() : nullptr;
 }
 
@@ -564,16 +571,9 @@ int VQX3QIBMessagingManagerEnvironment::messagingRefresh(const std::shared_ptr<V
 
 // Cloud connection failures are filed only for a user with a cloud account.
 bool VQX3QIBMessagingManagerEnvironment::cloudAccountExists() {
-    return VQX3ErrorCenterViewController::services().cloudAccountExists();
-}
-
-VQX3QIBMessagingManagerEnvironment& VQX3QIBMessagingManager::environment() {
-    return InstalledAnswers::current<VQX3QIBMessagingManagerEnvironment, VQX3QIBMessagingManagerEnvironment>();
-}
-
-std::shared_ptr<VQX3QIBMessagingManagerEnvironment>
-VQX3QIBMessagingManager::installEnvironment(std::shared_ptr<VQX3QIBMessagingManagerEnvironment> environment) {
-    return InstalledAnswers::install(std::move(environment));
+    const auto session = m_session.lock();
+    const auto cloud = session ? session->cloudManager() : nullptr;
+    return cloud && cloud->accountExists();
 }
 
 int VQX3QIBMessagingManager::configuredRefreshValue() const { return environment().messagingRefresh(client()); }
@@ -582,7 +582,7 @@ std::shared_ptr<UserNotificationCenter> VQX3QIBMessagingManager::userNotificatio
     return UserNotificationCenter::defaultUserNotificationCenter();
 }
 
-bool VQX3QIBMessagingManager::ownPresenceIsDoNotDisturb() {
+bool VQX3QIBMessagingManager::ownPresenceIsDoNotDisturb() const {
     const auto presence = environment().ownPresence();
     return presence && presence->overallState() == KXPresenceState::DoNotDisturb;
 }

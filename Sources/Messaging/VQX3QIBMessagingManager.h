@@ -31,6 +31,7 @@
 #include <optional>
 
 class VQX3ConfigFactory;
+class VQX3SettingsSession;
 class VQX3SignInSession;
 class VQX3AlertHandler;
 class VQX3ErrorCenter;
@@ -70,18 +71,25 @@ public:
 // conversation list loaded, or not available.
 enum class VQX3MessagingManagerState : unsigned { Loading = 0, Loaded = 1, Unavailable = 2 };
 
-// What the messaging manager reads of the rest of the program: the user's own presence (the presence manager's current
-// one), whether the messaging window is shown with the focus (nothing: the manager's own
+// What the messaging manager reads of the rest of the program, answered by the user's
+// session: the user's own presence (the current one of the sign-in's presence manager),
+// whether the messaging window is shown with the focus (nothing: the manager's own
 // window answers), the messaging-server refresh value the given client library is
-// configured with, and whether the user has a cloud account (the cloud manager's
-// answer). These answers are the program's own.
+// configured with, and whether the user has a cloud account (the session's cloud
+// manager). Without the session (gone, or none given) there is no presence and no cloud
+// account. The session is held weakly: it owns the managers that hold this.
 class VQX3QIBMessagingManagerEnvironment {
 public:
+    explicit VQX3QIBMessagingManagerEnvironment(std::weak_ptr<VQX3SettingsSession> session = {})
+        : m_session(std::move(session)) {}
     virtual ~VQX3QIBMessagingManagerEnvironment() = default;
     virtual KXPresencePtr ownPresence();
     virtual std::optional<bool> conversationWindowIsKey() { return std::nullopt; }
     virtual int messagingRefresh(const std::shared_ptr<VQXLClient>& client);
     virtual bool cloudAccountExists();
+
+private:
+    const std::weak_ptr<VQX3SettingsSession> m_session;
 };
 
 class VQX3QIBMessagingManager : public std::enable_shared_from_this<VQX3QIBMessagingManager>,
@@ -125,23 +133,28 @@ public:
     // The session (non-null) gives the client library whose configuration and
     // credentials the manager reads; the window manager (held weakly) owns the messaging
     // window the manager opens its conversations in; the manager starts with the
-    // delegate (held weakly).
+    // delegate (held weakly); the environment answers what the manager reads of the rest
+    // of the program (without one, the answers of no session).
     static std::shared_ptr<VQX3QIBMessagingManager>
     create(const std::shared_ptr<KXMessagingService>& service, std::shared_ptr<VQX3SignInSession> session,
            std::weak_ptr<VQX3ConversationsWindowManaging> windows = {},
-           std::weak_ptr<VQX3QIBMessagingManagerDelegate> delegate = {});
+           std::weak_ptr<VQX3QIBMessagingManagerDelegate> delegate = {},
+           std::shared_ptr<VQX3QIBMessagingManagerEnvironment> environment = {});
     VQX3QIBMessagingManager(std::shared_ptr<KXMessagingService> service, std::shared_ptr<VQX3SignInSession> session,
-                            std::weak_ptr<VQX3ConversationsWindowManaging> windows = {});
+                            std::weak_ptr<VQX3ConversationsWindowManaging> windows = {},
+                            std::shared_ptr<VQX3QIBMessagingManagerEnvironment> environment = {});
     ~VQX3QIBMessagingManager() override;
     void cleanUp();
     // Has the connection manager make a manager over each signed-in user's messaging
     // service and clean it up at sign-out; each manager opens its conversations in the
     // window manager that `windows` answers at its sign-in and starts with the delegate
-    // (the main window, as the application installs it), kept for as long as the install.
+    // (the main window, as the application installs it), kept for as long as the install,
+    // and reads the rest of the program through the environment given.
     using WindowsSource = std::function<std::shared_ptr<VQX3ConversationsWindowManaging>()>;
     static void installInConnectionManager(const std::shared_ptr<VQX3SignInSession>& session,
                                            WindowsSource windows = {},
-                                           std::shared_ptr<VQX3QIBMessagingManagerDelegate> delegate = {});
+                                           std::shared_ptr<VQX3QIBMessagingManagerDelegate> delegate = {},
+                                           std::shared_ptr<VQX3QIBMessagingManagerEnvironment> environment = {});
 
     std::shared_ptr<KXMessagingService> messagingService() const { return m_service; }
     // The signed-in user's client library (nullptr where the session has none).
@@ -232,11 +245,8 @@ public:
     void didUnregisterFromAllServers();
 
     // --- New-message notifications --------------------------------------------------
-    // What the manager reads of the rest of the program (see the class below); a test
-    // installs its own answers, one reset puts the program's back.
-    static VQX3QIBMessagingManagerEnvironment& environment();
-    static std::shared_ptr<VQX3QIBMessagingManagerEnvironment>
-    installEnvironment(std::shared_ptr<VQX3QIBMessagingManagerEnvironment> environment);
+    // What the manager reads of the rest of the program: the environment it was made with.
+    VQX3QIBMessagingManagerEnvironment& environment() const { return *m_environment; }
     static std::shared_ptr<UserNotificationCenter> userNotificationCenter();
 
     bool shouldShowNotification(const std::shared_ptr<VQX3MessagingConversation>& conversation) const;
@@ -312,10 +322,11 @@ private:
     void observeUserNotifications();
     void observeContactsLoading();
     void providerBecameAvailable(int kxType);
-    static bool ownPresenceIsDoNotDisturb();
+    bool ownPresenceIsDoNotDisturb() const;
 
     std::shared_ptr<KXMessagingService> m_service;
     const std::shared_ptr<VQX3SignInSession> m_session;
+    const std::shared_ptr<VQX3QIBMessagingManagerEnvironment> m_environment;
     VQX3MessagingManagerState m_state = VQX3MessagingManagerState::Unavailable;
     QHash<QString, std::shared_ptr<VQX3MessagingConversation>> m_conversations;
     std::shared_ptr<VQX3Watcher> m_conversationWatcher;

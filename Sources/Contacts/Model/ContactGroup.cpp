@@ -6,7 +6,6 @@
 #include "Platform/Foundation/CocoaFormat.h"
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/Foundation/Notifications.h"
-#include "Platform/Foundation/SharedInstances.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Sources/Core/VQX3Strings.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
@@ -31,11 +30,6 @@ VQX3ContactPtr wrapperFor(const std::shared_ptr<KXContact>& contact, VQX3Contact
         }
     }
     return VQX3Contact::create(contact, false);
-}
-
-SharedSlot<ContactGroup::ConferencePossible>& conferenceHook() {
-    static SharedSlot<ContactGroup::ConferencePossible> slot;
-    return slot;
 }
 
 // Blanks at both ends: spaces and tabs, not line breaks.
@@ -166,19 +160,10 @@ QList<VQX3ContactPtr> ContactGroup::callableMembers() const {
     return callable;
 }
 
-bool ContactGroup::canMakeCallWithParticipants() const {
+bool ContactGroup::canMakeCallWithParticipants(bool audioConferenceCanBeStarted) const {
     const auto count = callableMembers().size();
-    if (count == 1) {
-        return true;
-    }
-    if (count >= 2) {
-        const auto& hook = *conferenceHook();
-        return hook && hook();
-    }
-    return false;
+    return count == 1 || (count >= 2 && audioConferenceCanBeStarted);
 }
-
-void ContactGroup::setConferencePossibleHook(ConferencePossible hook) { *conferenceHook() = std::move(hook); }
 
 bool ContactGroup::hasMemberSimilarTo(const VQX3ContactPtr& contact) const {
     return contact && std::any_of(m_members.begin(), m_members.end(), [&](const VQX3ContactPtr& member) {

@@ -30,8 +30,6 @@ public:
     static constexpr int DefaultNameLimit = 40;
 
     using Completion = std::function<void(const std::optional<Error>& error)>;
-    // Whether an audio conference can be started now (installed by the call engine).
-    using ConferencePossible = std::function<bool()>;
 
     static std::shared_ptr<ContactGroup> create(const std::shared_ptr<KXContactGroup>& group,
                                                 std::weak_ptr<ContactGroupManager*> manager = {});
@@ -52,8 +50,10 @@ public:
     bool canAddContact() const;
     bool canDeleteContact() const;
     QList<VQX3ContactPtr> callableMembers() const;
-    bool canMakeCallWithParticipants() const;
-    static void setConferencePossibleHook(ConferencePossible hook);
+    // One callable member, or more while the caller's answer (the signed-in user's call
+    // gates: the contacts sit below the call engine) says an audio conference can be
+    // started now.
+    bool canMakeCallWithParticipants(bool audioConferenceCanBeStarted) const;
 
     // The display order of the contact list that holds the group (the names' order its
     // members are shown in); 0 for a group no list holds.

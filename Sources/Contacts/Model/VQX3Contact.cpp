@@ -66,17 +66,20 @@ QString contactBareAddress(const QString& address) {
 
 } // namespace
 
-std::shared_ptr<VQX3Contact> VQX3Contact::create(const std::shared_ptr<KXContact>& contact,
-                                                 bool enterpriseSearchResult) {
+std::shared_ptr<VQX3Contact> VQX3Contact::create(const std::shared_ptr<KXContact>& contact, bool enterpriseSearchResult,
+                                                 std::shared_ptr<const VQX3ContactsMessaging> messaging) {
     if (!contact) {
         VQX3Log::invalidParameter(ClassName, QStringLiteral("create"), QStringLiteral("contact"));
         return nullptr;
     }
     // One allocation for the wrapper and its count (the constructor is for subclasses).
     struct Made : VQX3Contact {
-        Made(const std::shared_ptr<KXContact>& contact, bool enterprise) : VQX3Contact(contact, nullptr, enterprise) {}
+        Made(const std::shared_ptr<KXContact>& contact, bool enterprise,
+             std::shared_ptr<const VQX3ContactsMessaging> messaging)
+            : VQX3Contact(contact, nullptr, enterprise, std::move(messaging)) {}
     };
-    std::shared_ptr<VQX3Contact> wrapper = std::make_shared<Made>(contact, enterpriseSearchResult);
+    std::shared_ptr<VQX3Contact> wrapper =
+        std::make_shared<Made>(contact, enterpriseSearchResult, std::move(messaging));
     contact->setDelegate(wrapper);
     return wrapper;
 }
@@ -90,9 +93,9 @@ std::shared_ptr<VQX3Contact> VQX3Contact::create(const std::shared_ptr<KXEditabl
 }
 
 VQX3Contact::VQX3Contact(std::shared_ptr<KXContact> contact, std::shared_ptr<KXEditableContact> editable,
-                         bool enterpriseSearchResult)
-    : m_contact(std::move(contact)), m_editable(std::move(editable)), m_enterpriseSearchResult(enterpriseSearchResult) {
-}
+                         bool enterpriseSearchResult, std::shared_ptr<const VQX3ContactsMessaging> messaging)
+    : m_contact(std::move(contact)), m_editable(std::move(editable)), m_messaging(std::move(messaging)),
+      m_enterpriseSearchResult(enterpriseSearchResult) {}
 
 VQX3Contact::~VQX3Contact() {
     if (m_contact && m_contact->delegate().get() == this) {

@@ -7,6 +7,7 @@
 #include "VQX3ContactDragImage.h"
 #include "VQX3ContactEndpoint.h"
 #include "VQX3ContactNameOrder.h"
+#include "VQX3MessagingAddressValidation.h"
 
 #include "Sources/Core/VQX3ContactNotifications.h"
 #include "Sources/Support/VQX3AttributedString.h"
@@ -93,7 +94,10 @@ public:
     enum DisplayOrder : unsigned { FirstNameFirst = 0, LastNameFirst = 1 };
     enum SortOrder : int { ByFirstName = 0, ByLastName = 1 };
 
-    static std::shared_ptr<VQX3Contact> create(const std::shared_ptr<KXContact>& contact, bool enterpriseSearchResult);
+    // The messaging side is the sign-in's that the contact belongs to (its contacts
+    // manager's); without one the contact has no messaging endpoints.
+    static std::shared_ptr<VQX3Contact> create(const std::shared_ptr<KXContact>& contact, bool enterpriseSearchResult,
+                                               std::shared_ptr<const VQX3ContactsMessaging> messaging = {});
     static std::shared_ptr<VQX3Contact> create(const std::shared_ptr<KXEditableContact>& contact);
     ~VQX3Contact() override;
 
@@ -199,10 +203,16 @@ public:
     const QHash<unsigned, QStringList>& messagingProviderTypeToValidAddressListMap() const {
         return m_validMessagingAddresses;
     }
+    // The messaging side the contact was made with, and its validation now (nullptr
+    // without a side, or while the sign-in has no messaging manager).
+    const std::shared_ptr<const VQX3ContactsMessaging>& messaging() const { return m_messaging; }
+    std::shared_ptr<VQX3MessagingAddressValidation> messagingValidation() const {
+        return m_messaging ? m_messaging->validation() : nullptr;
+    }
     // The messaging endpoints (e-mail and messaging addresses as endpoints of type 2)
     // that are valid for a provider type the configuration enables. A provider type
     // whose addresses were never validated gets the local check first, and its result
-    // is kept. Empty while no messaging side is installed.
+    // is kept. Empty without a messaging side.
     QList<VQX3ContactEndpoint> validMessagingEndpoints() const;
     // The endpoint to message first: of the valid messaging endpoints, the first one
     // valid for the most wanted available provider type.
@@ -282,7 +292,7 @@ public:
 
 protected:
     VQX3Contact(std::shared_ptr<KXContact> contact, std::shared_ptr<KXEditableContact> editable,
-                bool enterpriseSearchResult);
+                bool enterpriseSearchResult, std::shared_ptr<const VQX3ContactsMessaging> messaging = {});
 
 private:
     const KXContactData& data() const;
@@ -294,6 +304,7 @@ private:
 
     std::shared_ptr<KXContact> m_contact;
     std::shared_ptr<KXEditableContact> m_editable;
+    std::shared_ptr<const VQX3ContactsMessaging> m_messaging;
     bool m_enterpriseSearchResult = false;
     mutable QHash<int, QString> m_sortStrings;
     mutable std::optional<QList<VQX3ContactEndpoint>> m_callEndpoints;

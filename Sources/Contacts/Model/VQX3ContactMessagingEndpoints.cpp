@@ -61,10 +61,10 @@ QString VQX3Contact::addressForEndpointType(unsigned type) const {
 }
 
 QList<VQX3ContactEndpoint> VQX3Contact::validMessagingEndpoints() const {
-    const auto messaging = VQX3ContactUtils::messagingManager();
+    const auto messaging = messagingValidation();
     if (!messaging) {
-        // Nobody signed in: nothing can be messaged, and nothing is stored that a later
-        // validation would have to correct.
+        // No messaging side (nobody signed in, or a contact of no sign-in): nothing can be
+        // messaged, and nothing is stored that a later validation would have to correct.
         return {};
     }
     qsizetype total = 0;
@@ -103,7 +103,7 @@ QList<VQX3ContactEndpoint> VQX3Contact::validMessagingEndpoints() const {
 
 std::optional<VQX3ContactEndpoint>
 VQX3Contact::preferedMessagingEndpointFromEndpoints(const QList<VQX3ContactEndpoint>& endpoints) const {
-    const auto messaging = VQX3ContactUtils::messagingManager();
+    const auto messaging = messagingValidation();
     if (!messaging) {
         return std::nullopt;
     }
@@ -128,7 +128,7 @@ QString VQX3Contact::defaultMessagingAddress() const {
 
 QList<unsigned> VQX3Contact::prioritizedAvailableProviderTypesForMessagingAddress(const QString& address) const {
     QList<unsigned> types;
-    const auto messaging = VQX3ContactUtils::messagingManager();
+    const auto messaging = messagingValidation();
     if (!messaging) {
         return types;
     }

@@ -1,16 +1,10 @@
 #include "VQX3ContactUtils.h"
 
 #include "VQX3Contact.h"
-#include "Platform/Foundation/SharedInstances.h"
 
 #include <QHash>
 
 namespace {
-
-VQX3ContactUtils::MessagingManagerSource& messagingManagerSource() {
-    static SharedSlot<VQX3ContactUtils::MessagingManagerSource> source;
-    return *source;
-}
 
 const QHash<unsigned, unsigned>& messagingActionToProviderType() {
     static const QHash<unsigned, unsigned> map{{0u, 0u}, {1u, 1u}};
@@ -22,7 +16,7 @@ const QHash<unsigned, unsigned>& messagingActionToProviderType() {
 QList<unsigned> VQX3ContactUtils::messagingActionsForContactAddress(const QString& address,
                                                                     const VQX3Contact& contact) {
     QList<unsigned> actions;
-    const auto messaging = messagingManager();
+    const auto messaging = contact.messagingValidation();
     if (!messaging) {
         return actions;
     }
@@ -37,13 +31,4 @@ QList<unsigned> VQX3ContactUtils::messagingActionsForContactAddress(const QStrin
 
 unsigned VQX3ContactUtils::providerTypeForMessagingAction(unsigned action) {
     return messagingActionToProviderType().value(action, 0u);
-}
-
-std::shared_ptr<VQX3MessagingAddressValidation> VQX3ContactUtils::messagingManager() {
-    const auto& source = messagingManagerSource();
-    return source ? source() : nullptr;
-}
-
-void VQX3ContactUtils::setMessagingManagerSource(MessagingManagerSource source) {
-    messagingManagerSource() = std::move(source);
 }

@@ -64,7 +64,7 @@ void VQX3ContactsDirectorySearch::dataRetrievalWatcherDidComplete(
     const auto found = watcher->snapshot().value(0);
     watcher->cancel();
     if (found) {
-        m_foundParticipants.insert(key, VQX3Contact::create(found, true));
+        m_foundParticipants.insert(key, VQX3Contact::create(found, true, manager().contactsMessaging()));
         m_participantWatchers.remove(key);
         VQX3Log::debug(QStringLiteral("[%@] Added participant contact to dictionary. { Called from: %@ }"),
                        VQX3ContactsManager::ClassName, manager().description());

@@ -71,7 +71,12 @@ QString managerMessagingServiceDescription(const VQX3MessagingAddressValidation*
 } // namespace
 
 VQX3ContactsManager::VQX3ContactsManager(std::weak_ptr<VQX3ContactsSession> session)
-    : m_session(std::move(session)), m_groupManager(std::make_unique<ContactGroupManager>(this)),
+    : m_session(std::move(session)), m_contactsMessaging(std::make_shared<VQX3ContactsMessaging>(
+                                         [session = m_session]() -> std::shared_ptr<VQX3MessagingAddressValidation> {
+                                             const auto current = session.lock();
+                                             return current ? current->messagingAddressValidation() : nullptr;
+                                         })),
+      m_groupManager(std::make_unique<ContactGroupManager>(this)),
       m_searchManager(std::make_unique<VQX3ContactSearchManager>(*this)),
       m_quickSearchCache(std::make_shared<VQX3QuickSearchCache>()),
       m_userDetailsProvider(std::make_shared<VQX3UserDetailsProvider>()),
@@ -428,7 +433,7 @@ void VQX3ContactsManager::dataRetrievalDidComplete(const std::shared_ptr<KXConta
         VQX3Log::info(QStringLiteral("[%@] Incoming contacts count: %lu. { Called from: %@ }"), ClassName,
                       quint64(incoming.size()), description());
         for (const auto& kx : incoming) {
-            m_contacts.append(VQX3Contact::create(kx, false));
+            m_contacts.append(VQX3Contact::create(kx, false, m_contactsMessaging));
         }
         invalidateIndexes();
         forgetAnswersFoundWithoutTheList();
@@ -527,7 +532,7 @@ void VQX3ContactsManager::dataSetDidAddContacts(const std::shared_ptr<KXContactD
         if (!kx || index > m_contacts.size()) {
             continue;
         }
-        const auto contact = VQX3Contact::create(kx, false);
+        const auto contact = VQX3Contact::create(kx, false, m_contactsMessaging);
         logDataSetChange(*dataSet, contact, "Contact added (DataSet=%p)");
         m_contacts.insert(index, contact);
         m_favorites.updateContact(contact);
@@ -1048,7 +1053,7 @@ VQX3ContactPtr VQX3ContactsManager::vqx3ContactForKXContact(const std::shared_pt
     if (auto listed = wrappedContactContainingContact(contact)) {
         return listed;
     }
-    return VQX3Contact::create(contact, enterpriseSearchResult);
+    return VQX3Contact::create(contact, enterpriseSearchResult, m_contactsMessaging);
 }
 
 VQX3ContactPtr
@@ -1057,7 +1062,7 @@ VQX3ContactsManager::contactResolverDidRequestContactForBestContactMatch(VQX3Con
     if (auto listed = wrappedContactContainingContact(contact)) {
         return listed;
     }
-    return VQX3QuickSearchContact::create(contact);
+    return VQX3QuickSearchContact::create(contact, m_contactsMessaging);
 }
 
 bool VQX3ContactsManager::resolveContactAllowed() const {

@@ -109,6 +109,9 @@ public:
     // (caches, searches, participant lookups) goes.
     void setContactService(const std::shared_ptr<KXContactService>& service);
     std::shared_ptr<KXContactService> contactService() const { return m_contactService; }
+    // The messaging side of the session's sign-in, which every contact the list makes
+    // is given.
+    const std::shared_ptr<const VQX3ContactsMessaging>& contactsMessaging() const { return m_contactsMessaging; }
     // The sign-in is ending: the user's service goes (as at setContactService with none)
     // and the contact list, told of it, shows no contacts.
     void endContactService();
@@ -277,6 +280,7 @@ private:
     void setCurrentPredicate(int predicate);
     std::vector<ObserverToken> m_observers;
     const std::weak_ptr<VQX3ContactsSession> m_session;
+    const std::shared_ptr<const VQX3ContactsMessaging> m_contactsMessaging;
 
     std::shared_ptr<KXContactService> m_contactService;
     bool m_doneLoadingAllSources = false;

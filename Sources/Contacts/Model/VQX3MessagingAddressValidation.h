@@ -30,3 +30,17 @@ public:
     // alone (no request to the service).
     virtual QStringList locallyValidatedAddresses(const QStringList&, unsigned) const { return {}; }
 };
+
+// Where the contacts of one sign-in find its messaging side, asked at each use: the
+// sign-in's messaging manager comes after its contacts, and there is none while signed
+// out (nullptr then). The contacts manager makes one over its session and hands it to
+// every contact it makes; a contact made without one has no messaging side.
+class VQX3ContactsMessaging {
+public:
+    using Source = std::function<std::shared_ptr<VQX3MessagingAddressValidation>()>;
+    explicit VQX3ContactsMessaging(Source source) : m_source(std::move(source)) {}
+    std::shared_ptr<VQX3MessagingAddressValidation> validation() const { return m_source ? m_source() : nullptr; }
+
+private:
+    const Source m_source;
+};

@@ -12,11 +12,13 @@ public:
     inline static const QString ClassName = QStringLiteral("VQX3QuickSearchContact");
 
     // Empty (logged as an invalid parameter) without an SDK contact.
-    static std::shared_ptr<VQX3QuickSearchContact> create(const std::shared_ptr<KXContact>& contact);
+    static std::shared_ptr<VQX3QuickSearchContact> create(const std::shared_ptr<KXContact>& contact,
+                                                          std::shared_ptr<const VQX3ContactsMessaging> messaging);
 
     void updateContactPresenceSubscription();
 
 private:
-    explicit VQX3QuickSearchContact(const std::shared_ptr<KXContact>& contact);
+    VQX3QuickSearchContact(const std::shared_ptr<KXContact>& contact,
+                           std::shared_ptr<const VQX3ContactsMessaging> messaging);
     ObserverToken m_presenceAvailable;
 };

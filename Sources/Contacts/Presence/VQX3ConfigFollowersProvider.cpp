@@ -11,15 +11,12 @@ std::vector<std::weak_ptr<VQX3ConfigFollowersProvider>>& registry() {
     return providers;
 }
 
-SharedSlot<VQX3ConfigFollowersProvider::PresenceManagerSource>& managerSource() {
-    static SharedSlot<VQX3ConfigFollowersProvider::PresenceManagerSource> slot;
-    return slot;
-}
-
 } // namespace
 
-std::shared_ptr<VQX3ConfigFollowersProvider> VQX3ConfigFollowersProvider::providerForType(unsigned type) {
-    auto provider = std::shared_ptr<VQX3ConfigFollowersProvider>(new VQX3ConfigFollowersProvider(type));
+std::shared_ptr<VQX3ConfigFollowersProvider>
+VQX3ConfigFollowersProvider::providerForType(unsigned type, PresenceManagerSource presenceManager) {
+    auto provider =
+        std::shared_ptr<VQX3ConfigFollowersProvider>(new VQX3ConfigFollowersProvider(type, std::move(presenceManager)));
     provider->setExpanded(type == Pending);
     registry().push_back(provider);
     std::weak_ptr<VQX3ConfigFollowersProvider> weak = provider;
@@ -58,13 +55,8 @@ void VQX3ConfigFollowersProvider::refreshSubitems() {
     }
 }
 
-void VQX3ConfigFollowersProvider::setPresenceManagerSource(PresenceManagerSource source) {
-    *managerSource() = std::move(source);
-}
-
 VQX3PresenceManagerPtr VQX3ConfigFollowersProvider::presenceManager() const {
-    const auto& source = *managerSource();
-    return source ? source() : nullptr;
+    return m_presenceManager ? m_presenceManager() : nullptr;
 }
 
 QList<std::shared_ptr<VQX3XSDConfigurationItem>> VQX3ConfigFollowersProvider::subitems() const {

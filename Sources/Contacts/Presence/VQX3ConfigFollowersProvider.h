@@ -24,12 +24,12 @@ public:
     enum Type : unsigned { Allowed = 0, Blocked = 1, Pending = 2 };
     using PresenceManagerSource = std::function<VQX3PresenceManagerPtr()>;
 
-    static std::shared_ptr<VQX3ConfigFollowersProvider> providerForType(unsigned type);
+    // The list reads the signed-in user's presence manager from the source, asked at each
+    // use (the manager lives from sign-in to sign-out; nullptr while there is none).
+    static std::shared_ptr<VQX3ConfigFollowersProvider> providerForType(unsigned type,
+                                                                        PresenceManagerSource presenceManager);
     // Every live provider drops its rows, to load them again on their next use.
     static void refreshSubitems();
-    // Where the signed-in user's presence manager comes from (the connection
-    // manager's, installed at launch).
-    static void setPresenceManagerSource(PresenceManagerSource source);
 
     ~VQX3ConfigFollowersProvider() override;
     unsigned type() const { return m_type; }
@@ -48,10 +48,12 @@ public:
     bool hasSubitems() const { return m_hasSubitems; }
 
 private:
-    explicit VQX3ConfigFollowersProvider(unsigned type) : m_type(type) {}
+    VQX3ConfigFollowersProvider(unsigned type, PresenceManagerSource presenceManager)
+        : m_type(type), m_presenceManager(std::move(presenceManager)) {}
     void tellDelegate();
 
     unsigned m_type = 0;
+    const PresenceManagerSource m_presenceManager;
     bool m_hasSubitems = false;
     std::vector<ObserverToken> m_observers;
 };

@@ -221,12 +221,6 @@ std::shared_ptr<void> VQX3Container::Private::resolve(size_t index, VQX3Resoluti
         VQX3Log::error("[%@] Definition %@ of %@ depends on itself", ClassName, definition.key(), entry.assemblyName);
         return nullptr;
     }
-    if (!definition.maker()) {
-        VQX3Log::error("[%@] Definition %@ of %@ has no way to make class %@", ClassName, definition.key(),
-                       entry.assemblyName, className(definition.type()));
-        return nullptr;
-    }
-
     entry.building = true;
     std::shared_ptr<void> object = definition.maker()(resolution);
     entry.building = false;

@@ -31,16 +31,22 @@ public:
 
     VQX3Definition(QString key, std::type_index type, VQX3Scope scope, Maker make, AfterBuild afterBuild = {});
 
-    // A component of class T. Without a maker it is made with T's default constructor.
+    // A component of class T made with T's default constructor, with the operation run
+    // on it once built: only a T that has one (any other needs a maker; without one it
+    // does not compile).
+    template <class T>
+        requires std::is_default_constructible_v<T>
+    static VQX3Definition withClass(const QString& key, VQX3Scope scope, std::function<void(T&)> afterBuild = {}) {
+        return withClass<T>(
+            key, scope, [](VQX3Resolution&) { return std::make_shared<T>(); }, std::move(afterBuild));
+    }
+    // A component of class T made by the maker, with the operation run on it once built.
+    // The maker must be there: an empty one stops the program where the definition is
+    // made (at the assembly's registration), not at the first fetch.
     template <class T>
     static VQX3Definition withClass(const QString& key, VQX3Scope scope,
-                                    std::function<std::shared_ptr<T>(VQX3Resolution&)> make = {},
+                                    std::function<std::shared_ptr<T>(VQX3Resolution&)> make,
                                     std::function<void(T&)> afterBuild = {}) {
-        if (!make) {
-            if constexpr (std::is_default_constructible_v<T>) {
-                make = [](VQX3Resolution&) { return std::make_shared<T>(); };
-            }
-        }
         Maker erased;
         if (make) {
             erased = [make = std::move(make)](VQX3Resolution& resolution) -> std::shared_ptr<void> {

@@ -29,15 +29,6 @@ namespace history_messaging_hook {
 const QString Alice = QStringLiteral("alice@lorimel.test");
 const QString Bob = QStringLiteral("bob@lorimel.test");
 
-VQX3ContactPtr contactWithMail(const QString& address) {
-    KXContactData data;
-    data.contactId = QStringLiteral("hook-") + address;
-    data.firstName = address.section(QLatin1Char('@'), 0, 0);
-    data.emailAddresses.append({address, KXContactEmailAddressType::Work, true});
-    data.contactSources = {KXContactSourceType::Enterprise};
-    return VQX3Contact::create(KXContact::create(data), false);
-}
-
 // The launched application with a signed-in user: the history reaches that user's
 // messaging manager through the hooks the application installs.
 class CallHistoryMessagingHookTest : public ::testing::Test {
@@ -69,6 +60,19 @@ protected:
         ASSERT_TRUE(TestSupport::runUntil([&] { return manager->state() == VQX3MessagingManagerState::Loaded; }));
     }
     void TearDown() override { TestSupport::processEvents(); }
+
+    // A person as the signed-in user's contacts manager wraps them: a contact of the
+    // user's sign-in, with its messaging side.
+    VQX3ContactPtr contactWithMail(const QString& address) const {
+        KXContactData data;
+        data.contactId = QStringLiteral("hook-") + address;
+        data.firstName = address.section(QLatin1Char('@'), 0, 0);
+        data.emailAddresses.append({address, KXContactEmailAddressType::Work, true});
+        data.contactSources = {KXContactSourceType::Enterprise};
+        const auto contacts = delegate->connectionManager()->contactsManager();
+        EXPECT_TRUE(contacts);
+        return contacts ? contacts->vqx3ContactForKXContact(KXContact::create(data), false) : nullptr;
+    }
 
     static SimulatedMessagingServer& messagingServer() {
         return SimulatedDeployment::shared().store<SimulatedMessagingServer>();

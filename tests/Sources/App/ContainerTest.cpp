@@ -75,7 +75,7 @@ public:
     QString assemblyName() const override { return QStringLiteral("SampleAssembly"); }
     QList<VQX3Definition> definitions() const override {
         return {
-            VQX3Definition::withClass<Eager>(QStringLiteral("eager"), VQX3Scope::Singleton, {},
+            VQX3Definition::withClass<Eager>(QStringLiteral("eager"), VQX3Scope::Singleton,
                                              [](Eager& eager) { eager.setupMediaInterfaces(); }),
             VQX3Definition::withClass<Lazy>(QStringLiteral("lazy"), VQX3Scope::LazySingleton),
             VQX3Definition::withClass<Weak>(QStringLiteral("weak"), VQX3Scope::WeakSingleton),
@@ -172,6 +172,22 @@ TEST_F(ContainerTest, FactoryDefinitionsAskTheFactoryEveryTime) {
     EXPECT_EQ(current->level, 1);
     EXPECT_EQ(again->level, 2);
     EXPECT_EQ(byDefault->level, 3);
+}
+
+// A class without a default constructor is defined only with a maker: without one the
+// definition does not compile, and an empty one stops the program where it is written.
+struct NoDefault {
+    explicit NoDefault(int) {}
+};
+template <class T>
+concept DefinableWithoutMaker = requires { VQX3Definition::withClass<T>(QString(), VQX3Scope::LazySingleton); };
+static_assert(DefinableWithoutMaker<Lazy>);
+static_assert(!DefinableWithoutMaker<NoDefault>);
+
+TEST(ContainerDefinitionTest, ADefinitionWithAnEmptyMakerStopsTheProgramWhereItIsWritten) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(VQX3Definition::withClass<NoDefault>(QStringLiteral("none"), VQX3Scope::LazySingleton, nullptr),
+                 "Definition none of class .*NoDefault.* has no way to make it");
 }
 
 TEST_F(ContainerTest, BadFetchesAreLoggedAndAnswerNothing) {

@@ -72,8 +72,7 @@ TEST(HookResetTest, OneResetEmptiesEverySlotTheFullInstallFilled) {
                               "VQX3ConnectionHosts::Calendar",
                               "VQX3ConnectionHosts::Application",
                               "VQX3ConnectionHosts::HeadsetVendorApp",
-                              "VQX3VoiceMailManager::Windows",
-                              "VQX3VerdakMeetingInfo::UserDetails"}) {
+                              "VQX3VoiceMailManager::Windows"}) {
         EXPECT_TRUE(named(filled, table)) << table << " among" << joined(filled);
     }
     EXPECT_TRUE(VQX3MainWindowHosts::hasViewFactory(VQX3DialBarViewController::ClassName));

@@ -260,7 +260,11 @@ TEST_F(SignedInAppTest, ThePresenceManagerLivesFromSignInToSignOut) {
     auto presence = user->presenceService();
     ASSERT_TRUE(presence);
     EXPECT_TRUE(presence->hasDelegate());
-    auto following = VQX3ConfigFollowersProvider::providerForType(VQX3ConfigFollowersProvider::Allowed);
+    // The settings' list of followers, as the program made it.
+    const auto following = std::dynamic_pointer_cast<VQX3ConfigFollowersProvider>(
+        delegate->configFactory()->currentConfig()->subitemsProvider(
+            VQX3ConfigFollowersProvider::FollowingMeConfigKey));
+    ASSERT_TRUE(following);
     ASSERT_TRUE(following->presenceManager());
     EXPECT_EQ(following->presenceManager()->presenceService(), presence);
 

@@ -11,7 +11,6 @@
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Contacts/Model/VQX3Contact.h"
-#include "Sources/Contacts/Model/VQX3ContactUtils.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3DrawnViews.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
@@ -42,7 +41,7 @@ namespace contact_menus {
 
 using namespace CallLogEntries;
 
-VQX3ContactPtr carolWithMail() {
+VQX3ContactPtr carolWithMail(std::shared_ptr<const VQX3ContactsMessaging> messaging = {}) {
     KXContactData data;
     data.contactId = QStringLiteral("carol-1");
     data.firstName = QStringLiteral("Carol");
@@ -50,7 +49,7 @@ VQX3ContactPtr carolWithMail() {
     data.phoneNumbers = {{QStringLiteral("5001"), KXContactPhoneNumberType::Work, true, true}};
     data.emailAddresses.append({QStringLiteral("carol@lorimel.test"), KXContactEmailAddressType::Work, true});
     data.contactSources = {KXContactSourceType::Enterprise};
-    return VQX3Contact::create(KXContact::create(data), false);
+    return VQX3Contact::create(KXContact::create(data), false, std::move(messaging));
 }
 
 // The messaging server as the contacts see it: enabled and available while messaging
@@ -95,17 +94,14 @@ struct FakeMessaging {
         }
         FakeMessaging& fake;
     };
-    FakeMessaging() {
-        VQX3ContactUtils::setMessagingManagerSource(
-            [providers = std::make_shared<FakeProviders>(enabled)] { return providers; });
-        VQX3CallLogMessaging::install(std::make_shared<Answers>(*this));
-    }
-    ~FakeMessaging() {
-        VQX3CallLogMessaging::install(nullptr);
-        VQX3ContactUtils::setMessagingManagerSource({});
-    }
+    FakeMessaging() { VQX3CallLogMessaging::install(std::make_shared<Answers>(*this)); }
+    ~FakeMessaging() { VQX3CallLogMessaging::install(nullptr); }
+    // Carol as a contact of this messaging's sign-in.
+    VQX3ContactPtr carol() const { return carolWithMail(side); }
 
     bool enabled = true;
+    const std::shared_ptr<const VQX3ContactsMessaging> side = std::make_shared<VQX3ContactsMessaging>(
+        [providers = std::make_shared<FakeProviders>(enabled)] { return providers; });
     QList<VQX3CallLogConversation> conversations{
         {QStringLiteral("older"), QDateTime::currentDateTime().addDays(-2), QStringLiteral("Budget")},
         {QStringLiteral("newer"), QDateTime::currentDateTime().addSecs(-60), QStringLiteral("Launch")}};
@@ -185,12 +181,12 @@ TEST(ContactMenus, EachMenuTypeBuildsItsTreeAndAnUnknownPartyGetsItsOwnNumber) {
         {1, nullptr, {{QStringLiteral("WORK"), QStringLiteral("5002"), 9}}},
         {3, nullptr, {{QStringLiteral("WORK"), QStringLiteral("5002"), 10}, callDetails, removeEntry}},
         {3,
-         carolWithMail(),
+         messaging.carol(),
          {{QStringLiteral("WORK"), QStringLiteral("5001"), 10},
           {QStringLiteral("WORK"), QStringLiteral("carol@lorimel.test"), 11},
           callDetails,
           removeEntry}},
-        {2, carolWithMail(), {{QStringLiteral("WORK"), QStringLiteral("carol@lorimel.test"), 11}}},
+        {2, messaging.carol(), {{QStringLiteral("WORK"), QStringLiteral("carol@lorimel.test"), 11}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.menuType);
@@ -230,7 +226,7 @@ TEST(ContactMenus, EachMenuTypeBuildsItsTreeAndAnUnknownPartyGetsItsOwnNumber) {
     // Without any messaging provider the addresses are left out.
     messaging.enabled = false;
     const auto history = TestSupport::defaultContainerHistorySession();
-    auto menu = VQX3ContactContextMenuController::create(history, carolWithMail(), item, 3, {}, nullptr,
+    auto menu = VQX3ContactContextMenuController::create(history, messaging.carol(), item, 3, {}, nullptr,
                                                          history->callLogsManager());
     EXPECT_EQ(rowsOf(*menu).size(), 3);
 }
@@ -321,7 +317,7 @@ TEST(ContactMenus, TheMessageButtonShowsWithMessagingAndOpensTheNewestConversati
     auto item = std::make_shared<VQX3CallLogItem>(entry(1, 3, QStringLiteral("5001"), QDateTime::currentDateTime()));
     RowRecorder recorder;
     VQX3CallLogRowView row(TestSupport::defaultContainerHistorySession());
-    row.configureForHistoryWithCallLogItem(item, 4, &recorder, carolWithMail());
+    row.configureForHistoryWithCallLogItem(item, 4, &recorder, messaging.carol());
     row.resize(640, 38);
     row.show();
     EXPECT_FALSE(row.imButton()->isHidden());
@@ -342,9 +338,9 @@ TEST(ContactMenus, TheMessageButtonShowsWithMessagingAndOpensTheNewestConversati
     // Messaging finds the last conversation with the party: for the party's default
     // address unless one was picked; a party without an address asks nothing.
     messaging.enabled = true;
-    EXPECT_TRUE(VQX3CallLogMessaging::openLastConversation(carolWithMail())) << "the lookup to keep";
+    EXPECT_TRUE(VQX3CallLogMessaging::openLastConversation(messaging.carol())) << "the lookup to keep";
     auto lookup =
-        VQX3CallLogMessaging::openLastConversation(carolWithMail(), QStringLiteral("carol.chen@lorimel.test"), 2);
+        VQX3CallLogMessaging::openLastConversation(messaging.carol(), QStringLiteral("carol.chen@lorimel.test"), 2);
     lookup = VQX3CallLogMessaging::openLastConversation(VQX3Contact::create(KXContact::create(KXContactData{}), false));
     EXPECT_FALSE(lookup);
     ASSERT_EQ(messaging.lastConversations.size(), 2);
@@ -388,7 +384,7 @@ TEST(ContactMenus, AHoveredRowTurnsOrangeWithWhiteTextsAndHidesItsDuration) {
 
 TEST(ContactMenus, TheConversationMenuListsTheNewestFirstAndStartsANewOneLast) {
     FakeMessaging messaging;
-    VQX3CallLogConversationMenu menu(carolWithMail(), 2);
+    VQX3CallLogConversationMenu menu(messaging.carol(), 2);
     VQX3CallLogConversationMenu* ready = nullptr;
     quint64 index = 0;
     menu.configure([&](VQX3CallLogConversationMenu* m, quint64 i) {

@@ -328,21 +328,19 @@ TEST_F(MeetingJoinTest, AConferenceOfTheOwnPortalIsSignedInToWithThePortalUserTo
 }
 
 TEST_F(MeetingJoinTest, AMeetingWithoutANameOfItsOwnIsJoinedUnderTheUsersDisplayName) {
-    QString displayName;
-    struct UserDetails final : VQX3VerdakMeetingInfo::UserDetails {
-        explicit UserDetails(const QString& name) : name(name) {}
-        QString displayName() const override { return name; }
-        const QString& name;
-    };
-    VQX3VerdakMeetingInfo::install(std::make_shared<UserDetails>(displayName));
+    struct User final : VQX3MeetingUser {
+        std::shared_ptr<VQXLClient> client() override { return nullptr; }
+        QString userDisplayName() override { return displayName; }
+        QString displayName;
+    } user;
     auto named = portalMeeting();
     auto unnamed = VQX3VerdakMeetingInfo::initHTTPUAMeetingWithPortalURL(
         QUrl(QStringLiteral("https://portal.test")), AnswersNumber, QString(), QString(), false, QString());
-    EXPECT_TRUE(unnamed->userName(nullptr).isEmpty()) << "no display name and no portal account";
-    displayName = QStringLiteral("Alice Adams");
-    EXPECT_EQ(named->userName(nullptr), QStringLiteral("Alice")) << "a name of its own comes first";
-    EXPECT_EQ(unnamed->userName(nullptr), QStringLiteral("Alice Adams"));
-    VQX3VerdakMeetingInfo::install(nullptr);
+    EXPECT_TRUE(unnamed->userName(&user).isEmpty()) << "no display name and no portal account";
+    user.displayName = QStringLiteral("Alice Adams");
+    EXPECT_EQ(named->userName(&user), QStringLiteral("Alice")) << "a name of its own comes first";
+    EXPECT_EQ(unnamed->userName(&user), QStringLiteral("Alice Adams"));
+    EXPECT_TRUE(unnamed->userName(nullptr).isEmpty()) << "no user: only a name of its own";
 }
 
 TEST_F(MeetingJoinTest, AnAdHocConferenceRefusedWith321KeepsItsMarkAndAsksForAPinThe320OneDoesNot) {

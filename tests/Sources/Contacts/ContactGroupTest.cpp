@@ -320,18 +320,14 @@ TEST(ContactGroupCallingTest, CallableMembersAndConferences) {
         }
         return VQX3Contact::create(KXContact::create(data), false);
     };
-    bool conferencePossible = false;
-    ContactGroup::setConferencePossibleHook([&] { return conferencePossible; });
     ContactGroup one(QStringLiteral("One"), {person("a", "1001"), person("b", "")});
     EXPECT_EQ(one.callableMembers().size(), 1);
-    EXPECT_TRUE(one.canMakeCallWithParticipants());
+    EXPECT_TRUE(one.canMakeCallWithParticipants(false));
     ContactGroup two(QStringLiteral("Two"), {person("a", "1001"), person("c", "1003")});
-    EXPECT_FALSE(two.canMakeCallWithParticipants());
-    conferencePossible = true;
-    EXPECT_TRUE(two.canMakeCallWithParticipants());
+    EXPECT_FALSE(two.canMakeCallWithParticipants(false));
+    EXPECT_TRUE(two.canMakeCallWithParticipants(true));
     ContactGroup none(QStringLiteral("None"), {person("b", "")});
-    EXPECT_FALSE(none.canMakeCallWithParticipants());
-    ContactGroup::setConferencePossibleHook({});
+    EXPECT_FALSE(none.canMakeCallWithParticipants(true));
 }
 
 } // namespace

@@ -1,5 +1,4 @@
 #include "Sources/Contacts/Model/VQX3Contact.h"
-#include "Sources/Contacts/Model/VQX3ContactUtils.h"
 #include "Sources/Contacts/Model/VQX3DialableIndex.h"
 #include "Sources/Contacts/Model/VQX3FavoriteContactsManager.h"
 #include "Sources/Contacts/Model/VQX3MessagingAddressValidation.h"
@@ -365,20 +364,24 @@ TEST(ContactModelTest, AMessagingParticipantMatchesAtTheDefaultMessagingAddress)
         QList<unsigned> prioritizedAvailableProviderTypes() const override { return {0}; }
         QList<unsigned> enabledProviderTypes() const override { return {0}; }
     };
-    const auto messaging = std::make_shared<Messaging>();
-    VQX3ContactUtils::setMessagingManagerSource([messaging] { return messaging; });
+    // The sign-in's messaging side, asked at each use.
+    bool signedIn = true;
+    const auto messaging = std::make_shared<VQX3ContactsMessaging>(
+        [&signedIn, validation = std::make_shared<Messaging>()]() -> std::shared_ptr<VQX3MessagingAddressValidation> {
+            return signedIn ? validation : nullptr;
+        });
     KXContactData data;
     data.contactId = QStringLiteral("im-match");
     data.IMAddresses = {{QStringLiteral("ada.im@chat.example"), QStringLiteral("xmpp"), true},
                         {QStringLiteral("ada.other@chat.example"), QStringLiteral("xmpp"), true}};
-    const auto contact = VQX3Contact::create(KXContact::create(data), false);
+    const auto contact = VQX3Contact::create(KXContact::create(data), false, messaging);
     contact->setValidMessagingAddresses(QStringList{QStringLiteral("ada.im@chat.example")}, 0);
     contact->setValidMessagingAddresses(QStringList(), 1);
     EXPECT_TRUE(contact->matchesParticipant(QStringLiteral("sip:Ada.IM@chat.example"), QString()));
     // Another messaging address of the contact that is not the one it is messaged at.
     EXPECT_FALSE(contact->matchesParticipant(QStringLiteral("ada.other@chat.example"), QString()));
     EXPECT_FALSE(contact->matchesParticipant(QStringLiteral("someone@chat.example"), QString()));
-    VQX3ContactUtils::setMessagingManagerSource({});
+    signedIn = false;
     EXPECT_FALSE(contact->matchesParticipant(QStringLiteral("ada.im@chat.example"), QString()));
 }
 

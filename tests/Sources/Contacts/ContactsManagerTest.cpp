@@ -1,5 +1,6 @@
 #include "Sources/Contacts/Model/ContactGroup.h"
 #include "Sources/Contacts/Model/VQX3ContactSearchManager.h"
+#include "Sources/Contacts/Model/VQX3ContactUtils.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Contacts/Model/VQX3UserDetailsProvider.h"
 #include "Sources/Contacts/VQX3ContactsSession.h"
@@ -85,6 +86,54 @@ protected:
         return names;
     }
 };
+
+// A list over a session whose sign-in gets its messaging manager later, and loses it.
+class ContactsMessagingSideTest : public ContactsTestSupport::LoadedManagerTest {
+protected:
+    // Provider type 0, available and reaching every address.
+    struct Messaging final : VQX3MessagingAddressValidation {
+        bool serviceAvailable() const override { return true; }
+        void validateContacts(const QList<VQX3ContactPtr>&, std::function<void()> done) override { done(); }
+        QList<unsigned> prioritizedAvailableProviderTypes() const override { return {0}; }
+        bool serviceAvailableForProviderType(unsigned type) const override { return type == 0; }
+        QList<unsigned> enabledProviderTypes() const override { return {0}; }
+        QStringList locallyValidatedAddresses(const QStringList& addresses, unsigned) const override {
+            return addresses;
+        }
+    };
+    struct Session final : TestSupport::DefaultContainerContactsSession {
+        std::shared_ptr<VQX3MessagingAddressValidation> messagingAddressValidation() override { return validation; }
+        std::shared_ptr<VQX3MessagingAddressValidation> validation;
+    };
+    void SetUp() override { loadFor(managerTestUser, QStringLiteral("ab.sqlite"), session); }
+
+    const std::shared_ptr<Session> session = std::make_shared<Session>();
+};
+
+TEST_F(ContactsMessagingSideTest, TheListsContactsAreMessagedThroughTheMessagingSideOfItsSignInAtEachUse) {
+    const auto listed = ContactsTestSupport::firstEnterpriseContact(*manager);
+    ASSERT_TRUE(listed);
+    ASSERT_FALSE(listed->emailAddress().isEmpty());
+    KXContactData data;
+    data.contactId = QStringLiteral("unlisted-erin");
+    data.firstName = QStringLiteral("Erin");
+    data.emailAddresses.append({QStringLiteral("erin@demo.lorimel.test"), KXContactEmailAddressType::Work, true});
+    const auto unlisted = manager->vqx3ContactForKXContact(KXContact::create(data), true);
+    ASSERT_TRUE(unlisted);
+    // No messaging manager yet: nothing can be messaged.
+    for (const auto& contact : {listed, unlisted}) {
+        EXPECT_EQ(contact->defaultMessagingAddress(), QString());
+        EXPECT_TRUE(VQX3ContactUtils::messagingActionsForContactAddress(contact->emailAddress(), *contact).isEmpty());
+    }
+    session->validation = std::make_shared<Messaging>();
+    for (const auto& contact : {listed, unlisted}) {
+        EXPECT_EQ(contact->defaultMessagingAddress(), contact->emailAddress());
+        EXPECT_EQ(VQX3ContactUtils::messagingActionsForContactAddress(contact->emailAddress(), *contact),
+                  QList<unsigned>{0});
+    }
+    session->validation = nullptr;
+    EXPECT_EQ(listed->defaultMessagingAddress(), QString());
+}
 
 TEST_F(ContactsManagerTest, ACallerIsFoundByTheSameNumberWrittenInAnotherFormButNotByItsEnd) {
     const QLocale locale;
@@ -1072,6 +1121,7 @@ TEST(ContactsManagerErrorPostsTest, TheListPostsToItsSessionsErrorsAndNowhereWit
         std::shared_ptr<VQXLClient> client() override { return nullptr; }
         std::shared_ptr<VQX3ConfigFactory> configFactory() override { return nullptr; }
         VQX3ErrorPosting& errorPosts() override { return errors; }
+        std::shared_ptr<VQX3MessagingAddressValidation> messagingAddressValidation() override { return nullptr; }
         Recorded errors;
     };
     const auto session = std::make_shared<OwnErrors>();

@@ -91,15 +91,18 @@ inline VQX3ContactPtr firstEnterpriseContact(const VQX3ContactsManager& manager)
 }
 
 // A manager over the user's contact service (bob in the list, the address book in the
-// named file of the test's home), loaded by loadFor().
+// named file of the test's home), loaded by loadFor() over the default container's
+// session or the one given (which the test keeps: the manager holds it weakly).
 class LoadedManagerTest : public testing::Test {
 protected:
-    void loadFor(const QString& user, const QString& addressBookFile) {
+    void
+    loadFor(const QString& user, const QString& addressBookFile,
+            const std::shared_ptr<VQX3ContactsSession>& session = TestSupport::contactsSessionOverDefaultContainer()) {
         // The manager's alerts show through the alert handler, as in the program.
         VQX3NotificationsInstall::install();
         storeBobInList(user);
         service = KXContactService::create(user, TestSupport::homeDirectory() + QLatin1Char('/') + addressBookFile);
-        manager = managerOverDefaultContainer();
+        manager = std::make_shared<VQX3ContactsManager>(session);
         manager->setDelegate(delegate);
         manager->setContactService(service);
         service->start();

@@ -460,8 +460,11 @@ public:
 };
 
 TEST_F(PresenceManagerTest, FollowerListsOfTheSettingsFollowTheServer) {
-    auto allowed = VQX3ConfigFollowersProvider::providerForType(VQX3ConfigFollowersProvider::Allowed);
-    auto pending = VQX3ConfigFollowersProvider::providerForType(VQX3ConfigFollowersProvider::Pending);
+    // The signed-in user's presence manager, as the lists are handed it.
+    VQX3PresenceManagerPtr signedIn;
+    const auto current = [&signedIn] { return signedIn; };
+    auto allowed = VQX3ConfigFollowersProvider::providerForType(VQX3ConfigFollowersProvider::Allowed, current);
+    auto pending = VQX3ConfigFollowersProvider::providerForType(VQX3ConfigFollowersProvider::Pending, current);
     auto delegate = std::make_shared<CountingProviderDelegate>();
     pending->setDelegate(delegate);
     EXPECT_TRUE(pending->expanded());
@@ -471,7 +474,7 @@ TEST_F(PresenceManagerTest, FollowerListsOfTheSettingsFollowTheServer) {
     EXPECT_TRUE(pending->subitems().isEmpty());
     EXPECT_TRUE(pending->isLoading());
 
-    VQX3ConfigFollowersProvider::setPresenceManagerSource([this] { return manager; });
+    signedIn = manager;
     VQX3ConfigFollowersProvider::refreshSubitems();
     // A request during the deferral reaches the list once reading it subscribes.
     request(QStringLiteral("carol@demo.lorimel.test"), QStringLiteral("Carol"));
@@ -513,7 +516,6 @@ TEST_F(PresenceManagerTest, FollowerListsOfTheSettingsFollowTheServer) {
     EXPECT_FALSE(pending->hasSubitems());
     EXPECT_FALSE(allowed->hasSubitems());
     EXPECT_GT(delegate->updates, before);
-    VQX3ConfigFollowersProvider::setPresenceManagerSource({});
 }
 
 TEST(PresenceMenuTest, RowsOfTheOwnPresenceMenu) {

@@ -11,7 +11,6 @@
 #include "Sources/Messaging/VQX3QIBMessagingManager.h"
 
 #include "Sources/Contacts/Model/VQX3Contact.h"
-#include "Sources/Contacts/Model/VQX3ContactUtils.h"
 
 #include "Platform/Desktop/UserNotificationCenter.h"
 #include "Platform/Simulation/Messaging/SimulatedMessagingServer.h"
@@ -75,22 +74,20 @@ protected:
         manager = VQX3QIBMessagingManager::create(service, std::make_shared<TestSupport::DefaultContainerSession>());
         ASSERT_TRUE(TestSupport::runUntil([&] { return manager->state() == VQX3MessagingManagerState::Loaded; }));
         session->messaging = manager;
-        VQX3ContactUtils::setMessagingManagerSource(
-            [this]() -> std::shared_ptr<VQX3MessagingAddressValidation> { return manager->addressValidation(); });
     }
     void TearDown() override {
         VQX3MainWindowHosts::resetServices();
         UserNotificationCenter::setDefaultUserNotificationCenter(nullptr);
     }
 
-    static VQX3ContactPtr person(const QString& id, const QString& mail) {
+    VQX3ContactPtr person(const QString& id, const QString& mail) const {
         KXContactData data;
         data.contactId = id;
         data.firstName = id;
         KXContactEmailAddressField field;
         field.address = mail;
         data.emailAddresses.append(field);
-        return VQX3Contact::create(KXContact::create(data), false);
+        return VQX3Contact::create(KXContact::create(data), false, messaging);
     }
     static QString shown(VQX3ContactDetailsViewController& details) {
         return details.detailView()->recentMessageLabel()->text();
@@ -100,6 +97,9 @@ protected:
     std::shared_ptr<UserNotificationCenter> center;
     std::shared_ptr<KXMessagingService> service;
     std::shared_ptr<VQX3QIBMessagingManager> manager;
+    // The contacts' messaging side: the user's messaging manager.
+    const std::shared_ptr<const VQX3ContactsMessaging> messaging = std::make_shared<VQX3ContactsMessaging>(
+        [this]() -> std::shared_ptr<VQX3MessagingAddressValidation> { return manager->addressValidation(); });
 };
 
 TEST_F(ContactDetailsLastMessageTest, TheLastMessageComesThroughTheScreensOwnLastConversationController) {
@@ -148,7 +148,7 @@ TEST_F(ContactDetailsLastMessageTest, AMessageButtonTellsTheKeptControllerWhatIs
     data.contactId = QStringLiteral("Dave");
     data.firstName = QStringLiteral("Dave");
     data.IMAddresses.append({dave, QStringLiteral("work"), true});
-    VQX3ContactDetailsViewController details(VQX3Contact::create(KXContact::create(data), false), {},
+    VQX3ContactDetailsViewController details(VQX3Contact::create(KXContact::create(data), false, messaging), {},
                                              std::make_shared<NoGraphSession>());
     details.resize(380, 600);
     details.show();

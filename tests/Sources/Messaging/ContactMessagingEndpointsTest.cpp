@@ -43,8 +43,8 @@ const QString bobChat = QStringLiteral("bob.chat@demo.lorimel.test");
 const QString bobAway = QStringLiteral("bob@away.test");
 const QString bobAwayChat = QStringLiteral("bob.chat@away.test");
 
-std::shared_ptr<VQX3Contact> contactWith(const QStringList& mails, const QStringList& ims,
-                                         const QString& firstName = QStringLiteral("Bob")) {
+std::shared_ptr<VQX3Contact> makeContact(const QStringList& mails, const QStringList& ims, const QString& firstName,
+                                         std::shared_ptr<const VQX3ContactsMessaging> messaging) {
     KXContactData data;
     data.contactId = QStringLiteral("endpoints-") + mails.join(QLatin1Char(',')) + ims.join(QLatin1Char(','));
     data.firstName = firstName;
@@ -56,7 +56,7 @@ std::shared_ptr<VQX3Contact> contactWith(const QStringList& mails, const QString
     for (const auto& im : ims) {
         data.IMAddresses.append({im, QStringLiteral("chat"), true});
     }
-    return VQX3Contact::create(KXContact::create(data), false);
+    return VQX3Contact::create(KXContact::create(data), false, std::move(messaging));
 }
 
 QStringList addressesOf(const QList<VQX3ContactEndpoint>& endpoints) {
@@ -81,11 +81,6 @@ protected:
         service = messaging.service;
         manager = messaging.manager;
         ASSERT_TRUE(running);
-        const std::weak_ptr<VQX3QIBMessagingManager> weak = manager;
-        VQX3ContactUtils::setMessagingManagerSource([weak]() -> std::shared_ptr<VQX3MessagingAddressValidation> {
-            auto current = weak.lock();
-            return current ? current->addressValidation() : nullptr;
-        });
     }
     void TearDown() override {
         setAvailable(0, true);
@@ -102,8 +97,20 @@ protected:
         ASSERT_TRUE(runUntil([&] { return manager->serviceAvailableForProviderType(type) == available; }));
     }
 
+    // A contact of the user's sign-in, whose messaging side is the user's messaging
+    // manager while signed in.
+    std::shared_ptr<VQX3Contact> contactWith(const QStringList& mails, const QStringList& ims,
+                                             const QString& firstName = QStringLiteral("Bob")) const {
+        return makeContact(mails, ims, firstName, messaging);
+    }
+
     std::shared_ptr<KXMessagingService> service;
     std::shared_ptr<VQX3QIBMessagingManager> manager;
+    bool signedIn = true;
+    const std::shared_ptr<const VQX3ContactsMessaging> messaging =
+        std::make_shared<VQX3ContactsMessaging>([this]() -> std::shared_ptr<VQX3MessagingAddressValidation> {
+            return signedIn && manager ? manager->addressValidation() : nullptr;
+        });
 };
 
 TEST_F(ContactMessagingEndpointsTest, TheEndpointRules) {
@@ -271,7 +278,7 @@ TEST_F(ContactMessagingEndpointsTest, AContactWithoutNamesShowsItsDefaultMessagi
 }
 
 TEST_F(ContactMessagingEndpointsTest, NobodySignedInMeansNoMessagingEndpointsAndNothingStored) {
-    VQX3ContactUtils::setMessagingManagerSource({});
+    signedIn = false;
     auto contact = contactWith({bob}, {bobChat});
     EXPECT_TRUE(contact->validMessagingEndpoints().isEmpty());
     EXPECT_TRUE(contact->messagingProviderTypeToValidAddressListMap().isEmpty());

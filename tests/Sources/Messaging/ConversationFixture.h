@@ -3,6 +3,7 @@
 #include "Sources/Messaging/VQX3MessagingParticipant.h"
 #include "fixtures/ComponentAssembly/DefaultContainerSession.h"
 #include "Sources/Messaging/VQX3QIBMessagingManager.h"
+#include "MessagingTestEnvironment.h"
 
 #include "Platform/Desktop/UserNotificationCenter.h"
 #include "Platform/Simulation/Messaging/SimulatedMessagingServer.h"
@@ -48,7 +49,7 @@ protected:
         server().setAutoReply(bob, false);
         service = std::make_shared<KXMessagingService>(alice);
         service->start();
-        manager = VQX3QIBMessagingManager::create(service, session);
+        manager = VQX3QIBMessagingManager::create(service, session, {}, {}, messagingEnvironment);
         ASSERT_TRUE(TestSupport::runUntil([&] { return manager->state() == VQX3MessagingManagerState::Loaded; }));
     }
 
@@ -87,5 +88,7 @@ protected:
     std::shared_ptr<UserNotificationCenter> center;
     std::shared_ptr<KXMessagingService> service;
     std::shared_ptr<VQX3QIBMessagingManager> manager;
+    // What the manager reads of the rest of the program, as the test answers it.
+    const std::shared_ptr<MessagingTestEnvironment> messagingEnvironment = std::make_shared<MessagingTestEnvironment>();
     QList<qint64> shownErrors;
 };

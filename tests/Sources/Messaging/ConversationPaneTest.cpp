@@ -18,7 +18,6 @@
 #include "Sources/Messaging/VQX3Tap2CallMainController.h"
 
 #include "Sources/Contacts/Model/VQX3Contact.h"
-#include "Sources/Contacts/Model/VQX3ContactUtils.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Toolkit/VQX3ContactPasteboardTypes.h"
@@ -106,14 +105,15 @@ QString writeFile(const QString& name, const QByteArray& data) {
 }
 
 // A contact with one e-mail address (none for an empty address).
-std::shared_ptr<VQX3Contact> contactWith(const QString& mail, const QString& firstName) {
+std::shared_ptr<VQX3Contact> contactWith(const QString& mail, const QString& firstName,
+                                         std::shared_ptr<const VQX3ContactsMessaging> messaging = {}) {
     KXContactData data;
     data.contactId = QStringLiteral("pane-") + firstName;
     data.firstName = firstName;
     if (!mail.isEmpty()) {
         data.emailAddresses.append({mail, KXContactEmailAddressType::Work, true});
     }
-    return VQX3Contact::create(KXContact::create(data), false);
+    return VQX3Contact::create(KXContact::create(data), false, std::move(messaging));
 }
 
 QString writePicture(const QString& name) {
@@ -668,17 +668,19 @@ TEST_F(ConversationPaneTest, TheTypingLineShowsWhoTypesWithTheirPicture) {
 TEST_F(ConversationPaneTest, ContactsDroppedFromOurListsAreAskedAboutAndAdded) {
     auto contacts = std::make_shared<VQX3ContactsManager>();
     session->contacts = contacts;
+    // The dropped contacts are of the user's sign-in: the messaging manager checks them.
     const std::weak_ptr<VQX3QIBMessagingManager> weak = manager;
-    VQX3ContactUtils::setMessagingManagerSource([weak]() -> std::shared_ptr<VQX3MessagingAddressValidation> {
-        auto current = weak.lock();
-        return current ? current->addressValidation() : nullptr;
-    });
+    const auto messaging =
+        std::make_shared<VQX3ContactsMessaging>([weak]() -> std::shared_ptr<VQX3MessagingAddressValidation> {
+            auto current = weak.lock();
+            return current ? current->addressValidation() : nullptr;
+        });
     auto conversation = openConversationWith({gina, hank});
     ASSERT_TRUE(conversation->canAddParticipants());
     const QString carolAddress = QStringLiteral("carol@demo.lorimel.test");
-    const auto carol = contactWith(carolAddress, QStringLiteral("Carol"));
-    const auto present = contactWith(gina, QStringLiteral("Gina"));
-    const auto nowhere = contactWith(QString(), QStringLiteral("Nemo"));
+    const auto carol = contactWith(carolAddress, QStringLiteral("Carol"), messaging);
+    const auto present = contactWith(gina, QStringLiteral("Gina"), messaging);
+    const auto nowhere = contactWith(QString(), QStringLiteral("Nemo"), messaging);
     ASSERT_TRUE(runUntil([&] { return !carol->defaultMessagingAddress().isEmpty(); }));
     QMimeData drag;
     drag.setData(VQX3DraggedContactsPasteboardType, QByteArrayLiteral("3 contacts"));
@@ -740,7 +742,7 @@ TEST_F(ConversationPaneTest, ContactsDroppedFromOurListsAreAskedAboutAndAdded) {
     EXPECT_EQ(server().conversation(conversation->conversationId())->participants, before);
 
     // Only addable people: the plain question.
-    const auto dave = contactWith(QStringLiteral("dave@demo.lorimel.test"), QStringLiteral("Dave"));
+    const auto dave = contactWith(QStringLiteral("dave@demo.lorimel.test"), QStringLiteral("Dave"), messaging);
     ASSERT_TRUE(runUntil([&] { return !dave->defaultMessagingAddress().isEmpty(); }));
     contacts->setDraggedContacts({dave});
     ASSERT_TRUE(pane()->drops().dragEnter(&drag, true));
@@ -753,7 +755,6 @@ TEST_F(ConversationPaneTest, ContactsDroppedFromOurListsAreAskedAboutAndAdded) {
     EXPECT_FALSE(server()
                      .conversation(conversation->conversationId())
                      ->participants.contains(QStringLiteral("dave@demo.lorimel.test")));
-    VQX3ContactUtils::setMessagingManagerSource({});
 }
 
 TEST_F(ConversationPaneTest, ATabsRightClickOffersItsMenuAndComingBackShowsTheNewestMessage) {

@@ -3,7 +3,6 @@
 #include "Sources/Messaging/VQX3QIBMessagingManager.h"
 
 #include "Sources/Contacts/Model/VQX3Contact.h"
-#include "Sources/Contacts/Model/VQX3ContactUtils.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 
 #include "Platform/Desktop/UserNotificationCenter.h"
@@ -43,9 +42,6 @@ protected:
         service->start();
         manager = VQX3QIBMessagingManager::create(service, std::make_shared<TestSupport::DefaultContainerSession>());
         ASSERT_TRUE(runUntil([&] { return manager->state() == VQX3MessagingManagerState::Loaded; }));
-        // The contact's default messaging address follows the same user's providers.
-        VQX3ContactUtils::setMessagingManagerSource(
-            [this]() -> std::shared_ptr<VQX3MessagingAddressValidation> { return manager->addressValidation(); });
         KXContactData data;
         data.contactId = QStringLiteral("local-bob");
         data.firstName = QStringLiteral("Bob");
@@ -54,7 +50,11 @@ protected:
             field.address = mail;
             data.emailAddresses.append(field);
         }
-        contact = VQX3Contact::create(KXContact::create(data), false);
+        // The contact's default messaging address follows the same user's providers.
+        contact = VQX3Contact::create(
+            KXContact::create(data), false,
+            std::make_shared<VQX3ContactsMessaging>(
+                [this]() -> std::shared_ptr<VQX3MessagingAddressValidation> { return manager->addressValidation(); }));
         controller =
             std::make_shared<VQX3LastConversationController>(contact, [this] { return signedIn ? manager : nullptr; });
         screen = std::make_shared<Screen>();

@@ -69,7 +69,7 @@ protected:
         server().setReplyDelay(0.05);
         service = std::make_shared<KXMessagingService>(alice);
         service->start();
-        manager = VQX3QIBMessagingManager::create(service, session);
+        manager = VQX3QIBMessagingManager::create(service, session, {}, {}, environment);
         window = std::make_shared<WindowRecorder>();
         manager->setCoversationDelegate(window);
         manager->setSearchDelegate(window);
@@ -104,6 +104,8 @@ protected:
         std::make_shared<TestSupport::DefaultContainerSession>();
     std::shared_ptr<VQX3QIBMessagingManager> manager;
     std::shared_ptr<WindowRecorder> window;
+    // What the manager reads of the rest of the program, as the test answers it.
+    const std::shared_ptr<MessagingTestEnvironment> environment = std::make_shared<MessagingTestEnvironment>();
 };
 
 TEST_F(MessagingManagerTest, StartsADraftWithBobSendsAndHearsTheReply) {
@@ -397,7 +399,6 @@ TEST_F(MessagingManagerTest, NewMessagesAreNotAnnouncedInTheFocusedWindowOrDurin
 class MessagingNotificationsTest : public MessagingManagerTest {
 protected:
     void SetUp() override {
-        const auto environment = MessagingTestEnvironment::current();
         environment->presence = [this] { return ownPresence; };
         environment->windowIsKey = [this] { return windowIsKey; };
         environment->refresh = [this] { return refresh; };

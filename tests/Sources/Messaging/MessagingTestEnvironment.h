@@ -7,25 +7,15 @@
 #include <memory>
 #include <optional>
 
-// The answers a messaging test gives the manager in place of the program's: each one
-// the test sets replaces the program's own, the others stay the program's.
+// The answers a messaging test hands the manager it makes in place of the program's:
+// each one the test sets replaces the program's own, the others answer as for no
+// session.
 class MessagingTestEnvironment : public VQX3QIBMessagingManagerEnvironment {
 public:
     std::function<KXPresencePtr()> presence;
     std::function<bool()> windowIsKey;
     std::function<int()> refresh;
     std::function<bool()> cloudAccount;
-
-    // The one installed, or a fresh one installed now.
-    static std::shared_ptr<MessagingTestEnvironment> current() {
-        auto installed = VQX3QIBMessagingManager::installEnvironment(nullptr);
-        auto environment = std::dynamic_pointer_cast<MessagingTestEnvironment>(installed);
-        if (!environment) {
-            environment = std::make_shared<MessagingTestEnvironment>();
-        }
-        VQX3QIBMessagingManager::installEnvironment(environment);
-        return environment;
-    }
 
     KXPresencePtr ownPresence() override {
         return presence ? presence() : VQX3QIBMessagingManagerEnvironment::ownPresence();

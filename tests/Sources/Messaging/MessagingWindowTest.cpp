@@ -102,14 +102,14 @@ protected:
         UserNotificationCenter::setDefaultUserNotificationCenter(center);
         server().setReplyDelay(0.05);
         host = std::make_shared<WindowHost>();
-        MessagingTestEnvironment::current()->refresh = [this] { return refresh; };
+        messagingEnvironment->refresh = [this] { return refresh; };
         VQX3QIBRecordingViewController::setDeviceProvider([] {
             return VQX3QIBRecordingViewController::Devices{QStringLiteral("no-such-microphone"), {}};
         });
         service = std::make_shared<KXMessagingService>(alice);
         service->start();
-        manager =
-            VQX3QIBMessagingManager::create(service, std::make_shared<TestSupport::DefaultContainerSession>(), host);
+        manager = VQX3QIBMessagingManager::create(service, std::make_shared<TestSupport::DefaultContainerSession>(),
+                                                  host, {}, messagingEnvironment);
         ASSERT_TRUE(runUntil([&] { return manager->state() == VQX3MessagingManagerState::Loaded; }));
     }
 
@@ -150,6 +150,8 @@ protected:
     std::shared_ptr<WindowHost> host;
     std::shared_ptr<KXMessagingService> service;
     std::shared_ptr<VQX3QIBMessagingManager> manager;
+    // What the manager reads of the rest of the program, as the test answers it.
+    const std::shared_ptr<MessagingTestEnvironment> messagingEnvironment = std::make_shared<MessagingTestEnvironment>();
 };
 
 TEST(ConversationTabLook, IsNewOnTheFirstUnreadContentThenForEveryTabButTheActiveOne) {

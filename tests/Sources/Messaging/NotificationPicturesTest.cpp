@@ -60,10 +60,9 @@ private:
 class NotificationPicturesTest : public ConversationFixture {
 protected:
     void SetUp() override {
-        const auto environment = MessagingTestEnvironment::current();
-        environment->presence = [] { return KXPresencePtr(); };
-        environment->windowIsKey = [] { return false; };
-        environment->refresh = [] { return 1; };
+        messagingEnvironment->presence = [] { return KXPresencePtr(); };
+        messagingEnvironment->windowIsKey = [] { return false; };
+        messagingEnvironment->refresh = [] { return 1; };
         ConversationFixture::SetUp();
     }
     void TearDown() override { ConversationFixture::TearDown(); }

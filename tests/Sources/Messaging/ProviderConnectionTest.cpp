@@ -35,7 +35,8 @@ protected:
         VQX3ErrorCenter::sharedInstance().clearNotifications();
         service = std::make_shared<KXMessagingService>(providerTestUser);
         service->start();
-        manager = VQX3QIBMessagingManager::create(service, std::make_shared<TestSupport::DefaultContainerSession>());
+        manager = VQX3QIBMessagingManager::create(service, std::make_shared<TestSupport::DefaultContainerSession>(), {},
+                                                  {}, environment);
         ASSERT_TRUE(runUntil([&] { return manager->state() == VQX3MessagingManagerState::Loaded; }));
     }
     void TearDown() override { VQX3ErrorCenter::sharedInstance().clearNotifications(); }
@@ -54,6 +55,8 @@ protected:
 
     std::shared_ptr<KXMessagingService> service;
     std::shared_ptr<VQX3QIBMessagingManager> manager;
+    // What the manager reads of the rest of the program, as the test answers it.
+    const std::shared_ptr<MessagingTestEnvironment> environment = std::make_shared<MessagingTestEnvironment>();
 };
 
 TEST_F(ProviderConnectionTest, ProviderNumbersOfTheErrorCenterAndTheCredentialCaches) {
@@ -105,7 +108,7 @@ TEST_F(ProviderConnectionTest, CloudFailuresAreFiledOnlyForAUserWithACloudAccoun
     fail(1, KXErrorFailed);
     EXPECT_FALSE(center().hasNotification(108));
 
-    MessagingTestEnvironment::current()->cloudAccount = [] { return true; };
+    environment->cloudAccount = [] { return true; };
     fail(1, KXErrorFailed);
     EXPECT_TRUE(center().hasNotification(108));
     EXPECT_FALSE(center().hasNotification(109));

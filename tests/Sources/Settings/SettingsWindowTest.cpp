@@ -100,9 +100,11 @@ protected:
         sources = ScriptedSettingsSources::make();
         auto& provider = sources->fields();
         provider.client = [this] { return client; };
-        following = VQX3ConfigFollowersProvider::providerForType(VQX3ConfigFollowersProvider::Allowed);
-        blocked = VQX3ConfigFollowersProvider::providerForType(VQX3ConfigFollowersProvider::Blocked);
-        pending = VQX3ConfigFollowersProvider::providerForType(VQX3ConfigFollowersProvider::Pending);
+        // Nobody's presence: the lists have no presence manager.
+        const auto none = [] { return VQX3PresenceManagerPtr(); };
+        following = VQX3ConfigFollowersProvider::providerForType(VQX3ConfigFollowersProvider::Allowed, none);
+        blocked = VQX3ConfigFollowersProvider::providerForType(VQX3ConfigFollowersProvider::Blocked, none);
+        pending = VQX3ConfigFollowersProvider::providerForType(VQX3ConfigFollowersProvider::Pending, none);
         const QStringList labels{QStringLiteral("Home"), QStringLiteral("Mobile")};
         QList<ItemPtr> phoneItems{VQX3ConfigurationItemTelecommuter::itemWithLabel(
                                       QStringLiteral("Home"), QStringLiteral("+44 20 7946 0000"), labels),
