@@ -10,8 +10,8 @@ installed) and the end of its logs.
 
 Usage: check_starts_under_load.py PROGRAM
   LORIMEL_LOAD_STARTS   how many starts (six unless told)
-  LORIMEL_LOAD_WORKERS  busy processes beside the starts (twice the cores unless told;
-                        0 loads nothing, for a machine that is loaded already)
+  LORIMEL_LOAD_WORKERS  busy processes beside the starts (twice the cores it may run on
+                        unless told; 0 loads nothing, for a machine that is loaded already)
 Each start has a session of its own through tests/run-isolated. Every start is made even
 after one fails, and the check ends with a count of the starts that failed."""
 
@@ -28,7 +28,10 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(
 from desktop import TIME_FACTOR, Desktop, StepFailed  # noqa: E402
 
 STARTS = int(os.environ.get("LORIMEL_LOAD_STARTS", "6"))
-WORKERS = int(os.environ.get("LORIMEL_LOAD_WORKERS", str(2 * (os.cpu_count() or 2))))
+# The cores this check and the program it starts may run on (fewer than the machine has
+# when it is pinned to some, as taskset does).
+CORES = len(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else (os.cpu_count() or 2)
+WORKERS = int(os.environ.get("LORIMEL_LOAD_WORKERS", str(2 * CORES)))
 # The whole check stops by itself: the load it makes ends with it at the latest.
 LOAD_SECONDS_PER_START = 120
 CRASH_TEXTS = ("malloc", "double free", "corrupted", "Segmentation fault", "Aborted", "AddressSanitizer",
@@ -219,7 +222,7 @@ def main():
     load = busy_load(WORKERS)
     failed = []
     try:
-        print(f"{STARTS} starts beside {WORKERS} busy processes on {os.cpu_count()} cores", flush=True)
+        print(f"{STARTS} starts beside {WORKERS} busy processes on {CORES} cores", flush=True)
         for run in range(1, STARTS + 1):
             if subprocess.run([isolated, sys.executable, os.path.abspath(__file__), program, "--run",
                                str(run)]).returncode:

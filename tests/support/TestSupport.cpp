@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/Clock.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QHash>
 #include <QImage>
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QThread>
+#include <QTimer>
 
 #include <cmath>
 
@@ -95,15 +97,28 @@ bool runUntil(const std::function<bool()>& condition, int timeoutMs) {
 
 bool runUntilWithin(const std::function<bool()>& condition, int milliseconds) {
     QDeadlineTimer deadline(milliseconds);
+    // The wait sleeps until an event comes: a suite waiting a minute for a server must not
+    // take a core from the suites beside it. A condition another thread or process makes
+    // true sends this thread no event, so a timer of the wait's own wakes it every few
+    // milliseconds to look again. A thread without an event loop sleeps as long.
+    const bool hasLoop = QAbstractEventDispatcher::instance() != nullptr;
+    QTimer look;
+    if (hasLoop) {
+        look.start(2);
+    }
     while (!condition()) {
         if (deadline.hasExpired()) {
             return condition();
         }
+        if (hasLoop) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        } else {
+            QThread::msleep(2);
+        }
+        // Then what that event set going, until the loop is idle, before the condition is
+        // looked at: what follows a wait sees the work it started done.
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        if (!condition()) {
-            QThread::yieldCurrentThread();
-        }
     }
     return true;
 }
