@@ -213,8 +213,11 @@ TEST_F(MeetingJoinTest, AnOwnRoomStartsWithTheOneTimePinItsOwnerChoseAndEachPinR
     portal->ownRooms = QStringList{QStringLiteral("7100"), QStringLiteral("7101")};
     holdPinWindows = true;
 
-    // Both rooms refuse a call without a PIN (321); each failed call asks for one.
+    // Both rooms refuse a call without a PIN (321); each failed call asks for one. The
+    // second call is placed once the first has asked, so that the requests' order is known
+    // while both are open.
     ASSERT_TRUE(manager->startCallWithNumber(QStringLiteral("7100"), std::nullopt, nullptr));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return pinRequests.size() == 1; }));
     ASSERT_TRUE(manager->startCallWithNumber(QStringLiteral("7101"), std::nullopt, nullptr));
     ASSERT_TRUE(TestSupport::runUntil([&] { return pinRequests.size() == 2; }));
     settle();
