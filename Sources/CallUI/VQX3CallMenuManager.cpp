@@ -407,7 +407,9 @@ void VQX3CallMenuManager::updateAllMenusForCallSession(const std::shared_ptr<VQX
     updateMenuItemsWithRootNode(conferenceCallMenuForCallSession(session), *session);
     updateMenuItemsWithRootNode(meetingsConferenceMenuForCallSession(session), *session);
     updateMenuItemsWithRootNode(callMenuForCallSession(session), *session);
-    updateMenuItemsWithRootNode(videoWindowCallMenuForCallSession(session), *session);
+    // The video-window menu is built anew, and refreshed, by whoever asks for it to show
+    // it; one built here would be reached by nobody, and refreshing the one last handed
+    // out would change a menu that is open as it stands.
 }
 
 void VQX3CallMenuManager::updateAllMenus() {

@@ -177,6 +177,8 @@ public:
     // A new tree on every request; the latest is kept.
     NodePtr videoWindowCallMenuForCallSession(const std::shared_ptr<VQX3CallSession>& session);
 
+    // Refreshes the call's conference, meeting-controls and call menus (each made first
+    // when missing); the video-window menu is refreshed where it is built.
     void updateAllMenusForCallSession(const std::shared_ptr<VQX3CallSession>& session);
     void updateAllMenus();
     static void updateMenuItemsWithRootNode(const NodePtr& node, const VQX3CallSession& session);

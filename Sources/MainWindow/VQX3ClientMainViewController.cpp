@@ -183,7 +183,13 @@ void VQX3ClientMainViewController::putInto(QWidget* container, QWidget* view) {
 void VQX3ClientMainViewController::setUserDashboardView(QWidget* view) { putInto(m_userDashboardContainer, view); }
 void VQX3ClientMainViewController::setTabBarView(QWidget* view) { putInto(m_tabBarContainer, view); }
 void VQX3ClientMainViewController::setBottomBarView(QWidget* view) { putInto(m_bottomBarContainer, view); }
-void VQX3ClientMainViewController::setCallStackView(QWidget* view) { putInto(m_callStackContainer, view); }
+void VQX3ClientMainViewController::setCallStackView(QWidget* view) {
+    putInto(m_callStackContainer, view);
+    // The call stack fills its place and draws all of it. While it grows, the list above
+    // is held at its height and the stack covers the list's bottom: what lies under the
+    // place is not drawn on every frame only to be drawn over.
+    m_callStackContainer->setAttribute(Qt::WA_OpaquePaintEvent, view && view->autoFillBackground());
+}
 
 void VQX3ClientMainViewController::setStatusBarView(QWidget* view) {
     if (view) {

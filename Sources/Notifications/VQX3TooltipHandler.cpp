@@ -6,12 +6,83 @@
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Support/VQX3FontExtension.h"
 
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QLabel>
+#include <QPointer>
 #include <QWidget>
 
 #include <cfloat>
 #include <cmath>
+#include <utility>
+#include <vector>
+
+namespace {
+// Closed bubbles, kept for the next tooltip of any handler. A bubble is a window of its
+// own, and making one (with its native window) for every tooltip costs more than
+// showing a kept one again. A kept bubble is closed and empty, as a new one is; the
+// ones beyond the few kept, and all of them when the application goes, are deleted.
+class BubblePool {
+public:
+    static VQX3TooltipWindow* take() {
+        auto& kept = bubbles();
+        while (!kept.empty()) {
+            QPointer<VQX3TooltipWindow> bubble = kept.back();
+            kept.pop_back();
+            if (bubble) {
+                return bubble;
+            }
+        }
+        return nullptr;
+    }
+
+    // Takes a bubble its handler has let go of, once control is back in the event loop
+    // (it may be let go of from inside its own closing).
+    static void give(VQX3TooltipWindow* bubble) {
+        QPointer<VQX3TooltipWindow> guard(bubble);
+        QMetaObject::invokeMethod(
+            bubble,
+            [guard] {
+                if (!guard) {
+                    return;
+                }
+                auto& kept = bubbles();
+                if (guard->isVisible() || kept.size() >= Kept || !QCoreApplication::instance()) {
+                    guard->deleteLater();
+                    return;
+                }
+                guard->dropContent();
+                watchApplication();
+                kept.push_back(guard);
+            },
+            Qt::QueuedConnection);
+    }
+
+private:
+    static constexpr std::size_t Kept = 2;
+
+    static std::vector<QPointer<VQX3TooltipWindow>>& bubbles() {
+        static std::vector<QPointer<VQX3TooltipWindow>> kept;
+        return kept;
+    }
+
+    // The kept bubbles go at the start of the application's end, while widgets can
+    // still be deleted.
+    static void watchApplication() {
+        static QCoreApplication* watched = nullptr;
+        if (watched == QCoreApplication::instance()) {
+            return;
+        }
+        watched = QCoreApplication::instance();
+        qAddPostRoutine([] {
+            for (const auto& bubble : std::exchange(bubbles(), {})) {
+                delete bubble.data();
+            }
+            watched = nullptr;
+        });
+    }
+};
+} // namespace
 
 // Drops the bubble whenever it closes; outlived by nothing that calls it.
 class VQX3TooltipHandler::PopoverDelegate : public VQX3PopoverDelegate {
@@ -87,15 +158,20 @@ void VQX3TooltipHandler::setTooltipWindow(VQX3TooltipWindow* window) {
         return;
     }
     if (auto* old = tooltipWindow()) {
-        // Dropped from inside its own closing: it goes once that has returned.
+        // Dropped from inside its own closing: it is kept for a later tooltip once that
+        // has returned.
         old->setPopoverDelegate({});
+        BubblePool::give(static_cast<VQX3TooltipWindow*>(m_window.release()));
     }
     m_window.reset(window);
 }
 
 VQX3TooltipWindow* VQX3TooltipHandler::loadedTooltipWindow() {
     if (!m_window) {
-        auto* window = new VQX3TooltipWindow;
+        auto* window = BubblePool::take();
+        if (!window) {
+            window = new VQX3TooltipWindow;
+        }
         window->setPopoverDelegate(m_popoverDelegate);
         setTooltipWindow(window);
     }

@@ -18,7 +18,9 @@ class VQX3TooltipWindow;
 // next to the view, until the next mouse press in the application. One tooltip at a
 // time per handler: a new request replaces the pending one. Nothing but the timer is
 // made before the delay has passed; the bubble is made when first needed and dropped
-// whenever it closes. Timers go through Clock, so tests move time themselves.
+// whenever it closes (a closed bubble is kept, empty, for the next tooltip of any
+// handler, so that not every tooltip makes a window). Timers go through Clock, so tests
+// move time themselves.
 class VQX3TooltipHandler : public VQX3TooltipPresenter {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3TooltipHandler");

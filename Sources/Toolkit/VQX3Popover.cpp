@@ -532,6 +532,14 @@ void VQX3Popover::refreshViewWithSubViewController(QWidget* content) {
     setupContentView();
 }
 
+void VQX3Popover::dropContent() {
+    setSubViewController(nullptr);
+    delete m_frameView.data();
+    if (layout()) {
+        layout()->activate();
+    }
+}
+
 void VQX3Popover::showWithFrame(const QRect& frame) {
     m_closing = false;
     setGeometry(frame);

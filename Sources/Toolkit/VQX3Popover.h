@@ -181,6 +181,10 @@ public:
     // The frame in Qt's global coordinates.
     void showWithFrame(const QRect& frame);
     void refreshViewWithSubViewController(QWidget* content);
+    // Lets go of the content and its frame at once: a closed popover shown again with
+    // other content is then sized as a new one would be (a frame left in the window
+    // until its deferred deletion would hold the window at the old size).
+    void dropContent();
     void adjustContentHeight(double height, bool animated = true);
 
     // Fades out when animated, else closes at once.

@@ -27,6 +27,9 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QScreen>
 #include <QPointer>
 #include <QTest>
 
@@ -342,6 +345,63 @@ TEST(MainWindowClientView, ChangesInsideTheToolbarDoNotLayOutTheWindow) {
     TestSupport::processEvents();
     EXPECT_EQ(toolbar.geometry(), view.dialBarContainer()->rect()) << "the toolbar fills its place";
     view.setContentToolbarView(nullptr);
+}
+
+// The call stack grows over the list, which is held at its height meanwhile: on every
+// frame the screen shows what a whole new drawing of the window shows, and the list is
+// not drawn under the stack.
+TEST(MainWindowClientView, TheCallStackGrowsOverTheListAsAWholeDrawingShowsIt) {
+    struct ListPaints : QWidget {
+        QRegion painted;
+        void paintEvent(QPaintEvent* event) override {
+            painted += event->region();
+            QPainter painter(this);
+            for (int y = 0; y < height(); y += 20) {
+                painter.fillRect(QRect(0, y, width(), 10), y % 40 ? Qt::darkBlue : Qt::darkGreen);
+            }
+        }
+    };
+    // In the window the client view has the size its window gives it.
+    QWidget window;
+    window.resize(420, 600);
+    auto* view = new VQX3ClientMainViewController(&window);
+    view->setGeometry(0, 0, 420, 600);
+    auto* list = new ListPaints;
+    auto* stack = new QWidget;
+    stack->setAutoFillBackground(true);
+    QPalette background = stack->palette();
+    background.setColor(QPalette::Window, QColor(0xEE, 0xF1, 0xF4));
+    stack->setPalette(background);
+    auto* row = new QLabel(QStringLiteral("Avery"), stack);
+    row->setGeometry(10, 4, 100, 20);
+    stack->setFixedHeight(0);
+    view->setDataView(list);
+    view->setCallStackView(stack);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    TestSupport::processEvents();
+    const auto onScreen = [&] {
+        return window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    const auto drawn = [&] { return window.grab().toImage().convertToFormat(QImage::Format_RGB32); };
+
+    view->lockDataContainerHeight();
+    for (int height : {6, 17, 29, 46, 80, 110, 64, 20, 0}) {
+        list->painted = QRegion();
+        stack->setFixedHeight(height);
+        TestSupport::processEvents();
+        EXPECT_EQ(onScreen(), drawn()) << "at a height of " << height;
+        const QRect covered(list->mapFromGlobal(stack->mapToGlobal(QPoint())), stack->size());
+        EXPECT_TRUE((list->painted & covered).isEmpty())
+            << "the list was drawn under the stack at a height of " << height;
+    }
+    view->unlockDataContainerHeight();
+    TestSupport::processEvents();
+    EXPECT_EQ(onScreen(), drawn());
+    view->setCallStackView(nullptr);
+    EXPECT_FALSE(
+        view->findChild<QWidget*>(QStringLiteral("callStackContainer"))->testAttribute(Qt::WA_OpaquePaintEvent))
+        << "an empty place draws what lies under it";
 }
 
 TEST(MainWindowNavigation, RootsShowUnderTheDialBarDeeperScreensUnderTheBackBar) {

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -117,6 +118,41 @@ TEST_F(TooltipFixture, AClickClosesTheBubbleAndStillReachesItsTarget) {
     clock->advance(0);
     EXPECT_TRUE(first.isTooltipShown());
     EXPECT_EQ(first.shownMessage(), "again");
+}
+
+// A closed bubble is kept for the next tooltip of any handler, which it shows as a bubble
+// made for it would: its place and size are the new text's, and nothing of the last
+// text is left in it.
+TEST_F(TooltipFixture, AClosedBubbleShowsTheNextTooltipOfAnyHandlerAsANewOneWould) {
+    VQX3TooltipHandler first, second, third;
+    first.showTooltipForView(view, "A much longer text than the next one", 0);
+    clock->advance(0);
+    QPointer<VQX3TooltipWindow> bubble = first.tooltipWindow();
+    first.cancelCurrentTooltip();
+    EXPECT_FALSE(first.tooltipWindowLoaded());
+    QCoreApplication::processEvents(); // the bubble is kept once its closing has returned
+
+    second.showTooltipForView(view, "Mute", 0);
+    clock->advance(0);
+    ASSERT_TRUE(bubble);
+    EXPECT_EQ(second.tooltipWindow(), bubble.data()) << "the kept bubble";
+    third.showTooltipForView(view, "Mute", 0);
+    clock->advance(0);
+    ASSERT_NE(third.tooltipWindow(), bubble.data()) << "none left: a new one";
+
+    EXPECT_EQ(bubble->geometry(), third.tooltipWindow()->geometry());
+    EXPECT_EQ(second.shownMessage(), "Mute");
+    const auto labels = bubble->findChildren<QLabel*>();
+    ASSERT_EQ(labels.size(), 1);
+    EXPECT_EQ(labels.first()->text(), "Mute");
+    EXPECT_TRUE(bubble->hasEventMonitor());
+    EXPECT_DOUBLE_EQ(bubble->windowOpacity(), 1.0);
+
+    // It closes on the next click as any bubble does, and the handler lets go of it.
+    QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(250, 150));
+    EXPECT_FALSE(second.isTooltipShown());
+    EXPECT_FALSE(second.tooltipWindowLoaded());
+    EXPECT_FALSE(third.isTooltipShown());
 }
 
 // Once installed, every control's tooltips are bubbles of this handler; before, a
