@@ -193,15 +193,15 @@ void VQX3ConversationDropTarget::showAlerWithParticipants(
     const QString title =
         cocoaFormat(VQX3LocalizedString("VQX3AddParticipantsDescription", "Add %@ to this conversation?"),
                     displayNames.join(QStringLiteral(", ")));
-    VQX3AlertHandler::sharedInstance().showAlertWithTitle(
-        title, QString(),
-        QStringList{VQX3LocalizedString("VQX3AddParticipantTitleButton", "Add"),
-                    VQX3LocalizedString("VQX3Common.cancel", "Cancel")},
-        VQX3ConversationWindowIdentifier, QString(), [conversation, addresses, contacts](qint64 index) {
-            if (index == 0) {
-                conversation->addParticipantsAddress(addresses, contacts);
-            }
-        });
+    m_alerts.showAlertWithTitle(title, QString(),
+                                QStringList{VQX3LocalizedString("VQX3AddParticipantTitleButton", "Add"),
+                                            VQX3LocalizedString("VQX3Common.cancel", "Cancel")},
+                                VQX3ConversationWindowIdentifier, QString(),
+                                [conversation, addresses, contacts](qint64 index) {
+                                    if (index == 0) {
+                                        conversation->addParticipantsAddress(addresses, contacts);
+                                    }
+                                });
 }
 
 void VQX3ConversationDropTarget::showAlerWithParticipantsAddresses(
@@ -222,14 +222,13 @@ void VQX3ConversationDropTarget::showAlerWithParticipantsAddresses(
     }
     VQX3Log::info(QStringLiteral("[%@] %lu dropped contacts cannot be added"),
                   VQX3ConversationViewController::ClassName, qulonglong(cannotBeAddedParticipantsNames.size()));
-    VQX3AlertHandler::sharedInstance().showAlertWithMessage(
-        message, VQX3AlertImageType::Caution, buttons, VQX3ConversationWindowIdentifier,
-        [conversation, addresses, contacts, someAddable](qint64 index) {
-            // With nobody to add the only button is Cancel, whatever its index.
-            if (someAddable && index == 0 && !addresses.isEmpty()) {
-                conversation->addParticipantsAddress(addresses, contacts);
-            }
-        });
+    m_alerts.showAlertWithMessage(message, VQX3AlertImageType::Caution, buttons, VQX3ConversationWindowIdentifier,
+                                  [conversation, addresses, contacts, someAddable](qint64 index) {
+                                      // With nobody to add the only button is Cancel, whatever its index.
+                                      if (someAddable && index == 0 && !addresses.isEmpty()) {
+                                          conversation->addParticipantsAddress(addresses, contacts);
+                                      }
+                                  });
 }
 
 bool VQX3ConversationDropTarget::holdsLocalFiles(const QMimeData* data) {

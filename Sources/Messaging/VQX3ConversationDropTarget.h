@@ -10,6 +10,7 @@
 class QMimeData;
 class QRect;
 class QWidget;
+class VQX3AlertHandler;
 class VQX3Contact;
 class VQX3ConversationView;
 class VQX3MessagingConversation;
@@ -42,7 +43,8 @@ public:
         virtual bool dropTargetAttachCopyOfFile(const QString& path) = 0;
     };
 
-    explicit VQX3ConversationDropTarget(Host& host) : m_host(host) {}
+    // The questions are shown with the given alert presenter.
+    VQX3ConversationDropTarget(Host& host, VQX3AlertHandler& alerts) : m_host(host), m_alerts(alerts) {}
 
     // The overlays over the pane's view, and their place when it resizes.
     void buildOverlays(QWidget* view);
@@ -79,6 +81,7 @@ private:
     bool dropContacts();
 
     Host& m_host;
+    VQX3AlertHandler& m_alerts;
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
     QStringList m_draggedFiles;
     QPointer<QWidget> m_contactDropOverlay;

@@ -215,7 +215,8 @@ VQX3ConversationViewController::create(std::shared_ptr<VQX3CallsSession> session
 
 VQX3ConversationViewController::VQX3ConversationViewController(
     std::shared_ptr<VQX3CallsSession> session, std::shared_ptr<VQX3ConversationViewEnvironment> environment)
-    : m_drops(std::make_unique<VQX3ConversationDropTarget>(static_cast<VQX3ConversationDropTarget::Host&>(*this))),
+    : m_drops(std::make_unique<VQX3ConversationDropTarget>(static_cast<VQX3ConversationDropTarget::Host&>(*this),
+                                                           environment->alerts())),
       m_rowMenus(std::make_unique<VQX3ConversationRowMenus>(static_cast<VQX3ConversationRowMenus::Host&>(*this))),
       m_searchBar(std::make_unique<VQX3ConversationSearchBar>(static_cast<VQX3ConversationSearchBar::Host&>(*this))),
       m_emojis(std::make_unique<VQX3ConversationEmojiControls>(*this)),

@@ -186,7 +186,7 @@ bool VQX3ConversationViewController::showMaxSizeAlertForFilePath(const QString& 
         VQX3LocalizedString("VQX3QIBChosenFileIsTooLarge",
                             "File too large\nThe file could not be attached\nFiles must be less than %ld MB")
             .replace(QStringLiteral("%ld"), QString::number(limit >> 20));
-    VQX3AlertHandler::sharedInstance().showAlertWithMessage(
+    m_environment->alerts().showAlertWithMessage(
         message, VQX3AlertImageType::Caution,
         QStringList{VQX3LocalizedString("VQX3ErrorHandler.buttonDismiss.title", "Dismiss")}, kConversationWindow, {});
     return true;
@@ -336,7 +336,7 @@ void VQX3ConversationViewController::confirmReplacement(std::function<void()> re
     VQX3Log::debug(QStringLiteral("[%@] Called method: %@"), ClassName,
                    QStringLiteral("replacedAttachmentConfirmationWithCompletionHandler:"));
     const std::weak_ptr<VQX3ConversationViewController> weak = weak_from_this();
-    VQX3AlertHandler::sharedInstance().showAlertWithMessage(
+    m_environment->alerts().showAlertWithMessage(
         VQX3LocalizedString("VQX3QIBReplaceAttachmentDesription", "Do you wish to replace existing \nattachment?"),
         VQX3AlertImageType::None,
         QStringList{VQX3LocalizedString("VQX3Common.Yes", "Yes"), VQX3LocalizedString("VQX3Common.cancel", "Cancel")},
@@ -451,15 +451,14 @@ void VQX3ConversationViewController::deleteAttachmentAction() {
         title = VQX3LocalizedString("VQX3QIBRecordingDeletePhotoAlertTitle",
                                     "Are you sure you want to delete taken photo?");
     }
-    VQX3AlertHandler::sharedInstance().showAlertWithTitle(
-        title, QString(),
-        QStringList{VQX3LocalizedString("VQX3Common.cancel", "Cancel"),
-                    VQX3LocalizedString("VQX3Common.delete", "Delete")},
-        kConversationWindow, QString(), [remove](qint64 index) {
-            if (index == 1) {
-                remove();
-            }
-        });
+    m_environment->alerts().showAlertWithTitle(title, QString(),
+                                               QStringList{VQX3LocalizedString("VQX3Common.cancel", "Cancel"),
+                                                           VQX3LocalizedString("VQX3Common.delete", "Delete")},
+                                               kConversationWindow, QString(), [remove](qint64 index) {
+                                                   if (index == 1) {
+                                                       remove();
+                                                   }
+                                               });
 }
 
 void VQX3ConversationViewController::updateAttachmentButton() {

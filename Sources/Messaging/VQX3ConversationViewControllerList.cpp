@@ -337,7 +337,7 @@ VQX3ConversationViewController::attachmentControllerForRow(int tableRow) {
     }
     auto& controller = m_attachmentControllers[message->messageId()];
     if (!controller) {
-        controller = VQX3MessageAttachmentController::create(m_conversation, message);
+        controller = VQX3MessageAttachmentController::create(m_conversation, message, m_environment->alerts());
         controller->setChangeHandler([table = QPointer<QListView>(m_table)] {
             if (table) {
                 table->viewport()->update();

@@ -68,8 +68,8 @@ void VQX3MessageAttachmentController::setSaveChooser(SaveChooser chooser) { choo
 
 std::shared_ptr<VQX3MessageAttachmentController>
 VQX3MessageAttachmentController::create(const std::shared_ptr<VQX3MessagingConversation>& conversation,
-                                        const std::shared_ptr<KXMessage>& message) {
-    auto controller = std::shared_ptr<VQX3MessageAttachmentController>(new VQX3MessageAttachmentController());
+                                        const std::shared_ptr<KXMessage>& message, VQX3AlertHandler& alerts) {
+    auto controller = std::shared_ptr<VQX3MessageAttachmentController>(new VQX3MessageAttachmentController(alerts));
     controller->m_conversation = conversation;
     controller->m_message = message;
     if (message) {
@@ -223,7 +223,7 @@ void VQX3MessageAttachmentController::openAttachment(QWidget* window) {
         // A received file is never run: one that could be is not handed to the desktop.
         if (VQX3MessagingFileStore::isExecutable(m_imgPath.toLocalFile())) {
             VQX3Log::error(QStringLiteral("[%@] Refused to open an executable attachment"), ClassName);
-            VQX3AlertHandler::sharedInstance().showAlertWithMessage(
+            m_alerts.showAlertWithMessage(
                 VQX3LocalizedString("VQX3QIBExecutableAttachmentMessage",
                                     "This file could run programs on your computer and is not opened."),
                 VQX3AlertImageType::Caution, QStringList{VQX3LocalizedString("VQX3Common.ok", "OK")},
@@ -268,7 +268,7 @@ void VQX3MessageAttachmentController::startDownload() {
 }
 
 void VQX3MessageAttachmentController::cancelDownloadConfirmation() {
-    VQX3AlertHandler::sharedInstance().showAlertWithMessage(
+    m_alerts.showAlertWithMessage(
         VQX3LocalizedString("VQX3QIBCancelDownloadMessage", "Are you sure you want to cancel current download?"),
         VQX3AlertImageType::None,
         QStringList{VQX3LocalizedString("VQX3Common.cancel", "Cancel"),
@@ -356,7 +356,7 @@ bool VQX3MessageAttachmentController::saveAttachmentToPath(const QString& path) 
     }
     target.cancelWriting();
     VQX3Log::error(QStringLiteral("[%@] Save panel error %@"), ClassName, problem);
-    VQX3AlertHandler::sharedInstance().showAlertWithMessage(
+    m_alerts.showAlertWithMessage(
         VQX3LocalizedString("VQX3QIBSaveAttachmentFailedMessage", "The attachment could not be saved."),
         VQX3AlertImageType::Error, QStringList{VQX3LocalizedString("VQX3Common.ok", "OK")},
         VQX3ConversationWindowIdentifier, [](qint64) {});

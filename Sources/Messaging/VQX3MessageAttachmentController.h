@@ -12,6 +12,7 @@
 
 class KXMessage;
 class QWidget;
+class VQX3AlertHandler;
 class VQX3MessagingConversation;
 
 // What the attachment row of one message does with its file: downloads it into the
@@ -46,8 +47,10 @@ public:
     static void setFileOpener(FileOpener opener);
     static void setSaveChooser(SaveChooser chooser);
 
+    // Its questions and failures are shown with the given alert presenter.
     static std::shared_ptr<VQX3MessageAttachmentController>
-    create(const std::shared_ptr<VQX3MessagingConversation>& conversation, const std::shared_ptr<KXMessage>& message);
+    create(const std::shared_ptr<VQX3MessagingConversation>& conversation, const std::shared_ptr<KXMessage>& message,
+           VQX3AlertHandler& alerts);
     ~VQX3MessageAttachmentController() override;
 
     // The message's file (its last one that is no preview), or none.
@@ -97,13 +100,14 @@ public:
     void messagingAttachmentDidChangeIsThumbnail(KXMessagingAttachment& attachment, bool isThumbnail) override;
 
 private:
-    VQX3MessageAttachmentController() = default;
+    explicit VQX3MessageAttachmentController(VQX3AlertHandler& alerts) : m_alerts(alerts) {}
     void startDownload();
     void downloadPreview(const std::shared_ptr<KXMessagingAttachment>& preview);
     void cancelDownloadConfirmation();
     void changed();
     void refreshBubble();
 
+    VQX3AlertHandler& m_alerts;
     std::weak_ptr<VQX3MessagingConversation> m_conversation;
     std::shared_ptr<KXMessage> m_message;
     std::shared_ptr<KXMessagingAttachment> m_attachment;

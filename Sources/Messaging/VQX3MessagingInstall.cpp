@@ -149,7 +149,7 @@ void VQX3MessagingInstall::install(const std::shared_ptr<VQX3MainWindowSession>&
         std::make_shared<MainWindowMessagingDelegate>(session),
         std::make_shared<VQX3QIBMessagingManagerEnvironment>(session));
     // The program's own file chooser and call gates, one for every conversation view.
-    auto environment = std::make_shared<VQX3ConversationViewEnvironment>();
+    auto environment = std::make_shared<VQX3ConversationViewEnvironment>(session->alertHandler());
     VQX3MainWindowHosts::tabScreens().conversations = [session, environment](QWidget* parent) {
         return new VQX3ConversationListViewController(session->messagingManager(), session, environment, parent);
     };

@@ -2,6 +2,7 @@
 
 #include "Sources/Messaging/VQX3ConversationViewEnvironment.h"
 #include "Sources/Messaging/VQX3QIBMessagingManager.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
 
 #include <functional>
 #include <memory>
@@ -33,9 +34,11 @@ public:
 };
 
 // The answers a test hands the conversation window, pane and list in place of the
-// program's: each left empty answers as the program does.
+// program's: each left empty answers as the program does. Alerts go to the process's
+// presenter, whose shown alerts the tests read.
 class PaneTestEnvironment : public VQX3ConversationViewEnvironment {
 public:
+    PaneTestEnvironment() : VQX3ConversationViewEnvironment(VQX3AlertHandler::sharedInstance()) {}
     std::function<void(QWidget* parent, std::function<void(const QString& path)> chosen)> fileChooser;
     std::function<CallAvailability()> availability;
 
