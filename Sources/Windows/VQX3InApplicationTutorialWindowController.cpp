@@ -26,11 +26,9 @@
 #include <QPointer>
 #include <QScreen>
 #include <QStandardPaths>
-#include <QThread>
 #include <QUrl>
 
 #include <algorithm>
-#include <memory>
 
 namespace {
 
@@ -270,17 +268,7 @@ void VQX3InApplicationTutorialWindowController::whenSlidesReady(std::function<vo
     drawing.running = true;
     const auto palette = VQX3TutorialSlideArtist::Palette::fromTheme();
     dispatchGlobal([root, palette, scales] {
-        // Drawn on a thread of its own that ends with the drawing: the text drawn fills
-        // the drawing thread's own font cache (faces, shaping plans, glyphs, some hundreds
-        // of kilobytes), which goes only when that thread ends, and the shared workers
-        // stay for the program's life. The worker waits for it, so that the program's
-        // end still waits for the drawing as for any worker's task.
-        bool drawn = false;
-        std::unique_ptr<QThread> drawer(
-            QThread::create([&] { drawn = VQX3TutorialSlideArtist::drawSlides(root, palette, scales); }));
-        drawer->setObjectName(QStringLiteral("Tutorial slides"));
-        drawer->start();
-        drawer->wait();
+        const bool drawn = VQX3TutorialSlideArtist::drawSlides(root, palette, scales);
         dispatchMain([root, drawn] {
             if (!drawn) {
                 VQX3Log::error("[%@] Cannot draw the tutorial slides into %@", ClassName, root);
