@@ -399,8 +399,7 @@ TEST(MainWindowClientView, TheCallStackGrowsOverTheListAsAWholeDrawingShowsIt) {
     TestSupport::processEvents();
     EXPECT_EQ(onScreen(), drawn());
     view->setCallStackView(nullptr);
-    EXPECT_FALSE(
-        view->findChild<QWidget*>(QStringLiteral("callStackContainer"))->testAttribute(Qt::WA_OpaquePaintEvent))
+    EXPECT_FALSE(view->callStackContainer()->testAttribute(Qt::WA_OpaquePaintEvent))
         << "an empty place draws what lies under it";
 }
 
