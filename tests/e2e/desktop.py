@@ -7,9 +7,9 @@ tree, as a screen reader reaches it."""
 import os
 import random
 import resource
+import select
 import shutil
 import signal
-import socket
 import subprocess
 import tempfile
 import time
@@ -63,14 +63,25 @@ class Desktop:
     # -- the X server -------------------------------------------------------------
     def start_display(self, size="1280x1024x24"):
         # A display number away from the low ones that other X servers of the machine
-        # take, free of a lock, and answering on its socket before anything uses it.
+        # take, free of a lock, and ready before anything uses it. The server itself says
+        # when it is ready (-displayfd): a socket that answers may be another server's,
+        # one that took the same number a moment before, while ours gives up on its lock.
         for number in random.sample(range(200, 900), 40):
             if display_taken(number):
                 continue
-            self.xvfb = subprocess.Popen(["Xvfb", f":{number}", "-screen", "0", size, "-nolisten", "tcp"],
-                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            if self.wait_for_display(number):
-                break
+            ready, told = os.pipe()
+            try:
+                self.xvfb = subprocess.Popen(
+                    ["Xvfb", f":{number}", "-displayfd", str(told), "-screen", "0", size, "-nolisten", "tcp"],
+                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, pass_fds=(told,))
+                os.close(told)
+                told = None
+                if self.wait_for_display(number, ready):
+                    break
+            finally:
+                if told is not None:
+                    os.close(told)
+                os.close(ready)
             self.xvfb.kill()
             self.xvfb.wait()
             self.xvfb = None
@@ -84,18 +95,21 @@ class Desktop:
         self.window_manager = subprocess.Popen(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL,
                                                stderr=subprocess.DEVNULL)
 
-    def wait_for_display(self, number, seconds=15):
+    def wait_for_display(self, number, ready, seconds=15):
+        """Whether this desktop's server said it is ready on the display: it writes the
+        number to the pipe once it accepts connections, and closes the pipe if it ends."""
         deadline = time.monotonic() + seconds * TIME_FACTOR
-        while time.monotonic() < deadline:
-            if self.xvfb.poll() is not None:
+        said = b""
+        while time.monotonic() < deadline and not said.endswith(b"\n"):
+            readable, _, _ = select.select([ready], [], [], 0.1)
+            if readable:
+                chunk = os.read(ready, 32)
+                if not chunk:
+                    return False
+                said += chunk
+            elif self.xvfb.poll() is not None:
                 return False
-            with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as probe:
-                try:
-                    probe.connect(f"/tmp/.X11-unix/X{number}")
-                    return True
-                except OSError:
-                    time.sleep(0.1)
-        return False
+        return said.strip() == str(number).encode()
 
     # -- the program ----------------------------------------------------------------
     def environment(self):
