@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -13,11 +14,11 @@
 namespace CocoaFormat {
 namespace {
 
-void reportMismatch(const QString& format, const char* what) {
+void reportMismatch(QStringView format, const char* what) {
     // One warning per process is enough to find the call; the line is still rendered.
     static std::atomic<int> reported{0};
     if (reported.fetch_add(1) < 5) {
-        qWarning("[CocoaFormat] %s in format \"%s\"", what, qPrintable(format.left(120)));
+        qWarning("[CocoaFormat] %s in format \"%s\"", what, qPrintable(format.left(120).toString()));
     }
 }
 
@@ -71,7 +72,7 @@ constexpr int MaximumWidth = 4096;
 // Digits are read up to this value and no further, so that no count overflows.
 constexpr int SaturatedCount = 1000000;
 
-int readCount(const QString& format, qsizetype& j) {
+int readCount(QStringView format, qsizetype& j) {
     int number = 0;
     while (j < format.size() && format.at(j).isDigit()) {
         if (number < SaturatedCount) {
@@ -82,20 +83,100 @@ int readCount(const QString& format, qsizetype& j) {
     return number;
 }
 
+// The flags a conversion may carry, one bit each.
+enum Flag : unsigned { LeftFlag = 1, PlusFlag = 2, SpaceFlag = 4, AlternateFlag = 8, ZeroFlag = 16, GroupingFlag = 32 };
+
+unsigned flagOf(QChar c) {
+    switch (c.unicode()) {
+    case u'-':
+        return LeftFlag;
+    case u'+':
+        return PlusFlag;
+    case u' ':
+        return SpaceFlag;
+    case u'#':
+        return AlternateFlag;
+    case u'0':
+        return ZeroFlag;
+    case u'\'':
+        return GroupingFlag;
+    default:
+        return 0;
+    }
+}
+
+bool isLengthModifier(QChar c) {
+    switch (c.unicode()) {
+    case u'h':
+    case u'l':
+    case u'q':
+    case u'L':
+    case u'z':
+    case u'j':
+    case u't':
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isConversionKind(QChar c) {
+    switch (c.unicode()) {
+    case u'@':
+    case u'd':
+    case u'i':
+    case u'u':
+    case u'x':
+    case u'X':
+    case u'o':
+    case u'f':
+    case u'F':
+    case u'e':
+    case u'E':
+    case u'g':
+    case u'G':
+    case u'c':
+    case u's':
+    case u'p':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// What the length modifiers change: "hh" and "h" narrow the number, none takes it as an
+// int (32 bits), any other (l, ll, q, z, ...) keeps all 64 bits.
+enum class Length { Int, Short, Char, Wide };
+
 struct Conversion {
-    QString flags;
+    unsigned flags = 0;
     int width = -1;
     int precision = -1;
-    QString length;
+    Length length = Length::Int;
     QChar kind;
+
+    bool has(Flag flag) const { return (flags & flag) != 0; }
 };
+
+Length lengthOf(QStringView modifiers) {
+    if (modifiers.isEmpty()) {
+        return Length::Int;
+    }
+    if (modifiers == u"h") {
+        return Length::Short;
+    }
+    if (modifiers == u"hh") {
+        return Length::Char;
+    }
+    return Length::Wide;
+}
 
 QString pad(const QString& text, const Conversion& conversion) {
     if (conversion.width <= text.size() || conversion.width > MaximumWidth) {
         return text;
     }
-    const bool left = conversion.flags.contains(QLatin1Char('-'));
-    const bool zero = conversion.flags.contains(QLatin1Char('0')) && !left && conversion.kind != QLatin1Char('@') &&
+    const bool left = conversion.has(LeftFlag);
+    const bool zero = conversion.has(ZeroFlag) && !left && conversion.kind != QLatin1Char('@') &&
                       conversion.kind != QLatin1Char('s') && conversion.kind != QLatin1Char('c');
     const QString fill(conversion.width - text.size(), zero ? QLatin1Char('0') : QLatin1Char(' '));
     if (left) {
@@ -107,7 +188,23 @@ QString pad(const QString& text, const Conversion& conversion) {
     return zero ? fill + text : fill + text;
 }
 
-qint64 toInteger(const QVariant& value, const QString& format) {
+// Whether pad() leaves every text as it is: no width, or one too large to be kept.
+bool padsNothing(const Conversion& conversion) { return conversion.width <= 0 || conversion.width > MaximumWidth; }
+
+qint64 toInteger(const QVariant& value, QStringView format) {
+    // The common kinds read straight, as toLongLong() would convert them.
+    switch (value.typeId()) {
+    case QMetaType::Int:
+        return *static_cast<const int*>(value.constData());
+    case QMetaType::UInt:
+        return *static_cast<const uint*>(value.constData());
+    case QMetaType::LongLong:
+        return *static_cast<const qlonglong*>(value.constData());
+    case QMetaType::Bool:
+        return *static_cast<const bool*>(value.constData()) ? 1 : 0;
+    default:
+        break;
+    }
     if (isIntegerType(value.typeId())) {
         return value.toLongLong();
     }
@@ -134,7 +231,59 @@ qint64 toInteger(const QVariant& value, const QString& format) {
     return ok ? number : 0;
 }
 
-QString renderOne(const Conversion& conversion, const QVariant& value, const QString& format) {
+// Appends the digits of a number in a base (lower-case letters), as QString::number writes it.
+template <typename Number>
+void appendNumber(QString& out, Number number, int base = 10) {
+    char digits[72];
+    const auto end = std::to_chars(digits, digits + sizeof digits, number, base).ptr;
+    out.append(QLatin1StringView(digits, end - digits));
+}
+
+// The integer conversions (d i u x X o), appended to out as C prints them.
+void appendInteger(QString& out, const Conversion& conversion, const QVariant& value, QStringView format) {
+    const QChar c = conversion.kind;
+    if (c == QLatin1Char('d') || c == QLatin1Char('i')) {
+        qint64 number = toInteger(value, format);
+        if (conversion.length == Length::Char) {
+            number = static_cast<signed char>(number);
+        } else if (conversion.length == Length::Short) {
+            number = static_cast<short>(number);
+        } else if (conversion.length == Length::Int) {
+            number = static_cast<int>(number);
+        }
+        if (number >= 0 && conversion.has(PlusFlag)) {
+            out += QLatin1Char('+');
+        }
+        appendNumber(out, number);
+        return;
+    }
+    quint64 number = static_cast<quint64>(toInteger(value, format));
+    if (conversion.length == Length::Char) {
+        number = static_cast<unsigned char>(number);
+    } else if (conversion.length == Length::Short) {
+        number = static_cast<unsigned short>(number);
+    } else if (conversion.length == Length::Int) {
+        number = static_cast<unsigned int>(number);
+    }
+    const int base = c == QLatin1Char('u') ? 10 : (c == QLatin1Char('o') ? 8 : 16);
+    if (conversion.has(AlternateFlag) && base == 16 && number != 0) {
+        out += c == QLatin1Char('X') ? QLatin1StringView("0X") : QLatin1StringView("0x");
+    }
+    const qsizetype digits = out.size();
+    appendNumber(out, number, base);
+    if (c == QLatin1Char('X')) {
+        for (qsizetype k = digits; k < out.size(); ++k) {
+            out[k] = out.at(k).toUpper();
+        }
+    }
+}
+
+bool isIntegerKind(QChar c) {
+    return c == QLatin1Char('d') || c == QLatin1Char('i') || c == QLatin1Char('u') || c == QLatin1Char('x') ||
+           c == QLatin1Char('X') || c == QLatin1Char('o');
+}
+
+QString renderOne(const Conversion& conversion, const QVariant& value, QStringView format) {
     const QChar c = conversion.kind;
     QString text;
     if (c == QLatin1Char('@')) {
@@ -150,36 +299,8 @@ QString renderOne(const Conversion& conversion, const QVariant& value, const QSt
         } else {
             text = QChar(static_cast<char16_t>(toInteger(value, format)));
         }
-    } else if (c == QLatin1Char('d') || c == QLatin1Char('i')) {
-        qint64 number = toInteger(value, format);
-        if (conversion.length == QLatin1String("hh")) {
-            number = static_cast<signed char>(number);
-        } else if (conversion.length == QLatin1String("h")) {
-            number = static_cast<short>(number);
-        } else if (conversion.length.isEmpty()) {
-            number = static_cast<int>(number);
-        }
-        text = QString::number(number);
-        if (number >= 0 && conversion.flags.contains(QLatin1Char('+'))) {
-            text.prepend(QLatin1Char('+'));
-        }
-    } else if (c == QLatin1Char('u') || c == QLatin1Char('x') || c == QLatin1Char('X') || c == QLatin1Char('o')) {
-        quint64 number = static_cast<quint64>(toInteger(value, format));
-        if (conversion.length == QLatin1String("hh")) {
-            number = static_cast<unsigned char>(number);
-        } else if (conversion.length == QLatin1String("h")) {
-            number = static_cast<unsigned short>(number);
-        } else if (conversion.length.isEmpty()) {
-            number = static_cast<unsigned int>(number);
-        }
-        const int base = c == QLatin1Char('u') ? 10 : (c == QLatin1Char('o') ? 8 : 16);
-        text = QString::number(number, base);
-        if (c == QLatin1Char('X')) {
-            text = text.toUpper();
-        }
-        if (conversion.flags.contains(QLatin1Char('#')) && base == 16 && number != 0) {
-            text.prepend(c == QLatin1Char('X') ? QStringLiteral("0X") : QStringLiteral("0x"));
-        }
+    } else if (isIntegerKind(c)) {
+        appendInteger(text, conversion, value, format);
     } else if (c == QLatin1Char('f') || c == QLatin1Char('F') || c == QLatin1Char('e') || c == QLatin1Char('E') ||
                c == QLatin1Char('g') || c == QLatin1Char('G')) {
         bool ok = true;
@@ -195,7 +316,7 @@ QString renderOne(const Conversion& conversion, const QVariant& value, const QSt
             text = number < 0 ? QStringLiteral("-inf") : QStringLiteral("inf");
         } else {
             // printf's own rounding (half to even on the exact binary value), as Cocoa prints.
-            const bool alternate = conversion.flags.contains(QLatin1Char('#'));
+            const bool alternate = conversion.has(AlternateFlag);
             char pattern[16];
             std::snprintf(pattern, sizeof pattern, alternate ? "%%#.%d%c" : "%%.%d%c", std::min(precision, 60),
                           c.toLatin1());
@@ -203,13 +324,31 @@ QString renderOne(const Conversion& conversion, const QVariant& value, const QSt
             std::snprintf(buffer, sizeof buffer, pattern, number);
             text = QString::fromLatin1(buffer);
         }
-        if (number >= 0 && conversion.flags.contains(QLatin1Char('+'))) {
+        if (number >= 0 && conversion.has(PlusFlag)) {
             text.prepend(QLatin1Char('+'));
         }
     } else if (c == QLatin1Char('p')) {
         text = value.isNull() ? QStringLiteral("0x0") : value.toString();
     }
     return pad(text, conversion);
+}
+
+// Appends one conversion of a value; the usual ones (a text or a number with no width)
+// go straight into out, the rest through renderOne().
+void appendOne(QString& out, const Conversion& conversion, const QVariant& value, QStringView format) {
+    if (padsNothing(conversion)) {
+        const QChar c = conversion.kind;
+        if (value.typeId() == QMetaType::QString &&
+            (c == QLatin1Char('@') || (c == QLatin1Char('p') && !value.isNull()))) {
+            out += *static_cast<const QString*>(value.constData());
+            return;
+        }
+        if (isIntegerKind(c)) {
+            appendInteger(out, conversion, value, format);
+            return;
+        }
+    }
+    out += renderOne(conversion, value, format);
 }
 
 } // namespace
@@ -274,25 +413,29 @@ QString describe(const QVariant& value) {
     }
 }
 
-QString format(const QString& format, const QVariantList& arguments) {
+QString format(QStringView format, const QVariant* arguments, qsizetype count) {
     QString out;
-    out.reserve(format.size() + 32 * arguments.size());
-    int nextArgument = 0;
+    out.reserve(format.size() + 32 * count);
+    qsizetype nextArgument = 0;
     const qsizetype n = format.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar ch = format.at(i);
-        if (ch != QLatin1Char('%')) {
-            out += ch;
-            continue;
+    qsizetype i = 0;
+    while (i < n) {
+        // The text up to the next conversion, as it stands.
+        const qsizetype percent = format.indexOf(QLatin1Char('%'), i);
+        if (percent < 0) {
+            out += format.sliced(i);
+            break;
         }
+        out += format.sliced(i, percent - i);
+        i = percent;
         if (i + 1 >= n) {
             reportMismatch(format, "dangling %");
-            out += ch;
+            out += QLatin1Char('%');
             break;
         }
         if (format.at(i + 1) == QLatin1Char('%')) {
             out += QLatin1Char('%');
-            ++i;
+            i += 2;
             continue;
         }
         qsizetype j = i + 1;
@@ -307,8 +450,13 @@ QString format(const QString& format, const QVariantList& arguments) {
             }
         }
         Conversion conversion;
-        while (j < n && QStringLiteral("-+ #0'").contains(format.at(j))) {
-            conversion.flags += format.at(j++);
+        while (j < n) {
+            const unsigned flag = flagOf(format.at(j));
+            if (!flag) {
+                break;
+            }
+            conversion.flags |= flag;
+            ++j;
         }
         bool widthFromArgument = false;
         if (j < n && format.at(j) == QLatin1Char('*')) {
@@ -324,32 +472,44 @@ QString format(const QString& format, const QVariantList& arguments) {
                 conversion.precision = -1;
             }
         }
-        while (j < n && QStringLiteral("hlqLzjt").contains(format.at(j))) {
-            conversion.length += format.at(j++);
+        const qsizetype modifiers = j;
+        while (j < n && isLengthModifier(format.at(j))) {
+            ++j;
         }
-        if (j >= n || !QStringLiteral("@diuxXofFeEgGcsp").contains(format.at(j))) {
+        conversion.length = lengthOf(format.sliced(modifiers, j - modifiers));
+        if (j >= n || !isConversionKind(format.at(j))) {
             reportMismatch(format, "unknown conversion");
-            out += format.mid(i, j - i + (j < n ? 1 : 0));
-            i = j;
+            out += format.sliced(i, j - i + (j < n ? 1 : 0));
+            i = j + 1;
             continue;
         }
         conversion.kind = format.at(j);
         if (widthFromArgument) {
-            if (nextArgument < arguments.size()) {
-                const qint64 width = arguments.at(nextArgument++).toLongLong();
+            if (nextArgument < count) {
+                const qint64 width = arguments[nextArgument++].toLongLong();
                 conversion.width = static_cast<int>(std::clamp<qint64>(width, -1, SaturatedCount));
             }
         }
-        const int index = position >= 0 ? position : nextArgument++;
-        if (index < 0 || index >= arguments.size()) {
+        const qsizetype index = position >= 0 ? position : nextArgument++;
+        if (index < 0 || index >= count) {
             reportMismatch(format, "missing argument");
-            out += QStringLiteral("(missing)");
+            out += QLatin1StringView("(missing)");
         } else {
-            out += renderOne(conversion, arguments.at(index), format);
+            appendOne(out, conversion, arguments[index], format);
         }
-        i = j;
+        i = j + 1;
     }
     return out;
+}
+
+QString pointerText(quintptr address) {
+    char digits[2 + 2 * sizeof(quintptr)] = {'0', 'x'};
+    const auto end = std::to_chars(digits + 2, digits + sizeof digits, address, 16).ptr;
+    return QString::fromLatin1(digits, end - digits);
+}
+
+QString format(const QString& text, const QVariantList& arguments) {
+    return format(QStringView(text), arguments.constData(), arguments.size());
 }
 
 } // namespace CocoaFormat

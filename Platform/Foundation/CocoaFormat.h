@@ -9,6 +9,7 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,9 +24,14 @@
 namespace CocoaFormat {
 
 QString format(const QString& format, const QVariantList& arguments);
+// The same over arguments held elsewhere (cocoaFormat() keeps them on the stack).
+QString format(QStringView format, const QVariant* arguments, qsizetype count);
 // What %@ shows for a value: "(null)" for nothing, 1/0 for booleans, lists and
 // dictionaries in the property-list description form.
 QString describe(const QVariant& value);
+
+// "0x" and the address in lower-case hexadecimal, as %p shows a pointer.
+QString pointerText(quintptr address);
 
 template <typename T>
 concept Describable = requires(const T& object) {
@@ -64,7 +70,7 @@ QVariant argument(const T& value) {
                          }) {
         return value.has_value() ? argument(*value) : QVariant();
     } else if constexpr (std::is_pointer_v<U>) {
-        return value ? QVariant(QStringLiteral("0x%1").arg(reinterpret_cast<quintptr>(value), 0, 16)) : QVariant();
+        return value ? QVariant(pointerText(reinterpret_cast<quintptr>(value))) : QVariant();
     } else {
         return QVariant::fromValue(value);
     }
@@ -74,5 +80,10 @@ QVariant argument(const T& value) {
 
 template <typename... Args>
 QString cocoaFormat(const QString& format, const Args&... args) {
-    return CocoaFormat::format(format, QVariantList{CocoaFormat::argument(args)...});
+    if constexpr (sizeof...(Args) == 0) {
+        return CocoaFormat::format(QStringView(format), nullptr, 0);
+    } else {
+        const std::array<QVariant, sizeof...(Args)> arguments{CocoaFormat::argument(args)...};
+        return CocoaFormat::format(QStringView(format), arguments.data(), qsizetype(arguments.size()));
+    }
 }

@@ -67,6 +67,20 @@ TEST(CocoaFormatTest, RendersTheSpecifiersLogLinesUse) {
         {"%d", {"not a number"}, "0"},
         {"trailing %", {}, "trailing %"},
         {"%y unknown", {1}, "%y unknown"},
+        // text around and between conversions, as it stands
+        {"no conversions: é ü", {}, "no conversions: é ü"},
+        {"é%@ü%@", {"a", "b"}, "éaüb"},
+        {"%hy and %@", {"x"}, "%hy and x"},
+        // the number kinds read straight, with the length modifiers and flags
+        {"%u %d %lu", {4294967295u, 4294967295u, 4294967295u}, "4294967295 -1 4294967295"},
+        {"%d %lld", {qint64(1) << 33, qint64(-1) << 33}, "0 -8589934592"},
+        {"%hd %hhu %hhd", {70000, 257, 255}, "4464 1 -1"},
+        {"%+d %+d %+05d %#X %#o", {5, -5, 5, 255, 8}, "+5 -5 +0005 0XFF 10"},
+        {"%d %u", {true, false}, "1 0"},
+        {"%lld", {std::numeric_limits<qint64>::min()}, "-9223372036854775808"},
+        {"%llx %llo", {std::numeric_limits<qint64>::min(), qint64(-1)}, "8000000000000000 1777777777777777777777"},
+        // texts with and without a width
+        {"%@|%4@|%-4@|%@", {"ab", "ab", "ab", QString()}, "ab|  ab|ab  |"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(CocoaFormat::format(c.format, c.arguments).toStdString(), std::string(c.expected)) << c.format;
@@ -112,4 +126,8 @@ TEST(CocoaFormatTest, ConvertsArgumentsOfEveryKind) {
               "<described> (null) <described> (null) (null) 3");
     EXPECT_EQ(cocoaFormat("%@", Error("Domain", 5, "Broken")), "Error Domain=Domain Code=5 \"Broken\"");
     EXPECT_EQ(cocoaFormat("%@ %@", std::string("std"), QUrl("https://example.com/a")), "std https://example.com/a");
+    int object = 0;
+    const auto address = QStringLiteral("0x") + QString::number(reinterpret_cast<quintptr>(&object), 16);
+    EXPECT_EQ(cocoaFormat("%p %@ %p", static_cast<const void*>(&object), &object, static_cast<const void*>(nullptr)),
+              address + QLatin1Char(' ') + address + QStringLiteral(" 0x0"));
 }
