@@ -32,7 +32,8 @@ VQX3CallStackView::VQX3CallStackView(QWidget* parent) : QWidget(parent) {
     layout->addWidget(m_scrollView);
     // The rows sit at the top and everything under them is the plain background: when the
     // stack changes height, what was drawn stays where it was and only the strip it gains
-    // is drawn anew (the place above moves those pixels with the stack's top edge).
+    // is drawn anew (the place above moves those pixels with the stack's top edge). Nothing
+    // drawn here may depend on the stack's size (no rule at its bottom, no rows centred).
     for (QWidget* part : {static_cast<QWidget*>(this), static_cast<QWidget*>(m_scrollView), m_scrollView->viewport()}) {
         part->setAttribute(Qt::WA_StaticContents);
     }
