@@ -30,6 +30,13 @@ VQX3CallStackView::VQX3CallStackView(QWidget* parent) : QWidget(parent) {
     // The calls' controls take the keyboard focus; the area around them shows none.
     m_scrollView->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(m_scrollView);
+    // The rows sit at the top and everything under them is the plain background: when the
+    // stack changes height, what was drawn stays where it was and only the strip it gains
+    // is drawn anew (the place above moves those pixels with the stack's top edge). Nothing
+    // drawn here may depend on the stack's size (no rule at its bottom, no rows centred).
+    for (QWidget* part : {static_cast<QWidget*>(this), static_cast<QWidget*>(m_scrollView), m_scrollView->viewport()}) {
+        part->setAttribute(Qt::WA_StaticContents);
+    }
     setFixedHeight(0);
     m_heightAnimation = new QVariantAnimation(this);
 }
@@ -40,6 +47,7 @@ void VQX3CallStackView::addTableView() {
     }
     m_tableView = new QWidget();
     m_tableView->setObjectName(VQX3AutomationCallStackViewTableViewIdentifier);
+    m_tableView->setAttribute(Qt::WA_StaticContents);
     m_tableView->setAccessibleName(VQX3LocalizedString("VQX3CallStackViewController.tableView.accessibility", "Calls"));
     m_tableRows = new QVBoxLayout(m_tableView);
     m_tableRows->setContentsMargins(0, 0, 0, 0);

@@ -188,7 +188,11 @@ void VQX3ClientMainViewController::setCallStackView(QWidget* view) {
     // The call stack fills its place and draws all of it. While it grows, the list above
     // is held at its height and the stack covers the list's bottom: what lies under the
     // place is not drawn on every frame only to be drawn over.
-    m_callStackContainer->setAttribute(Qt::WA_OpaquePaintEvent, view && view->autoFillBackground());
+    const bool fills = view && view->autoFillBackground();
+    m_callStackContainer->setAttribute(Qt::WA_OpaquePaintEvent, fills);
+    // A stack whose drawing keeps to its top left moves with its top edge as it grows or
+    // shrinks: its pixels are moved, and only the strip it gains is drawn.
+    m_callStackContainer->setAttribute(Qt::WA_StaticContents, fills && view->testAttribute(Qt::WA_StaticContents));
 }
 
 void VQX3ClientMainViewController::setStatusBarView(QWidget* view) {

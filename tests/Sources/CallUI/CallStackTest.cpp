@@ -52,6 +52,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QPaintEvent>
+#include <QScreen>
+#include <QTest>
 #include <QVBoxLayout>
 
 namespace {
@@ -770,4 +773,70 @@ TEST(CallStackRowViewsTest, TheNameAndTheTransferLabelTakeTheirThemeFonts) {
     EXPECT_EQ(transferring->transferLabel()->font(),
               VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"),
                                              QStringLiteral("VQX3CallStackLabelFontSize")));
+}
+
+// The call stack grows over the list from the bottom of the client view and shrinks
+// again: on every step the screen shows what a whole new drawing of the window shows,
+// and as it grows, of the row only the strip the stack gains is drawn: the rest is
+// moved up as it was.
+TEST(CallStackRowViewsTest, TheStackDrawsOnlyTheStripItGainsAndTheScreenShowsAWholeDrawing) {
+    struct Paints : QObject {
+        QWidget* stack = nullptr;
+        QRegion painted; // in the stack's coordinates
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Paint) {
+                auto* widget = static_cast<QWidget*>(watched);
+                painted += static_cast<QPaintEvent*>(event)->region().translated(widget->mapTo(stack, QPoint()));
+            }
+            return false;
+        }
+    } rowPaints;
+    QWidget window;
+    window.resize(420, 600);
+    auto* view = new VQX3ClientMainViewController(&window);
+    view->setGeometry(0, 0, 420, 600);
+    auto* list = new QWidget;
+    list->setAutoFillBackground(true);
+    auto* stack = new VQX3CallStackView;
+    stack->addTableView();
+    auto* row = new VQX3CallStackItemView(QStringLiteral("Avery Quinn"), nullptr);
+    row->setFixedHeight(100);
+    stack->tableRows()->insertWidget(0, row);
+    view->setDataView(list);
+    view->setCallStackView(stack);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    TestSupport::processEvents();
+    rowPaints.stack = stack;
+    row->installEventFilter(&rowPaints);
+    for (QWidget* part : row->findChildren<QWidget*>()) {
+        part->installEventFilter(&rowPaints);
+    }
+    const auto onScreen = [&] {
+        return window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    const auto drawn = [&] { return window.grab().toImage().convertToFormat(QImage::Format_RGB32); };
+
+    view->lockDataContainerHeight();
+    int previous = stack->height();
+    for (int height : {6, 17, 29, 46, 80, 110, 64, 20, 0, 46}) {
+        rowPaints.painted = QRegion();
+        stack->updateViewHeight(height, false, {});
+        TestSupport::processEvents();
+        if (height > previous && previous > 0) {
+            const QRect gained(0, previous, stack->width(), height - previous);
+            EXPECT_TRUE((rowPaints.painted - gained).isEmpty())
+                << "the row was drawn outside the strip the stack gained, going from " << previous << " to " << height;
+        }
+        EXPECT_EQ(onScreen(), drawn()) << "at a height of " << height;
+        previous = height;
+    }
+    view->unlockDataContainerHeight();
+    TestSupport::processEvents();
+    EXPECT_EQ(onScreen(), drawn());
+    auto* plain = new QWidget;
+    plain->setAutoFillBackground(true);
+    view->setCallStackView(plain);
+    EXPECT_FALSE(view->callStackContainer()->testAttribute(Qt::WA_StaticContents))
+        << "a view that may draw anywhere is drawn whole";
 }
