@@ -6,8 +6,14 @@
 #include "NoGraphSession.h"
 #include "support/TestSupport.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QPaintEvent>
+#include <QScopeGuard>
+#include <QScreen>
 #include <QTest>
+#include <QVariantAnimation>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -75,6 +81,78 @@ TEST_F(DialBarSearchTest, TheUnifiedSearchAloneSearchesWhatIsTypedInTheBar) {
     EXPECT_TRUE(field->text().isEmpty());
     EXPECT_FALSE(search->isSearchPending()) << "the call ends the search that waited";
     EXPECT_TRUE(searches.isEmpty());
+}
+
+// On every frame of the field's slides (and of the call buttons widening beside it) the
+// screen shows what a whole new drawing of the bar shows, while the field narrowing
+// draws its right end only: its text is not laid out and drawn again on each frame.
+TEST_F(DialBarSearchTest, TheFieldSlidesAsAWholeDrawingShowsItAndNarrowsWithoutDrawingItsText) {
+    struct Paints : QObject {
+        QList<QRegion> regions;
+        bool grabbing = false;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint && !grabbing) {
+                regions << static_cast<QPaintEvent*>(event)->region();
+            }
+            return false;
+        }
+    } paints;
+    // A steady caret: a blink between the two pictures would tell them apart.
+    const auto restore =
+        qScopeGuard([flashTime = QApplication::cursorFlashTime()] { QApplication::setCursorFlashTime(flashTime); });
+    QApplication::setCursorFlashTime(0);
+    // In the main window the bar has the size of its place.
+    QWidget window;
+    window.setFixedSize(420, 44);
+    VQX3DialBarViewController* bar = this->bar.release();
+    bar->setParent(&window);
+    bar->setGeometry(window.rect());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QLineEdit* field = bar->searchField();
+    field->setFocus();
+    const auto onScreen = [&] {
+        return window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    const auto drawn = [&] {
+        paints.grabbing = true;
+        QImage whole = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        paints.grabbing = false;
+        return whole;
+    };
+    // Frame by frame until the bar stands still at the given space.
+    const auto eachFrameUntil = [&](int space, const char* slide) {
+        int frames = 0;
+        QImage last;
+        for (int step = 0; step < 200; ++step) {
+            QTest::qWait(4);
+            // What the frame changed is drawn before the screen is read.
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::sendPostedEvents();
+            const QImage now = onScreen();
+            EXPECT_EQ(now, drawn()) << slide << ", frame " << frames;
+            frames += now != last ? 1 : 0;
+            last = now;
+            if (bar->searchFieldRightSpace() == space && !bar->findChild<QVariantAnimation*>() && step > 60) {
+                break;
+            }
+        }
+        return frames;
+    };
+
+    QTest::keyClicks(field, QStringLiteral("5000"));
+    EXPECT_GE(eachFrameUntil(VQX3DialBarViewController::ExpandedRightSpace, "widening"), 5);
+    field->installEventFilter(&paints);
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_EQ(calls, QStringList{QStringLiteral("5000")});
+    EXPECT_GE(eachFrameUntil(VQX3DialBarViewController::CollapsedRightSpace, "narrowing"), 5);
+    int withText = 0;
+    for (const QRegion& region : paints.regions) {
+        withText += region.boundingRect().left() < field->width() / 2 ? 1 : 0;
+    }
+    EXPECT_GE(paints.regions.size(), 5) << "the field is drawn on the frames of its slide";
+    EXPECT_LE(withText, 3) << "of " << paints.regions.size() << " paints of the narrowing field " << withText
+                           << " drew its text";
 }
 
 } // namespace
