@@ -206,6 +206,9 @@ void VQX3DialBarViewController::connectSearchField() {
             return;
         }
         expandSearchBar();
+        if (!m_searchesWhatIsTyped) {
+            return;
+        }
         // Keys typed quickly search at the first and once more when the typing pauses,
         // not once for each.
         if (m_searchPause->isActive()) {
@@ -317,6 +320,14 @@ void VQX3DialBarViewController::setActions(std::shared_ptr<Actions> actions) {
     updateCapabilities();
     if (!m_qibSearchActive) {
         updateDialpadVisibility();
+    }
+}
+
+void VQX3DialBarViewController::setSearchesWhatIsTyped(bool searches) {
+    m_searchesWhatIsTyped = searches;
+    if (!searches) {
+        m_searchWaits = false;
+        m_searchPause->stop();
     }
 }
 

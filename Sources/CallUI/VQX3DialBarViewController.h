@@ -92,6 +92,11 @@ public:
     ~VQX3DialBarViewController() override;
 
     void setActions(std::shared_ptr<Actions> actions);
+    // Whether the bar searches what is typed itself (the default). A search that takes
+    // the field over (the unified search, with its own pause after the typing) turns this
+    // off: typing then only widens the field, and the bar starts no search of its own.
+    void setSearchesWhatIsTyped(bool searches);
+    bool searchesWhatIsTyped() const { return m_searchesWhatIsTyped; }
     // Digits with the dialling signs (+ * # , ( ) - . and blanks), or an address with "@".
     static bool isDialable(const QString& text);
     // The owner filter's title of a type: "Your History", "Bridged Line Calls", else empty.
@@ -195,6 +200,7 @@ private:
     // The search of what is typed waits for a pause in the typing (after the first key).
     QTimer* m_searchPause = nullptr;
     bool m_searchWaits = false;
+    bool m_searchesWhatIsTyped = true;
     int m_preferredHeight = PreferredEnhancedSearchHeight;
     bool m_expanded = false;
     // Whether the current tab wants the add button (it comes back with a collapsing search only then).

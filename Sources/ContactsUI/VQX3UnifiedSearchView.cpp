@@ -154,6 +154,10 @@ int VQX3UnifiedSearchView::heightForConfiguration(const VQX3UnifiedSearchEnhance
 
 VQX3UnifiedSearchView::VQX3UnifiedSearchView(QWidget* parent) : QWidget(parent) {
     setObjectName(VQX3AutomationUnifiedSearchViewIdentifier);
+    // The view and its main row draw nothing of their own: when the dial bar's slide
+    // changes their width, only what they uncover is drawn again, and their controls
+    // (the field) redraw what changes in them.
+    setAttribute(Qt::WA_StaticContents);
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
     // "Search" and "Cancel" stand 22 points right of the rows.
@@ -180,6 +184,7 @@ VQX3UnifiedSearchView::VQX3UnifiedSearchView(QWidget* parent) : QWidget(parent) 
 void VQX3UnifiedSearchView::buildMainRow() {
     m_searchFieldContainer = new QWidget(this);
     m_searchFieldContainer->setObjectName(VQX3AutomationUnifiedSearchMainRowIdentifier);
+    m_searchFieldContainer->setAttribute(Qt::WA_StaticContents);
     auto* main = new QHBoxLayout(m_searchFieldContainer);
     main->setContentsMargins(0, 0, 0, 0);
     main->setSpacing(2);

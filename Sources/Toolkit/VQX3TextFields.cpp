@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMetaEnum>
 #include <QPainter>
@@ -65,7 +66,62 @@ void VQX3TextField::setRoundedFrame(const RoundedFrame& frame) {
     colours.setColor(QPalette::PlaceholderText, placeholder);
     setPalette(colours);
     setTextMargins(frame.padding + QMargins(1, 1, 1, 1));
+    // A resize keeps what is drawn; resizeEvent says what has to be drawn again.
+    setAttribute(Qt::WA_StaticContents);
     update();
+}
+
+std::optional<int> VQX3TextField::textEndAtWidth(int width) const {
+    const Qt::Alignment horizontal = QStyle::visualAlignment(layoutDirection(), alignment()) &
+                                     (Qt::AlignLeft | Qt::AlignRight | Qt::AlignHCenter | Qt::AlignJustify);
+    if (m_composing || layoutDirection() != Qt::LeftToRight || horizontal != Qt::AlignLeft) {
+        return std::nullopt;
+    }
+    const QString shown = text().isEmpty() ? placeholderText() : displayText();
+    if (shown.isRightToLeft()) {
+        return std::nullopt;
+    }
+    if (shown != m_measured.shown || font() != m_measured.font) {
+        m_measured.shown = shown;
+        m_measured.font = font();
+        m_measured.advance = QFontMetrics(font()).horizontalAdvance(shown);
+    }
+    // The side icons take at most the room the style gives each (the icon, its padding
+    // and its margin), with a pixel to spare; the line has a margin of 2 on each side.
+    // The line starts at the latest after all the icons and ends after the string, the
+    // caret and a last glyph's overhang; it is neither cut nor scrolled while the
+    // string and the caret fit between all the icons.
+    const int icon = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
+    const int icons = int(actions().size()) + (isClearButtonEnabled() ? 1 : 0);
+    const int sideIcons = icons * (icon + 6 + icon / 4 + 1);
+    const QMargins margins = textMargins();
+    if (m_measured.advance + 4 > width - margins.left() - margins.right() - sideIcons - 4) {
+        return std::nullopt;
+    }
+    return margins.left() + sideIcons + 2 + m_measured.advance + 4;
+}
+
+void VQX3TextField::resizeEvent(QResizeEvent* event) {
+    VQX3HoverTracking<QLineEdit>::resizeEvent(event);
+    if (!m_roundedFrame) {
+        return;
+    }
+    const QSize old = event->oldSize();
+    if (!old.isValid() || old.height() != height() || !textEndAtWidth(old.width()) || !textEndAtWidth(width())) {
+        update();
+        return;
+    }
+    // Only the right end changes: the rounded corner at the new width, and at the old
+    // width the corner that becomes straight border. The side icons that move are
+    // drawn again where they were and where they are by their own move.
+    const int corner = int(std::ceil(m_roundedFrame->radius)) + 2;
+    const int from = std::max(0, std::min(old.width(), width()) - corner);
+    update(QRect(from, 0, width() - from, height()));
+}
+
+void VQX3TextField::inputMethodEvent(QInputMethodEvent* event) {
+    m_composing = !event->preeditString().isEmpty();
+    VQX3HoverTracking<QLineEdit>::inputMethodEvent(event);
 }
 
 QSize VQX3TextField::styleAddition() const {
@@ -91,6 +147,12 @@ void VQX3TextField::paintEvent(QPaintEvent* event) {
         painter.setBrush(m_roundedFrame->background);
         const double radius = std::max(0.0, m_roundedFrame->radius - 0.5);
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+        // Right of the line's drawing the line edit draws nothing (its panel is clear):
+        // the right end alone, as a slide draws it, needs no text laid out.
+        const std::optional<int> end = textEndAtWidth(width());
+        if (end && event->region().boundingRect().left() >= *end) {
+            return;
+        }
     }
     VQX3HoverTracking<QLineEdit>::paintEvent(event);
 }

@@ -38,7 +38,9 @@ public:
     // A filled box with a one-pixel border and rounded corners, the text inset by the
     // padding within the border, the text and the placeholder (at half its alpha) in
     // textColor. The field draws it itself: a style sheet would take every paint, size
-    // hint and event of the field through the style-sheet style.
+    // hint and event of the field through the style-sheet style. While the text (or the
+    // placeholder) fits, a change of the field's width redraws only its right end: what
+    // lies left of it is drawn the same at either width.
     struct RoundedFrame {
         QColor border;
         QColor background;
@@ -56,15 +58,30 @@ protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
 
 private:
     // The placeholder, else the tooltip, for screen readers.
     void updateAccessibleName();
+    // Where the line's own drawing (the text or the placeholder, the caret and the
+    // selection) ends at the right, when the field shows its text left-aligned and
+    // unscrolled at the given width; nothing when it might not (right-to-left, another
+    // alignment, a text too wide to fit).
+    std::optional<int> textEndAtWidth(int width) const;
     // What the style adds around a frameless field's text, which the drawn frame's
     // padding replaces.
     QSize styleAddition() const;
     VQX3HoverTooltip m_tooltip;
     std::optional<RoundedFrame> m_roundedFrame;
+    // An input method's text being composed, which the line shows after the text.
+    bool m_composing = false;
+    // The advance of the string last shown, in the font it was measured in.
+    mutable struct {
+        QString shown;
+        QFont font;
+        int advance = 0;
+    } m_measured;
 };
 
 class VQX3HoverTextFieldDelegate {

@@ -18,6 +18,7 @@
 #include "Platform/VornuKexcore/Contacts/KXContact.h"
 #include "Platform/VornuKexcore/Messaging/KXMessagingService.h"
 #include "support/TestSupport.h"
+#include "NoGraphSession.h"
 #include "Sources/Core/VQX3ErrorCenter.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 
@@ -28,32 +29,6 @@
 
 namespace {
 const QString alice = QStringLiteral("alice@demo.lorimel.test");
-
-// A session without an object graph: the screen reaches the test's messaging manager
-// through it, and the user has no call history.
-struct NoGraphSession final : VQX3CallHistorySession {
-    std::shared_ptr<VQX3QIBMessagingManager> messaging;
-    std::shared_ptr<VQX3QIBMessagingManager> messagingManager() override { return messaging; }
-    std::shared_ptr<VQX3CallSessionManager> callSessionManager() override { return nullptr; }
-    std::shared_ptr<VQX3ConnectionManager> connectionManager() override { return nullptr; }
-    std::shared_ptr<VQX3Devices> devices() override { return nullptr; }
-    std::shared_ptr<VQX3ContactsManager> contactsManager() override { return nullptr; }
-    std::shared_ptr<VQX3CloudManager> cloudManager() override { return nullptr; }
-    std::shared_ptr<VQX3OAuthManager> oAuthManager() override { return nullptr; }
-    std::shared_ptr<VQXLClient> client() override { return nullptr; }
-    std::shared_ptr<VQX3WindowManager> windowManager() override { return nullptr; }
-    std::shared_ptr<VQX3MainWindowController> mainWindowController() override { return nullptr; }
-    std::shared_ptr<VQX3ConfigFactory> configFactory() override { return nullptr; }
-    std::shared_ptr<VQX3ProxyAuthenticationManager> proxyAuthenticationManager() override { return nullptr; }
-    std::shared_ptr<VQX3CallLogsManager> callLogsManager() override { return nullptr; }
-    std::shared_ptr<VQX3EWSProvider> meetingsManager() override { return nullptr; }
-    std::shared_ptr<VQX3OutlookAddOnProvider> outlookAddOnProvider() override { return nullptr; }
-    VQX3AlertHandler& alertHandler() override { return VQX3AlertHandler::sharedInstance(); }
-    VQX3ErrorCenter& errorCenter() override { return VQX3ErrorCenter::sharedInstance(); }
-    VQX3AudioHelper& sounds() override { return VQX3AudioHelper::sharedInstance(); }
-    std::shared_ptr<VQX3ProtocolHandler> protocolHandler() override { return VQX3ProtocolHandler::sharedInstance(); }
-    std::shared_ptr<VQX3UpdatesManager> updatesManager() override { return VQX3UpdatesManager::sharedInstance(); }
-};
 
 SimulatedMessagingServer& server() { return SimulatedDeployment::shared().store<SimulatedMessagingServer>(); }
 

@@ -1,0 +1,158 @@
+#include "Sources/CallUI/VQX3DialBarViewController.h"
+#include "Sources/ContactsUI/VQX3ContactsUIInstall.h"
+#include "Sources/ContactsUI/VQX3UnifiedSearchViewController.h"
+#include "Sources/MainWindow/VQX3MainWindowHosts.h"
+
+#include "NoGraphSession.h"
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPaintEvent>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QTest>
+#include <QVariantAnimation>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// The main window's dial bar, as the contacts' screens hand it out: the unified search
+// has taken its field over.
+class DialBarSearchTest : public testing::Test {
+protected:
+    void SetUp() override {
+        // What the bar itself would search goes to the fixture.
+        struct Actions final : VQX3DialBarViewController::Actions {
+            explicit Actions(DialBarSearchTest& test) : test(test) {}
+            bool dial(const QString& number) override {
+                test.calls << number;
+                return true;
+            }
+            void search(const QString& phrase) override { test.searches << phrase; }
+            DialBarSearchTest& test;
+        };
+        VQX3MainWindowHosts::bars().dialBar = [this](QWidget* parent) {
+            auto* bar = new VQX3DialBarViewController(parent);
+            bar->setActions(std::make_shared<Actions>(*this));
+            return bar;
+        };
+        VQX3ContactsUIInstall::install(session);
+        bar.reset(qobject_cast<VQX3DialBarViewController*>(VQX3MainWindowHosts::bars().dialBar(nullptr)));
+        ASSERT_TRUE(bar);
+        bar->resize(420, 44);
+        bar->show();
+        TestSupport::processEvents();
+    }
+    void TearDown() override {
+        bar.reset();
+        VQX3MainWindowHosts::resetServices();
+    }
+
+    const std::shared_ptr<NoGraphSession> session = std::make_shared<NoGraphSession>();
+    std::unique_ptr<VQX3DialBarViewController> bar;
+    QStringList searches;
+    QStringList calls;
+};
+
+// Typing searches once, through the unified search after the typing stops; the bar only
+// widens its field and starts no search of its own at the first key or at a pause.
+TEST_F(DialBarSearchTest, TheUnifiedSearchAloneSearchesWhatIsTypedInTheBar) {
+    auto* search = bar->findChild<VQX3UnifiedSearchViewController*>();
+    ASSERT_TRUE(search) << "the unified search took the field over";
+    QLineEdit* field = bar->searchField();
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("Bob"));
+    EXPECT_TRUE(search->isSearchPending()) << "the unified search waits for the typing to stop";
+    ASSERT_TRUE(TestSupport::runUntil(
+        [&] { return bar->searchFieldRightSpace() == VQX3DialBarViewController::ExpandedRightSpace; }, 3000))
+        << "typing still widens the field";
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !search->isSearchPending(); }, 3000));
+    EXPECT_TRUE(searches.isEmpty()) << "the bar searched the typed text itself";
+
+    field->clear();
+    QTest::keyClicks(field, QStringLiteral("5000"));
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(calls, QStringList{QStringLiteral("5000")}) << "Return still calls the number";
+    EXPECT_TRUE(field->text().isEmpty());
+    EXPECT_FALSE(search->isSearchPending()) << "the call ends the search that waited";
+    EXPECT_TRUE(searches.isEmpty());
+}
+
+// On every frame of the field's slides (and of the call buttons widening beside it) the
+// screen shows what a whole new drawing of the bar shows, while the field narrowing
+// draws its right end only: its text is not laid out and drawn again on each frame.
+TEST_F(DialBarSearchTest, TheFieldSlidesAsAWholeDrawingShowsItAndNarrowsWithoutDrawingItsText) {
+    struct Paints : QObject {
+        QList<QRegion> regions;
+        bool grabbing = false;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint && !grabbing) {
+                regions << static_cast<QPaintEvent*>(event)->region();
+            }
+            return false;
+        }
+    } paints;
+    // A steady caret: a blink between the two pictures would tell them apart.
+    const auto restore =
+        qScopeGuard([flashTime = QApplication::cursorFlashTime()] { QApplication::setCursorFlashTime(flashTime); });
+    QApplication::setCursorFlashTime(0);
+    // In the main window the bar has the size of its place.
+    QWidget window;
+    window.setFixedSize(420, 44);
+    VQX3DialBarViewController* bar = this->bar.release();
+    bar->setParent(&window);
+    bar->setGeometry(window.rect());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QLineEdit* field = bar->searchField();
+    field->setFocus();
+    const auto onScreen = [&] {
+        return window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    const auto drawn = [&] {
+        paints.grabbing = true;
+        QImage whole = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        paints.grabbing = false;
+        return whole;
+    };
+    // Frame by frame until the bar stands still at the given space.
+    const auto eachFrameUntil = [&](int space, const char* slide) {
+        int frames = 0;
+        QImage last;
+        for (int step = 0; step < 200; ++step) {
+            QTest::qWait(4);
+            // What the frame changed is drawn before the screen is read.
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::sendPostedEvents();
+            const QImage now = onScreen();
+            EXPECT_EQ(now, drawn()) << slide << ", frame " << frames;
+            frames += now != last ? 1 : 0;
+            last = now;
+            if (bar->searchFieldRightSpace() == space && !bar->findChild<QVariantAnimation*>() && step > 60) {
+                break;
+            }
+        }
+        return frames;
+    };
+
+    QTest::keyClicks(field, QStringLiteral("5000"));
+    EXPECT_GE(eachFrameUntil(VQX3DialBarViewController::ExpandedRightSpace, "widening"), 5);
+    field->installEventFilter(&paints);
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_EQ(calls, QStringList{QStringLiteral("5000")});
+    EXPECT_GE(eachFrameUntil(VQX3DialBarViewController::CollapsedRightSpace, "narrowing"), 5);
+    int withText = 0;
+    for (const QRegion& region : paints.regions) {
+        withText += region.boundingRect().left() < field->width() / 2 ? 1 : 0;
+    }
+    EXPECT_GE(paints.regions.size(), 5) << "the field is drawn on the frames of its slide";
+    EXPECT_LE(withText, 3) << "of " << paints.regions.size() << " paints of the narrowing field " << withText
+                           << " drew its text";
+}
+
+} // namespace
