@@ -1914,13 +1914,19 @@ TEST_F(SipBackendTest, AfterARegistrarRestartedWithoutItsRegistrationsCallsReach
         Party alice = signIn(QStringLiteral("alice"), c.transport);
         ASSERT_TRUE(alice.user->isRegistered());
         server.stop();
+        if (c.noticed) {
+            // The server is started again once the agent has seen it go: back within a
+            // moment, the agent would register again over a new connection without a loss
+            // to report.
+            ASSERT_TRUE(runUntil([&] { return alice.heard("failedAll:retry"); }, Patience))
+                << alice.recorder->events.join(',').toStdString();
+        }
         ASSERT_TRUE(server.start(Passwords)) << server.error().toStdString();
         QElapsedTimer restarted;
         restarted.start();
         if (c.noticed) {
             ASSERT_TRUE(runUntil([&] { return alice.heard("registeredAll"); }, Patience))
                 << alice.recorder->events.join(',').toStdString();
-            EXPECT_TRUE(alice.heard("failedAll:retry")) << alice.recorder->events.join(',').toStdString();
         }
         // The far end calls until the server finds her (a refused call ends at once).
         OutsideSipClient carol;
