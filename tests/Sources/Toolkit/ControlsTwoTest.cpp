@@ -2,6 +2,7 @@
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3ControlParts.h"
 #include "Sources/Toolkit/VQX3DrawnViews.h"
+#include "Sources/Toolkit/VQX3FramePacing.h"
 #include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Toolkit/VQX3MenuTableCells.h"
@@ -19,8 +20,14 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QMenu>
+#include <QPainter>
+#include <QSet>
+#include <QTimer>
+#include <QVariantAnimation>
+#include <QScreen>
 #include <QTest>
 #include <QWidgetAction>
 
@@ -643,4 +650,95 @@ TEST_F(ControlsFixture, ContinuousActionControllerStates) {
     EXPECT_EQ(control->titleLabel()->text(), "Find");
     EXPECT_EQ(control->titleLabel()->textColor(), QColor(Qt::gray));
     EXPECT_FALSE(control->spinnerAnimating());
+}
+
+namespace {
+// One colour over all of it; counts its paints.
+struct CountingSwatch : QWidget {
+    using QWidget::QWidget;
+    QColor color = Qt::white;
+    int paints = 0;
+    int frame = 0;
+    QSet<int> paintedFrames;
+    void paintEvent(QPaintEvent*) override {
+        ++paints;
+        paintedFrames.insert(frame);
+        QPainter(this).fillRect(rect(), color);
+    }
+};
+} // namespace
+
+TEST_F(ControlsFixture, FramePacingPaintsAWindowOncePerRefreshAndShowsTheLastChange) {
+    VQX3FramePacing::installOnAnyPlatform();
+    auto* swatch = new CountingSwatch(&window);
+    swatch->setGeometry(10, 10, 50, 50);
+    swatch->show();
+    // What the screen shows of the swatch (a whole new drawing would paint it again).
+    const auto onScreen = [&] { return window.screen()->grabWindow(window.winId()).toImage().pixelColor(35, 35); };
+    const auto paint = [&](QColor color) {
+        swatch->color = color;
+        swatch->update();
+        TestSupport::processEvents();
+    };
+    QTest::qWait(50);
+    swatch->paints = 0;
+
+    // The first change after a quiet spell is painted at once.
+    paint(Qt::red);
+    QElapsedTimer sinceThePass;
+    sinceThePass.start();
+    EXPECT_EQ(swatch->paints, 1);
+    EXPECT_EQ(onScreen(), QColor(Qt::red));
+    // Two more within the same refresh wait for its end and are painted in one pass.
+    paint(Qt::green);
+    paint(Qt::blue);
+    if (sinceThePass.elapsed() < 10) {
+        EXPECT_EQ(swatch->paints, 1) << "painted again within the refresh";
+        EXPECT_EQ(onScreen(), QColor(Qt::red));
+    }
+    EXPECT_TRUE(runUntil([&] { return swatch->paints >= 2; }, 500));
+    QTest::qWait(60);
+    EXPECT_EQ(swatch->paints, 2);
+    EXPECT_EQ(onScreen(), QColor(Qt::blue)) << "the last change is not on the screen";
+
+    // A window that goes while its pass waits.
+    auto* other = new CountingSwatch();
+    other->resize(40, 40);
+    other->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(other));
+    QTest::qWait(50);
+    other->update();
+    TestSupport::processEvents();
+    other->update();
+    TestSupport::processEvents();
+    delete other;
+    QTest::qWait(60);
+
+    // An animation's frames are each painted, while the other requests (three for
+    // every frame) wait for them.
+    QTest::qWait(50);
+    swatch->paints = 0;
+    swatch->paintedFrames.clear();
+    QVariantAnimation animation;
+    animation.setDuration(250);
+    animation.setStartValue(0.0);
+    animation.setEndValue(1.0);
+    QObject::connect(&animation, &QVariantAnimation::valueChanged, swatch, [swatch] {
+        ++swatch->frame;
+        swatch->update();
+    });
+    QTimer others;
+    QObject::connect(&others, &QTimer::timeout, swatch, [swatch] { swatch->update(); });
+    others.start(5);
+    const int firstFrame = swatch->frame + 1;
+    animation.start();
+    EXPECT_TRUE(runUntil([&] { return animation.state() == QAbstractAnimation::Stopped; }, 2000));
+    others.stop();
+    QTest::qWait(60);
+    for (int frame = firstFrame; frame <= swatch->frame; ++frame) {
+        EXPECT_TRUE(swatch->paintedFrames.contains(frame)) << "frame " << frame << " of the animation not painted";
+    }
+    const int frames = swatch->frame - firstFrame + 1;
+    EXPECT_LE(swatch->paints, frames + frames / 4) << frames << " frames";
+    VQX3FramePacing::uninstall();
 }
