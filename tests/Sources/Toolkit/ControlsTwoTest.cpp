@@ -683,22 +683,28 @@ TEST_F(ControlsFixture, FramePacingPaintsAWindowOncePerRefreshAndShowsTheLastCha
     QTest::qWait(50);
     swatch->paints = 0;
 
-    // The first change after a quiet spell is painted at once.
-    paint(Qt::red);
+    // The first change after a quiet spell is painted at once. The time is taken before
+    // it, so it is never shorter than what the pacing counts from that pass.
     QElapsedTimer sinceThePass;
     sinceThePass.start();
+    paint(Qt::red);
     EXPECT_EQ(swatch->paints, 1);
     EXPECT_EQ(onScreen(), QColor(Qt::red));
-    // Two more within the same refresh wait for its end and are painted in one pass.
+    // Two more within the same refresh wait for its end and are painted in one pass. Half
+    // a refresh of the test screen (60 Hz) is 8.3 ms: on a machine busy enough to take
+    // longer, the next change is a new pass of its own, as it should be.
     paint(Qt::green);
     paint(Qt::blue);
-    if (sinceThePass.elapsed() < 10) {
+    const bool withinTheRefresh = sinceThePass.elapsed() < 8;
+    if (withinTheRefresh) {
         EXPECT_EQ(swatch->paints, 1) << "painted again within the refresh";
         EXPECT_EQ(onScreen(), QColor(Qt::red));
     }
     EXPECT_TRUE(runUntil([&] { return swatch->paints >= 2; }, 500));
     QTest::qWait(60);
-    EXPECT_EQ(swatch->paints, 2);
+    if (withinTheRefresh) {
+        EXPECT_EQ(swatch->paints, 2);
+    }
     EXPECT_EQ(onScreen(), QColor(Qt::blue)) << "the last change is not on the screen";
 
     // A window that goes while its pass waits.
@@ -735,7 +741,10 @@ TEST_F(ControlsFixture, FramePacingPaintsAWindowOncePerRefreshAndShowsTheLastCha
     EXPECT_TRUE(runUntil([&] { return animation.state() == QAbstractAnimation::Stopped; }, 2000));
     others.stop();
     QTest::qWait(60);
-    for (int frame = firstFrame; frame <= swatch->frame; ++frame) {
+    // The start value, set as the animation starts, is no frame of the clock yet: if the
+    // window was painted just before, it waits for the first tick and is painted with
+    // that frame (it shows what the window showed before the animation began).
+    for (int frame = firstFrame + 1; frame <= swatch->frame; ++frame) {
         EXPECT_TRUE(swatch->paintedFrames.contains(frame)) << "frame " << frame << " of the animation not painted";
     }
     const int frames = swatch->frame - firstFrame + 1;
