@@ -1231,7 +1231,10 @@ TEST_F(SipBackendTest, AnAttendedTransferTheFarEndCannotCompleteKeepsBothCallsAn
     EXPECT_EQ(toBob->state(), KXCallState::Held);
     EXPECT_EQ(toDave->state(), KXCallState::Established);
     EXPECT_EQ(daveCall->state(), KXCallState::Established);
-    EXPECT_EQ(bobCall->state(), KXCallState::Established);
+    // Bob's agent held his call while it tried Dave, and takes it back once Alice has
+    // answered the NOTIFY that told her the transfer failed: a moment after she hears it.
+    EXPECT_TRUE(runUntil([&] { return bobCall->state() == KXCallState::Established; }, Patience))
+        << "bob's call: " << int(bobCall->state());
     EXPECT_EQ(alice.user->callService()->calls().size(), 2);
     EXPECT_FALSE(alice.heard("transfer"));
 
