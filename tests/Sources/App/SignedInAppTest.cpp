@@ -79,6 +79,15 @@ protected:
         return alerts.size() == 1 ? alerts.first() : nullptr;
     }
 
+    // For a failure's message: the alerts open now.
+    static std::string openAlertTitles() {
+        QStringList titles;
+        for (const auto& alert : VQX3AlertHandler::sharedInstance().openAlerts()) {
+            titles << alert->title();
+        }
+        return QStringLiteral("open alerts: [%1]").arg(titles.join(QStringLiteral("; "))).toStdString();
+    }
+
     std::shared_ptr<SimulatedCallServer> server;
     std::shared_ptr<VQX3AppDelegate> delegate;
     std::shared_ptr<KXUser> user;
@@ -117,34 +126,35 @@ TEST_F(SignedInAppTest, TheSettingsSeeTheCallServerConnection) {
 }
 
 TEST_F(SignedInAppTest, CancellingTheCallAlertKeepsEverythingAndALaterQuitAsksAgain) {
-    QList<bool> replies;
-    delegate->applicationShouldTerminate([&](bool terminate) { replies << terminate; });
+    // The list outlives the test: the delegate keeps the reply of a question left open.
+    auto replies = std::make_shared<QList<bool>>();
+    delegate->applicationShouldTerminate([replies](bool terminate) { *replies << terminate; });
     auto alert = onlyOpenAlert();
-    ASSERT_TRUE(alert);
+    ASSERT_TRUE(alert) << openAlertTitles();
     EXPECT_EQ(alert->title(), QStringLiteral("You have active calls, are you sure you want to quit?"));
     EXPECT_EQ(alert->message(), QStringLiteral("All active calls will be disconnected"));
     ASSERT_EQ(alert->buttonModels().size(), 2);
     EXPECT_EQ(alert->buttonModels().at(0).title, QStringLiteral("Quit"));
     EXPECT_EQ(alert->buttonModels().at(1).title, QStringLiteral("Cancel"));
     EXPECT_FALSE(delegate->isTerminateInProgress());
-    EXPECT_TRUE(replies.isEmpty()) << "the answer waits for the user";
+    EXPECT_TRUE(replies->isEmpty()) << "the answer waits for the user";
 
     alert->close(1);
-    EXPECT_EQ(replies, QList<bool>({false}));
+    EXPECT_EQ(*replies, QList<bool>({false}));
     EXPECT_FALSE(delegate->isTerminateInProgress());
     EXPECT_TRUE(delegate->enhancedDeviceInteractionController()) << "the headset integration is untouched";
     TestSupport::processEvents();
     EXPECT_EQ(call->state(), KXCallState::Established);
 
-    delegate->applicationShouldTerminate([&](bool terminate) { replies << terminate; });
+    delegate->applicationShouldTerminate([replies](bool terminate) { *replies << terminate; });
     alert = onlyOpenAlert();
     ASSERT_TRUE(alert) << "a later quit asks again";
     alert->close(0);
     EXPECT_TRUE(delegate->isTerminateInProgress());
     EXPECT_FALSE(delegate->enhancedDeviceInteractionController());
     EXPECT_NE(call->state(), KXCallState::Established) << "quitting ends the call";
-    ASSERT_TRUE(TestSupport::runUntil([&] { return replies.size() == 2; }));
-    EXPECT_EQ(replies, QList<bool>({false, true}));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return replies->size() == 2; }));
+    EXPECT_EQ(*replies, QList<bool>({false, true}));
 }
 
 TEST_F(SignedInAppTest, WithSharedControlOnTheQuitAsksNothingAndLeavesTheCalls) {
@@ -243,17 +253,18 @@ TEST_F(SplashSignedInAppTest, WithoutAMainWindowTheQuitQuestionIsAskedOverTheSpl
     TestSupport::processEvents();
     QWidget* splash = delegate->windowManager()->splashScreenWindow();
     ASSERT_TRUE(splash && splash->isVisible());
-    QList<bool> replies;
-    delegate->applicationShouldTerminate([&](bool terminate) { replies << terminate; });
+    // The list outlives the test: the delegate keeps the reply of a question left open.
+    auto replies = std::make_shared<QList<bool>>();
+    delegate->applicationShouldTerminate([replies](bool terminate) { *replies << terminate; });
     auto alert = onlyOpenAlert();
-    ASSERT_TRUE(alert);
+    ASSERT_TRUE(alert) << openAlertTitles() << " terminating: " << delegate->isTerminateInProgress();
     EXPECT_TRUE(alert->isShown());
     EXPECT_EQ(alert->windowToDisplayAlert(), splash);
     EXPECT_TRUE(splash->rect().contains(alert->panel()->geometry())) << "the whole question fits the splash";
     alert->pressButton(0);
     EXPECT_TRUE(delegate->isTerminateInProgress());
-    ASSERT_TRUE(TestSupport::runUntil([&] { return replies.size() == 1; }));
-    EXPECT_EQ(replies, QList<bool>({true}));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return replies->size() == 1; }));
+    EXPECT_EQ(*replies, QList<bool>({true}));
 }
 
 TEST_F(SignedInAppTest, ThePresenceManagerLivesFromSignInToSignOut) {
