@@ -253,6 +253,9 @@ TEST_F(SplashSignedInAppTest, WithoutAMainWindowTheQuitQuestionIsAskedOverTheSpl
     TestSupport::processEvents();
     QWidget* splash = delegate->windowManager()->splashScreenWindow();
     ASSERT_TRUE(splash && splash->isVisible());
+    // The splash fades in from clear; a window no one can see yet holds no question (the
+    // alert would wait for a host on the stopped clock). The fade runs on real time.
+    ASSERT_TRUE(TestSupport::runUntil([&] { return splash->windowOpacity() > 0; }));
     // The list outlives the test: the delegate keeps the reply of a question left open.
     auto replies = std::make_shared<QList<bool>>();
     delegate->applicationShouldTerminate([replies](bool terminate) { *replies << terminate; });
