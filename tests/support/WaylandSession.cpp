@@ -206,4 +206,13 @@ WaylandSession::~WaylandSession() {
             (*it)->waitForFinished(1000);
         }
     }
+    // The document portal, which the bus started for the screen-cast portal, mounts its
+    // files in the runtime folder and outlives the session: without this the folder could
+    // not be removed and stayed behind in /tmp.
+    const QString documents = m_folder.filePath(QStringLiteral("runtime/doc"));
+    if (QFileInfo(documents).isDir()) {
+        QProcess unmount;
+        unmount.start(QStringLiteral("fusermount3"), {QStringLiteral("-u"), QStringLiteral("-z"), documents});
+        unmount.waitForFinished(3000);
+    }
 }

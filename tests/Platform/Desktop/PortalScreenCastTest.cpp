@@ -7,6 +7,7 @@
 #include "support/WaylandSession.h"
 
 #include <QColor>
+#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -72,6 +73,31 @@ bool shows(Frames& frames, const QColor& colour, const QSize& size) {
     return frames.count > 0 && QColor(frames.centre) == colour && frames.size == size;
 }
 
+// Paints the desktop's background and waits until the pictures show it. The portal sends
+// a picture when the screen changes, and a change made while a cast's stream is still
+// starting can come before the stream asks for its first picture: the same background is
+// painted again every second (swaybg draws it anew) until a picture shows it.
+bool paintAndSee(WaylandSession& session, Frames& frames, const QColor& colour, const QSize& size, int timeoutMs) {
+    QElapsedTimer sincePainted;
+    if (!session.setBackground(colour)) {
+        return false;
+    }
+    sincePainted.start();
+    return TestSupport::runUntil(
+               [&] {
+                   if (shows(frames, colour, size) || frames.gone) {
+                       return true;
+                   }
+                   if (sincePainted.elapsed() > 1000) {
+                       session.setBackground(colour);
+                       sincePainted.restart();
+                   }
+                   return false;
+               },
+               timeoutMs) &&
+           !frames.gone;
+}
+
 TEST(PortalScreenCastTest, ADisplayAndARegionOfAWaylandDesktopComeThroughThePortal) {
     const QColor blue(0x33, 0x66, 0xcc);
     const QColor red(0xcc, 0x33, 0x33);
@@ -114,11 +140,9 @@ TEST(PortalScreenCastTest, ADisplayAndARegionOfAWaylandDesktopComeThroughThePort
     // The whole display, following what it shows.
     Frames whole;
     ASSERT_TRUE(capture.start({.window = 0, .area = QRect()}, 10.0, whole.handler(), whole.states()));
-    ASSERT_TRUE(TestSupport::runUntil([&] { return whole.received() >= 1 || whole.gone; }, 20000)) << "no picture";
-    ASSERT_FALSE(whole.gone) << "the portal refused or ended the cast";
-    EXPECT_TRUE(shows(whole, blue, QSize(640, 480)));
-    ASSERT_TRUE(session->setBackground(red));
-    EXPECT_TRUE(TestSupport::runUntil([&] { return shows(whole, red, QSize(640, 480)); }, 10000));
+    ASSERT_TRUE(paintAndSee(*session, whole, blue, QSize(640, 480), 20000))
+        << (whole.gone ? "the portal refused or ended the cast" : "no picture of the display");
+    EXPECT_TRUE(paintAndSee(*session, whole, red, QSize(640, 480), 10000));
     EXPECT_TRUE(capture.isRunning());
 
     // A region of it: a new session, cut to the region; a moved region takes the next pictures.
@@ -126,11 +150,9 @@ TEST(PortalScreenCastTest, ADisplayAndARegionOfAWaylandDesktopComeThroughThePort
     ASSERT_TRUE(
         capture.start({.window = 0, .area = QRect(100, 50, 200, 120)}, 10.0, region.handler(), region.states()));
     // The portal sends pictures as the screen changes.
-    ASSERT_TRUE(session->setBackground(green));
-    EXPECT_TRUE(TestSupport::runUntil([&] { return shows(region, green, QSize(200, 120)); }, 20000));
+    EXPECT_TRUE(paintAndSee(*session, region, green, QSize(200, 120), 20000));
     capture.setArea(QRect(0, 0, 64, 48));
-    ASSERT_TRUE(session->setBackground(blue));
-    EXPECT_TRUE(TestSupport::runUntil([&] { return shows(region, blue, QSize(64, 48)); }, 10000));
+    EXPECT_TRUE(paintAndSee(*session, region, blue, QSize(64, 48), 10000));
     EXPECT_GE(capture.statistics().frames, 2);
 
     // The desktop goes away while it is shared: the capture hears that the display is gone.
