@@ -36,6 +36,7 @@
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Support/VQX3FontExtension.h"
+#include "Sources/Support/VQX3ToolkitImages.h"
 #include "Sources/Toolkit/VQX3Containers.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Toolkit/VQX3MenuNode.h"
@@ -562,6 +563,61 @@ TEST_F(CallStackTest, AModeratorToggleAsksTheConferenceAndShowsTheStateItReports
     session->endCall();
     settle();
     EXPECT_FALSE(menus->hasCachedTreesForCallId(session->callId())) << "its trees go with the call";
+}
+
+TEST_F(CallStackTest, TheActiveRowsBadgesShowTheirPicturesWhenTheyShow) {
+    const auto picture = [](const QString& name) {
+        return QPixmap::fromImage(
+                   VQX3ToolkitImages::imageNamed(name).scaled(20, 20, Qt::KeepAspectRatio, Qt::SmoothTransformation))
+            .toImage();
+    };
+    const auto shows = [](QLabel* badge, const QImage& wanted) {
+        return badge->isVisibleTo(badge->window()) && badge->pixmap().toImage() == wanted;
+    };
+    auto bridge = server->addConference(QStringLiteral("7000"), QStringLiteral("Weekly Planning"));
+    bridge->addParticipant(QStringLiteral("Avery"), QStringLiteral("avery@lorimel.test"));
+    // The row is made while the meeting records.
+    ASSERT_TRUE(bridge->setRecordingStatus(int(KXConferenceRecordingStatus::Recording)));
+    auto session = manager->startCallWithNumber(QStringLiteral("7000"), std::nullopt, nullptr);
+    ASSERT_TRUE(session);
+    ASSERT_TRUE(waitUntilStarted(session));
+    ASSERT_TRUE(TestSupport::runUntil([&] {
+        return session->callState() == KXCallState::Established && session->conference() &&
+               session->conference()->isLocalUserModerator() && activeRow(session);
+    }));
+    settle();
+    auto* active = activeRow(session);
+    const QImage on = picture(QStringLiteral("ConferenceRosterToolbarRecordingStatus.on"));
+    const QImage paused = picture(QStringLiteral("ConferenceRosterToolbarRecordingStatus.paused"));
+    ASSERT_FALSE(on.isNull() || paused.isNull() || on == paused);
+    EXPECT_TRUE(TestSupport::runUntil([&] { return shows(active->recordingIndicator(), on); }))
+        << "recording when the row came";
+    EXPECT_FALSE(active->lectureModeModeratorIndicator()->isVisibleTo(active->view()));
+
+    struct Step {
+        KXConferenceRecordingStatus status;
+        const QImage* shown; // none: hidden
+    };
+    for (const Step& step :
+         {Step{KXConferenceRecordingStatus::Paused, &paused}, Step{KXConferenceRecordingStatus::NotRecording, nullptr},
+          Step{KXConferenceRecordingStatus::Paused, &paused}, Step{KXConferenceRecordingStatus::Recording, &on}}) {
+        ASSERT_TRUE(bridge->setRecordingStatus(int(step.status)));
+        EXPECT_TRUE(TestSupport::runUntil([&] {
+            QLabel* badge = active->recordingIndicator();
+            return step.shown ? shows(badge, *step.shown) && badge->width() == 28
+                              : !badge->isVisibleTo(active->view()) && badge->width() == 0;
+        })) << "recording status "
+            << int(step.status);
+    }
+
+    // The lecture badge of a moderator follows the mute state's refresh.
+    bridge->setLectureModeActive(true);
+    settle();
+    NotificationCenter::defaultCenter().post(VQX3CallDidChangeMuteStatusNotification, session->callId());
+    EXPECT_TRUE(TestSupport::runUntil([&] {
+        QLabel* badge = active->lectureModeModeratorIndicator();
+        return badge->isVisibleTo(active->view()) && badge->width() == 24;
+    }));
 }
 
 TEST_F(CallStackTest, ParkingTheCallEndsItAndAFailureOffersToTryAgain) {
