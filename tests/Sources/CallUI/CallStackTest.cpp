@@ -773,6 +773,9 @@ TEST(CallStackRowViewsTest, TheBridgedLineHeaderOpensAtOnceOrGrowsWhenAnimated) 
     QWidget* header = row.lineAppearanceHeaderView();
     row.updateLineAppearanceWithTitle(QStringLiteral("Support Line"));
     EXPECT_EQ(header->height(), 24);
+    const auto labels = header->findChildren<QLabel*>();
+    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [](QLabel* label) { return !label->pixmap().isNull(); }))
+        << "the open header shows the line's icon";
     row.updateLineAppearanceWithTitle(QString());
     EXPECT_TRUE(header->isHidden());
     row.updateLineAppearanceWithTitle(QStringLiteral("Support Line"), true);
@@ -780,6 +783,20 @@ TEST(CallStackRowViewsTest, TheBridgedLineHeaderOpensAtOnceOrGrowsWhenAnimated) 
     EXPECT_LT(header->height(), 24) << "it grows";
     EXPECT_TRUE(TestSupport::runUntil([&] { return header->height() == 24; }));
     EXPECT_EQ(row.lineAppearanceHeaderTitleTextField()->text(), QStringLiteral("Support Line"));
+}
+
+// The row of a call on another device shows the remote indicator, with its picture.
+TEST(CallStackRowViewsTest, TheRemoteIndicatorShowsWithItsPictureOnlyForARemoteCall) {
+    VQX3CallStackItemView row(QStringLiteral("Bob"), nullptr);
+    row.resize(300, 44);
+    row.show();
+    QLabel* indicator = row.remoteCallIndicatorImageView();
+    EXPECT_TRUE(indicator->isHidden());
+    row.showRemoteCallIndicator(true);
+    EXPECT_TRUE(indicator->isVisible());
+    EXPECT_FALSE(indicator->pixmap().isNull());
+    row.showRemoteCallIndicator(false);
+    EXPECT_TRUE(indicator->isHidden());
 }
 
 TEST(CallStackRowViewsTest, TheDropVeilShowsOnlyWhileTheRowTakesTheDrag) {
