@@ -53,6 +53,12 @@ public:
     using QLabel::QLabel;
     void setFullText(const QString& text) {
         m_fullText = text;
+        // Until the label has its first width (its first resize comes before it is
+        // drawn) the name is cut only then, once.
+        if (testAttribute(Qt::WA_PendingResizeEvent)) {
+            setText(m_fullText);
+            return;
+        }
         elide();
     }
 
@@ -296,11 +302,10 @@ void VQX3CallStackActiveItemViewController::buildCallSummary(QWidget* root, QVBo
     m_muteMode->installEventFilter(new BadgeHover(m_muteMode, [this](bool entered) { muteModeBadgeHovered(entered); }));
     m_recording = badge(top, VQX3AutomationCallStackActiveItemRecordingIndicatorIdentifier);
     m_streamed = badge(top, VQX3AutomationCallStackActiveItemStreamedConferenceIndicatorIdentifier);
+    // The badges that most calls never show get their pictures when first shown.
     m_lecture = badge(top, VQX3AutomationCallStackActiveItemLectureModeModeratorIndicatorIdentifier);
-    m_lecture->setPixmap(pixmap(QStringLiteral("callappearance-lecturemodemoderatorindicator"), 20));
     m_httpua = badge(top, VQX3AutomationCallStackActiveItemHttpuaIndicatorImageViewIdentifier);
     m_httpua->setFixedWidth(20);
-    m_httpua->setPixmap(pixmap(QStringLiteral("login-info"), 20));
     for (QLabel* shown : {m_muteMode, m_recording, m_streamed, m_lecture, m_httpua}) {
         statusRow->addWidget(shown);
     }
@@ -396,7 +401,11 @@ void VQX3CallStackActiveItemViewController::showInitialState(const std::shared_p
     }
     updateRecordingIndicator();
     updateStreamingIndicator();
-    m_httpua->setVisible(session && session->call() && session->call()->callType() == KXCallType::HTTP);
+    const bool http = session && session->call() && session->call()->callType() == KXCallType::HTTP;
+    if (http) {
+        m_httpua->setPixmap(pixmap(QStringLiteral("login-info"), 20));
+    }
+    m_httpua->setVisible(http);
     updateLectureIndicator();
     refreshActiveTalkerIndicator();
 }
@@ -591,6 +600,9 @@ void VQX3CallStackActiveItemViewController::updateLectureIndicator() {
     auto session = callSession();
     const bool shown =
         session && session->moderation().isConferenceLectureModeActive() && session->localUserModerator();
+    if (shown && m_lecture->pixmap().isNull()) {
+        m_lecture->setPixmap(pixmap(QStringLiteral("callappearance-lecturemodemoderatorindicator"), 20));
+    }
     m_lecture->setFixedWidth(shown ? 24 : 0);
     m_lecture->setVisible(shown);
 }
@@ -685,9 +697,12 @@ void VQX3CallStackActiveItemViewController::updateRecordingIndicator() {
     auto session = callSession();
     const bool shown = session && session->moderation().isConferenceRecordingActiveOrPaused();
     const bool paused = session && session->moderation().isConferenceRecordingPaused();
-    m_recording->setPixmap(pixmap(paused ? QStringLiteral("ConferenceRosterToolbarRecordingStatus.paused")
-                                         : QStringLiteral("ConferenceRosterToolbarRecordingStatus.on"),
-                                  20));
+    // A hidden badge keeps the picture it had: it gets the one it needs when it shows.
+    if (shown) {
+        m_recording->setPixmap(pixmap(paused ? QStringLiteral("ConferenceRosterToolbarRecordingStatus.paused")
+                                             : QStringLiteral("ConferenceRosterToolbarRecordingStatus.on"),
+                                      20));
+    }
     m_recording->setProperty("paused", paused);
     m_recording->setFixedWidth(shown ? 28 : 0);
     m_recording->setVisible(shown);

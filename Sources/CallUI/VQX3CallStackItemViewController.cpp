@@ -76,12 +76,13 @@ VQX3CallStackItemView::VQX3CallStackItemView(const QString& remoteName, VQX3Call
     fillItemBackground(m_header, QStringLiteral("VQX3LightBlue"));
     auto* headerRow = new QHBoxLayout(m_header);
     headerRow->setContentsMargins(3, 0, 3, 0);
-    auto* icon = new QLabel(m_header);
-    icon->setPixmap(scaledPixmap(QStringLiteral("bla-call-n"), 20));
+    // The header and the remote indicator show for few calls: their pictures are made
+    // when they first show.
+    m_headerIcon = new QLabel(m_header);
     m_headerTitle = new QLabel(m_header);
     m_headerTitle->setObjectName(VQX3AutomationCallStackItemViewLineAppearanceHeaderTitleTextFieldIdentifier);
     headerRow->addStretch(1);
-    headerRow->addWidget(icon);
+    headerRow->addWidget(m_headerIcon);
     headerRow->addWidget(m_headerTitle);
     headerRow->addStretch(1);
     m_header->setFixedHeight(0);
@@ -110,7 +111,6 @@ VQX3CallStackItemView::VQX3CallStackItemView(const QString& remoteName, VQX3Call
     m_remoteIndicator->setObjectName(VQX3AutomationCallStackItemViewRemoteCallIndicatorImageViewIdentifier);
     m_remoteIndicator->setAccessibleName(
         VQX3LocalizedString("VQX3CallStackItemView.remoteCallIndicatorImageView.accessibility", "On another device"));
-    m_remoteIndicator->setPixmap(scaledPixmap(QStringLiteral("roster-media-remote-call-indicator"), 12));
     m_remoteIndicator->setGeometry(5, 5, 12, 12);
     m_remoteIndicator->hide();
     column->addWidget(m_body, 1);
@@ -140,8 +140,18 @@ void VQX3CallStackItemView::updateDisplayNameDropDownButtonTitle() {
     }
 }
 
+void VQX3CallStackItemView::showRemoteCallIndicator(bool shown) {
+    if (shown && m_remoteIndicator->pixmap().isNull()) {
+        m_remoteIndicator->setPixmap(scaledPixmap(QStringLiteral("roster-media-remote-call-indicator"), 12));
+    }
+    m_remoteIndicator->setVisible(shown);
+}
+
 void VQX3CallStackItemView::updateLineAppearanceWithTitle(const QString& title, bool animated) {
     const bool shown = !title.isEmpty();
+    if (shown && m_headerIcon->pixmap().isNull()) {
+        m_headerIcon->setPixmap(scaledPixmap(QStringLiteral("bla-call-n"), 20));
+    }
     m_headerTitle->setText(title);
     static_cast<QVBoxLayout*>(layout())->setContentsMargins(5 * shown, 5 * shown, 5 * shown, 0);
     const int height = shown ? LineAppearanceHeaderHeight : 0;
@@ -397,7 +407,7 @@ VQX3CallStackItemSubView* VQX3CallStackItemViewController::callStackItemSubviewF
     }
     auto* item = static_cast<VQX3CallStackItemView*>(m_view.data());
     auto* content = VQX3CallStackItemSubView::subViewForContent(kind);
-    item->remoteCallIndicatorImageView()->setVisible(kind == VQX3CallStackRules::Content::Remote);
+    item->showRemoteCallIndicator(kind == VQX3CallStackRules::Content::Remote);
     // Only the remote and the on-hold contents set the avatar's opacity.
     if (kind == VQX3CallStackRules::Content::Remote || kind == VQX3CallStackRules::Content::OnHold) {
         auto* opacity = qobject_cast<QGraphicsOpacityEffect*>(item->avatarView()->graphicsEffect());

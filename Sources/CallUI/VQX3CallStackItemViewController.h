@@ -61,6 +61,7 @@ public:
     QString remoteName() const { return m_remoteName; }
     void setRemoteName(const QString& name) { m_remoteName = name; }
     void setContentSubView(VQX3CallStackItemSubView* content);
+    void showRemoteCallIndicator(bool shown);
     void updateDisplayNameDropDownButtonTitle();
     // An empty title collapses the header; animated, the header grows or shrinks to its
     // height instead of jumping.
@@ -75,6 +76,7 @@ private:
     QLabel* m_participantCount = nullptr;
     QLabel* m_remoteIndicator = nullptr;
     QWidget* m_header = nullptr;
+    QLabel* m_headerIcon = nullptr;
     QLabel* m_headerTitle = nullptr;
     QWidget* m_body = nullptr;
     VQX3CallStackItemSubView* m_content = nullptr;

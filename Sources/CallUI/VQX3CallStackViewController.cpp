@@ -324,6 +324,13 @@ void VQX3CallStackViewController::reloadData() {
             tableRows()->insertWidget(index, view);
             view->installEventFilter(this);
         }
+        if (view->isHidden()) {
+            // A row shown for the first time is laid out once, at the width the table
+            // gives it, not first at a widget's default width and then again.
+            const bool resized = view->testAttribute(Qt::WA_Resized);
+            view->resize(tableView()->width(), view->height());
+            view->setAttribute(Qt::WA_Resized, resized);
+        }
         view->show();
         ++index;
     }

@@ -28,7 +28,19 @@
 using namespace VQX3RosterSupport;
 
 VQX3DialInInformationWindowController::VQX3DialInInformationWindowController(std::weak_ptr<VQX3CallSession> callSession)
-    : m_callSession(std::move(callSession)) {
+    : m_callSession(std::move(callSession)) {}
+
+// Every call's menus fetch this controller, and few calls ever show the window: it is
+// made when it is first asked for.
+QWidget* VQX3DialInInformationWindowController::window() {
+    if (!m_window && !m_windowMade) {
+        loadWindow();
+    }
+    return m_window;
+}
+
+void VQX3DialInInformationWindowController::loadWindow() {
+    m_windowMade = true;
     // Navy, at 0.85, with only its close button; moved by dragging its background.
     auto* window = new VQX3ConferencePanelWindow(0, VQX3AutomationDialInInformationCloseButtonIdentifier);
     m_window = window;
@@ -90,16 +102,17 @@ VQX3DialInInformationWindowController::dialInInfoWindowControllerForCallSession(
         userSession, callSession, VQX3CallSessionManager::CallWindowKind::DialInInformation);
 }
 
-QString VQX3DialInInformationWindowController::text() const { return m_textView->toPlainText(); }
+// Until the window is made it is loading: the information is asked for when it is first shown.
+QString VQX3DialInInformationWindowController::text() const { return m_window ? m_textView->toPlainText() : QString(); }
 
-bool VQX3DialInInformationWindowController::isLoading() const { return !m_progressIndicator->isHidden(); }
+bool VQX3DialInInformationWindowController::isLoading() const { return !m_window || !m_progressIndicator->isHidden(); }
 
 QString VQX3DialInInformationWindowController::errorText() const {
-    return m_errorLabel->isHidden() ? QString() : m_errorLabel->text();
+    return !m_window || m_errorLabel->isHidden() ? QString() : m_errorLabel->text();
 }
 
 void VQX3DialInInformationWindowController::showWindow() {
-    if (!m_window) {
+    if (!window()) {
         return;
     }
     m_window->show();

@@ -36,13 +36,14 @@ public:
                                              const std::shared_ptr<VQX3CallSession>& callSession);
 
     void showWindow();
-    QWidget* window() const { return m_window; }
+    QWidget* window();
     QString text() const;
     bool isLoading() const;
     // The failure shown when the information could not be fetched; empty otherwise.
     QString errorText() const;
 
 private:
+    void loadWindow();
     void windowDidLoad();
     std::weak_ptr<VQX3CallSession> m_callSession;
     QPointer<QWidget> m_window;
@@ -50,6 +51,7 @@ private:
     QPlainTextEdit* m_textView = nullptr;
     QProgressBar* m_progressIndicator = nullptr;
     QLabel* m_errorLabel = nullptr;
+    bool m_windowMade = false;
     bool m_loaded = false;
     ObserverToken m_callEndToken;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

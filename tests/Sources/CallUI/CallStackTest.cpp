@@ -36,6 +36,7 @@
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Support/VQX3FontExtension.h"
+#include "Sources/Support/VQX3ToolkitImages.h"
 #include "Sources/Toolkit/VQX3Containers.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Toolkit/VQX3MenuNode.h"
@@ -564,6 +565,61 @@ TEST_F(CallStackTest, AModeratorToggleAsksTheConferenceAndShowsTheStateItReports
     EXPECT_FALSE(menus->hasCachedTreesForCallId(session->callId())) << "its trees go with the call";
 }
 
+TEST_F(CallStackTest, TheActiveRowsBadgesShowTheirPicturesWhenTheyShow) {
+    const auto picture = [](const QString& name) {
+        return QPixmap::fromImage(
+                   VQX3ToolkitImages::imageNamed(name).scaled(20, 20, Qt::KeepAspectRatio, Qt::SmoothTransformation))
+            .toImage();
+    };
+    const auto shows = [](QLabel* badge, const QImage& wanted) {
+        return badge->isVisibleTo(badge->window()) && badge->pixmap().toImage() == wanted;
+    };
+    auto bridge = server->addConference(QStringLiteral("7000"), QStringLiteral("Weekly Planning"));
+    bridge->addParticipant(QStringLiteral("Avery"), QStringLiteral("avery@lorimel.test"));
+    // The row is made while the meeting records.
+    ASSERT_TRUE(bridge->setRecordingStatus(int(KXConferenceRecordingStatus::Recording)));
+    auto session = manager->startCallWithNumber(QStringLiteral("7000"), std::nullopt, nullptr);
+    ASSERT_TRUE(session);
+    ASSERT_TRUE(waitUntilStarted(session));
+    ASSERT_TRUE(TestSupport::runUntil([&] {
+        return session->callState() == KXCallState::Established && session->conference() &&
+               session->conference()->isLocalUserModerator() && activeRow(session);
+    }));
+    settle();
+    auto* active = activeRow(session);
+    const QImage on = picture(QStringLiteral("ConferenceRosterToolbarRecordingStatus.on"));
+    const QImage paused = picture(QStringLiteral("ConferenceRosterToolbarRecordingStatus.paused"));
+    ASSERT_FALSE(on.isNull() || paused.isNull() || on == paused);
+    EXPECT_TRUE(TestSupport::runUntil([&] { return shows(active->recordingIndicator(), on); }))
+        << "recording when the row came";
+    EXPECT_FALSE(active->lectureModeModeratorIndicator()->isVisibleTo(active->view()));
+
+    struct Step {
+        KXConferenceRecordingStatus status;
+        const QImage* shown; // none: hidden
+    };
+    for (const Step& step :
+         {Step{KXConferenceRecordingStatus::Paused, &paused}, Step{KXConferenceRecordingStatus::NotRecording, nullptr},
+          Step{KXConferenceRecordingStatus::Paused, &paused}, Step{KXConferenceRecordingStatus::Recording, &on}}) {
+        ASSERT_TRUE(bridge->setRecordingStatus(int(step.status)));
+        EXPECT_TRUE(TestSupport::runUntil([&] {
+            QLabel* badge = active->recordingIndicator();
+            return step.shown ? shows(badge, *step.shown) && badge->width() == 28
+                              : !badge->isVisibleTo(active->view()) && badge->width() == 0;
+        })) << "recording status "
+            << int(step.status);
+    }
+
+    // The lecture badge of a moderator follows the mute state's refresh.
+    bridge->setLectureModeActive(true);
+    settle();
+    NotificationCenter::defaultCenter().post(VQX3CallDidChangeMuteStatusNotification, session->callId());
+    EXPECT_TRUE(TestSupport::runUntil([&] {
+        QLabel* badge = active->lectureModeModeratorIndicator();
+        return badge->isVisibleTo(active->view()) && badge->width() == 24;
+    }));
+}
+
 TEST_F(CallStackTest, ParkingTheCallEndsItAndAFailureOffersToTryAgain) {
     server->callFeatures().addDemoFeatures(Alice);
     auto featureManager =
@@ -717,6 +773,9 @@ TEST(CallStackRowViewsTest, TheBridgedLineHeaderOpensAtOnceOrGrowsWhenAnimated) 
     QWidget* header = row.lineAppearanceHeaderView();
     row.updateLineAppearanceWithTitle(QStringLiteral("Support Line"));
     EXPECT_EQ(header->height(), 24);
+    const auto labels = header->findChildren<QLabel*>();
+    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [](QLabel* label) { return !label->pixmap().isNull(); }))
+        << "the open header shows the line's icon";
     row.updateLineAppearanceWithTitle(QString());
     EXPECT_TRUE(header->isHidden());
     row.updateLineAppearanceWithTitle(QStringLiteral("Support Line"), true);
@@ -724,6 +783,20 @@ TEST(CallStackRowViewsTest, TheBridgedLineHeaderOpensAtOnceOrGrowsWhenAnimated) 
     EXPECT_LT(header->height(), 24) << "it grows";
     EXPECT_TRUE(TestSupport::runUntil([&] { return header->height() == 24; }));
     EXPECT_EQ(row.lineAppearanceHeaderTitleTextField()->text(), QStringLiteral("Support Line"));
+}
+
+// The row of a call on another device shows the remote indicator, with its picture.
+TEST(CallStackRowViewsTest, TheRemoteIndicatorShowsWithItsPictureOnlyForARemoteCall) {
+    VQX3CallStackItemView row(QStringLiteral("Bob"), nullptr);
+    row.resize(300, 44);
+    row.show();
+    QLabel* indicator = row.remoteCallIndicatorImageView();
+    EXPECT_TRUE(indicator->isHidden());
+    row.showRemoteCallIndicator(true);
+    EXPECT_TRUE(indicator->isVisible());
+    EXPECT_FALSE(indicator->pixmap().isNull());
+    row.showRemoteCallIndicator(false);
+    EXPECT_TRUE(indicator->isHidden());
 }
 
 TEST(CallStackRowViewsTest, TheDropVeilShowsOnlyWhileTheRowTakesTheDrag) {

@@ -24,6 +24,8 @@ TEST_F(RosterDialInTest, TheDialInWindowShowsTheTextOnceAndAFailureStopsTheIndic
     bridge->setDialInInformation(QStringLiteral("Dial +1 555 0100, then 7300#"));
     auto controller = VQX3DialInInformationWindowController::dialInInfoWindowControllerForCallSession(calls, session);
     ASSERT_TRUE(controller);
+    EXPECT_TRUE(controller->isLoading() && controller->text().isEmpty() && controller->errorText().isEmpty())
+        << "nothing is asked for before the window first shows";
     controller->showWindow();
     EXPECT_TRUE(controller->isLoading());
     ASSERT_TRUE(TestSupport::runUntil([&] { return !controller->isLoading(); }));
