@@ -30,14 +30,11 @@
 #include <QPainter>
 #include <QPointer>
 #include <QStyle>
-#include <QTimer>
 #include <QVariantAnimation>
 
 namespace {
 
 constexpr int AnimationMilliseconds = 300;
-// Keys closer together than this are one burst of typing for the search.
-constexpr int SearchPauseMilliseconds = 150;
 
 // The bar's image buttons: plain buttons whose inner button is of the toggle type (a
 // click flips its on state), reached by the keyboard.
@@ -78,8 +75,8 @@ private:
     QLineEdit* m_field;
 };
 
-// The main window's bar: a number goes to the call sessions, a phrase to the contacts
-// (the main window shows the Contacts list), New Contact to the main window's form.
+// The main window's bar: a number goes to the call sessions, an emptied field ends the
+// contacts' search, New Contact goes to the main window's form.
 class MainWindowActions final : public VQX3DialBarViewController::Actions {
 public:
     MainWindowActions(std::weak_ptr<VQX3CallSessionManager> sessions, std::weak_ptr<VQX3ContactsManager> contacts,
@@ -93,15 +90,6 @@ public:
         }
         calls->startCallWithNumber(number);
         return true;
-    }
-    void search(const QString& phrase) override {
-        auto windows = m_windows.lock();
-        if (auto main = windows ? windows->mainWindowController() : nullptr) {
-            main->didStartSearch();
-        }
-        if (auto manager = m_contacts.lock()) {
-            manager->searchPhrase(phrase);
-        }
     }
     void cancelSearch() override {
         if (auto manager = m_contacts.lock()) {
@@ -183,40 +171,23 @@ void VQX3DialBarViewController::makeSearchField(QHBoxLayout* row) {
 }
 
 void VQX3DialBarViewController::connectSearchField() {
-    m_searchPause = new QTimer(this);
-    m_searchPause->setSingleShot(true);
-    m_searchPause->setInterval(SearchPauseMilliseconds);
-    connect(m_searchPause, &QTimer::timeout, this, [this] { searchWhatWaits(); });
+    // Return calls a number; a name is left to the search over the field, which searches
+    // it once the typing pauses.
     connect(m_searchField, &QLineEdit::returnPressed, this, [this] {
         const QString number = m_searchField->text().trimmed();
-        if (!isDialable(number)) {
-            searchWhatWaits(); // Return searches a name at once
-        } else if (m_actions->dial(number)) {
+        if (isDialable(number) && m_actions->dial(number)) {
             emit numberDialled(number);
-            // The number typed was searched for as well: the lists leave the search.
+            // What was typed may have been searched for as well: the lists leave the search.
             cancelSearch();
         }
     });
     connect(m_searchField, &QLineEdit::textEdited, this, [this](const QString& text) {
         if (text.trimmed().isEmpty()) {
-            m_searchWaits = false;
-            m_searchPause->stop();
             m_actions->cancelSearch();
             collapseSearchBar();
             return;
         }
         expandSearchBar();
-        if (!m_searchesWhatIsTyped) {
-            return;
-        }
-        // Keys typed quickly search at the first and once more when the typing pauses,
-        // not once for each.
-        if (m_searchPause->isActive()) {
-            m_searchWaits = true;
-        } else {
-            m_actions->search(text.trimmed());
-        }
-        m_searchPause->start();
     });
     connect(m_searchField, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (text.isEmpty() && m_expanded) {
@@ -320,14 +291,6 @@ void VQX3DialBarViewController::setActions(std::shared_ptr<Actions> actions) {
     updateCapabilities();
     if (!m_qibSearchActive) {
         updateDialpadVisibility();
-    }
-}
-
-void VQX3DialBarViewController::setSearchesWhatIsTyped(bool searches) {
-    m_searchesWhatIsTyped = searches;
-    if (!searches) {
-        m_searchWaits = false;
-        m_searchPause->stop();
     }
 }
 
@@ -463,20 +426,7 @@ void VQX3DialBarViewController::focusSearchBar() {
     m_searchField->end(false);
 }
 
-void VQX3DialBarViewController::searchWhatWaits() {
-    if (!m_searchWaits) {
-        return;
-    }
-    m_searchWaits = false;
-    const QString phrase = m_searchField->text().trimmed();
-    if (!phrase.isEmpty()) {
-        m_actions->search(phrase);
-    }
-}
-
 void VQX3DialBarViewController::cancelSearch() {
-    m_searchWaits = false;
-    m_searchPause->stop();
     m_searchField->clear();
     m_actions->cancelSearch();
     collapseSearchBar();

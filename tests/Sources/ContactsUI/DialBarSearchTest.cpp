@@ -26,14 +26,13 @@ namespace {
 class DialBarSearchTest : public testing::Test {
 protected:
     void SetUp() override {
-        // What the bar itself would search goes to the fixture.
+        // What the bar dials goes to the fixture.
         struct Actions final : VQX3DialBarViewController::Actions {
             explicit Actions(DialBarSearchTest& test) : test(test) {}
             bool dial(const QString& number) override {
                 test.calls << number;
                 return true;
             }
-            void search(const QString& phrase) override { test.searches << phrase; }
             DialBarSearchTest& test;
         };
         VQX3MainWindowHosts::bars().dialBar = [this](QWidget* parent) {
@@ -55,24 +54,28 @@ protected:
 
     const std::shared_ptr<NoGraphSession> session = std::make_shared<NoGraphSession>();
     std::unique_ptr<VQX3DialBarViewController> bar;
-    QStringList searches;
     QStringList calls;
 };
 
-// Typing searches once, through the unified search after the typing stops; the bar only
-// widens its field and starts no search of its own at the first key or at a pause.
-TEST_F(DialBarSearchTest, TheUnifiedSearchAloneSearchesWhatIsTypedInTheBar) {
+// Typing searches through the unified search once the typing stops, and so does Return
+// on a name: the bar only widens its field. Return on a number calls it and drops the
+// search that waited.
+TEST_F(DialBarSearchTest, TheUnifiedSearchSearchesANameTypedInTheBarAndReturnCallsANumber) {
     auto* search = bar->findChild<VQX3UnifiedSearchViewController*>();
     ASSERT_TRUE(search) << "the unified search took the field over";
     QLineEdit* field = bar->searchField();
     field->setFocus();
     QTest::keyClicks(field, QStringLiteral("Bob"));
     EXPECT_TRUE(search->isSearchPending()) << "the unified search waits for the typing to stop";
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_TRUE(calls.isEmpty()) << "a name is a search, not a number";
+    EXPECT_EQ(field->text(), QStringLiteral("Bob"));
+    EXPECT_TRUE(search->isSearchPending()) << "Return on a name leaves its search to the unified search";
+    EXPECT_EQ(search->searchedPhrase(), QStringLiteral("Bob"));
     ASSERT_TRUE(TestSupport::runUntil(
         [&] { return bar->searchFieldRightSpace() == VQX3DialBarViewController::ExpandedRightSpace; }, 3000))
         << "typing still widens the field";
     ASSERT_TRUE(TestSupport::runUntil([&] { return !search->isSearchPending(); }, 3000));
-    EXPECT_TRUE(searches.isEmpty()) << "the bar searched the typed text itself";
 
     field->clear();
     QTest::keyClicks(field, QStringLiteral("5000"));
@@ -80,7 +83,6 @@ TEST_F(DialBarSearchTest, TheUnifiedSearchAloneSearchesWhatIsTypedInTheBar) {
     EXPECT_EQ(calls, QStringList{QStringLiteral("5000")}) << "Return still calls the number";
     EXPECT_TRUE(field->text().isEmpty());
     EXPECT_FALSE(search->isSearchPending()) << "the call ends the search that waited";
-    EXPECT_TRUE(searches.isEmpty());
 }
 
 // On every frame of the field's slides (and of the call buttons widening beside it) the
