@@ -35,6 +35,8 @@
 namespace {
 
 constexpr int AnimationMilliseconds = 300;
+// Places a frame of the field's slide (see event).
+const QEvent::Type SlideFrameEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 
 // The bar's image buttons: plain buttons whose inner button is of the toggle type (a
 // click flips its on state), reached by the keyboard.
@@ -490,7 +492,11 @@ void VQX3DialBarViewController::animateButtons(bool expand) {
     connect(animation, &QVariantAnimation::valueChanged, this, [this, from, to, expand](const QVariant& value) {
         const double progress = value.toDouble();
         m_rightSpace = from + static_cast<int>((to - from) * progress);
-        placeSlide();
+        // Placed with the frame's other changes (see event).
+        if (!m_slide.placementPosted) {
+            m_slide.placementPosted = true;
+            QCoreApplication::postEvent(this, new QEvent(SlideFrameEvent), Qt::HighEventPriority);
+        }
         // The buttons fade as they are drawn: an opacity effect would render them off the
         // screen on every frame.
         for (VQX3PlainButton* button : {m_addButton, m_filterButton}) {
@@ -501,7 +507,12 @@ void VQX3DialBarViewController::animateButtons(bool expand) {
         m_slide.animation = nullptr;
         setRightSpace(to);
         if (layout()) {
-            layout()->invalidate(); // the layout takes the field and the buttons back
+            // The layout takes the field and the buttons back, and the bar follows what
+            // changed in it meanwhile (rows of the search opened below the field): a
+            // layout that was off has no request of its own pending.
+            layout()->setEnabled(true);
+            layout()->invalidate();
+            QCoreApplication::postEvent(this, new QEvent(QEvent::LayoutRequest));
         }
         if (expand && m_expanded) {
             VQX3Log::debug("[%@] expandSearchBar animation finished", ClassName);
@@ -518,8 +529,12 @@ void VQX3DialBarViewController::animateButtons(bool expand) {
 void VQX3DialBarViewController::takeSlideStart() {
     if (layout()) {
         // Where the layout puts the field and the buttons with the slide's first space.
+        // Then the slide alone places them until it ends: the layout would put them back
+        // at the start on each frame that changes a size inside the field's place.
+        layout()->setEnabled(true);
         layout()->invalidate();
         layout()->activate();
+        layout()->setEnabled(false);
     }
     m_slide.field = fieldPlace()->geometry();
     m_slide.dialPad = m_dialPadButton->geometry();
@@ -545,10 +560,10 @@ void VQX3DialBarViewController::placeSlide() {
 }
 
 bool VQX3DialBarViewController::eventFilter(QObject* watched, QEvent* event) {
-    // While the slide runs it places the field and the buttons itself: a frame of a
-    // width animation inside the field's place asks the bar to lay out, which would put
-    // them back where the slide started only for the slide to move them again. The
-    // slide's end lays the bar out.
+    // While the slide runs it places the field and the buttons itself (its layout is off
+    // meanwhile): a frame of a width animation inside the field's place asks the bar to
+    // lay out, which would put them back where the slide started. The slide's end lays
+    // the bar out.
     if (watched == this && event->type() == QEvent::LayoutRequest && m_slide.animation) {
         return true;
     }
@@ -556,6 +571,17 @@ bool VQX3DialBarViewController::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool VQX3DialBarViewController::event(QEvent* event) {
+    if (event->type() == SlideFrameEvent) {
+        // A frame of the slide is placed once the frame's animations have all run and
+        // before any layout request they posted is delivered: the field's place then lays
+        // the field out once, at the frame's width and with the frame's sizes of what
+        // stands beside it (the call buttons widening), not once for each change.
+        m_slide.placementPosted = false;
+        if (m_slide.animation) {
+            placeSlide();
+        }
+        return true;
+    }
     if (event->type() == QEvent::LayoutRequest && layout()) {
         const int height = std::max(int(PreferredEnhancedSearchHeight), layout()->minimumSize().height());
         if (height != m_preferredHeight) {
@@ -577,12 +603,13 @@ bool VQX3DialBarViewController::event(QEvent* event) {
         }
     }
     const bool handled = QWidget::event(event);
-    if (m_slide.animation && (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize)) {
-        // The layout has just put the field and the buttons back where the slide started
-        // (the bar was resized, or a button came or went): the slide goes on from there.
-        m_slide.field = fieldPlace()->geometry();
-        m_slide.dialPad = m_dialPadButton->geometry();
-        m_slide.buttons = m_buttons->geometry();
+    if (m_slide.animation && event->type() == QEvent::Resize) {
+        // The bar was resized: the slide goes on from where the layout puts the field and
+        // the buttons at the new size with the slide's first space.
+        const int space = m_rightSpace;
+        setRightSpace(m_slide.startSpace);
+        takeSlideStart();
+        m_rightSpace = space;
         placeSlide();
     }
     return handled;

@@ -188,6 +188,7 @@ private:
         QRect field;
         QRect dialPad;
         QRect buttons;
+        bool placementPosted = false;
     } m_slide;
     int m_preferredHeight = PreferredEnhancedSearchHeight;
     bool m_expanded = false;

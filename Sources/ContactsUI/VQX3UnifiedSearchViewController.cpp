@@ -120,8 +120,9 @@ void animateVisibility(QWidget* control, bool visible, bool animateWidth, QObjec
         const double t = value.toDouble();
         setOpacityOf(control, start + (endOpacity - start) * t);
         if (animateWidth) {
+            // The row lays itself out when the frame's layout requests are delivered
+            // (before the frame is drawn), once for every size the frame changes in it.
             control->setFixedWidth(int(std::lround(startWidth + (endWidth - startWidth) * t)));
-            VQX3NSViewExtension::layoutSubtreeIfNeeded(control->parentWidget());
         }
     });
     const QPointer<QObject> owner(context);

@@ -7,8 +7,10 @@
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QLineEdit>
 #include <QPaintEvent>
+#include <QResizeEvent>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QTest>
@@ -99,6 +101,16 @@ TEST_F(DialBarSearchTest, TheFieldSlidesAsAWholeDrawingShowsItAndNarrowsWithoutD
             return false;
         }
     } paints;
+    // The widths the field is given between two looks at the screen.
+    struct Widths : QObject {
+        QList<int> given;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Resize) {
+                given << static_cast<QResizeEvent*>(event)->size().width();
+            }
+            return false;
+        }
+    } widths;
     // A steady caret: a blink between the two pictures would tell them apart.
     const auto restore =
         qScopeGuard([flashTime = QApplication::cursorFlashTime()] { QApplication::setCursorFlashTime(flashTime); });
@@ -113,6 +125,7 @@ TEST_F(DialBarSearchTest, TheFieldSlidesAsAWholeDrawingShowsItAndNarrowsWithoutD
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     QLineEdit* field = bar->searchField();
     field->setFocus();
+    field->installEventFilter(&widths);
     const auto onScreen = [&] {
         return window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
     };
@@ -123,14 +136,34 @@ TEST_F(DialBarSearchTest, TheFieldSlidesAsAWholeDrawingShowsItAndNarrowsWithoutD
         return whole;
     };
     // Frame by frame until the bar stands still at the given space.
+    // The space between the field and what stands next to it in its row: the row's
+    // spacing when the row has laid the field out at the frame's sizes.
+    auto* row = qobject_cast<QBoxLayout*>(field->parentWidget()->layout());
+    ASSERT_TRUE(row);
+    const auto besideTheField = [&] {
+        for (int i = row->indexOf(field) + 1; i < row->count(); ++i) {
+            if (QWidget* next = row->itemAt(i)->widget(); next && next->isVisibleTo(field->parentWidget())) {
+                return next->x() - field->geometry().right() - 1;
+            }
+        }
+        return field->parentWidget()->contentsRect().right() - row->contentsMargins().right() -
+               field->geometry().right() + row->spacing();
+    };
+    // On every frame the screen shows a whole new drawing, and the field is placed once,
+    // at the width it has at the frame's end: never at another width in between.
     const auto eachFrameUntil = [&](int space, const char* slide) {
         int frames = 0;
         QImage last;
         for (int step = 0; step < 200; ++step) {
+            widths.given.clear();
             QTest::qWait(4);
             // What the frame changed is drawn before the screen is read.
             QCoreApplication::sendPostedEvents();
             QCoreApplication::sendPostedEvents();
+            EXPECT_LE(widths.given.size(), 1)
+                << slide << ", frame " << frames << ": the field was given the widths "
+                << ::testing::PrintToString(widths.given) << " ending at " << field->width();
+            EXPECT_EQ(besideTheField(), row->spacing()) << slide << ", frame " << frames;
             const QImage now = onScreen();
             EXPECT_EQ(now, drawn()) << slide << ", frame " << frames;
             frames += now != last ? 1 : 0;

@@ -168,21 +168,35 @@ protected:
 
 // The call buttons widen over frames; each frame lays the row out before it is painted,
 // so no frame shows a button over its neighbour.
-TEST_F(UnifiedSearchControllerTest, EachFrameOfTheCallButtonsLaysOutTheRowAtOnce) {
+TEST_F(UnifiedSearchControllerTest, EachFrameOfTheCallButtonsLaysOutTheRowBeforeItIsDrawn) {
     make();
     auto* view = search->searchView();
-    QTest::keyClicks(field, QStringLiteral("5"));
     auto* audio = view->callAudioButton();
     auto* video = view->callVideoButton();
-    auto* animation = audio->property("lorimelVisibilityAnimation").value<QVariantAnimation*>();
-    ASSERT_TRUE(animation) << "the audio button widens";
-    QList<int> gaps;
-    QObject::connect(animation, &QVariantAnimation::valueChanged, audio,
-                     [&] { gaps << video->x() - audio->geometry().right() - 1; });
+    // The gap between the two buttons whenever one of them is drawn.
+    struct Gaps : QObject {
+        QWidget* audio = nullptr;
+        QWidget* video = nullptr;
+        QList<int> seen;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint && audio->isVisible() && audio->width() > 0 &&
+                audio->width() < VQX3UnifiedSearchView::ButtonWidth) {
+                seen << video->x() - audio->geometry().right() - 1;
+            }
+            return false;
+        }
+    } gaps;
+    gaps.audio = audio;
+    gaps.video = video;
+    audio->installEventFilter(&gaps);
+    video->installEventFilter(&gaps);
+    QTest::keyClicks(field, QStringLiteral("5"));
+    ASSERT_TRUE(audio->property("lorimelVisibilityAnimation").value<QVariantAnimation*>()) << "the audio button widens";
     ASSERT_TRUE(runUntil([&] { return audio->width() == VQX3UnifiedSearchView::ButtonWidth; }));
-    ASSERT_GE(gaps.size(), 3) << "several frames";
+    const QList<int> seen = gaps.seen;
+    ASSERT_GE(seen.size(), 3) << "several frames";
     const int spacing = view->searchFieldContainer()->layout()->spacing();
-    for (int gap : gaps) {
+    for (int gap : seen) {
         EXPECT_EQ(gap, spacing) << "a frame shows the buttons before the row was laid out";
     }
 }
