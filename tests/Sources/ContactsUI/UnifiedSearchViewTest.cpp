@@ -201,6 +201,42 @@ TEST_F(UnifiedSearchControllerTest, EachFrameOfTheCallButtonsLaysOutTheRowBefore
     }
 }
 
+// A key that changes none of the row's buttons (a second digit of a number) starts no
+// fade of them and draws none of them again.
+TEST_F(UnifiedSearchControllerTest, AKeyThatChangesNoButtonLeavesTheButtonsAsTheyStand) {
+    make();
+    auto* view = search->searchView();
+    QTest::keyClicks(field, QStringLiteral("5"));
+    const QList<QWidget*> buttons{view->enhancedSearchButton(), view->cancelButton(), view->callAudioButton(),
+                                  view->callVideoButton(), view->searchRequestButton()};
+    const auto running = [&] {
+        int count = 0;
+        for (QWidget* button : buttons) {
+            count += button->property("lorimelVisibilityAnimation").value<QVariantAnimation*>() ? 1 : 0;
+        }
+        return count;
+    };
+    ASSERT_TRUE(runUntil([&] { return running() == 0; }));
+    TestSupport::processEvents();
+    struct Paints : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            count += event->type() == QEvent::Paint ? 1 : 0;
+            return false;
+        }
+    } paints;
+    for (QWidget* button : buttons) {
+        button->installEventFilter(&paints);
+    }
+    QTest::keyClicks(field, QStringLiteral("6"));
+    EXPECT_EQ(running(), 0) << "a button that stands as asked is not faded again";
+    TestSupport::processEvents();
+    EXPECT_EQ(paints.count, 0) << "the buttons were drawn again for a key that changed none of them";
+    EXPECT_TRUE(view->cancelButton()->isVisible());
+    EXPECT_TRUE(view->callAudioButton()->isVisible());
+    EXPECT_FALSE(view->enhancedSearchButton()->isVisible());
+}
+
 // A typed number shows the call buttons in place of the toggle; each button calls the
 // text as typed and empties the field; an address shows the message button too.
 TEST_F(UnifiedSearchControllerTest, TheFieldsButtonsCallOrMessageTheTypedAddress) {
