@@ -30,14 +30,13 @@
 #include <QPainter>
 #include <QPointer>
 #include <QStyle>
-#include <QTimer>
 #include <QVariantAnimation>
 
 namespace {
 
 constexpr int AnimationMilliseconds = 300;
-// Keys closer together than this are one burst of typing for the search.
-constexpr int SearchPauseMilliseconds = 150;
+// Places a frame of the field's slide (see event).
+const QEvent::Type SlideFrameEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 
 // The bar's image buttons: plain buttons whose inner button is of the toggle type (a
 // click flips its on state), reached by the keyboard.
@@ -78,8 +77,8 @@ private:
     QLineEdit* m_field;
 };
 
-// The main window's bar: a number goes to the call sessions, a phrase to the contacts
-// (the main window shows the Contacts list), New Contact to the main window's form.
+// The main window's bar: a number goes to the call sessions, an emptied field ends the
+// contacts' search, New Contact goes to the main window's form.
 class MainWindowActions final : public VQX3DialBarViewController::Actions {
 public:
     MainWindowActions(std::weak_ptr<VQX3CallSessionManager> sessions, std::weak_ptr<VQX3ContactsManager> contacts,
@@ -93,15 +92,6 @@ public:
         }
         calls->startCallWithNumber(number);
         return true;
-    }
-    void search(const QString& phrase) override {
-        auto windows = m_windows.lock();
-        if (auto main = windows ? windows->mainWindowController() : nullptr) {
-            main->didStartSearch();
-        }
-        if (auto manager = m_contacts.lock()) {
-            manager->searchPhrase(phrase);
-        }
     }
     void cancelSearch() override {
         if (auto manager = m_contacts.lock()) {
@@ -183,40 +173,23 @@ void VQX3DialBarViewController::makeSearchField(QHBoxLayout* row) {
 }
 
 void VQX3DialBarViewController::connectSearchField() {
-    m_searchPause = new QTimer(this);
-    m_searchPause->setSingleShot(true);
-    m_searchPause->setInterval(SearchPauseMilliseconds);
-    connect(m_searchPause, &QTimer::timeout, this, [this] { searchWhatWaits(); });
+    // Return calls a number; a name is left to the search over the field, which searches
+    // it once the typing pauses.
     connect(m_searchField, &QLineEdit::returnPressed, this, [this] {
         const QString number = m_searchField->text().trimmed();
-        if (!isDialable(number)) {
-            searchWhatWaits(); // Return searches a name at once
-        } else if (m_actions->dial(number)) {
+        if (isDialable(number) && m_actions->dial(number)) {
             emit numberDialled(number);
-            // The number typed was searched for as well: the lists leave the search.
+            // What was typed may have been searched for as well: the lists leave the search.
             cancelSearch();
         }
     });
     connect(m_searchField, &QLineEdit::textEdited, this, [this](const QString& text) {
         if (text.trimmed().isEmpty()) {
-            m_searchWaits = false;
-            m_searchPause->stop();
             m_actions->cancelSearch();
             collapseSearchBar();
             return;
         }
         expandSearchBar();
-        if (!m_searchesWhatIsTyped) {
-            return;
-        }
-        // Keys typed quickly search at the first and once more when the typing pauses,
-        // not once for each.
-        if (m_searchPause->isActive()) {
-            m_searchWaits = true;
-        } else {
-            m_actions->search(text.trimmed());
-        }
-        m_searchPause->start();
     });
     connect(m_searchField, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (text.isEmpty() && m_expanded) {
@@ -320,14 +293,6 @@ void VQX3DialBarViewController::setActions(std::shared_ptr<Actions> actions) {
     updateCapabilities();
     if (!m_qibSearchActive) {
         updateDialpadVisibility();
-    }
-}
-
-void VQX3DialBarViewController::setSearchesWhatIsTyped(bool searches) {
-    m_searchesWhatIsTyped = searches;
-    if (!searches) {
-        m_searchWaits = false;
-        m_searchPause->stop();
     }
 }
 
@@ -463,20 +428,7 @@ void VQX3DialBarViewController::focusSearchBar() {
     m_searchField->end(false);
 }
 
-void VQX3DialBarViewController::searchWhatWaits() {
-    if (!m_searchWaits) {
-        return;
-    }
-    m_searchWaits = false;
-    const QString phrase = m_searchField->text().trimmed();
-    if (!phrase.isEmpty()) {
-        m_actions->search(phrase);
-    }
-}
-
 void VQX3DialBarViewController::cancelSearch() {
-    m_searchWaits = false;
-    m_searchPause->stop();
     m_searchField->clear();
     m_actions->cancelSearch();
     collapseSearchBar();
@@ -540,7 +492,11 @@ void VQX3DialBarViewController::animateButtons(bool expand) {
     connect(animation, &QVariantAnimation::valueChanged, this, [this, from, to, expand](const QVariant& value) {
         const double progress = value.toDouble();
         m_rightSpace = from + static_cast<int>((to - from) * progress);
-        placeSlide();
+        // Placed with the frame's other changes (see event).
+        if (!m_slide.placementPosted) {
+            m_slide.placementPosted = true;
+            QCoreApplication::postEvent(this, new QEvent(SlideFrameEvent), Qt::HighEventPriority);
+        }
         // The buttons fade as they are drawn: an opacity effect would render them off the
         // screen on every frame.
         for (VQX3PlainButton* button : {m_addButton, m_filterButton}) {
@@ -551,7 +507,12 @@ void VQX3DialBarViewController::animateButtons(bool expand) {
         m_slide.animation = nullptr;
         setRightSpace(to);
         if (layout()) {
-            layout()->invalidate(); // the layout takes the field and the buttons back
+            // The layout takes the field and the buttons back, and the bar follows what
+            // changed in it meanwhile (rows of the search opened below the field): a
+            // layout that was off has no request of its own pending.
+            layout()->setEnabled(true);
+            layout()->invalidate();
+            QCoreApplication::postEvent(this, new QEvent(QEvent::LayoutRequest));
         }
         if (expand && m_expanded) {
             VQX3Log::debug("[%@] expandSearchBar animation finished", ClassName);
@@ -568,8 +529,12 @@ void VQX3DialBarViewController::animateButtons(bool expand) {
 void VQX3DialBarViewController::takeSlideStart() {
     if (layout()) {
         // Where the layout puts the field and the buttons with the slide's first space.
+        // Then the slide alone places them until it ends: the layout would put them back
+        // at the start on each frame that changes a size inside the field's place.
+        layout()->setEnabled(true);
         layout()->invalidate();
         layout()->activate();
+        layout()->setEnabled(false);
     }
     m_slide.field = fieldPlace()->geometry();
     m_slide.dialPad = m_dialPadButton->geometry();
@@ -595,10 +560,10 @@ void VQX3DialBarViewController::placeSlide() {
 }
 
 bool VQX3DialBarViewController::eventFilter(QObject* watched, QEvent* event) {
-    // While the slide runs it places the field and the buttons itself: a frame of a
-    // width animation inside the field's place asks the bar to lay out, which would put
-    // them back where the slide started only for the slide to move them again. The
-    // slide's end lays the bar out.
+    // While the slide runs it places the field and the buttons itself (its layout is off
+    // meanwhile): a frame of a width animation inside the field's place asks the bar to
+    // lay out, which would put them back where the slide started. The slide's end lays
+    // the bar out.
     if (watched == this && event->type() == QEvent::LayoutRequest && m_slide.animation) {
         return true;
     }
@@ -606,6 +571,17 @@ bool VQX3DialBarViewController::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool VQX3DialBarViewController::event(QEvent* event) {
+    if (event->type() == SlideFrameEvent) {
+        // A frame of the slide is placed once the frame's animations have all run and
+        // before any layout request they posted is delivered: the field's place then lays
+        // the field out once, at the frame's width and with the frame's sizes of what
+        // stands beside it (the call buttons widening), not once for each change.
+        m_slide.placementPosted = false;
+        if (m_slide.animation) {
+            placeSlide();
+        }
+        return true;
+    }
     if (event->type() == QEvent::LayoutRequest && layout()) {
         const int height = std::max(int(PreferredEnhancedSearchHeight), layout()->minimumSize().height());
         if (height != m_preferredHeight) {
@@ -627,12 +603,13 @@ bool VQX3DialBarViewController::event(QEvent* event) {
         }
     }
     const bool handled = QWidget::event(event);
-    if (m_slide.animation && (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize)) {
-        // The layout has just put the field and the buttons back where the slide started
-        // (the bar was resized, or a button came or went): the slide goes on from there.
-        m_slide.field = fieldPlace()->geometry();
-        m_slide.dialPad = m_dialPadButton->geometry();
-        m_slide.buttons = m_buttons->geometry();
+    if (m_slide.animation && event->type() == QEvent::Resize) {
+        // The bar was resized: the slide goes on from where the layout puts the field and
+        // the buttons at the new size with the slide's first space.
+        const int space = m_rightSpace;
+        setRightSpace(m_slide.startSpace);
+        takeSlideStart();
+        m_rightSpace = space;
         placeSlide();
     }
     return handled;

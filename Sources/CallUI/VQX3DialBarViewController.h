@@ -11,8 +11,6 @@
 #include <QString>
 #include <QWidget>
 
-class QTimer;
-
 #include <memory>
 #include <vector>
 
@@ -61,18 +59,18 @@ public:
     inline static constexpr qint64 BridgedLineOwnerType = 1;
 
     // What the bar does with what the user types and picks. These answers are a bare
-    // bar's: Return calls nobody, a search goes nowhere, no bridged line, no contacts (so
-    // nothing to add), the full client's mode. The main window's bar calls through the
-    // call sessions, searches the session's contacts and reads the mode of the session's
-    // client; a test derives to see what the bar asks.
+    // bar's: Return calls nobody, no bridged line, no contacts (so nothing to add), the
+    // full client's mode. The main window's bar calls through the call sessions, ends the
+    // contact search of the session's contacts and reads the mode of the session's
+    // client; a test derives to see what the bar asks. The bar searches nothing itself:
+    // the search over its field (the unified search) does.
     class Actions {
     public:
         virtual ~Actions() = default;
         // Return on a number or an address: true when a call engine took it.
         virtual bool dial(const QString&) { return false; }
-        virtual void search(const QString&) {} // a contact search was typed
-        virtual void cancelSearch() {}         // the field was emptied
-        virtual void addContact() {}           // New Contact
+        virtual void cancelSearch() {} // the field was emptied
+        virtual void addContact() {}   // New Contact
         virtual bool hasBridgedLines() { return false; }
         virtual std::shared_ptr<VQX3ContactsManager> contactsManager() { return nullptr; }
         // The client's mode, read at each use (the full client without a client).
@@ -81,8 +79,8 @@ public:
 
     explicit VQX3DialBarViewController(QWidget* parent = nullptr);
     // The main window's bar: Return on a number or an address starts a call through the
-    // call sessions, the typed phrase searches the contacts (the main window shows the
-    // Contacts list), New Contact opens the main window's new contact. The call
+    // call sessions, an emptied field ends the contact search, New Contact opens the main
+    // window's new contact. The call
     // history's owner filter behind the filter button is the main window's history. The
     // window manager gives the main window of the moment; the client, the mode that the
     // keypad button follows.
@@ -92,11 +90,6 @@ public:
     ~VQX3DialBarViewController() override;
 
     void setActions(std::shared_ptr<Actions> actions);
-    // Whether the bar searches what is typed itself (the default). A search that takes
-    // the field over (the unified search, with its own pause after the typing) turns this
-    // off: typing then only widens the field, and the bar starts no search of its own.
-    void setSearchesWhatIsTyped(bool searches);
-    bool searchesWhatIsTyped() const { return m_searchesWhatIsTyped; }
     // Digits with the dialling signs (+ * # , ( ) - . and blanks), or an address with "@".
     static bool isDialable(const QString& text);
     // The owner filter's title of a type: "Your History", "Bridged Line Calls", else empty.
@@ -167,7 +160,6 @@ private:
     void setRightSpace(int space);
     void animateButtons(bool expand);
     void takeSlideStart();
-    void searchWhatWaits();
     void placeSlide();
     // What holds the field's place in the bar's row: the field, or the view that took
     // the field in (the unified search puts the field in a row of its own).
@@ -196,11 +188,8 @@ private:
         QRect field;
         QRect dialPad;
         QRect buttons;
+        bool placementPosted = false;
     } m_slide;
-    // The search of what is typed waits for a pause in the typing (after the first key).
-    QTimer* m_searchPause = nullptr;
-    bool m_searchWaits = false;
-    bool m_searchesWhatIsTyped = true;
     int m_preferredHeight = PreferredEnhancedSearchHeight;
     bool m_expanded = false;
     // Whether the current tab wants the add button (it comes back with a collapsing search only then).

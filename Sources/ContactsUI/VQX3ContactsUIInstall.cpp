@@ -198,9 +198,6 @@ void attachUnifiedSearch(const SessionPtr& session, const std::shared_ptr<Contac
     auto* search = new VQX3UnifiedSearchViewController(
         field, {}, std::make_shared<VQX3UnifiedSearchViewController::Actions>(session), host, dialBar);
     if (auto* bar = qobject_cast<VQX3DialBarViewController*>(dialBar)) {
-        // The search of the typed text is the unified search's, 0.3 s after the typing
-        // stops: the bar only widens its field.
-        bar->setSearchesWhatIsTyped(false);
         QObject::connect(bar, &VQX3DialBarViewController::searchBarAnimationFinished, search,
                          &VQX3UnifiedSearchViewController::updateSarchFieldsToolTip);
     }

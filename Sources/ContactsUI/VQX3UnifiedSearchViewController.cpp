@@ -89,16 +89,21 @@ void setOpacityOf(QWidget* control, double opacity) {
 // Shows or hides a search control in 0.2 s: its opacity goes to 1 or 0 and, for a
 // control whose width the row gives up, its width to 22 or 0. A shown control is in the
 // row from the start; a hidden one leaves it (and the keyboard's order) at the end. A
-// new change of the same control takes over from where the running one is.
-void animateVisibility(QWidget* control, bool visible, bool animateWidth, QObject* context,
+// new change of the same control takes over from where the running one is. A control
+// that already stands as asked, with nothing running, is left as it is (false).
+bool animateVisibility(QWidget* control, bool visible, bool animateWidth, QObject* context,
                        std::function<void()> done = {}) {
     if (!control) {
-        return;
+        return false;
     }
     constexpr const char* Running = "lorimelVisibilityAnimation";
     if (auto* running = control->property(Running).value<QVariantAnimation*>()) {
         running->stop();
         running->deleteLater();
+    } else if (visible ? !control->isHidden() && opacityOf(control) >= 1.0 &&
+                             (!animateWidth || control->width() == VQX3UnifiedSearchView::ButtonWidth)
+                       : control->isHidden()) {
+        return false;
     }
     const double start = control->isHidden() ? 0.0 : opacityOf(control);
     const int startWidth = control->isHidden() ? 0 : control->width();
@@ -120,8 +125,9 @@ void animateVisibility(QWidget* control, bool visible, bool animateWidth, QObjec
         const double t = value.toDouble();
         setOpacityOf(control, start + (endOpacity - start) * t);
         if (animateWidth) {
+            // The row lays itself out when the frame's layout requests are delivered
+            // (before the frame is drawn), once for every size the frame changes in it.
             control->setFixedWidth(int(std::lround(startWidth + (endWidth - startWidth) * t)));
-            VQX3NSViewExtension::layoutSubtreeIfNeeded(control->parentWidget());
         }
     });
     const QPointer<QObject> owner(context);
@@ -141,6 +147,7 @@ void animateVisibility(QWidget* control, bool visible, bool animateWidth, QObjec
         }
     });
     animation->start();
+    return true;
 }
 
 } // namespace
@@ -684,13 +691,15 @@ void VQX3UnifiedSearchViewController::setRowClearButtonVisibility(QAbstractButto
 }
 
 void VQX3UnifiedSearchViewController::setCancelButtonVisibility(bool visible) {
-    animateVisibility(m_view->cancelButton(), visible, false, this);
-    m_view->update();
+    if (animateVisibility(m_view->cancelButton(), visible, false, this)) {
+        m_view->update();
+    }
 }
 
 void VQX3UnifiedSearchViewController::setSearchRequestButtonVisibility(bool visible) {
-    animateVisibility(m_view->searchRequestButton(), visible, false, this);
-    m_view->update();
+    if (animateVisibility(m_view->searchRequestButton(), visible, false, this)) {
+        m_view->update();
+    }
 }
 
 void VQX3UnifiedSearchViewController::setEnhancedSearchButtonVisibility(bool visible) {
@@ -701,8 +710,9 @@ void VQX3UnifiedSearchViewController::setEnhancedSearchButtonVisibility(bool vis
                        "enhancedSearchButton: %@ enhancedSearchButtonWidthConstraint: %@. { Called from: %@ }"),
         ClassName, visible, QThread::currentThread() == qApp->thread(), toggle->objectName(),
         QString::number(visible ? VQX3UnifiedSearchView::ButtonWidth : 0), called());
-    animateVisibility(toggle, visible, true, this);
-    m_view->update();
+    if (animateVisibility(toggle, visible, true, this)) {
+        m_view->update();
+    }
 }
 
 void VQX3UnifiedSearchViewController::setProgressIndicatorBarVisibility(bool visible) {

@@ -56,7 +56,7 @@ protected:
 
 } // namespace
 
-TEST_F(UnifiedSearchAppTest, TypingANameShowsThePersonWhoseDetailsFormSavesANewNumber) {
+TEST_F(UnifiedSearchAppTest, TypingANameAndReturnShowThePersonWhoseDetailsFormSavesANewNumber) {
     ASSERT_NO_FATAL_FAILURE(
         DemoClientLaunch::launchSignedIn(QStringLiteral("alice"), VQXLClient::ApplicationModeFull, app));
     auto main =
@@ -66,6 +66,9 @@ TEST_F(UnifiedSearchAppTest, TypingANameShowsThePersonWhoseDetailsFormSavesANewN
     ASSERT_TRUE(field);
     field->setFocus();
     QTest::keyClicks(field, QStringLiteral("car"));
+    // Return on a name calls nobody: the search of the name goes on.
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(field->text(), QStringLiteral("car"));
     const QString carol = QStringLiteral("Carol Castillo");
     VQX3ContactsListViewController* list = nullptr;
     ASSERT_TRUE(TestSupport::runUntil(

@@ -57,7 +57,6 @@ protected:
                 test.calls << number;
                 return true;
             }
-            void search(const QString& phrase) override { test.searches << phrase; }
             void cancelSearch() override { ++test.cancels; }
             void addContact() override { ++test.addContacts; }
             bool hasBridgedLines() override { return test.bridgedLines; }
@@ -83,7 +82,6 @@ protected:
 
     std::unique_ptr<VQX3DialBarViewController> bar;
     QStringList calls;
-    QStringList searches;
     int cancels = 0;
     int addContacts = 0;
     qint64 filter = 3;
@@ -91,7 +89,10 @@ protected:
     VQXLApplicationMode mode = VQXLApplicationMode::Full;
 };
 
-TEST_F(DialBarTest, TypingSearchesAndWidensTheFieldReturnCallsANumberAndEveryControlHasAName) {
+// The bar searches nothing itself (the search over its field does): typing widens the
+// field, Return calls a number and leaves a name in the field, emptying the field or
+// calling ends the search and narrows the field again.
+TEST_F(DialBarTest, TypingWidensTheFieldReturnCallsANumberAndEveryControlHasAName) {
     for (QWidget* control : bar->findChildren<QWidget*>()) {
         if (!control->isVisible() || !control->focusPolicy()) {
             continue;
@@ -109,9 +110,6 @@ TEST_F(DialBarTest, TypingSearchesAndWidensTheFieldReturnCallsANumberAndEveryCon
     field->setFocus();
     QTest::keyClicks(field, QStringLiteral("Bob"));
     EXPECT_TRUE(bar->isExpanded());
-    ASSERT_TRUE(TestSupport::runUntil([&] { return searches.last() == QStringLiteral("Bob"); }));
-    EXPECT_EQ(searches, (QStringList{QStringLiteral("B"), QStringLiteral("Bob")}))
-        << "keys typed quickly search at the first and once after the last, not at each";
     ASSERT_TRUE(waitForRightSpace(VQX3DialBarViewController::ExpandedRightSpace));
     EXPECT_FALSE(bar->addButton()->isVisible()) << "the add button gives its place to the field";
     const QString folder = qEnvironmentVariable("LORIMEL_GRAB_DIR");
@@ -120,6 +118,9 @@ TEST_F(DialBarTest, TypingSearchesAndWidensTheFieldReturnCallsANumberAndEveryCon
     }
     QTest::keyClick(field, Qt::Key_Return);
     EXPECT_TRUE(calls.isEmpty()) << "a name is a search, not a number";
+    EXPECT_EQ(field->text(), QStringLiteral("Bob")) << "the name stays for the search over the field";
+    EXPECT_EQ(cancels, 0);
+    EXPECT_TRUE(bar->isExpanded());
 
     field->selectAll();
     QTest::keyClick(field, Qt::Key_Backspace);
@@ -137,7 +138,6 @@ TEST_F(DialBarTest, TypingSearchesAndWidensTheFieldReturnCallsANumberAndEveryCon
     EXPECT_TRUE(field->text().isEmpty());
     EXPECT_EQ(cancels, 2) << "the number typed was a search too: calling it ends the search";
     EXPECT_TRUE(waitForRightSpace(VQX3DialBarViewController::CollapsedRightSpace));
-    EXPECT_EQ(searches.size(), 3) << "the search still waiting for the typing to pause is dropped with the call";
 }
 
 TEST_F(DialBarTest, SearchingMessagesWidensTheFieldAndHidesTheKeypadUntilTheSearchEnds) {

@@ -7,8 +7,10 @@
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QLineEdit>
 #include <QPaintEvent>
+#include <QResizeEvent>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QTest>
@@ -26,14 +28,13 @@ namespace {
 class DialBarSearchTest : public testing::Test {
 protected:
     void SetUp() override {
-        // What the bar itself would search goes to the fixture.
+        // What the bar dials goes to the fixture.
         struct Actions final : VQX3DialBarViewController::Actions {
             explicit Actions(DialBarSearchTest& test) : test(test) {}
             bool dial(const QString& number) override {
                 test.calls << number;
                 return true;
             }
-            void search(const QString& phrase) override { test.searches << phrase; }
             DialBarSearchTest& test;
         };
         VQX3MainWindowHosts::bars().dialBar = [this](QWidget* parent) {
@@ -55,24 +56,28 @@ protected:
 
     const std::shared_ptr<NoGraphSession> session = std::make_shared<NoGraphSession>();
     std::unique_ptr<VQX3DialBarViewController> bar;
-    QStringList searches;
     QStringList calls;
 };
 
-// Typing searches once, through the unified search after the typing stops; the bar only
-// widens its field and starts no search of its own at the first key or at a pause.
-TEST_F(DialBarSearchTest, TheUnifiedSearchAloneSearchesWhatIsTypedInTheBar) {
+// Typing searches through the unified search once the typing stops, and so does Return
+// on a name: the bar only widens its field. Return on a number calls it and drops the
+// search that waited.
+TEST_F(DialBarSearchTest, TheUnifiedSearchSearchesANameTypedInTheBarAndReturnCallsANumber) {
     auto* search = bar->findChild<VQX3UnifiedSearchViewController*>();
     ASSERT_TRUE(search) << "the unified search took the field over";
     QLineEdit* field = bar->searchField();
     field->setFocus();
     QTest::keyClicks(field, QStringLiteral("Bob"));
     EXPECT_TRUE(search->isSearchPending()) << "the unified search waits for the typing to stop";
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_TRUE(calls.isEmpty()) << "a name is a search, not a number";
+    EXPECT_EQ(field->text(), QStringLiteral("Bob"));
+    EXPECT_TRUE(search->isSearchPending()) << "Return on a name leaves its search to the unified search";
+    EXPECT_EQ(search->searchedPhrase(), QStringLiteral("Bob"));
     ASSERT_TRUE(TestSupport::runUntil(
         [&] { return bar->searchFieldRightSpace() == VQX3DialBarViewController::ExpandedRightSpace; }, 3000))
         << "typing still widens the field";
     ASSERT_TRUE(TestSupport::runUntil([&] { return !search->isSearchPending(); }, 3000));
-    EXPECT_TRUE(searches.isEmpty()) << "the bar searched the typed text itself";
 
     field->clear();
     QTest::keyClicks(field, QStringLiteral("5000"));
@@ -80,7 +85,6 @@ TEST_F(DialBarSearchTest, TheUnifiedSearchAloneSearchesWhatIsTypedInTheBar) {
     EXPECT_EQ(calls, QStringList{QStringLiteral("5000")}) << "Return still calls the number";
     EXPECT_TRUE(field->text().isEmpty());
     EXPECT_FALSE(search->isSearchPending()) << "the call ends the search that waited";
-    EXPECT_TRUE(searches.isEmpty());
 }
 
 // On every frame of the field's slides (and of the call buttons widening beside it) the
@@ -97,6 +101,16 @@ TEST_F(DialBarSearchTest, TheFieldSlidesAsAWholeDrawingShowsItAndNarrowsWithoutD
             return false;
         }
     } paints;
+    // The widths the field is given between two looks at the screen.
+    struct Widths : QObject {
+        QList<int> given;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Resize) {
+                given << static_cast<QResizeEvent*>(event)->size().width();
+            }
+            return false;
+        }
+    } widths;
     // A steady caret: a blink between the two pictures would tell them apart.
     const auto restore =
         qScopeGuard([flashTime = QApplication::cursorFlashTime()] { QApplication::setCursorFlashTime(flashTime); });
@@ -111,6 +125,7 @@ TEST_F(DialBarSearchTest, TheFieldSlidesAsAWholeDrawingShowsItAndNarrowsWithoutD
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     QLineEdit* field = bar->searchField();
     field->setFocus();
+    field->installEventFilter(&widths);
     const auto onScreen = [&] {
         return window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
     };
@@ -121,14 +136,34 @@ TEST_F(DialBarSearchTest, TheFieldSlidesAsAWholeDrawingShowsItAndNarrowsWithoutD
         return whole;
     };
     // Frame by frame until the bar stands still at the given space.
+    // The space between the field and what stands next to it in its row: the row's
+    // spacing when the row has laid the field out at the frame's sizes.
+    auto* row = qobject_cast<QBoxLayout*>(field->parentWidget()->layout());
+    ASSERT_TRUE(row);
+    const auto besideTheField = [&] {
+        for (int i = row->indexOf(field) + 1; i < row->count(); ++i) {
+            if (QWidget* next = row->itemAt(i)->widget(); next && next->isVisibleTo(field->parentWidget())) {
+                return next->x() - field->geometry().right() - 1;
+            }
+        }
+        return field->parentWidget()->contentsRect().right() - row->contentsMargins().right() -
+               field->geometry().right() + row->spacing();
+    };
+    // On every frame the screen shows a whole new drawing, and the field is placed once,
+    // at the width it has at the frame's end: never at another width in between.
     const auto eachFrameUntil = [&](int space, const char* slide) {
         int frames = 0;
         QImage last;
         for (int step = 0; step < 200; ++step) {
+            widths.given.clear();
             QTest::qWait(4);
             // What the frame changed is drawn before the screen is read.
             QCoreApplication::sendPostedEvents();
             QCoreApplication::sendPostedEvents();
+            EXPECT_LE(widths.given.size(), 1)
+                << slide << ", frame " << frames << ": the field was given the widths "
+                << ::testing::PrintToString(widths.given) << " ending at " << field->width();
+            EXPECT_EQ(besideTheField(), row->spacing()) << slide << ", frame " << frames;
             const QImage now = onScreen();
             EXPECT_EQ(now, drawn()) << slide << ", frame " << frames;
             frames += now != last ? 1 : 0;

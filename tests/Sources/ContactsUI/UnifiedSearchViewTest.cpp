@@ -168,23 +168,73 @@ protected:
 
 // The call buttons widen over frames; each frame lays the row out before it is painted,
 // so no frame shows a button over its neighbour.
-TEST_F(UnifiedSearchControllerTest, EachFrameOfTheCallButtonsLaysOutTheRowAtOnce) {
+TEST_F(UnifiedSearchControllerTest, EachFrameOfTheCallButtonsLaysOutTheRowBeforeItIsDrawn) {
+    make();
+    auto* view = search->searchView();
+    auto* audio = view->callAudioButton();
+    auto* video = view->callVideoButton();
+    // The gap between the two buttons whenever one of them is drawn.
+    struct Gaps : QObject {
+        QWidget* audio = nullptr;
+        QWidget* video = nullptr;
+        QList<int> seen;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint && audio->isVisible() && audio->width() > 0 &&
+                audio->width() < VQX3UnifiedSearchView::ButtonWidth) {
+                seen << video->x() - audio->geometry().right() - 1;
+            }
+            return false;
+        }
+    } gaps;
+    gaps.audio = audio;
+    gaps.video = video;
+    audio->installEventFilter(&gaps);
+    video->installEventFilter(&gaps);
+    QTest::keyClicks(field, QStringLiteral("5"));
+    ASSERT_TRUE(audio->property("lorimelVisibilityAnimation").value<QVariantAnimation*>()) << "the audio button widens";
+    ASSERT_TRUE(runUntil([&] { return audio->width() == VQX3UnifiedSearchView::ButtonWidth; }));
+    const QList<int> seen = gaps.seen;
+    ASSERT_GE(seen.size(), 3) << "several frames";
+    const int spacing = view->searchFieldContainer()->layout()->spacing();
+    for (int gap : seen) {
+        EXPECT_EQ(gap, spacing) << "a frame shows the buttons before the row was laid out";
+    }
+}
+
+// A key that changes none of the row's buttons (a second digit of a number) starts no
+// fade of them and draws none of them again.
+TEST_F(UnifiedSearchControllerTest, AKeyThatChangesNoButtonLeavesTheButtonsAsTheyStand) {
     make();
     auto* view = search->searchView();
     QTest::keyClicks(field, QStringLiteral("5"));
-    auto* audio = view->callAudioButton();
-    auto* video = view->callVideoButton();
-    auto* animation = audio->property("lorimelVisibilityAnimation").value<QVariantAnimation*>();
-    ASSERT_TRUE(animation) << "the audio button widens";
-    QList<int> gaps;
-    QObject::connect(animation, &QVariantAnimation::valueChanged, audio,
-                     [&] { gaps << video->x() - audio->geometry().right() - 1; });
-    ASSERT_TRUE(runUntil([&] { return audio->width() == VQX3UnifiedSearchView::ButtonWidth; }));
-    ASSERT_GE(gaps.size(), 3) << "several frames";
-    const int spacing = view->searchFieldContainer()->layout()->spacing();
-    for (int gap : gaps) {
-        EXPECT_EQ(gap, spacing) << "a frame shows the buttons before the row was laid out";
+    const QList<QWidget*> buttons{view->enhancedSearchButton(), view->cancelButton(), view->callAudioButton(),
+                                  view->callVideoButton(), view->searchRequestButton()};
+    const auto running = [&] {
+        int count = 0;
+        for (QWidget* button : buttons) {
+            count += button->property("lorimelVisibilityAnimation").value<QVariantAnimation*>() ? 1 : 0;
+        }
+        return count;
+    };
+    ASSERT_TRUE(runUntil([&] { return running() == 0; }));
+    TestSupport::processEvents();
+    struct Paints : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            count += event->type() == QEvent::Paint ? 1 : 0;
+            return false;
+        }
+    } paints;
+    for (QWidget* button : buttons) {
+        button->installEventFilter(&paints);
     }
+    QTest::keyClicks(field, QStringLiteral("6"));
+    EXPECT_EQ(running(), 0) << "a button that stands as asked is not faded again";
+    TestSupport::processEvents();
+    EXPECT_EQ(paints.count, 0) << "the buttons were drawn again for a key that changed none of them";
+    EXPECT_TRUE(view->cancelButton()->isVisible());
+    EXPECT_TRUE(view->callAudioButton()->isVisible());
+    EXPECT_FALSE(view->enhancedSearchButton()->isVisible());
 }
 
 // A typed number shows the call buttons in place of the toggle; each button calls the
