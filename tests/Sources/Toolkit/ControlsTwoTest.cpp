@@ -669,7 +669,7 @@ struct CountingSwatch : QWidget {
 } // namespace
 
 TEST_F(ControlsFixture, FramePacingPaintsAWindowOncePerRefreshAndShowsTheLastChange) {
-    VQX3FramePacing::installOnAnyPlatform();
+    VQX3FramePacing::paceOnAnyPlatform(&window);
     auto* swatch = new CountingSwatch(&window);
     swatch->setGeometry(10, 10, 50, 50);
     swatch->show();
@@ -707,8 +707,23 @@ TEST_F(ControlsFixture, FramePacingPaintsAWindowOncePerRefreshAndShowsTheLastCha
     }
     EXPECT_EQ(onScreen(), QColor(Qt::blue)) << "the last change is not on the screen";
 
+    // A window that nobody paces is painted as Qt paints it, each change at once.
+    CountingSwatch plain;
+    plain.resize(40, 40);
+    plain.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&plain));
+    QTest::qWait(50);
+    plain.paints = 0;
+    for (int change = 1; change <= 3; ++change) {
+        plain.update();
+        TestSupport::processEvents();
+        EXPECT_EQ(plain.paints, change) << "a window that is not paced waited";
+    }
+    plain.hide();
+
     // A window that goes while its pass waits.
     auto* other = new CountingSwatch();
+    VQX3FramePacing::paceOnAnyPlatform(other);
     other->resize(40, 40);
     other->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(other));
