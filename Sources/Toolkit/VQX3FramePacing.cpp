@@ -80,6 +80,14 @@ public:
         }
         m_requested = true;
         if (state.waiting) {
+            if (state.released) {
+                // Qt keeps one posted request per window and drops a later one: when this
+                // request was already queued, the pass posted on release was dropped, and
+                // this one is that pass.
+                state.lastPass = now;
+                state.waiting = state.released = false;
+                return false;
+            }
             return true; // the waiting pass paints what this one would
         }
         const double refresh = refreshMilliseconds(window);

@@ -707,6 +707,28 @@ TEST_F(ControlsFixture, FramePacingPaintsAWindowOncePerRefreshAndShowsTheLastCha
     }
     EXPECT_EQ(onScreen(), QColor(Qt::blue)) << "the last change is not on the screen";
 
+    // A request already queued for the window when its wait ends (here one posted on
+    // every tick of the clock, before the pacing's own turn in the tick): Qt drops the
+    // pass the pacing posts then, and the queued request must paint in its place.
+    {
+        QVariantAnimation ticks;
+        ticks.setDuration(150);
+        ticks.setStartValue(0.0);
+        ticks.setEndValue(1.0);
+        QObject::connect(&ticks, &QVariantAnimation::valueChanged, &window, [this] {
+            QCoreApplication::postEvent(&window, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
+        });
+        ticks.start();
+        for (const QColor color : {QColor(Qt::yellow), QColor(Qt::cyan)}) {
+            QTest::qWait(40);
+            paint(color);
+        }
+        EXPECT_TRUE(runUntil([&] { return ticks.state() == QAbstractAnimation::Stopped; }, 2000));
+    }
+    QTest::qWait(60);
+    paint(Qt::magenta);
+    EXPECT_TRUE(runUntil([&] { return onScreen() == QColor(Qt::magenta); }, 500)) << "the window stopped painting";
+
     // A window that nobody paces is painted as Qt paints it, each change at once.
     CountingSwatch plain;
     plain.resize(40, 40);
