@@ -84,6 +84,12 @@ void UserDefaults::setObject(const QString& key, const QVariant& value) {
     }
     {
         std::lock_guard lock(m_mutex);
+        // The same value again (a volume stored as it was) changes nothing on disk:
+        // the whole file is not written for it.
+        if (const auto found = m_values.constFind(key);
+            found != m_values.constEnd() && found->typeId() == value.typeId() && *found == value) {
+            return;
+        }
         m_values.insert(key, value);
         m_dirty = true;
     }

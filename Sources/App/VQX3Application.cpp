@@ -9,7 +9,6 @@
 #include "Sources/App/VQX3AppDelegate.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Toolkit/VQX3Accessibility.h"
-#include "Sources/Toolkit/VQX3FramePacing.h"
 
 #include <QEvent>
 #include <QThread>
@@ -69,7 +68,6 @@ VQX3Application::VQX3Application(int& argc, char** argv)
     WindowIdentity::install(Bundle::mainBundle().bundleIdentifier().toLower(), &VQX3AppDelegate::applicationIcon);
     // Before any window: screen readers get the toolkit's interfaces from the first one.
     VQX3Accessibility::installButtonActions();
-    VQX3FramePacing::install();
 }
 
 VQX3Application::~VQX3Application() {

@@ -49,18 +49,24 @@ public:
         m_clock.start();
     }
 
+    // The pacer sees the events of the windows it paces only.
+    void pace(QWidget* window) {
+        if (m_windows.contains(window)) {
+            return;
+        }
+        m_windows.insert(window, Window{});
+        connect(window, &QObject::destroyed, this, [this, window] { m_windows.remove(window); });
+        window->installEventFilter(this);
+    }
+
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::UpdateRequest || !watched->isWidgetType()) {
+        if (event->type() != QEvent::UpdateRequest) {
             return false;
         }
         auto* window = static_cast<QWidget*>(watched);
-        if (!window->isWindow()) {
-            return false; // a native child painted on the screen directly
-        }
         auto found = m_windows.find(window);
-        if (found == m_windows.end()) {
-            found = m_windows.insert(window, Window{});
-            connect(window, &QObject::destroyed, this, [this, window] { m_windows.remove(window); });
+        if (found == m_windows.end() || !window->isWindow()) {
+            return false; // a widget that became a child of another window paints with it
         }
         Window& state = *found;
         const double now = milliseconds();
@@ -74,6 +80,14 @@ public:
         }
         m_requested = true;
         if (state.waiting) {
+            if (state.released) {
+                // Qt keeps one posted request per window and drops a later one: when this
+                // request was already queued, the pass posted on release was dropped, and
+                // this one is that pass.
+                state.lastPass = now;
+                state.waiting = state.released = false;
+                return false;
+            }
             return true; // the waiting pass paints what this one would
         }
         const double refresh = refreshMilliseconds(window);
@@ -159,23 +173,25 @@ QPointer<FramePacer>& installedPacer() {
     return pacer;
 }
 
-void installPacer() {
+void pace(QWidget* window) {
     auto& pacer = installedPacer();
-    if (pacer || !qApp) {
+    if (!window || !qApp) {
         return;
     }
-    pacer = new FramePacer(qApp);
-    qApp->installEventFilter(pacer);
+    if (!pacer) {
+        pacer = new FramePacer(qApp);
+    }
+    pacer->pace(window);
 }
 
 } // namespace
 
-void VQX3FramePacing::install() {
+void VQX3FramePacing::pace(QWidget* window) {
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-        installPacer();
+        ::pace(window);
     }
 }
 
-void VQX3FramePacing::installOnAnyPlatform() { installPacer(); }
+void VQX3FramePacing::paceOnAnyPlatform(QWidget* window) { ::pace(window); }
 
 void VQX3FramePacing::uninstall() { delete installedPacer().data(); }

@@ -9,11 +9,15 @@
 // most a refresh and a half) and is painted with that frame, together with whatever else
 // changed meanwhile. A frame of the animations, and the first change after a quiet spell,
 // is painted at once, as before: no frame of an animation is left out.
+class QWidget;
+
 namespace VQX3FramePacing {
-// For the windows of the display server's platform; nothing on one that paints into
-// memory only (offscreen), whose passes wait for nothing. Once per application object.
-void install();
-// The same on any platform, and its end (tests).
-void installOnAnyPlatform();
+// Paces the top-level window for as long as it lives, on the display server's platform;
+// nothing on one that paints into memory only (offscreen), whose passes wait for nothing.
+// Only the paced windows' own events go through the pacing; every other window is painted
+// as Qt paints it.
+void pace(QWidget* window);
+// The same on any platform, and the end of all pacing (tests).
+void paceOnAnyPlatform(QWidget* window);
 void uninstall();
 } // namespace VQX3FramePacing

@@ -42,6 +42,26 @@ TEST(UserDefaultsTest, TypedValuesPersistAcrossInstances) {
     EXPECT_TRUE(again.arrayForKey("name").isEmpty());
 }
 
+TEST(UserDefaultsTest, AValueSetAsItStandsWritesNothingAndAnotherTypeIsSaved) {
+    UserDefaults defaults("com.example.same");
+    defaults.setObject("volumes", QVariantMap{{"Speaker", 1.0}});
+    defaults.setInteger("count", 1);
+    ASSERT_TRUE(defaults.synchronize());
+    const QString path = defaults.filePath();
+    ASSERT_TRUE(QFile::remove(path));
+    // The same values again: nothing is left to save, so the file is not written.
+    defaults.setObject("volumes", QVariantMap{{"Speaker", 1.0}});
+    defaults.setInteger("count", 1);
+    ASSERT_TRUE(defaults.synchronize());
+    EXPECT_FALSE(QFileInfo::exists(path));
+    // An equal number of another type is a change: it is kept as set.
+    defaults.setDouble("count", 1.0);
+    ASSERT_TRUE(defaults.synchronize());
+    ASSERT_TRUE(QFileInfo::exists(path));
+    EXPECT_EQ(PropertyList::readFile(path).toMap().value("count").typeId(), QMetaType::Double);
+    EXPECT_EQ(defaults.objectForKey("count").typeId(), QMetaType::Double);
+}
+
 TEST(UserDefaultsTest, MalformedFileStartsEmptyAndIsReplacedOnSave) {
     const QString path = TestSupport::homeDirectory() + "/.config/com.example.bad.plist";
     QDir().mkpath(QFileInfo(path).absolutePath());

@@ -669,7 +669,7 @@ struct CountingSwatch : QWidget {
 } // namespace
 
 TEST_F(ControlsFixture, FramePacingPaintsAWindowOncePerRefreshAndShowsTheLastChange) {
-    VQX3FramePacing::installOnAnyPlatform();
+    VQX3FramePacing::paceOnAnyPlatform(&window);
     auto* swatch = new CountingSwatch(&window);
     swatch->setGeometry(10, 10, 50, 50);
     swatch->show();
@@ -707,8 +707,45 @@ TEST_F(ControlsFixture, FramePacingPaintsAWindowOncePerRefreshAndShowsTheLastCha
     }
     EXPECT_EQ(onScreen(), QColor(Qt::blue)) << "the last change is not on the screen";
 
+    // A request already queued for the window when its wait ends (here one posted on
+    // every tick of the clock, before the pacing's own turn in the tick): Qt drops the
+    // pass the pacing posts then, and the queued request must paint in its place.
+    {
+        QVariantAnimation ticks;
+        ticks.setDuration(150);
+        ticks.setStartValue(0.0);
+        ticks.setEndValue(1.0);
+        QObject::connect(&ticks, &QVariantAnimation::valueChanged, &window, [this] {
+            QCoreApplication::postEvent(&window, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
+        });
+        ticks.start();
+        for (const QColor color : {QColor(Qt::yellow), QColor(Qt::cyan)}) {
+            QTest::qWait(40);
+            paint(color);
+        }
+        EXPECT_TRUE(runUntil([&] { return ticks.state() == QAbstractAnimation::Stopped; }, 2000));
+    }
+    QTest::qWait(60);
+    paint(Qt::magenta);
+    EXPECT_TRUE(runUntil([&] { return onScreen() == QColor(Qt::magenta); }, 500)) << "the window stopped painting";
+
+    // A window that nobody paces is painted as Qt paints it, each change at once.
+    CountingSwatch plain;
+    plain.resize(40, 40);
+    plain.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&plain));
+    QTest::qWait(50);
+    plain.paints = 0;
+    for (int change = 1; change <= 3; ++change) {
+        plain.update();
+        TestSupport::processEvents();
+        EXPECT_EQ(plain.paints, change) << "a window that is not paced waited";
+    }
+    plain.hide();
+
     // A window that goes while its pass waits.
     auto* other = new CountingSwatch();
+    VQX3FramePacing::paceOnAnyPlatform(other);
     other->resize(40, 40);
     other->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(other));
