@@ -18,10 +18,24 @@
 
 namespace {
 
-// The request this file posts itself when a window's wait is over.
+// The request this file sends a window when its wait is over.
 class PacedRequest : public QEvent {
 public:
     PacedRequest() : QEvent(QEvent::UpdateRequest) {}
+};
+
+// A window's wait is over: posted to the pacer, which then sends the window its request.
+// Posted to the window itself, the request would be dropped whenever one of Qt's own is
+// already queued for it (Qt keeps one update request per window), and the window would
+// wait for it, and paint nothing, from then on.
+class WaitOver : public QEvent {
+public:
+    explicit WaitOver(QWidget* window) : QEvent(type()), window(window) {}
+    static QEvent::Type type() {
+        static const auto registered = QEvent::Type(QEvent::registerEventType());
+        return registered;
+    }
+    QPointer<QWidget> window;
 };
 
 // Called on every tick of the clock that drives all animations, while it runs: the frames
@@ -105,6 +119,16 @@ public:
         return true;
     }
 
+protected:
+    void customEvent(QEvent* event) override {
+        if (event->type() == WaitOver::type()) {
+            if (QWidget* window = static_cast<WaitOver*>(event)->window) {
+                PacedRequest request;
+                QCoreApplication::sendEvent(window, &request);
+            }
+        }
+    }
+
 private:
     struct Window {
         double lastPass = 0;
@@ -144,7 +168,7 @@ private:
             return;
         }
         found->released = true;
-        QCoreApplication::postEvent(window, new PacedRequest, Qt::LowEventPriority);
+        QCoreApplication::postEvent(this, new WaitOver(window), Qt::LowEventPriority);
     }
 
     QElapsedTimer m_clock;
