@@ -125,6 +125,11 @@ bool runUntilWithin(const std::function<bool()>& condition, int milliseconds) {
     return true;
 }
 
+bool LayoutRequestCount::eventFilter(QObject*, QEvent* event) {
+    count += event->type() == QEvent::LayoutRequest ? 1 : 0;
+    return false;
+}
+
 QStringList layoutDifferences(QWidget* window) {
     QList<QWidget*> widgets = window->findChildren<QWidget*>();
     widgets.prepend(window);

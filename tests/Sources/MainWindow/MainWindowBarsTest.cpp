@@ -306,13 +306,7 @@ TEST(MainWindowClientView, LocksAreCountedCompactRestoresAndTheShadeCoversToolba
 // the toolbar alone, not the client view and the window; a toolbar that needs more width
 // than it ever had is laid out by the client view again, and it keeps filling its place.
 TEST(MainWindowClientView, ChangesInsideTheToolbarDoNotLayOutTheWindow) {
-    struct Requests : QObject {
-        int count = 0;
-        bool eventFilter(QObject*, QEvent* event) override {
-            count += event->type() == QEvent::LayoutRequest ? 1 : 0;
-            return false;
-        }
-    } requests;
+    TestSupport::LayoutRequestCount requests;
     VQX3ClientMainViewController view;
     QWidget toolbar;
     auto* row = new QHBoxLayout(&toolbar);
@@ -416,13 +410,7 @@ TEST(MainWindowClientView, TheCallStackGrowsOverTheListAsAWholeDrawingShowsIt) {
 // height the client view comes to need. A change across is passed up at once, and
 // letting the list go lays out the window with the heights it has then.
 TEST(MainWindowClientView, WhileTheListIsHeldTheStacksHeightsDoNotLayOutTheWindow) {
-    struct Requests : QObject {
-        int count = 0;
-        bool eventFilter(QObject*, QEvent* event) override {
-            count += event->type() == QEvent::LayoutRequest ? 1 : 0;
-            return false;
-        }
-    } requests;
+    TestSupport::LayoutRequestCount requests;
     // As the main window holds the client view: a menu bar over a split view.
     VQX3MainWindow window;
     auto* column = new QVBoxLayout(&window);

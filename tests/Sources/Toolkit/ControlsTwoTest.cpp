@@ -666,20 +666,31 @@ struct CountingSwatch : QWidget {
         QPainter(this).fillRect(rect(), color);
     }
 };
+
+CountingSwatch* swatchIn(QWidget& window) {
+    auto* swatch = new CountingSwatch(&window);
+    swatch->setGeometry(10, 10, 50, 50);
+    swatch->show();
+    return swatch;
+}
+
+// What the screen shows of the swatch (a whole new drawing would paint it again).
+QColor swatchOnScreen(QWidget& window) {
+    return window.screen()->grabWindow(window.winId()).toImage().pixelColor(35, 35);
+}
+
+void paintSwatch(CountingSwatch* swatch, QColor color) {
+    swatch->color = color;
+    swatch->update();
+    TestSupport::processEvents();
+}
 } // namespace
 
 TEST_F(ControlsFixture, FramePacingPaintsAWindowOncePerRefreshAndShowsTheLastChange) {
     VQX3FramePacing::installOnAnyPlatform();
-    auto* swatch = new CountingSwatch(&window);
-    swatch->setGeometry(10, 10, 50, 50);
-    swatch->show();
-    // What the screen shows of the swatch (a whole new drawing would paint it again).
-    const auto onScreen = [&] { return window.screen()->grabWindow(window.winId()).toImage().pixelColor(35, 35); };
-    const auto paint = [&](QColor color) {
-        swatch->color = color;
-        swatch->update();
-        TestSupport::processEvents();
-    };
+    auto* swatch = swatchIn(window);
+    const auto onScreen = [&] { return swatchOnScreen(window); };
+    const auto paint = [&](QColor color) { paintSwatch(swatch, color); };
     QTest::qWait(50);
     swatch->paints = 0;
 
@@ -756,15 +767,9 @@ TEST_F(ControlsFixture, FramePacingPaintsAWindowOncePerRefreshAndShowsTheLastCha
 // painted when the wait is over, and every change after it too.
 TEST_F(ControlsFixture, FramePacingPaintsAWindowThatHasARequestQueuedWhileItWaits) {
     VQX3FramePacing::installOnAnyPlatform();
-    auto* swatch = new CountingSwatch(&window);
-    swatch->setGeometry(10, 10, 50, 50);
-    swatch->show();
-    const auto onScreen = [&] { return window.screen()->grabWindow(window.winId()).toImage().pixelColor(35, 35); };
-    const auto paint = [&](QColor color) {
-        swatch->color = color;
-        swatch->update();
-        TestSupport::processEvents();
-    };
+    auto* swatch = swatchIn(window);
+    const auto onScreen = [&] { return swatchOnScreen(window); };
+    const auto paint = [&](QColor color) { paintSwatch(swatch, color); };
     // On every tick of the animations' clock, before the pacing hears of it, a request for
     // the window is queued, as Qt queues its own for an animation's frame.
     QVariantAnimation frames;
