@@ -12,6 +12,7 @@
 #include "Sources/Toolkit/VQX3DrawnViews.h"
 #include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
+#include "Sources/Toolkit/VQX3NSViewExtension.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -49,6 +50,86 @@ private:
     int m_leastWidth = 0;
 };
 
+// The client view's column. While the list is held at its height (the call stack grows or
+// shrinks over it, a frame at a time), the column lays itself out at once whenever what it
+// holds asks, and the split view and the window above hear of it once, when the list is
+// let go. On each of those frames the column needs another height, and the window does not
+// follow it: its minimum is its own and it keeps its size, so laying out the split view and
+// the window (the menu bar measured anew) would change nothing on the screen. A change
+// across, the column needing another width, is passed up at once.
+class ClientColumnLayout final : public QVBoxLayout {
+public:
+    using QVBoxLayout::QVBoxLayout;
+
+    void hold() {
+        if (!m_held) {
+            m_held = true;
+            m_widthsAbove = widths();
+        }
+    }
+    // The column and what lies above it are laid out as usual again.
+    void letGo() {
+        if (!m_held) {
+            return;
+        }
+        m_held = false;
+        if (QWidget* view = parentWidget()) {
+            QCoreApplication::postEvent(view, new QEvent(QEvent::LayoutRequest));
+        }
+    }
+    // What the column needs now, told to the split view and the window at once (for a
+    // reading of the window's minimum while the column is held).
+    void passUp() {
+        if (QWidget* view = parentWidget(); m_held && view) {
+            view->updateGeometry();
+            VQX3NSViewExtension::layoutSubtreeIfNeeded(view->parentWidget());
+        }
+    }
+
+    void invalidate() override {
+        QVBoxLayout::invalidate();
+        QWidget* view = parentWidget();
+        if (!m_held || !view || !view->isVisible()) {
+            return;
+        }
+        // A part placed by this pass may ask again (its place resized): once more after it.
+        if (m_laying) {
+            m_again = true;
+            return;
+        }
+        m_laying = true;
+        do {
+            m_again = false;
+            // As the column's own pass does: the inner boxes and the column anew.
+            invalidateBoxes(this);
+            setGeometry(view->contentsRect());
+        } while (m_again);
+        m_laying = false;
+        // The pass asked for is this one.
+        QCoreApplication::removePostedEvents(view, QEvent::LayoutRequest);
+        if (const auto now = widths(); now != m_widthsAbove) {
+            m_widthsAbove = now;
+            view->updateGeometry();
+        }
+    }
+
+private:
+    std::pair<int, int> widths() const { return {minimumSize().width(), maximumSize().width()}; }
+    static void invalidateBoxes(QLayout* layout) {
+        for (int i = 0; QLayoutItem* item = layout->itemAt(i); ++i) {
+            if (QLayout* inner = item->layout()) {
+                invalidateBoxes(inner);
+                inner->invalidate();
+            }
+        }
+    }
+
+    bool m_held = false;
+    bool m_laying = false;
+    bool m_again = false;
+    std::pair<int, int> m_widthsAbove;
+};
+
 QWidget* clientViewContainer(const char* name, QWidget* parent, bool barPlace = false) {
     auto* view = new QWidget(parent);
     view->setObjectName(QString::fromLatin1(name));
@@ -61,7 +142,7 @@ QWidget* clientViewContainer(const char* name, QWidget* parent, bool barPlace = 
 
 VQX3ClientMainViewController::VQX3ClientMainViewController(QWidget* parent) : QWidget(parent) {
     setObjectName(VQX3AutomationClientMainViewIdentifier);
-    auto* column = new QVBoxLayout(this);
+    auto* column = new ClientColumnLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
@@ -350,14 +431,19 @@ void VQX3ClientMainViewController::setClientViewMode(VQX3ClientViewMode mode) {
         const int windowAtStart = host ? host->height() : 0;
         animateHeight(
             m_dataContainer, 0, wasExpanded ? ModeAnimationDuration : 0,
-            [hostGuard, from, windowAtStart](int height) {
+            [this, hostGuard, from, windowAtStart](int height) {
                 if (hostGuard && from > 0) {
                     const int shrunk = windowAtStart - (from - height);
-                    hostGuard->resize(hostGuard->width(), std::max(hostGuard->minimumSizeHint().height(), shrunk));
+                    hostGuard->resize(hostGuard->width(), std::max(windowMinimumHeight(hostGuard), shrunk));
                 }
             },
             [this] { finishModeSwitch(VQX3ClientViewMode::Compact); });
     }
+}
+
+int VQX3ClientMainViewController::windowMinimumHeight(QWidget* host) const {
+    static_cast<ClientColumnLayout*>(layout())->passUp();
+    return host->minimumSizeHint().height();
 }
 
 void VQX3ClientMainViewController::finishModeSwitch(VQX3ClientViewMode mode) {
@@ -378,7 +464,7 @@ void VQX3ClientMainViewController::finishModeSwitch(VQX3ClientViewMode mode) {
         m_dataContainer->hide();
         if (host) {
             host->resize(host->width(),
-                         std::max(host->minimumSizeHint().height(),
+                         std::max(windowMinimumHeight(host),
                                   m_expandedWindowHeight - static_cast<int>(m_lastContentHeightInExpandMode)));
             m_compactWindowHeight = host->height();
         }
@@ -388,6 +474,7 @@ void VQX3ClientMainViewController::finishModeSwitch(VQX3ClientViewMode mode) {
 void VQX3ClientMainViewController::lockDataContainerHeight() {
     VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("lockDataContainerHeight"));
     if (m_heightLockCounter == 0) {
+        static_cast<ClientColumnLayout*>(layout())->hold();
         m_dataContainer->setFixedHeight(m_dataContainer->height());
         VQX3Log::info("[%@] data container view LOCK successful", ClassName);
     }
@@ -400,6 +487,7 @@ void VQX3ClientMainViewController::unlockDataContainerHeight() {
         --m_heightLockCounter;
     }
     if (m_heightLockCounter == 0) {
+        static_cast<ClientColumnLayout*>(layout())->letGo();
         if (m_clientViewMode == VQX3ClientViewMode::Full) {
             m_dataContainer->setMinimumHeight(10);
             m_dataContainer->setMaximumHeight(QWIDGETSIZE_MAX);

@@ -149,6 +149,8 @@ private:
     void animateHeight(QWidget* place, int to, int milliseconds, const std::function<void(int)>& step = {},
                        const std::function<void()>& done = {});
     void finishModeSwitch(VQX3ClientViewMode mode);
+    // The least height the window's layout gives it, with the column's last needs.
+    int windowMinimumHeight(QWidget* host) const;
 
     QWidget* m_titleBarView = nullptr;
     QHBoxLayout* m_titleButtons = nullptr;

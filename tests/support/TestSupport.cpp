@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QThread>
 #include <QTimer>
+#include <QLayout>
+#include <QWidget>
 
 #include <cmath>
 
@@ -121,6 +123,44 @@ bool runUntilWithin(const std::function<bool()>& condition, int milliseconds) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     return true;
+}
+
+bool LayoutRequestCount::eventFilter(QObject*, QEvent* event) {
+    count += event->type() == QEvent::LayoutRequest ? 1 : 0;
+    return false;
+}
+
+QStringList layoutDifferences(QWidget* window) {
+    QList<QWidget*> widgets = window->findChildren<QWidget*>();
+    widgets.prepend(window);
+    QHash<QWidget*, QRect> before;
+    for (QWidget* widget : widgets) {
+        before.insert(widget, widget->geometry());
+        if (widget->layout()) {
+            widget->layout()->invalidate();
+        }
+    }
+    // Parents come before their children: each lays out its own, whose layouts follow.
+    for (QWidget* widget : widgets) {
+        if (widget->layout()) {
+            widget->layout()->activate();
+        }
+    }
+    for (int round = 0; round < 3; ++round) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
+    QStringList differences;
+    const auto text = [](const QRect& r) {
+        return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    };
+    for (QWidget* widget : widgets) {
+        if (widget->geometry() != before.value(widget)) {
+            differences << QStringLiteral("%1 %2: %3 -> %4")
+                               .arg(QString::fromLatin1(widget->metaObject()->className()), widget->objectName(),
+                                    text(before.value(widget)), text(widget->geometry()));
+        }
+    }
+    return differences;
 }
 
 QRect inkBounds(const QImage& image, const QColor& background) {

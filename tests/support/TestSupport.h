@@ -3,6 +3,7 @@
 #include "Platform/KXU/KXULogger.h"
 
 #include <QColor>
+#include <QObject>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -15,6 +16,7 @@
 class QImage;
 class QPalette;
 class QTemporaryDir;
+class QWidget;
 
 class ManualClock;
 
@@ -53,6 +55,19 @@ QString installFakeTool(const QString& name, const QString& script);
 // The smallest rectangle holding every pixel of the image that is not the background
 // colour: what a widget drew over its background. Null when nothing was drawn.
 QRect inkBounds(const QImage& image, const QColor& background);
+
+// Counts the layout requests that reach the objects it watches.
+class LayoutRequestCount : public QObject {
+public:
+    int count = 0;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+// The widgets of the window that do not stand where a whole new layout puts them: every
+// layout of the window is laid out anew, and each widget whose geometry changed by it is
+// named with both ("name: before -> anew"). Empty when every widget stood where a whole
+// layout puts it; the window is left laid out anew.
+QStringList layoutDifferences(QWidget* window);
 
 // The contrast of what is drawn in the area of the image with its ground: the ratio of
 // relative luminances (1 to 21) between the area's most common colour and the colour

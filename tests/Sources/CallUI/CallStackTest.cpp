@@ -56,6 +56,7 @@
 #include <QPaintEvent>
 #include <QScreen>
 #include <QTest>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 namespace {
@@ -902,11 +903,38 @@ TEST(CallStackRowViewsTest, TheStackDrawsOnlyTheStripItGainsAndTheScreenShowsAWh
                 << "the row was drawn outside the strip the stack gained, going from " << previous << " to " << height;
         }
         EXPECT_EQ(onScreen(), drawn()) << "at a height of " << height;
+        EXPECT_EQ(TestSupport::layoutDifferences(&window), QStringList()) << "at a height of " << height;
         previous = height;
+    }
+    // The frames of an animated growth and shrink, as the animation gives them, with the
+    // status bar opening and a frame of the dial bar's slide between them: on every frame
+    // the screen shows a whole drawing, and every part stands where a whole layout puts it.
+    auto* animation = stack->findChild<QVariantAnimation*>();
+    ASSERT_TRUE(animation);
+    for (int target : {110, 20}) {
+        bool done = false;
+        stack->updateViewHeight(target, true, [&] { done = true; });
+        ASSERT_EQ(animation->state(), QAbstractAnimation::Running);
+        animation->pause();
+        for (int at : {0, 20, 45, 80, 100, 130, 175}) {
+            animation->setCurrentTime(at);
+            if (at == 80) {
+                view->setStatusBarHeight(target > 100 ? VQX3ClientMainViewController::StatusBarShownHeight : 0);
+            } else if (at == 130) {
+                view->dialBarContainer()->setFixedHeight(target > 100 ? 20 : 0);
+            }
+            TestSupport::processEvents();
+            EXPECT_EQ(onScreen(), drawn()) << "going to " << target << ", at " << at << " ms";
+            EXPECT_EQ(TestSupport::layoutDifferences(&window), QStringList())
+                << "going to " << target << ", at " << at << " ms";
+        }
+        EXPECT_TRUE(done);
+        EXPECT_EQ(stack->height(), target);
     }
     view->unlockDataContainerHeight();
     TestSupport::processEvents();
     EXPECT_EQ(onScreen(), drawn());
+    EXPECT_EQ(TestSupport::layoutDifferences(&window), QStringList());
     auto* plain = new QWidget;
     plain->setAutoFillBackground(true);
     view->setCallStackView(plain);

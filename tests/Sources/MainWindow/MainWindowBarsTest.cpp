@@ -17,6 +17,8 @@
 #include "Sources/MainWindow/VQX3MainWindowTabBarViewController.h"
 #include "Sources/MainWindow/VQX3NavigationController.h"
 #include "Sources/Windows/VQX3KeyWindow.h"
+#include "Sources/Windows/VQX3MainWindow.h"
+#include "Sources/MainWindow/VQX3MainWindowController.h"
 #include "Sources/Toolkit/VQX3Containers.h"
 #include "Sources/Toolkit/VQX3ControlParts.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
@@ -26,6 +28,8 @@
 #include <QDragEnterEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QMenuBar>
+#include <QVBoxLayout>
 #include <QMimeData>
 #include <QPainter>
 #include <QPaintEvent>
@@ -302,13 +306,7 @@ TEST(MainWindowClientView, LocksAreCountedCompactRestoresAndTheShadeCoversToolba
 // the toolbar alone, not the client view and the window; a toolbar that needs more width
 // than it ever had is laid out by the client view again, and it keeps filling its place.
 TEST(MainWindowClientView, ChangesInsideTheToolbarDoNotLayOutTheWindow) {
-    struct Requests : QObject {
-        int count = 0;
-        bool eventFilter(QObject*, QEvent* event) override {
-            count += event->type() == QEvent::LayoutRequest ? 1 : 0;
-            return false;
-        }
-    } requests;
+    TestSupport::LayoutRequestCount requests;
     VQX3ClientMainViewController view;
     QWidget toolbar;
     auto* row = new QHBoxLayout(&toolbar);
@@ -394,13 +392,81 @@ TEST(MainWindowClientView, TheCallStackGrowsOverTheListAsAWholeDrawingShowsIt) {
         const QRect covered(list->mapFromGlobal(stack->mapToGlobal(QPoint())), stack->size());
         EXPECT_TRUE((list->painted & covered).isEmpty())
             << "the list was drawn under the stack at a height of " << height;
+        EXPECT_EQ(TestSupport::layoutDifferences(&window), QStringList())
+            << "where a whole layout puts them, at a height of " << height;
     }
     view->unlockDataContainerHeight();
     TestSupport::processEvents();
     EXPECT_EQ(onScreen(), drawn());
+    EXPECT_EQ(TestSupport::layoutDifferences(&window), QStringList());
     view->setCallStackView(nullptr);
     EXPECT_FALSE(view->callStackContainer()->testAttribute(Qt::WA_OpaquePaintEvent))
         << "an empty place draws what lies under it";
+}
+
+// While the list is held, the call stack's heights are laid out in the client view alone:
+// the split view and the window above (its menu bar measured anew) are not laid out for
+// them, and need not be, as the window keeps its size and its own minimum however much
+// height the client view comes to need. A change across is passed up at once, and
+// letting the list go lays out the window with the heights it has then.
+TEST(MainWindowClientView, WhileTheListIsHeldTheStacksHeightsDoNotLayOutTheWindow) {
+    TestSupport::LayoutRequestCount requests;
+    // As the main window holds the client view: a menu bar over a split view.
+    VQX3MainWindow window;
+    auto* column = new QVBoxLayout(&window);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* menus = new QMenuBar;
+    for (const char* title : {"Call", "Features", "Help"}) {
+        menus->addMenu(QString::fromLatin1(title))->addAction(QStringLiteral("Item"));
+    }
+    column->setMenuBar(menus);
+    auto* split = new VQX3SplitView(&window);
+    auto* view = new VQX3ClientMainViewController;
+    split->addWidget(view);
+    column->addWidget(split, 1);
+    auto* list = new QWidget;
+    auto* stack = new QWidget;
+    stack->setAutoFillBackground(true);
+    stack->setFixedHeight(0);
+    auto* tabs = new QWidget;
+    tabs->setMinimumWidth(40);
+    view->setTabBarView(tabs);
+    view->setDataView(list);
+    view->setCallStackView(stack);
+    window.resize(420, 560);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    TestSupport::processEvents();
+    const QSize size = window.size();
+    const QSize least = window.minimumSize();
+    split->installEventFilter(&requests);
+
+    view->lockDataContainerHeight();
+    for (int height : {6, 29, 80, 110, 64, 0, 46}) {
+        requests.count = 0;
+        stack->setFixedHeight(height);
+        TestSupport::processEvents();
+        EXPECT_EQ(requests.count, 0) << "the split view was laid out at a height of " << height;
+        EXPECT_EQ(window.size(), size);
+        EXPECT_EQ(window.minimumSize(), least);
+        EXPECT_EQ(view->minimumSizeHint().height() - view->height(), height) << "the client view needs more";
+        EXPECT_EQ(TestSupport::layoutDifferences(&window), QStringList()) << "at a height of " << height;
+    }
+    requests.count = 0;
+    tabs->setMinimumWidth(140);
+    TestSupport::processEvents();
+    EXPECT_GE(requests.count, 1) << "a column that needs another width tells the split view at once";
+    EXPECT_EQ(TestSupport::layoutDifferences(&window), QStringList());
+    stack->setFixedHeight(80);
+    TestSupport::processEvents();
+    requests.count = 0;
+    view->unlockDataContainerHeight();
+    TestSupport::processEvents();
+    EXPECT_GE(requests.count, 1) << "letting the list go lays out the window";
+    EXPECT_EQ(window.minimumSizeHint().height(),
+              menus->heightForWidth(window.width()) + view->minimumSizeHint().height());
+    EXPECT_EQ(TestSupport::layoutDifferences(&window), QStringList());
+    EXPECT_EQ(window.size(), size);
 }
 
 TEST(MainWindowNavigation, RootsShowUnderTheDialBarDeeperScreensUnderTheBackBar) {

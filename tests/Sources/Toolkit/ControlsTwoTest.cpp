@@ -666,20 +666,31 @@ struct CountingSwatch : QWidget {
         QPainter(this).fillRect(rect(), color);
     }
 };
+
+CountingSwatch* swatchIn(QWidget& window) {
+    auto* swatch = new CountingSwatch(&window);
+    swatch->setGeometry(10, 10, 50, 50);
+    swatch->show();
+    return swatch;
+}
+
+// What the screen shows of the swatch (a whole new drawing would paint it again).
+QColor swatchOnScreen(QWidget& window) {
+    return window.screen()->grabWindow(window.winId()).toImage().pixelColor(35, 35);
+}
+
+void paintSwatch(CountingSwatch* swatch, QColor color) {
+    swatch->color = color;
+    swatch->update();
+    TestSupport::processEvents();
+}
 } // namespace
 
 TEST_F(ControlsFixture, FramePacingPaintsAWindowOncePerRefreshAndShowsTheLastChange) {
     VQX3FramePacing::paceOnAnyPlatform(&window);
-    auto* swatch = new CountingSwatch(&window);
-    swatch->setGeometry(10, 10, 50, 50);
-    swatch->show();
-    // What the screen shows of the swatch (a whole new drawing would paint it again).
-    const auto onScreen = [&] { return window.screen()->grabWindow(window.winId()).toImage().pixelColor(35, 35); };
-    const auto paint = [&](QColor color) {
-        swatch->color = color;
-        swatch->update();
-        TestSupport::processEvents();
-    };
+    auto* swatch = swatchIn(window);
+    const auto onScreen = [&] { return swatchOnScreen(window); };
+    const auto paint = [&](QColor color) { paintSwatch(swatch, color); };
     QTest::qWait(50);
     swatch->paints = 0;
 
@@ -786,5 +797,33 @@ TEST_F(ControlsFixture, FramePacingPaintsAWindowOncePerRefreshAndShowsTheLastCha
     }
     const int frames = swatch->frame - firstFrame + 1;
     EXPECT_LE(swatch->paints, frames + frames / 4) << frames << " frames";
+    VQX3FramePacing::uninstall();
+}
+
+// A window whose pass waits while an update request of Qt's own is queued for it is still
+// painted when the wait is over, and every change after it too.
+TEST_F(ControlsFixture, FramePacingPaintsAWindowThatHasARequestQueuedWhileItWaits) {
+    VQX3FramePacing::paceOnAnyPlatform(&window);
+    auto* swatch = swatchIn(window);
+    const auto onScreen = [&] { return swatchOnScreen(window); };
+    const auto paint = [&](QColor color) { paintSwatch(swatch, color); };
+    // On every tick of the animations' clock, before the pacing hears of it, a request for
+    // the window is queued, as Qt queues its own for an animation's frame.
+    QVariantAnimation frames;
+    frames.setDuration(2000);
+    frames.setStartValue(0.0);
+    frames.setEndValue(1.0);
+    QObject::connect(&frames, &QVariantAnimation::valueChanged, &window, [&] {
+        QCoreApplication::postEvent(&window, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
+    });
+    frames.start();
+    QTest::qWait(50);
+    // The first change is painted at once; the second, within the same refresh, waits.
+    paint(Qt::red);
+    paint(Qt::green);
+    EXPECT_TRUE(runUntil([&] { return onScreen() == QColor(Qt::green); }, 500)) << "the wait never ended";
+    paint(Qt::blue);
+    EXPECT_TRUE(runUntil([&] { return onScreen() == QColor(Qt::blue); }, 500)) << "the window stopped painting";
+    frames.stop();
     VQX3FramePacing::uninstall();
 }
