@@ -2,16 +2,11 @@
 
 #include "Platform/Foundation/SharedInstances.h"
 #include "Sources/Toolkit/VQX3DrawnViews.h"
-#include "Sources/Toolkit/VQX3FramePacing.h"
 #include "Sources/Toolkit/VQX3NSWindowExtension.h"
 
 #include <QResizeEvent>
 
-VQX3BaseWindow::VQX3BaseWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
-    // The main and conference windows draw the animations; each is painted at most once
-    // per frame of them.
-    VQX3FramePacing::pace(this);
-}
+VQX3BaseWindow::VQX3BaseWindow(QWidget* parent) : QWidget(parent, Qt::Window) {}
 
 namespace {
 VQX3BaseWindow::GluedWindowLookup& gluedWindowLookup() {

@@ -2,7 +2,6 @@
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3ControlParts.h"
 #include "Sources/Toolkit/VQX3DrawnViews.h"
-#include "Sources/Toolkit/VQX3FramePacing.h"
 #include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Toolkit/VQX3MenuTableCells.h"
@@ -20,14 +19,8 @@
 
 #include <QApplication>
 #include <QCursor>
-#include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QMenu>
-#include <QPainter>
-#include <QSet>
-#include <QTimer>
-#include <QVariantAnimation>
-#include <QScreen>
 #include <QTest>
 #include <QWidgetAction>
 
@@ -650,180 +643,4 @@ TEST_F(ControlsFixture, ContinuousActionControllerStates) {
     EXPECT_EQ(control->titleLabel()->text(), "Find");
     EXPECT_EQ(control->titleLabel()->textColor(), QColor(Qt::gray));
     EXPECT_FALSE(control->spinnerAnimating());
-}
-
-namespace {
-// One colour over all of it; counts its paints.
-struct CountingSwatch : QWidget {
-    using QWidget::QWidget;
-    QColor color = Qt::white;
-    int paints = 0;
-    int frame = 0;
-    QSet<int> paintedFrames;
-    void paintEvent(QPaintEvent*) override {
-        ++paints;
-        paintedFrames.insert(frame);
-        QPainter(this).fillRect(rect(), color);
-    }
-};
-
-CountingSwatch* swatchIn(QWidget& window) {
-    auto* swatch = new CountingSwatch(&window);
-    swatch->setGeometry(10, 10, 50, 50);
-    swatch->show();
-    return swatch;
-}
-
-// What the screen shows of the swatch (a whole new drawing would paint it again).
-QColor swatchOnScreen(QWidget& window) {
-    return window.screen()->grabWindow(window.winId()).toImage().pixelColor(35, 35);
-}
-
-void paintSwatch(CountingSwatch* swatch, QColor color) {
-    swatch->color = color;
-    swatch->update();
-    TestSupport::processEvents();
-}
-} // namespace
-
-TEST_F(ControlsFixture, FramePacingPaintsAWindowOncePerRefreshAndShowsTheLastChange) {
-    VQX3FramePacing::paceOnAnyPlatform(&window);
-    auto* swatch = swatchIn(window);
-    const auto onScreen = [&] { return swatchOnScreen(window); };
-    const auto paint = [&](QColor color) { paintSwatch(swatch, color); };
-    QTest::qWait(50);
-    swatch->paints = 0;
-
-    // The first change after a quiet spell is painted at once. The time is taken before
-    // it, so it is never shorter than what the pacing counts from that pass.
-    QElapsedTimer sinceThePass;
-    sinceThePass.start();
-    paint(Qt::red);
-    EXPECT_EQ(swatch->paints, 1);
-    EXPECT_EQ(onScreen(), QColor(Qt::red));
-    // Two more within the same refresh wait for its end and are painted in one pass. Half
-    // a refresh of the test screen (60 Hz) is 8.3 ms: on a machine busy enough to take
-    // longer, the next change is a new pass of its own, as it should be.
-    paint(Qt::green);
-    paint(Qt::blue);
-    const bool withinTheRefresh = sinceThePass.elapsed() < 8;
-    if (withinTheRefresh) {
-        EXPECT_EQ(swatch->paints, 1) << "painted again within the refresh";
-        EXPECT_EQ(onScreen(), QColor(Qt::red));
-    }
-    EXPECT_TRUE(runUntil([&] { return swatch->paints >= 2; }, 500));
-    QTest::qWait(60);
-    if (withinTheRefresh) {
-        EXPECT_EQ(swatch->paints, 2);
-    }
-    EXPECT_EQ(onScreen(), QColor(Qt::blue)) << "the last change is not on the screen";
-
-    // A request already queued for the window when its wait ends (here one posted on
-    // every tick of the clock, before the pacing's own turn in the tick): Qt drops the
-    // pass the pacing posts then, and the queued request must paint in its place.
-    {
-        QVariantAnimation ticks;
-        ticks.setDuration(150);
-        ticks.setStartValue(0.0);
-        ticks.setEndValue(1.0);
-        QObject::connect(&ticks, &QVariantAnimation::valueChanged, &window, [this] {
-            QCoreApplication::postEvent(&window, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
-        });
-        ticks.start();
-        for (const QColor color : {QColor(Qt::yellow), QColor(Qt::cyan)}) {
-            QTest::qWait(40);
-            paint(color);
-        }
-        EXPECT_TRUE(runUntil([&] { return ticks.state() == QAbstractAnimation::Stopped; }, 2000));
-    }
-    QTest::qWait(60);
-    paint(Qt::magenta);
-    EXPECT_TRUE(runUntil([&] { return onScreen() == QColor(Qt::magenta); }, 500)) << "the window stopped painting";
-
-    // A window that nobody paces is painted as Qt paints it, each change at once.
-    CountingSwatch plain;
-    plain.resize(40, 40);
-    plain.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&plain));
-    QTest::qWait(50);
-    plain.paints = 0;
-    for (int change = 1; change <= 3; ++change) {
-        plain.update();
-        TestSupport::processEvents();
-        EXPECT_EQ(plain.paints, change) << "a window that is not paced waited";
-    }
-    plain.hide();
-
-    // A window that goes while its pass waits.
-    auto* other = new CountingSwatch();
-    VQX3FramePacing::paceOnAnyPlatform(other);
-    other->resize(40, 40);
-    other->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(other));
-    QTest::qWait(50);
-    other->update();
-    TestSupport::processEvents();
-    other->update();
-    TestSupport::processEvents();
-    delete other;
-    QTest::qWait(60);
-
-    // An animation's frames are each painted, while the other requests (three for
-    // every frame) wait for them.
-    QTest::qWait(50);
-    swatch->paints = 0;
-    swatch->paintedFrames.clear();
-    QVariantAnimation animation;
-    animation.setDuration(250);
-    animation.setStartValue(0.0);
-    animation.setEndValue(1.0);
-    QObject::connect(&animation, &QVariantAnimation::valueChanged, swatch, [swatch] {
-        ++swatch->frame;
-        swatch->update();
-    });
-    QTimer others;
-    QObject::connect(&others, &QTimer::timeout, swatch, [swatch] { swatch->update(); });
-    others.start(5);
-    const int firstFrame = swatch->frame + 1;
-    animation.start();
-    EXPECT_TRUE(runUntil([&] { return animation.state() == QAbstractAnimation::Stopped; }, 2000));
-    others.stop();
-    QTest::qWait(60);
-    // The start value, set as the animation starts, is no frame of the clock yet: if the
-    // window was painted just before, it waits for the first tick and is painted with
-    // that frame (it shows what the window showed before the animation began).
-    for (int frame = firstFrame + 1; frame <= swatch->frame; ++frame) {
-        EXPECT_TRUE(swatch->paintedFrames.contains(frame)) << "frame " << frame << " of the animation not painted";
-    }
-    const int frames = swatch->frame - firstFrame + 1;
-    EXPECT_LE(swatch->paints, frames + frames / 4) << frames << " frames";
-    VQX3FramePacing::uninstall();
-}
-
-// A window whose pass waits while an update request of Qt's own is queued for it is still
-// painted when the wait is over, and every change after it too.
-TEST_F(ControlsFixture, FramePacingPaintsAWindowThatHasARequestQueuedWhileItWaits) {
-    VQX3FramePacing::paceOnAnyPlatform(&window);
-    auto* swatch = swatchIn(window);
-    const auto onScreen = [&] { return swatchOnScreen(window); };
-    const auto paint = [&](QColor color) { paintSwatch(swatch, color); };
-    // On every tick of the animations' clock, before the pacing hears of it, a request for
-    // the window is queued, as Qt queues its own for an animation's frame.
-    QVariantAnimation frames;
-    frames.setDuration(2000);
-    frames.setStartValue(0.0);
-    frames.setEndValue(1.0);
-    QObject::connect(&frames, &QVariantAnimation::valueChanged, &window, [&] {
-        QCoreApplication::postEvent(&window, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
-    });
-    frames.start();
-    QTest::qWait(50);
-    // The first change is painted at once; the second, within the same refresh, waits.
-    paint(Qt::red);
-    paint(Qt::green);
-    EXPECT_TRUE(runUntil([&] { return onScreen() == QColor(Qt::green); }, 500)) << "the wait never ended";
-    paint(Qt::blue);
-    EXPECT_TRUE(runUntil([&] { return onScreen() == QColor(Qt::blue); }, 500)) << "the window stopped painting";
-    frames.stop();
-    VQX3FramePacing::uninstall();
 }
