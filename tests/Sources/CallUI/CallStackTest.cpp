@@ -617,8 +617,8 @@ TEST_F(CallStackTest, TheActiveRowsBadgesShowTheirPicturesWhenTheyShow) {
     NotificationCenter::defaultCenter().post(VQX3CallDidChangeMuteStatusNotification, session->callId());
     EXPECT_TRUE(TestSupport::runUntil([&] {
         QLabel* badge = active->lectureModeModeratorIndicator();
-        return badge->isVisibleTo(active->view()) && badge->width() == 24;
-    }));
+        return badge->isVisibleTo(active->view()) && badge->width() == 24 && !badge->pixmap().isNull();
+    })) << "the lecture badge shows, with its picture";
 }
 
 TEST_F(CallStackTest, ParkingTheCallEndsItAndAFailureOffersToTryAgain) {
