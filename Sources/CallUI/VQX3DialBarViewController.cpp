@@ -341,7 +341,8 @@ QString VQX3DialBarViewController::newGroupTooltip(unsigned groups, unsigned max
 
 // --- Buttons ---------------------------------------------------------------------------
 
-void VQX3DialBarViewController::updateButtonsVisibility(bool filterButtonVisible, bool addButtonVisible) {
+void VQX3DialBarViewController::updateButtonsVisibilityWithFilterButtonVisible(bool filterButtonVisible,
+                                                                               bool addButtonVisible) {
     auto contacts = contactsManager();
     const bool canAdd = contacts && KXCapability::isAllowed(contacts->addContactCapability());
     m_addButtonRequested = addButtonVisible;

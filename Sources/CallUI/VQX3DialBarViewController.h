@@ -115,7 +115,7 @@ public:
     // Per tab: the add button shown when asked (enabled when contacts may be added), the
     // filter button shown when asked and the user has a bridged line.
     // Also asked by the main window, by name, as its tabs change.
-    Q_INVOKABLE void updateButtonsVisibility(bool filterButtonVisible, bool addButtonVisible);
+    Q_INVOKABLE void updateButtonsVisibilityWithFilterButtonVisible(bool filterButtonVisible, bool addButtonVisible);
     void focusSearchBar();
     // Also asked by the main window, which sits below this library, by name.
     Q_INVOKABLE void cancelSearch();

@@ -30,9 +30,9 @@ void VQX3MainWindowDialBar::cancelDialBarSearch() {
 }
 
 void VQX3MainWindowDialBar::updateDialBarButtons(bool filterButtonVisible, bool addButtonVisible) {
-    if (m_dialBarViewController &&
-        m_dialBarViewController->metaObject()->indexOfMethod("updateButtonsVisibility(bool,bool)") >= 0) {
-        QMetaObject::invokeMethod(m_dialBarViewController, "updateButtonsVisibility", Q_ARG(bool, filterButtonVisible),
-                                  Q_ARG(bool, addButtonVisible));
+    if (m_dialBarViewController && m_dialBarViewController->metaObject()->indexOfMethod(
+                                       "updateButtonsVisibilityWithFilterButtonVisible(bool,bool)") >= 0) {
+        QMetaObject::invokeMethod(m_dialBarViewController, "updateButtonsVisibilityWithFilterButtonVisible",
+                                  Q_ARG(bool, filterButtonVisible), Q_ARG(bool, addButtonVisible));
     }
 }

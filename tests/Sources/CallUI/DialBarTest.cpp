@@ -177,11 +177,11 @@ TEST_F(DialBarTest, TheAddButtonAsksForAContactWithoutGroupsAndTheFilterMenuTogg
         box->layout()->activate();
         return box->width() - bar->addButton()->geometry().right() - 1;
     };
-    bar->updateButtonsVisibility(true, true);
+    bar->updateButtonsVisibilityWithFilterButtonVisible(true, true);
     EXPECT_FALSE(bar->filterButton()->isVisible()) << "no bridged line";
     EXPECT_EQ(rightSpace(), 7);
     bridgedLines = true;
-    bar->updateButtonsVisibility(true, true);
+    bar->updateButtonsVisibilityWithFilterButtonVisible(true, true);
     ASSERT_TRUE(bar->filterButton()->isVisible());
     EXPECT_EQ(rightSpace(), 30);
     bar->filterButton()->underlyingButton()->click();
@@ -206,13 +206,7 @@ TEST_F(DialBarTest, TheAddButtonAsksForAContactWithoutGroupsAndTheFilterMenuTogg
 // where a slide starts and ends, not on every frame; a slide turned back halfway and one
 // run to its end leave the field and the buttons where the layout itself puts them.
 TEST(DialBarSlideTest, TheFieldSlidesWithoutLayingOutTheWindowOnEachFrame) {
-    struct Requests : QObject {
-        int count = 0;
-        bool eventFilter(QObject*, QEvent* event) override {
-            count += event->type() == QEvent::LayoutRequest ? 1 : 0;
-            return false;
-        }
-    } requests;
+    TestSupport::LayoutRequestCount requests;
     QWidget window;
     auto* column = new QVBoxLayout(&window);
     auto* bar = new VQX3DialBarViewController(&window);
