@@ -178,9 +178,10 @@ void VQX3DialBarViewController::connectSearchField() {
     connect(m_searchField, &QLineEdit::returnPressed, this, [this] {
         const QString number = m_searchField->text().trimmed();
         if (isDialable(number) && m_actions->dial(number)) {
+            // What was typed may have been searched for as well: the lists leave the search
+            // (the search over the field ends with the call it hears of).
             emit numberDialled(number);
-            // What was typed may have been searched for as well: the lists leave the search.
-            cancelSearch();
+            clearSearch();
         }
     });
     connect(m_searchField, &QLineEdit::textEdited, this, [this](const QString& text) {
@@ -430,6 +431,11 @@ void VQX3DialBarViewController::focusSearchBar() {
 }
 
 void VQX3DialBarViewController::cancelSearch() {
+    clearSearch();
+    emit searchCancelled();
+}
+
+void VQX3DialBarViewController::clearSearch() {
     m_searchField->clear();
     m_actions->cancelSearch();
     collapseSearchBar();

@@ -117,7 +117,9 @@ public:
     // Also asked by the main window, by name, as its tabs change.
     Q_INVOKABLE void updateButtonsVisibilityWithFilterButtonVisible(bool filterButtonVisible, bool addButtonVisible);
     void focusSearchBar();
-    // Also asked by the main window, which sits below this library, by name.
+    // Ends the search over the field: the field empties and narrows, and the search
+    // laid over it (searchCancelled) ends too. Also asked by the main window, which sits
+    // below this library, by name.
     Q_INVOKABLE void cancelSearch();
     // The keypad button is there only in the full client.
     void updateDialpadVisibility();
@@ -143,6 +145,9 @@ signals:
     void numberDialled(const QString& number);
     // The field grew or shrank back: the search over it refreshes its fields' tooltips.
     void searchBarAnimationFinished();
+    // The search over the field was cancelled from outside it (a tab, the end of a
+    // message search): the search laid over the field ends its own state too.
+    void searchCancelled();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -158,6 +163,8 @@ private:
     void makeAddMenu();
     void observeContacts();
     void setRightSpace(int space);
+    // The field emptied and narrowed, the contacts' search cancelled.
+    void clearSearch();
     void animateButtons(bool expand);
     void takeSlideStart();
     void placeSlide();

@@ -200,6 +200,10 @@ void attachUnifiedSearch(const SessionPtr& session, const std::shared_ptr<Contac
     if (auto* bar = qobject_cast<VQX3DialBarViewController*>(dialBar)) {
         QObject::connect(bar, &VQX3DialBarViewController::searchBarAnimationFinished, search,
                          &VQX3UnifiedSearchViewController::updateSarchFieldsToolTip);
+        // The bar's own cancel (a tab chosen, a message search left) ends this search too:
+        // no search still waiting for the typing to stop, no cancel button left showing.
+        QObject::connect(bar, &VQX3DialBarViewController::searchCancelled, search,
+                         &VQX3UnifiedSearchViewController::cancelSearch);
     }
     // The user strip's message-search switch turns this field into a message search.
     VQX3MainWindowHosts::install(std::make_shared<FieldMessageSearch>(search, dialBar));

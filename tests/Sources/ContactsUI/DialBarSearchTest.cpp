@@ -87,6 +87,26 @@ TEST_F(DialBarSearchTest, TheUnifiedSearchSearchesANameTypedInTheBarAndReturnCal
     EXPECT_FALSE(search->isSearchPending()) << "the call ends the search that waited";
 }
 
+// The main window ends the bar's search by name as a tab is chosen: the unified search
+// over the field ends with it, so the name typed just before is not searched once the
+// pause runs out, and the search is idle again.
+TEST_F(DialBarSearchTest, TheBarsCancelEndsTheUnifiedSearchThatWaitedForTheTyping) {
+    auto* search = bar->findChild<VQX3UnifiedSearchViewController*>();
+    ASSERT_TRUE(search);
+    QLineEdit* field = bar->searchField();
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("Bob"));
+    ASSERT_TRUE(search->isSearchPending());
+    ASSERT_EQ(search->searchState(), VQX3UnifiedSearchViewController::Typing);
+
+    ASSERT_TRUE(QMetaObject::invokeMethod(bar.get(), "cancelSearch"));
+    EXPECT_TRUE(field->text().isEmpty());
+    EXPECT_FALSE(search->isSearchPending()) << "the search that waited for the typing is dropped";
+    EXPECT_TRUE(search->searchedPhrase().isEmpty());
+    EXPECT_EQ(search->searchState(), VQX3UnifiedSearchViewController::Idle);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !bar->isExpanded(); }, 3000)) << "the field narrows back";
+}
+
 // On every frame of the field's slides (and of the call buttons widening beside it) the
 // screen shows what a whole new drawing of the bar shows, while the field narrowing
 // draws its right end only: its text is not laid out and drawn again on each frame.
