@@ -218,13 +218,7 @@ TEST_F(UnifiedSearchControllerTest, AKeyThatChangesNoButtonLeavesTheButtonsAsThe
     };
     ASSERT_TRUE(runUntil([&] { return running() == 0; }));
     TestSupport::processEvents();
-    struct Paints : QObject {
-        int count = 0;
-        bool eventFilter(QObject*, QEvent* event) override {
-            count += event->type() == QEvent::Paint ? 1 : 0;
-            return false;
-        }
-    } paints;
+    TestSupport::PaintCount paints;
     for (QWidget* button : buttons) {
         button->installEventFilter(&paints);
     }

@@ -293,13 +293,7 @@ TEST_F(ControlsFixture, TextFieldsReleaseDrawsTheCaretOnlyWhenItBlinkedSinceTheP
     top.resize(200, 24);
     top.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&top));
-    struct Paints : QObject {
-        int count = 0;
-        bool eventFilter(QObject*, QEvent* event) override {
-            count += event->type() == QEvent::Paint ? 1 : 0;
-            return false;
-        }
-    } paints;
+    TestSupport::PaintCount paints;
     field->installEventFilter(&paints);
     const auto screenShowsAWholeDrawing = [&] {
         const QImage screen = top.screen()->grabWindow(top.winId()).toImage().convertToFormat(QImage::Format_RGB32);
