@@ -90,7 +90,9 @@ void setOpacityOf(QWidget* control, double opacity) {
 // control whose width the row gives up, its width to 22 or 0. A shown control is in the
 // row from the start; a hidden one leaves it (and the keyboard's order) at the end. A
 // new change of the same control takes over from where the running one is. A control
-// that already stands as asked, with nothing running, is left as it is (false).
+// that already stands as asked, with nothing running, is left as it is (false). Each
+// frame draws the control again by itself (its opacity or its width changed); the view
+// draws nothing of its own, so it is not asked to draw its whole rect again.
 bool animateVisibility(QWidget* control, bool visible, bool animateWidth, QObject* context,
                        std::function<void()> done = {}) {
     if (!control) {
@@ -658,7 +660,6 @@ void VQX3UnifiedSearchViewController::setCallButtonsVisibility(bool visible) {
             field->end(false);
         }
     });
-    m_view->update();
 }
 
 void VQX3UnifiedSearchViewController::setIMButtonVisibility(bool visible) {
@@ -675,7 +676,6 @@ void VQX3UnifiedSearchViewController::setIMButtonVisibility(bool visible) {
             field->end(false);
         }
     });
-    m_view->update();
 }
 
 void VQX3UnifiedSearchViewController::setRowClearButtonVisibility(QAbstractButton* clear, bool visible) {
@@ -687,19 +687,14 @@ void VQX3UnifiedSearchViewController::setRowClearButtonVisibility(QAbstractButto
     }
     clear->setProperty(Remembered, visible);
     animateVisibility(clear, visible, false, this);
-    m_view->update();
 }
 
 void VQX3UnifiedSearchViewController::setCancelButtonVisibility(bool visible) {
-    if (animateVisibility(m_view->cancelButton(), visible, false, this)) {
-        m_view->update();
-    }
+    animateVisibility(m_view->cancelButton(), visible, false, this);
 }
 
 void VQX3UnifiedSearchViewController::setSearchRequestButtonVisibility(bool visible) {
-    if (animateVisibility(m_view->searchRequestButton(), visible, false, this)) {
-        m_view->update();
-    }
+    animateVisibility(m_view->searchRequestButton(), visible, false, this);
 }
 
 void VQX3UnifiedSearchViewController::setEnhancedSearchButtonVisibility(bool visible) {
@@ -710,9 +705,7 @@ void VQX3UnifiedSearchViewController::setEnhancedSearchButtonVisibility(bool vis
                        "enhancedSearchButton: %@ enhancedSearchButtonWidthConstraint: %@. { Called from: %@ }"),
         ClassName, visible, QThread::currentThread() == qApp->thread(), toggle->objectName(),
         QString::number(visible ? VQX3UnifiedSearchView::ButtonWidth : 0), called());
-    if (animateVisibility(toggle, visible, true, this)) {
-        m_view->update();
-    }
+    animateVisibility(toggle, visible, true, this);
 }
 
 void VQX3UnifiedSearchViewController::setProgressIndicatorBarVisibility(bool visible) {

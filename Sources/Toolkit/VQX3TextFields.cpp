@@ -19,6 +19,7 @@
 #include <QMetaEnum>
 #include <QPainter>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QStyleOptionFrame>
 
 #include <cmath>
@@ -26,7 +27,15 @@
 
 // MARK: - Tooltip field
 
-VQX3TextField::VQX3TextField(QWidget* parent) : VQX3HoverTracking<QLineEdit>(parent) {}
+VQX3TextField::VQX3TextField(QWidget* parent) : VQX3HoverTracking<QLineEdit>(parent) {
+    for (QObject* child : children()) {
+        if (qstrcmp(child->metaObject()->className(), "QWidgetLineControl") == 0) {
+            m_lineControl = child;
+            m_lineControl->installEventFilter(this);
+            break;
+        }
+    }
+}
 
 VQX3TextField::~VQX3TextField() = default;
 
@@ -47,6 +56,10 @@ void VQX3TextField::updateAccessibleName() {
 }
 
 bool VQX3TextField::event(QEvent* event) {
+    if (event->type() == QEvent::FocusOut || event->type() == QEvent::ReadOnlyChange ||
+        event->type() == QEvent::EnabledChange) {
+        m_caretShownSincePress = false;
+    }
     // The placeholder has no change report of its own: it is read again when the field is shown.
     if (event->type() == QEvent::ToolTipChange || event->type() == QEvent::Show) {
         updateAccessibleName();
@@ -173,6 +186,26 @@ void VQX3TextField::keyPressEvent(QKeyEvent* event) {
                    command.toUtf8().constData(), m_tooltip.text());
     m_tooltip.cancel();
     VQX3HoverTracking<QLineEdit>::keyPressEvent(event);
+    // A key the line takes shows the caret where it now stands and restarts its blink.
+    m_caretShownSincePress = event->isAccepted();
+}
+
+void VQX3TextField::keyReleaseEvent(QKeyEvent* event) {
+    // The line restarts the caret's blink on a release too, and draws the caret again.
+    // While the caret has not blinked since the press showed it, it stands drawn as it
+    // is: the blink restarts, but the caret is not drawn again (a paint pass of its own,
+    // between the press's pass and the next frame of whatever animates).
+    const QSignalBlocker quiet(m_caretShownSincePress && hasFocus() ? m_lineControl : nullptr);
+    VQX3HoverTracking<QLineEdit>::keyReleaseEvent(event);
+}
+
+bool VQX3TextField::eventFilter(QObject* watched, QEvent* event) {
+    // The control's timers blink the caret (and time other things): after any of them the
+    // caret may be hidden.
+    if (watched == m_lineControl && event->type() == QEvent::Timer) {
+        m_caretShownSincePress = false;
+    }
+    return VQX3HoverTracking<QLineEdit>::eventFilter(watched, event);
 }
 
 // MARK: - Hover field

@@ -57,6 +57,8 @@ protected:
     void hoverDidEnd() override;
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
@@ -76,6 +78,10 @@ private:
     std::optional<RoundedFrame> m_roundedFrame;
     // An input method's text being composed, which the line shows after the text.
     bool m_composing = false;
+    // The line edit's own text control, whose timer blinks the caret; and whether the
+    // caret stands shown since a key press restarted its blink (it has not blinked since).
+    QObject* m_lineControl = nullptr;
+    bool m_caretShownSincePress = false;
     // The advance of the string last shown, in the font it was measured in.
     mutable struct {
         QString shown;

@@ -130,6 +130,11 @@ bool LayoutRequestCount::eventFilter(QObject*, QEvent* event) {
     return false;
 }
 
+bool PaintCount::eventFilter(QObject*, QEvent* event) {
+    count += event->type() == QEvent::Paint ? 1 : 0;
+    return false;
+}
+
 QStringList layoutDifferences(QWidget* window) {
     QList<QWidget*> widgets = window->findChildren<QWidget*>();
     widgets.prepend(window);

@@ -63,6 +63,13 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
+// Counts the paint events that reach the widgets it watches.
+class PaintCount : public QObject {
+public:
+    int count = 0;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
 // The widgets of the window that do not stand where a whole new layout puts them: every
 // layout of the window is laid out anew, and each widget whose geometry changed by it is
 // named with both ("name: before -> anew"). Empty when every widget stood where a whole

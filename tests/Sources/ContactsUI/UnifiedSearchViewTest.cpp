@@ -218,13 +218,7 @@ TEST_F(UnifiedSearchControllerTest, AKeyThatChangesNoButtonLeavesTheButtonsAsThe
     };
     ASSERT_TRUE(runUntil([&] { return running() == 0; }));
     TestSupport::processEvents();
-    struct Paints : QObject {
-        int count = 0;
-        bool eventFilter(QObject*, QEvent* event) override {
-            count += event->type() == QEvent::Paint ? 1 : 0;
-            return false;
-        }
-    } paints;
+    TestSupport::PaintCount paints;
     for (QWidget* button : buttons) {
         button->installEventFilter(&paints);
     }
@@ -235,6 +229,41 @@ TEST_F(UnifiedSearchControllerTest, AKeyThatChangesNoButtonLeavesTheButtonsAsThe
     EXPECT_TRUE(view->cancelButton()->isVisible());
     EXPECT_TRUE(view->callAudioButton()->isVisible());
     EXPECT_FALSE(view->enhancedSearchButton()->isVisible());
+}
+
+// A key typed while the buttons fade draws the field again, not the whole view: the
+// fading buttons are drawn by their own frames only.
+TEST_F(UnifiedSearchControllerTest, AKeyTypedWhileTheButtonsFadeDrawsNoneOfThem) {
+    make();
+    auto* view = search->searchView();
+    QTest::keyClicks(field, QStringLiteral("5"));
+    // What the first key changed is drawn; the fades have not moved on yet.
+    QCoreApplication::sendPostedEvents();
+    struct Paints : QObject {
+        int buttons = 0;
+        int field = 0;
+        QObject* watchedField = nullptr;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Paint) {
+                (watched == watchedField ? field : buttons) += 1;
+            }
+            return false;
+        }
+    } paints;
+    paints.watchedField = field;
+    field->installEventFilter(&paints);
+    const QList<QWidget*> buttons{view->enhancedSearchButton(), view->cancelButton(), view->callAudioButton(),
+                                  view->callVideoButton()};
+    for (QWidget* button : buttons) {
+        ASSERT_TRUE(button->property("lorimelVisibilityAnimation").value<QVariantAnimation*>())
+            << qPrintable(button->objectName()) << " fades";
+        button->installEventFilter(&paints);
+    }
+    // The key's own pass alone: no frame of the fades runs in between.
+    QTest::keyClicks(field, QStringLiteral("6"));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_GE(paints.field, 1) << "the new text is drawn";
+    EXPECT_EQ(paints.buttons, 0) << "the key drew the fading buttons again";
 }
 
 // A typed number shows the call buttons in place of the toggle; each button calls the

@@ -13,6 +13,9 @@
 #include "support/TestSupport.h"
 
 #include <QPushButton>
+#include <QApplication>
+#include <QScreen>
+#include <QScopeGuard>
 #include <QTest>
 #include <QWindow>
 
@@ -276,6 +279,50 @@ TEST_F(ControlsFixture, TextFieldsTooltipsTypingAndLimits) {
     clickable->setEnabled(false);
     QTest::mouseClick(clickable, Qt::LeftButton);
     EXPECT_EQ(clicks, 1);
+}
+
+// A key's release draws nothing while the caret stands as the press showed it; once the
+// caret has blinked since, the release shows it again. The screen always shows what a
+// whole new drawing of the field shows.
+TEST_F(ControlsFixture, TextFieldsReleaseDrawsTheCaretOnlyWhenItBlinkedSinceThePress) {
+    const auto restore =
+        qScopeGuard([flashTime = QApplication::cursorFlashTime()] { QApplication::setCursorFlashTime(flashTime); });
+    QWidget top;
+    auto* field = new VQX3TextField(&top);
+    field->setGeometry(0, 0, 200, 24);
+    top.resize(200, 24);
+    top.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&top));
+    TestSupport::PaintCount paints;
+    field->installEventFilter(&paints);
+    const auto screenShowsAWholeDrawing = [&] {
+        const QImage screen = top.screen()->grabWindow(top.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        return screen == top.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    struct Case {
+        int flashMilliseconds;
+        int heldMilliseconds;
+        bool releaseDraws;
+    } cases[] = {
+        {10000, 0, false}, // the caret has not blinked: it stands drawn
+        {0, 0, false},     // a caret that never blinks
+        {80, 120, true},   // it blinked while the key was held: the release shows it
+    };
+    for (const Case& c : cases) {
+        QApplication::setCursorFlashTime(c.flashMilliseconds);
+        field->clearFocus();
+        field->setFocus();
+        QTest::keyPress(field, Qt::Key_A);
+        QCoreApplication::sendPostedEvents();
+        if (c.heldMilliseconds > 0) {
+            QTest::qWait(c.heldMilliseconds);
+        }
+        paints.count = 0;
+        QTest::keyRelease(field, Qt::Key_A);
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(paints.count > 0, c.releaseDraws) << "flash " << c.flashMilliseconds << " ms: " << paints.count;
+        EXPECT_TRUE(screenShowsAWholeDrawing()) << "flash " << c.flashMilliseconds << " ms";
+    }
 }
 
 // The field's own rounded frame looks and sizes as the same box drawn by a style sheet:
