@@ -611,7 +611,8 @@ std::shared_ptr<const KXContactService::LocalSearchSnapshot> KXContactService::l
 }
 
 std::vector<int> KXContactService::matchLocal(const std::vector<LocalSearchEntry>& entries, const QString& text,
-                                              Match match, int max, const QString& region) {
+                                              Match match, int max, const QString& region,
+                                              QHash<QString, QString>* e164Forms) {
     std::vector<int> found;
     const QString trimmed = text.trimmed();
     const QString digits = contactServiceDigits(trimmed);
@@ -620,12 +621,23 @@ std::vector<int> KXContactService::matchLocal(const std::vector<LocalSearchEntry
     }
     // A whole number is also found in its other forms ("030 1234567" for "+49 30 1234567").
     const QString number = digits.isEmpty() ? QString() : PhoneNumbers::e164(trimmed, region);
+    // Reading a number is the costly part of a search: a list's numbers are read once.
+    const auto e164 = [&](const QString& phone) {
+        if (!e164Forms) {
+            return PhoneNumbers::e164(phone, region);
+        }
+        auto known = e164Forms->constFind(phone);
+        if (known == e164Forms->cend()) {
+            known = e164Forms->insert(phone, PhoneNumbers::e164(phone, region));
+        }
+        return *known;
+    };
     const auto numberMatches = [&](const KXContactData& c) {
         if (digits.isEmpty()) {
             return false;
         }
         for (const auto& phone : c.phoneNumbers) {
-            if (!number.isEmpty() && PhoneNumbers::e164(phone.phoneNumber, region) == number) {
+            if (!number.isEmpty() && e164(phone.phoneNumber) == number) {
                 return true;
             }
             const QString own = contactServiceDigits(phone.phoneNumber);
@@ -712,9 +724,12 @@ void KXContactService::searchLocal(const QString& text, Match match, int max, Lo
     if (entries->size() <= LocalSearchOnWorkerFrom) {
         // A short list is looked through at once (a millisecond): the answer still comes
         // later, never inside the call that asked.
-        dispatchMain([answer = std::move(answer), positions = matchLocal(*entries, text, match, max, region)] {
-            answer(positions);
-        });
+        if (snapshot->e164Region != region) {
+            snapshot->e164Forms.clear();
+            snapshot->e164Region = region;
+        }
+        dispatchMain([answer = std::move(answer), positions = matchLocal(*entries, text, match, max, region,
+                                                                         &snapshot->e164Forms)] { answer(positions); });
         return;
     }
     dispatchGlobal([entries, text, match, max, region, answer = std::move(answer)]() mutable {

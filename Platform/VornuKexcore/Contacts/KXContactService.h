@@ -165,6 +165,11 @@ private:
         // The contacts of the entries, in the same order: held and let go on the main
         // thread only.
         QList<std::shared_ptr<KXContact>> contacts;
+        // The E.164 forms of the entries' numbers in e164Region, made as the searches
+        // looked through on the main thread first need them (main thread only; a short
+        // list's, let go with the snapshot).
+        mutable QHash<QString, QString> e164Forms;
+        mutable QString e164Region;
     };
     using LocalSearchHandler = std::function<void(const QList<std::shared_ptr<KXContact>>& found)>;
     // Looks through the list (on a worker when long); the contacts found, in list order, at most max
@@ -173,8 +178,9 @@ private:
     // Lists longer than this are looked through on a worker.
     static constexpr std::size_t LocalSearchOnWorkerFrom = 1000;
     // The positions in the snapshot of the entries that match, in order (any thread).
+    // With e164Forms, the numbers' E.164 forms in region are read from it and added to it.
     static std::vector<int> matchLocal(const std::vector<LocalSearchEntry>& entries, const QString& text, Match match,
-                                       int max, const QString& region);
+                                       int max, const QString& region, QHash<QString, QString>* e164Forms = nullptr);
     std::shared_ptr<const LocalSearchSnapshot> localSearchSnapshot();
     // The merged list changed: what was made of it is made again when next needed.
     void listChanged();
