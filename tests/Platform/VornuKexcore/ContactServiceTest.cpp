@@ -5,6 +5,7 @@
 #include "Platform/VornuKexcore/Contacts/KXContactService.h"
 #include "Platform/VornuKexcore/Internal/KXSQLiteFile.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
+#include "ContactWatcherSupport.h"
 #include "support/SlapdServer.h"
 #include "support/TestSupport.h"
 
@@ -118,24 +119,7 @@ protected:
     // The display names a watcher collected, or its error.
     static QStringList collect(const std::shared_ptr<KXContactDataRetrievalWatcher>& watcher,
                                std::optional<Error>* failure) {
-        struct Listener : KXContactDataRetrievalWatcherDelegate {
-            bool done = false;
-            std::optional<Error> error;
-            void dataRetrievalWatcherDidComplete(const std::shared_ptr<KXContactDataRetrievalWatcher>&) override {
-                done = true;
-            }
-            void dataRetrievalWatcherDidFailWithError(const std::shared_ptr<KXContactDataRetrievalWatcher>&,
-                                                      const Error& e) override {
-                done = true;
-                error = e;
-            }
-        };
-        auto listener = std::make_shared<Listener>();
-        watcher->addDelegate(listener);
-        EXPECT_TRUE(TestSupport::runUntil([&] { return listener->done; }, 10000));
-        if (failure) {
-            *failure = listener->error;
-        }
+        EXPECT_TRUE(waitForContactWatcher(watcher, failure));
         QStringList names;
         for (const auto& contact : watcher->snapshot()) {
             names << contact->displayName();
