@@ -611,21 +611,39 @@ std::shared_ptr<const KXContactService::LocalSearchSnapshot> KXContactService::l
 }
 
 std::vector<int> KXContactService::matchLocal(const std::vector<LocalSearchEntry>& entries, const QString& text,
-                                              Match match, int max, const QString& region) {
+                                              Match match, int max, const QString& region, E164Forms* forms) {
     std::vector<int> found;
     const QString trimmed = text.trimmed();
     const QString digits = contactServiceDigits(trimmed);
     if (trimmed.isEmpty()) {
         return found;
     }
+    // Reading a number is the costly part of a search: the list's numbers are read once,
+    // and so is a number searched for again (a call's far end is asked for by each view
+    // that shows it).
+    const auto e164 = [&](QHash<QString, QString>* known, const QString& written) {
+        if (!known) {
+            return PhoneNumbers::e164(written, region);
+        }
+        auto form = known->constFind(written);
+        if (form == known->cend()) {
+            form = known->insert(written, PhoneNumbers::e164(written, region));
+        }
+        return *form;
+    };
+    QHash<QString, QString>* queries = forms ? &forms->queries : nullptr;
+    if (queries && queries->size() >= E164Forms::QueriesKept && !queries->contains(trimmed)) {
+        queries->clear();
+    }
     // A whole number is also found in its other forms ("030 1234567" for "+49 30 1234567").
-    const QString number = digits.isEmpty() ? QString() : PhoneNumbers::e164(trimmed, region);
+    const QString number = digits.isEmpty() ? QString() : e164(queries, trimmed);
+    QHash<QString, QString>* numbers = forms ? &forms->numbers : nullptr;
     const auto numberMatches = [&](const KXContactData& c) {
         if (digits.isEmpty()) {
             return false;
         }
         for (const auto& phone : c.phoneNumbers) {
-            if (!number.isEmpty() && PhoneNumbers::e164(phone.phoneNumber, region) == number) {
+            if (!number.isEmpty() && e164(numbers, phone.phoneNumber) == number) {
                 return true;
             }
             const QString own = contactServiceDigits(phone.phoneNumber);
@@ -712,9 +730,11 @@ void KXContactService::searchLocal(const QString& text, Match match, int max, Lo
     if (entries->size() <= LocalSearchOnWorkerFrom) {
         // A short list is looked through at once (a millisecond): the answer still comes
         // later, never inside the call that asked.
-        dispatchMain([answer = std::move(answer), positions = matchLocal(*entries, text, match, max, region)] {
-            answer(positions);
-        });
+        if (snapshot->e164Forms.region != region) {
+            snapshot->e164Forms = {region, {}, {}};
+        }
+        dispatchMain([answer = std::move(answer), positions = matchLocal(*entries, text, match, max, region,
+                                                                         &snapshot->e164Forms)] { answer(positions); });
         return;
     }
     dispatchGlobal([entries, text, match, max, region, answer = std::move(answer)]() mutable {

@@ -159,12 +159,23 @@ private:
     // replaces a contact's data whole, never in place), so that a worker can look
     // through it while the contacts change on the main thread.
     using LocalSearchEntry = std::shared_ptr<const KXContactData>;
+    // The E.164 forms in region of the numbers read by the searches of one list: its
+    // entries' numbers, and the last few numbers searched for.
+    struct E164Forms {
+        QString region;
+        QHash<QString, QString> numbers;
+        QHash<QString, QString> queries;
+        static constexpr qsizetype QueriesKept = 16;
+    };
     struct LocalSearchSnapshot {
         // Held by the workers too (data only: it may be let go on a worker).
         std::shared_ptr<const std::vector<LocalSearchEntry>> entries;
         // The contacts of the entries, in the same order: held and let go on the main
         // thread only.
         QList<std::shared_ptr<KXContact>> contacts;
+        // What the searches looked through on the main thread have read (a short
+        // list's, main thread only, let go with the snapshot).
+        mutable E164Forms e164Forms;
     };
     using LocalSearchHandler = std::function<void(const QList<std::shared_ptr<KXContact>>& found)>;
     // Looks through the list (on a worker when long); the contacts found, in list order, at most max
@@ -173,8 +184,9 @@ private:
     // Lists longer than this are looked through on a worker.
     static constexpr std::size_t LocalSearchOnWorkerFrom = 1000;
     // The positions in the snapshot of the entries that match, in order (any thread).
+    // With forms (of region), the E.164 forms are read from it and added to it.
     static std::vector<int> matchLocal(const std::vector<LocalSearchEntry>& entries, const QString& text, Match match,
-                                       int max, const QString& region);
+                                       int max, const QString& region, E164Forms* forms = nullptr);
     std::shared_ptr<const LocalSearchSnapshot> localSearchSnapshot();
     // The merged list changed: what was made of it is made again when next needed.
     void listChanged();

@@ -3,6 +3,7 @@
 #include "ScriptedClientDelegate.h"
 #include "support/SecretStoreTesting.h"
 #include "support/SlapdServer.h"
+#include "Platform/VornuKexcore/ContactWatcherSupport.h"
 #include "support/TestSupport.h"
 
 #include "Platform/Desktop/SecretStore.h"
@@ -374,24 +375,11 @@ TEST_F(SignInTest, TheConfiguredLdapDirectoryIsTheSignedInUsersDirectory) {
     // The people under the search base are found there.
     ASSERT_TRUE(TestSupport::runUntil([&] { return service->serviceAvailable(); }));
     auto watcher = std::make_shared<KXContactDataRetrievalWatcher>();
-    struct Listener : KXContactDataRetrievalWatcherDelegate {
-        bool done = false;
-        void dataRetrievalWatcherDidComplete(const std::shared_ptr<KXContactDataRetrievalWatcher>&) override {
-            done = true;
-        }
-        void dataRetrievalWatcherDidFailWithError(const std::shared_ptr<KXContactDataRetrievalWatcher>&,
-                                                  const Error& e) override {
-            done = true;
-            error = e;
-        }
-        std::optional<Error> error;
-    };
-    auto listener = std::make_shared<Listener>();
-    watcher->addDelegate(listener);
     service->searchContacts(QStringLiteral("Carol"), KXContactSearchScope::Name, KXContactSearchLocation::Network, 51,
                             5, watcher);
-    ASSERT_TRUE(TestSupport::runUntil([&] { return listener->done; }, 10000));
-    ASSERT_FALSE(listener->error) << listener->error->description().toStdString();
+    std::optional<Error> error;
+    ASSERT_TRUE(waitForContactWatcher(watcher, &error));
+    ASSERT_FALSE(error) << error->description().toStdString();
     ASSERT_EQ(watcher->snapshot().size(), 1);
     EXPECT_EQ(watcher->snapshot().first()->displayName(), QStringLiteral("Carol Castillo"));
 }

@@ -5,6 +5,7 @@
 #include "Platform/VornuKexcore/Contacts/KXContactService.h"
 #include "Platform/VornuKexcore/Internal/KXSQLiteFile.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
+#include "ContactWatcherSupport.h"
 #include "support/SlapdServer.h"
 #include "support/TestSupport.h"
 
@@ -115,6 +116,33 @@ protected:
         return names;
     }
 
+    // The display names a watcher collected, or its error.
+    static QStringList collect(const std::shared_ptr<KXContactDataRetrievalWatcher>& watcher,
+                               std::optional<Error>* failure) {
+        EXPECT_TRUE(waitForContactWatcher(watcher, failure));
+        QStringList names;
+        for (const auto& contact : watcher->snapshot()) {
+            names << contact->displayName();
+        }
+        names.sort(); // a directory server keeps no order
+        return names;
+    }
+    // The last names of the local contacts a number resolves to.
+    static QStringList resolveLocally(KXContactService& service, const QString& number) {
+        auto watcher = std::make_shared<KXContactDataRetrievalWatcher>();
+        auto pair = std::make_shared<KXContactSearchQueryWatcherPair>();
+        pair->setQueryString(number);
+        pair->setDataRetrievalWatcher(watcher);
+        service.resolveContacts(std::make_shared<KXContactResolveContactsRequest>(
+            QList{pair}, KXContactResolveContactsScope::Number, KXContactSearchLocation::LocalCache));
+        collect(watcher, nullptr);
+        QStringList names;
+        for (const auto& contact : watcher->snapshot()) {
+            names << contact->lastName();
+        }
+        return names;
+    }
+
     std::shared_ptr<ContactServiceRecorder> recorder;
 };
 
@@ -142,6 +170,30 @@ TEST_F(ContactServiceTest, LocalContactsAreCreatedEditedAndDeletedAndReadBackAft
     EXPECT_EQ(contact->rank(), std::optional<double>(9990));
     EXPECT_EQ(contact->phoneNumbers().first().phoneNumber, QStringLiteral("+47 912 34 567"));
     EXPECT_TRUE(contact->hasContactSourceType(KXContactSourceType::Local));
+}
+
+TEST_F(ContactServiceTest, ANumberFindsItsContactInEveryFormAsTheNumbersAndTheRegionStand) {
+    auto service = startService();
+    service->setNumberRegion(QStringLiteral("DE"));
+    const auto dora = add(*service, contactServiceTestPerson(QStringLiteral("Dora"), QStringLiteral("Demir"),
+                                                             QStringLiteral("030 1234567")));
+    ASSERT_TRUE(dora);
+    const QStringList found{QStringLiteral("Demir")};
+    // The international form of the stored national one, asked twice.
+    EXPECT_EQ(resolveLocally(*service, QStringLiteral("+49 30 1234567")), found);
+    EXPECT_EQ(resolveLocally(*service, QStringLiteral("+49 30 1234567")), found);
+    EXPECT_TRUE(resolveLocally(*service, QStringLiteral("+49 30 7654321")).isEmpty());
+    // Read in another region the stored number is no German one.
+    service->setNumberRegion(QStringLiteral("US"));
+    EXPECT_TRUE(resolveLocally(*service, QStringLiteral("+49 30 1234567")).isEmpty());
+    service->setNumberRegion(QStringLiteral("DE"));
+    EXPECT_EQ(resolveLocally(*service, QStringLiteral("+49 30 1234567")), found);
+    // A changed number is found by its new forms only.
+    auto editable = service->createEditableContactFromContact(dora);
+    editable->phoneNumbers().first().phoneNumber = QStringLiteral("030 7654321");
+    EXPECT_FALSE(update(*service, editable));
+    EXPECT_TRUE(resolveLocally(*service, QStringLiteral("+49 30 1234567")).isEmpty());
+    EXPECT_EQ(resolveLocally(*service, QStringLiteral("+49 30 7654321")), found);
 }
 
 TEST_F(ContactServiceTest, ExportedContactsComeBackThroughAnImportAndStayAfterARestart) {
@@ -365,32 +417,6 @@ protected:
         auto watcher = std::make_shared<KXContactDataRetrievalWatcher>();
         service->searchContacts(text, scope, KXContactSearchLocation::Network, 51, 5, watcher);
         return collect(watcher, failure);
-    }
-    QStringList collect(const std::shared_ptr<KXContactDataRetrievalWatcher>& watcher, std::optional<Error>* failure) {
-        struct Listener : KXContactDataRetrievalWatcherDelegate {
-            bool done = false;
-            std::optional<Error> error;
-            void dataRetrievalWatcherDidComplete(const std::shared_ptr<KXContactDataRetrievalWatcher>&) override {
-                done = true;
-            }
-            void dataRetrievalWatcherDidFailWithError(const std::shared_ptr<KXContactDataRetrievalWatcher>&,
-                                                      const Error& e) override {
-                done = true;
-                error = e;
-            }
-        };
-        auto listener = std::make_shared<Listener>();
-        watcher->addDelegate(listener);
-        EXPECT_TRUE(TestSupport::runUntil([&] { return listener->done; }, 10000));
-        if (failure) {
-            *failure = listener->error;
-        }
-        QStringList names;
-        for (const auto& contact : watcher->snapshot()) {
-            names << contact->displayName();
-        }
-        names.sort(); // a directory server keeps no order
-        return names;
     }
 
     TestSupport::SlapdServer slapd;

@@ -8,6 +8,7 @@
 #include "Platform/VornuKexcore/Internal/KXCallBackend.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
 #include "Platform/VornuKexcore/User/KXUser.h"
+#include "ContactWatcherSupport.h"
 #include "support/SlapdServer.h"
 #include "support/TestSupport.h"
 
@@ -66,22 +67,9 @@ protected:
     }
     // "display name/account/department/picture" of each person found, sorted.
     QStringList found(const std::shared_ptr<KXContactDataRetrievalWatcher>& watcher) {
-        struct Listener : KXContactDataRetrievalWatcherDelegate {
-            bool done = false;
-            std::optional<Error> error;
-            void dataRetrievalWatcherDidComplete(const std::shared_ptr<KXContactDataRetrievalWatcher>&) override {
-                done = true;
-            }
-            void dataRetrievalWatcherDidFailWithError(const std::shared_ptr<KXContactDataRetrievalWatcher>&,
-                                                      const Error& e) override {
-                done = true;
-                error = e;
-            }
-        };
-        auto listener = std::make_shared<Listener>();
-        watcher->addDelegate(listener);
-        EXPECT_TRUE(TestSupport::runUntil([&] { return listener->done; }, 10000));
-        EXPECT_FALSE(listener->error) << listener->error->description().toStdString();
+        std::optional<Error> error;
+        EXPECT_TRUE(waitForContactWatcher(watcher, &error));
+        EXPECT_FALSE(error) << error->description().toStdString();
         QStringList people;
         for (const auto& contact : watcher->snapshot()) {
             people << QStringLiteral("%1/%2/%3/%4")
@@ -187,24 +175,9 @@ KXDirectoryConfiguration tlsTestConfiguration(const TestSupport::SlapdServer& sl
 // The people a network search for `name` finds, and its failure.
 qsizetype searchFor(const std::shared_ptr<KXContactService>& service, const QString& name,
                     std::optional<Error>* error) {
-    struct Listener : KXContactDataRetrievalWatcherDelegate {
-        bool done = false;
-        std::optional<Error> error;
-        void dataRetrievalWatcherDidComplete(const std::shared_ptr<KXContactDataRetrievalWatcher>&) override {
-            done = true;
-        }
-        void dataRetrievalWatcherDidFailWithError(const std::shared_ptr<KXContactDataRetrievalWatcher>&,
-                                                  const Error& e) override {
-            done = true;
-            error = e;
-        }
-    };
     auto watcher = std::make_shared<KXContactDataRetrievalWatcher>();
-    auto listener = std::make_shared<Listener>();
-    watcher->addDelegate(listener);
     service->searchContacts(name, KXContactSearchScope::Name, KXContactSearchLocation::Network, 51, 5, watcher);
-    EXPECT_TRUE(TestSupport::runUntil([&] { return listener->done; }, 15000));
-    *error = listener->error;
+    EXPECT_TRUE(waitForContactWatcher(watcher, error, 15000));
     return watcher->snapshot().size();
 }
 
