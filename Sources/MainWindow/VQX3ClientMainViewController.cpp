@@ -142,6 +142,8 @@ QWidget* clientViewContainer(const char* name, QWidget* parent, bool barPlace = 
 
 VQX3ClientMainViewController::VQX3ClientMainViewController(QWidget* parent) : QWidget(parent) {
     setObjectName(VQX3AutomationClientMainViewIdentifier);
+    // The view fills all of itself (paintEvent): what lies under it is not drawn first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     auto* column = new ClientColumnLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
