@@ -142,6 +142,8 @@ QWidget* clientViewContainer(const char* name, QWidget* parent, bool barPlace = 
 
 VQX3ClientMainViewController::VQX3ClientMainViewController(QWidget* parent) : QWidget(parent) {
     setObjectName(VQX3AutomationClientMainViewIdentifier);
+    // The view fills all of itself (paintEvent): what lies under it is not drawn first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     auto* column = new ClientColumnLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -273,7 +275,14 @@ void VQX3ClientMainViewController::setCallStackView(QWidget* view) {
     m_callStackContainer->setAttribute(Qt::WA_OpaquePaintEvent, fills);
     // A stack whose drawing keeps to its top left moves with its top edge as it grows or
     // shrinks: its pixels are moved, and only the strip it gains is drawn.
-    m_callStackContainer->setAttribute(Qt::WA_StaticContents, fills && view->testAttribute(Qt::WA_StaticContents));
+    const bool fromTop = fills && view->testAttribute(Qt::WA_StaticContents);
+    m_callStackContainer->setAttribute(Qt::WA_StaticContents, fromTop);
+    // Such a stack also hangs from the top of its place. On a frame of a shrink it is at its
+    // new height a moment before its place is: centred in the place, it would be moved down
+    // and back up again, and drawn whole, where only the strip it gives back is drawn.
+    if (fromTop) {
+        static_cast<QGridLayout*>(m_callStackContainer->layout())->setAlignment(view, Qt::AlignTop);
+    }
 }
 
 void VQX3ClientMainViewController::setStatusBarView(QWidget* view) {

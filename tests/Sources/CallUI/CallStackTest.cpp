@@ -850,21 +850,22 @@ TEST(CallStackRowViewsTest, TheNameAndTheTransferLabelTakeTheirThemeFonts) {
 }
 
 // The call stack grows over the list from the bottom of the client view and shrinks
-// again: on every step the screen shows what a whole new drawing of the window shows,
-// and as it grows, of the row only the strip the stack gains is drawn: the rest is
-// moved up as it was.
+// again: on every step the screen shows what a whole new drawing of the window shows.
+// As it grows, of the row only the strip the stack gains is drawn: the rest is moved up
+// as it was. As it shrinks, its pixels are moved down with its top edge: of the window,
+// only the strip it gives back and as much at the stack's bottom are drawn.
 TEST(CallStackRowViewsTest, TheStackDrawsOnlyTheStripItGainsAndTheScreenShowsAWholeDrawing) {
     struct Paints : QObject {
         QWidget* stack = nullptr;
         QRegion painted; // in the stack's coordinates
         bool eventFilter(QObject* watched, QEvent* event) override {
-            if (event->type() == QEvent::Paint) {
-                auto* widget = static_cast<QWidget*>(watched);
+            auto* widget = event->type() == QEvent::Paint ? static_cast<QWidget*>(watched) : nullptr;
+            if (widget && (widget == stack || stack->isAncestorOf(widget))) {
                 painted += static_cast<QPaintEvent*>(event)->region().translated(widget->mapTo(stack, QPoint()));
             }
             return false;
         }
-    } rowPaints;
+    } rowPaints, windowPaints;
     QWidget window;
     window.resize(420, 600);
     auto* view = new VQX3ClientMainViewController(&window);
@@ -886,6 +887,8 @@ TEST(CallStackRowViewsTest, TheStackDrawsOnlyTheStripItGainsAndTheScreenShowsAWh
     for (QWidget* part : row->findChildren<QWidget*>()) {
         part->installEventFilter(&rowPaints);
     }
+    windowPaints.stack = &window;
+    QCoreApplication::instance()->installEventFilter(&windowPaints);
     const auto onScreen = [&] {
         return window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
     };
@@ -894,13 +897,29 @@ TEST(CallStackRowViewsTest, TheStackDrawsOnlyTheStripItGainsAndTheScreenShowsAWh
     view->lockDataContainerHeight();
     int previous = stack->height();
     for (int height : {6, 17, 29, 46, 80, 110, 64, 20, 0, 46}) {
-        rowPaints.painted = QRegion();
+        rowPaints.painted = windowPaints.painted = QRegion();
         stack->updateViewHeight(height, false, {});
         TestSupport::processEvents();
         if (height > previous && previous > 0) {
             const QRect gained(0, previous, stack->width(), height - previous);
             EXPECT_TRUE((rowPaints.painted - gained).isEmpty())
                 << "the row was drawn outside the strip the stack gained, going from " << previous << " to " << height;
+        } else if (height < previous) {
+            const int bottom = view->callStackContainer()->geometry().bottom() + 1;
+            const int top = bottom - height;
+            const int given = previous - height;
+            const QRegion expected =
+                QRegion(0, top - given, window.width(), given) + QRegion(0, bottom - given, window.width(), given);
+            std::string outside;
+            for (const QRect& rect : windowPaints.painted - expected) {
+                outside += QStringLiteral(" %1x%2 at %3,%4")
+                               .arg(rect.width())
+                               .arg(rect.height())
+                               .arg(rect.x())
+                               .arg(rect.y())
+                               .toStdString();
+            }
+            EXPECT_EQ(outside, "") << "drawn outside the strip given back, going from " << previous << " to " << height;
         }
         EXPECT_EQ(onScreen(), drawn()) << "at a height of " << height;
         EXPECT_EQ(TestSupport::layoutDifferences(&window), QStringList()) << "at a height of " << height;
