@@ -142,6 +142,9 @@ QWidget* clientViewContainer(const char* name, QWidget* parent, bool barPlace = 
 
 VQX3ClientMainViewController::VQX3ClientMainViewController(QWidget* parent) : QWidget(parent) {
     setObjectName(VQX3AutomationClientMainViewIdentifier);
+    // The view paints all of itself in opaque colours (see paintEvent): the window does not
+    // paint its own ground under it first on every pass.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     auto* column = new ClientColumnLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
