@@ -264,7 +264,11 @@ void VQX3HoverButton::placeOverlays() {
 
 void VQX3HoverButton::resizeEvent(QResizeEvent* event) {
     QAbstractButton::resizeEvent(event);
-    placeOverlays();
+    // The overlays show only while the button is disabled, and are placed as they show:
+    // a button resized on every frame of an animation leaves hidden ones where they are.
+    if (!m_disabledIconImageView->isHidden() || !m_disabledTextFieldLabel->isHidden()) {
+        placeOverlays();
+    }
 }
 
 void VQX3HoverButton::hoverDidBegin() {
