@@ -249,6 +249,29 @@ TEST_F(ControlsFixture, HoverButtonMeasuresAndElidesItsTitleAnewAfterAChange) {
     EXPECT_EQ(button->sizeHint().width(), smallWidth);
 }
 
+// A plain button keeps its title's measure between paints and measures anew after a
+// change of text or font.
+TEST_F(ControlsFixture, PlainButtonMeasuresItsTitleAnewAfterAChange) {
+    const auto freshSize = [this](const QString& title, const QFont& font) {
+        VQX3PlainButton fresh(&window);
+        fresh.setTitleFont(font);
+        fresh.setTitle(title);
+        return fresh.sizeHint();
+    };
+    QFont small = window.font();
+    small.setPixelSize(11);
+    QFont large = small;
+    large.setPixelSize(17);
+    auto* button = new VQX3PlainButton(&window);
+    button->setTitleFont(small);
+    button->setTitle(QStringLiteral("Call"));
+    EXPECT_EQ(button->sizeHint(), freshSize(QStringLiteral("Call"), small));
+    button->setTitle(QStringLiteral("Call the whole team"));
+    EXPECT_EQ(button->sizeHint(), freshSize(QStringLiteral("Call the whole team"), small)) << "a new text";
+    button->setTitleFont(large);
+    EXPECT_EQ(button->sizeHint(), freshSize(QStringLiteral("Call the whole team"), large)) << "a new font";
+}
+
 // Each frame of a plain button's fade is painted in one pass: its background picture
 // takes the opacity when it is set, not while the button paints (which would ask for a
 // second pass of the window on every frame).
