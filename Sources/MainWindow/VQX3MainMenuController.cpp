@@ -24,12 +24,46 @@
 namespace {
 const char* const PlainTitleProperty = "vqx3PlainTitle";
 const QString ClientReceivedNewConfiguration = QStringLiteral("VQXLClientReceivedNewConfiguration");
+
+// Qt's menu bar filters every event of the window it sits in, for the Alt key's menu
+// navigation, and asks its style about that navigation each time: under the bar's style
+// sheet a rule look-up. Most of what the window gets (a paint pass, a paint, a layout
+// request on every frame of an animation) means nothing there and passes by; the rest
+// (keys, shortcuts, mouse, focus, activation, parent and visibility changes) reach it.
+class WindowMenuBar : public QMenuBar {
+public:
+    using QMenuBar::QMenuBar;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::UpdateRequest:
+        case QEvent::UpdateLater:
+        case QEvent::Paint:
+        case QEvent::LayoutRequest:
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::ZOrderChange:
+        case QEvent::CursorChange:
+        case QEvent::ChildAdded:
+        case QEvent::ChildPolished:
+        case QEvent::ChildRemoved:
+        case QEvent::DynamicPropertyChange:
+        case QEvent::InputMethodQuery:
+        case QEvent::Timer:
+        case QEvent::MetaCall:
+            return false;
+        default:
+            return QMenuBar::eventFilter(watched, event);
+        }
+    }
+};
 } // namespace
 
 VQX3MainMenuController::VQX3MainMenuController(std::shared_ptr<VQX3MainWindowSession> session, QObject* parent)
     : QObject(parent), m_session(std::move(session)) {
     Q_ASSERT(m_session);
-    m_menuBar = new QMenuBar;
+    m_menuBar = new WindowMenuBar;
     m_menuBar->setObjectName(VQX3AutomationMainMenuIdentifier);
     m_menuBar->setStyleSheet(QStringLiteral("QMenuBar { background: %1; color: %2; border-bottom: 1px solid %3; }"
                                             "QMenuBar::item { padding: 3px 6px; }"

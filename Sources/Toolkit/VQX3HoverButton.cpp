@@ -264,7 +264,11 @@ void VQX3HoverButton::placeOverlays() {
 
 void VQX3HoverButton::resizeEvent(QResizeEvent* event) {
     QAbstractButton::resizeEvent(event);
-    placeOverlays();
+    // The overlays show only while the button is disabled, and are placed as they show:
+    // a button resized on every frame of an animation leaves hidden ones where they are.
+    if (!m_disabledIconImageView->isHidden() || !m_disabledTextFieldLabel->isHidden()) {
+        placeOverlays();
+    }
 }
 
 void VQX3HoverButton::hoverDidBegin() {
@@ -300,12 +304,32 @@ void VQX3HoverButton::hideEvent(QHideEvent* event) {
     m_tooltip.cancel();
 }
 
+QSize VQX3HoverButton::titleSize() const {
+    if (m_buttonTitle.isEmpty()) {
+        return QSize();
+    }
+    const QFont& current = font();
+    if (!m_titleMeasure || m_titleMeasure->title != m_buttonTitle || m_titleMeasure->font != current) {
+        const QFontMetrics metrics(current);
+        m_titleMeasure =
+            TitleMeasure{m_buttonTitle, current, QSize(metrics.horizontalAdvance(m_buttonTitle), metrics.height())};
+    }
+    return m_titleMeasure->size;
+}
+
+QString VQX3HoverButton::elidedTitle(const QString& text, const QFont& font, Qt::TextElideMode mode, int width) const {
+    if (!m_elidedTitle || m_elidedTitle->text != text || m_elidedTitle->font != font || m_elidedTitle->mode != mode ||
+        m_elidedTitle->width != width) {
+        // As the painter measures: in the font as it stands for this widget.
+        m_elidedTitle = ElidedTitle{text, font, mode, width, QFontMetrics(font, this).elidedText(text, mode, width)};
+    }
+    return m_elidedTitle->elided;
+}
+
 QSize VQX3HoverButton::contentSize() const {
     const QImage& image = isChecked() && !m_alternateImage.isNull() ? m_alternateImage : m_image;
+    const QSize title = titleSize();
     if (m_buttonCell) {
-        const QFontMetrics metrics(font());
-        const QSize title =
-            m_buttonTitle.isEmpty() ? QSize() : QSize(metrics.horizontalAdvance(m_buttonTitle), metrics.height());
         const QSize own = m_buttonCell->contentSize(image.isNull() ? QSize() : image.size(), title);
         if (own.isValid()) {
             return own;
@@ -316,9 +340,8 @@ QSize VQX3HoverButton::contentSize() const {
         size = image.size();
     }
     if (!m_buttonTitle.isEmpty()) {
-        const QFontMetrics metrics(font());
-        size.rwidth() += (size.width() > 0 ? ImageTitleGap : 0) + metrics.horizontalAdvance(m_buttonTitle);
-        size.setHeight(std::max(size.height(), metrics.height()));
+        size.rwidth() += (size.width() > 0 ? ImageTitleGap : 0) + title.width();
+        size.setHeight(std::max(size.height(), title.height()));
     }
     return size;
 }
@@ -459,7 +482,7 @@ void VQX3HoverButton::paintEvent(QPaintEvent*) {
             }
         }
         if (m_shownLineBreakMode) {
-            text = painter.fontMetrics().elidedText(text, *m_shownLineBreakMode, int(titleRect.width()));
+            text = elidedTitle(text, titleFont, *m_shownLineBreakMode, int(titleRect.width()));
         }
         painter.drawText(titleRect, int(titleAlignment), text);
     }

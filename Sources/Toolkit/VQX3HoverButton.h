@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QColor>
+#include <QFont>
 #include <QImage>
 #include <QPointer>
 
@@ -140,6 +141,28 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     QSize contentSize() const;
     QString m_buttonTitle;
+
+private:
+    // The title's measured size in the font it was measured in, and the title as last
+    // elided: both come from shaping the text, which a button painted on every frame of
+    // an animation would otherwise do again each time. A new text, font, mode or width
+    // measures anew.
+    struct TitleMeasure {
+        QString title;
+        QFont font;
+        QSize size;
+    };
+    struct ElidedTitle {
+        QString text;
+        QFont font;
+        Qt::TextElideMode mode = Qt::ElideNone;
+        int width = -1;
+        QString elided;
+    };
+    QSize titleSize() const;
+    QString elidedTitle(const QString& text, const QFont& font, Qt::TextElideMode mode, int width) const;
+    mutable std::optional<TitleMeasure> m_titleMeasure;
+    mutable std::optional<ElidedTitle> m_elidedTitle;
 
 private:
     void setUp();

@@ -100,7 +100,14 @@ void VQX3PlainButtonUnderlayingButton::setAttributedTitle(const QString& title, 
 }
 
 QSize VQX3PlainButtonUnderlayingButton::titleSize() const {
-    return m_title.isEmpty() ? QSize(0, 0) : QFontMetrics(font()).size(Qt::TextSingleLine, m_title);
+    if (m_title.isEmpty()) {
+        return QSize(0, 0);
+    }
+    const QFont& current = font();
+    if (!m_titleMeasure || m_titleMeasure->title != m_title || m_titleMeasure->font != current) {
+        m_titleMeasure = TitleMeasure{m_title, current, QFontMetrics(current).size(Qt::TextSingleLine, m_title)};
+    }
+    return m_titleMeasure->size;
 }
 
 QSize VQX3PlainButtonUnderlayingButton::sizeHint() const {

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class VQX3ImageView;
 class VQX3PlainButton;
@@ -129,6 +130,14 @@ private:
     QColor m_titleColor;
     Qt::Alignment m_alignment = Qt::AlignCenter;
     std::function<void()> m_directAction;
+    // The title's size in the font it was measured in: measuring shapes the text, and the
+    // button is painted on every frame of an animation.
+    struct TitleMeasure {
+        QString title;
+        QFont font;
+        QSize size;
+    };
+    mutable std::optional<TitleMeasure> m_titleMeasure;
 };
 
 // A composite button: the inner button on a background image view, with title colours,

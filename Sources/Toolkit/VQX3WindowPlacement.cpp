@@ -281,8 +281,6 @@ bool outsideItsArea(const QWidget* window) {
     return screen && clampedFrame(frame, availableArea(screen)) != frame;
 }
 
-const char* const AwaitingDecorationsKey = "VQX3PlacementAwaitingDecorations";
-
 class ShowFilter : public QObject {
 public:
     using QObject::QObject;
@@ -292,7 +290,10 @@ public:
             if (window->isWindow() && !placesItself(window)) {
                 keepOnScreen(window);
                 // Its decorations come when the desktop maps it: it is clamped once more then.
-                window->setProperty(AwaitingDecorationsKey, window->frameGeometry() == window->geometry());
+                forget(window);
+                if (window->frameGeometry() == window->geometry()) {
+                    m_awaitingDecorations.append(window);
+                }
             }
         } else if (event->type() == QEvent::Resize && watched->isWidgetType()) {
             // A shown window that grows under the edge bar's strip (a conference window
@@ -308,17 +309,25 @@ public:
                     }
                 });
             }
-        } else if (event->type() == QEvent::Expose && watched->isWindowType()) {
-            for (QWidget* window : QApplication::topLevelWidgets()) {
-                if (window->windowHandle() == watched && window->property(AwaitingDecorationsKey).toBool() &&
-                    window->frameGeometry() != window->geometry()) {
-                    window->setProperty(AwaitingDecorationsKey, false);
+        } else if (event->type() == QEvent::Expose && watched->isWindowType() && !m_awaitingDecorations.isEmpty()) {
+            // Every expose of every window comes here (each repaint the desktop asks for):
+            // only the few windows still waiting for their decorations are looked at.
+            const auto awaiting = m_awaitingDecorations;
+            for (const QPointer<QWidget>& window : awaiting) {
+                if (window && window->windowHandle() == watched && window->frameGeometry() != window->geometry()) {
+                    forget(window);
                     keepOnScreen(window);
                 }
             }
+            m_awaitingDecorations.removeAll(QPointer<QWidget>());
         }
         return false;
     }
+
+private:
+    void forget(QWidget* window) { m_awaitingDecorations.removeAll(QPointer<QWidget>(window)); }
+    // The windows shown without their decorations yet, until an expose finds them decorated.
+    QList<QPointer<QWidget>> m_awaitingDecorations;
 };
 
 void watchScreen(QScreen* screen, QObject* context) {

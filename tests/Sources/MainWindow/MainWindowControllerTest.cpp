@@ -32,7 +32,10 @@
 #include "fixtures/ComponentAssembly/DefaultContainerMainWindowSession.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -585,6 +588,22 @@ TEST_F(MainWindowControllerTest, TheMenuHasItsTitlesAndNavigationClosesTheDialPa
     EXPECT_TRUE(menu->validateUserInterfaceItem(menu->itemNamed(QStringLiteral("aboutMenuItem"))));
     menu->itemNamed(QStringLiteral("historyMenuItem"))->trigger();
     EXPECT_EQ(menu->dialPadHideRequests(), 1);
+}
+
+// Alt pressed and let go alone in the window takes the menu bar to its first menu for the
+// keyboard, with the window's paint passes going by the bar meanwhile.
+TEST_F(MainWindowControllerTest, AltAloneInTheWindowTakesTheMenuBarToItsFirstMenu) {
+    QMenuBar* bar = controller->mainMenuController()->menuBar();
+    QWidget* window = bar->window();
+    ASSERT_NE(window, bar);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    window->update(); // a paint pass and its paint go by the bar's filter meanwhile
+    TestSupport::processEvents();
+    ASSERT_FALSE(bar->actions().isEmpty());
+    QTest::keyPress(window, Qt::Key_Alt, Qt::AltModifier);
+    QTest::keyRelease(window, Qt::Key_Alt);
+    EXPECT_EQ(bar->activeAction(), bar->actions().first());
 }
 
 TEST(MainWindowPortal, OnlyTheConfiguredPortalOverHttpsHearsTheClientInformation) {

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using TestSupport::processEvents;
 using VQX3ColorExtension::colorForKeyPath;
 
@@ -198,6 +200,76 @@ TEST_F(ControlsFixture, HoverButtonDrawsAtItsContentOpacity) {
         EXPECT_TRUE(near(shown(), c.expected, 4)) << c.opacity << " " << shown().name().toStdString();
     }
     EXPECT_EQ(VQX3ContentOpacity::of(button), 1.0);
+}
+
+// A hover button keeps its title's measure and elision between paints; after a change of
+// text, font or width it sizes and draws as a button made anew with the new values.
+TEST_F(ControlsFixture, HoverButtonMeasuresAndElidesItsTitleAnewAfterAChange) {
+    const auto makeButton = [this](const QString& title, const QFont& font, int width) {
+        auto* button = new VQX3HoverButton(&window);
+        button->setNormalBackgroundColor(Qt::white);
+        button->setAlignment(Qt::AlignLeft);
+        button->setLineBreakMode(Qt::ElideRight);
+        button->setFont(font);
+        button->setButtonTitle(title);
+        button->setGeometry(0, 0, width, 24);
+        button->show();
+        return button;
+    };
+    QFont small = window.font();
+    small.setPixelSize(11);
+    QFont large = small;
+    large.setPixelSize(17);
+    const QString shortTitle = QStringLiteral("Call");
+    const QString longTitle = QStringLiteral("Call the whole team now");
+    auto* button = makeButton(longTitle, small, 60);
+    (void)button->grab(); // measured and elided at the first size
+    const int smallWidth = button->sizeHint().width();
+    const struct {
+        const char* change;
+        std::function<void()> apply;
+        QString title;
+        QFont font;
+        int width;
+    } cases[] = {
+        {"wider", [&] { button->resize(220, 24); }, longTitle, small, 220},
+        {"larger font", [&] { button->setFont(large); }, longTitle, large, 220},
+        {"narrower", [&] { button->resize(70, 24); }, longTitle, large, 70},
+        {"shorter title", [&] { button->setButtonTitle(shortTitle); }, shortTitle, large, 70},
+    };
+    for (const auto& c : cases) {
+        c.apply();
+        auto* fresh = makeButton(c.title, c.font, c.width);
+        EXPECT_EQ(button->sizeHint(), fresh->sizeHint()) << c.change;
+        EXPECT_EQ(button->grab().toImage(), fresh->grab().toImage()) << c.change;
+        delete fresh;
+    }
+    button->setFont(small);
+    button->setButtonTitle(longTitle);
+    EXPECT_EQ(button->sizeHint().width(), smallWidth);
+}
+
+// A plain button keeps its title's measure between paints and measures anew after a
+// change of text or font.
+TEST_F(ControlsFixture, PlainButtonMeasuresItsTitleAnewAfterAChange) {
+    const auto freshSize = [this](const QString& title, const QFont& font) {
+        VQX3PlainButton fresh(&window);
+        fresh.setTitleFont(font);
+        fresh.setTitle(title);
+        return fresh.sizeHint();
+    };
+    QFont small = window.font();
+    small.setPixelSize(11);
+    QFont large = small;
+    large.setPixelSize(17);
+    auto* button = new VQX3PlainButton(&window);
+    button->setTitleFont(small);
+    button->setTitle(QStringLiteral("Call"));
+    EXPECT_EQ(button->sizeHint(), freshSize(QStringLiteral("Call"), small));
+    button->setTitle(QStringLiteral("Call the whole team"));
+    EXPECT_EQ(button->sizeHint(), freshSize(QStringLiteral("Call the whole team"), small)) << "a new text";
+    button->setTitleFont(large);
+    EXPECT_EQ(button->sizeHint(), freshSize(QStringLiteral("Call the whole team"), large)) << "a new font";
 }
 
 // Each frame of a plain button's fade is painted in one pass: its background picture

@@ -52,9 +52,19 @@ TEST_F(ControlsFixture, HoverButtonShowsEachStatesLooks) {
     EXPECT_EQ(button->disabledIconImageView()->opacity(), 1.0);
     EXPECT_TRUE(button->disabledTextFieldLabel()->isVisibleTo(button));
     EXPECT_EQ(button->shownTitleColor(), QColor(Qt::black));
+    // The overlays cover the button at every size they show at, also one it took while
+    // they were hidden.
+    button->show();
+    button->resize(60, 30);
+    EXPECT_EQ(button->disabledIconImageView()->geometry(), button->rect());
     button->setEnabled(true);
     EXPECT_FALSE(button->disabledIconImageView()->isVisibleTo(button));
     EXPECT_EQ(button->image(), normal);
+    button->resize(90, 40);
+    button->setEnabled(false);
+    EXPECT_EQ(button->disabledIconImageView()->geometry(), button->rect());
+    EXPECT_EQ(button->disabledTextFieldLabel()->geometry(), QRect(0, 10, 90, 20)) << "centred at half the height";
+    button->setEnabled(true);
 
     // Store-only setters show at the next render.
     button->setTitleUnderlined(true);
