@@ -42,7 +42,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QProcess>
-#include <QPaintEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -679,17 +678,6 @@ TEST_F(NexboardTest, TheHistoryTabButtonFiltersTheCallHistoryAndNamesTheFilter) 
 // the dashboard only the strip it gains and its scroller are drawn, since nothing in it
 // moved. Scrolled to its end, a taller dashboard moves its sections, and the screen follows.
 TEST_F(NexboardTest, TheDashboardLetGoAtAnotherHeightDrawsOnlyWhatItGains) {
-    struct Paints : QObject {
-        QWidget* dashboard = nullptr;
-        QRegion painted; // in the dashboard's coordinates
-        bool eventFilter(QObject* watched, QEvent* event) override {
-            auto* widget = event->type() == QEvent::Paint ? static_cast<QWidget*>(watched) : nullptr;
-            if (widget && (widget == dashboard || dashboard->isAncestorOf(widget))) {
-                painted += static_cast<QPaintEvent*>(event)->region().translated(widget->mapTo(dashboard, QPoint()));
-            }
-            return false;
-        }
-    } paints;
     TabRecorder tabs;
     QWidget window;
     window.resize(420, 500);
@@ -705,7 +693,7 @@ TEST_F(NexboardTest, TheDashboardLetGoAtAnotherHeightDrawsOnlyWhatItGains) {
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     TestSupport::processEvents();
-    paints.dashboard = dashboard;
+    TestSupport::PaintedRegion paints(dashboard);
     QCoreApplication::instance()->installEventFilter(&paints);
     const auto onScreen = [&] {
         return window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
