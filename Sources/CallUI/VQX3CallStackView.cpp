@@ -9,7 +9,36 @@
 #include <QVariantAnimation>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
+
+// The stack's one part, the scroll view, fills it. While the stack's height animates, the
+// scroll view stands at the taller of the animation's two ends, from the top: it is resized
+// once as a growth starts or a shrink ends, not on every frame, and the stack shows as much
+// of it as it is tall. The rows hang from the table's top over a plain background, so what
+// shows is what a scroll view as tall as the stack shows; its viewport, table and (hidden)
+// scrollers are not laid out for every frame.
+class VQX3CallStackView::ScrollViewLayout final : public QVBoxLayout {
+public:
+    using QVBoxLayout::QVBoxLayout;
+    // The height the scroll view keeps at least, or 0 for the stack's own.
+    void holdHeight(int height) {
+        if (height != m_held) {
+            m_held = height;
+            if (QWidget* stack = parentWidget()) {
+                setGeometry(stack->rect());
+            }
+        }
+    }
+    void setGeometry(const QRect& rect) override {
+        QRect area = rect;
+        area.setHeight(std::max(rect.height(), m_held));
+        QVBoxLayout::setGeometry(area);
+    }
+
+private:
+    int m_held = 0;
+};
 
 VQX3CallStackView::VQX3CallStackView(QWidget* parent) : QWidget(parent) {
     setObjectName(VQX3AutomationCallStackViewIdentifier);
@@ -19,8 +48,9 @@ VQX3CallStackView::VQX3CallStackView(QWidget* parent) : QWidget(parent) {
     background.setColor(QPalette::Window,
                         VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3CallStackBackgroundColor")));
     setPalette(background);
-    auto* layout = new QVBoxLayout(this);
+    auto* layout = new ScrollViewLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    m_layout = layout;
     m_scrollView = new QScrollArea(this);
     m_scrollView->setObjectName(VQX3AutomationCallStackViewScrollViewIdentifier);
     m_scrollView->setFrameShape(QFrame::NoFrame);
@@ -79,6 +109,7 @@ void VQX3CallStackView::updateViewHeight(double target, bool animated, std::func
     }
     m_heightAnimation->disconnect(this);
     if (!animated || qRound(target) == height()) {
+        m_layout->holdHeight(0);
         setFixedHeight(qRound(target));
         m_pendingCompletion = {};
         if (completion) {
@@ -90,6 +121,7 @@ void VQX3CallStackView::updateViewHeight(double target, bool animated, std::func
     m_heightAnimation->setDuration(AnimationMilliseconds);
     m_heightAnimation->setStartValue(double(height()));
     m_heightAnimation->setEndValue(target);
+    m_layout->holdHeight(std::max(height(), qRound(target)));
     connect(m_heightAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         setFixedHeight(qRound(value.toDouble()));
         VQX3NSViewExtension::layoutSubtreeIfNeeded(parentWidget());
@@ -97,6 +129,7 @@ void VQX3CallStackView::updateViewHeight(double target, bool animated, std::func
     connect(
         m_heightAnimation, &QVariantAnimation::finished, this,
         [this] {
+            m_layout->holdHeight(0);
             if (auto done = std::exchange(m_pendingCompletion, {})) {
                 done();
             }

@@ -40,6 +40,8 @@ public:
     int viewHeight() const { return height(); }
 
 private:
+    class ScrollViewLayout;
+    ScrollViewLayout* m_layout = nullptr;
     QScrollArea* m_scrollView = nullptr;
     QPointer<QWidget> m_tableView;
     QVBoxLayout* m_tableRows = nullptr;

@@ -38,6 +38,14 @@ VQX3NexboardViewController::VQX3NexboardViewController(std::shared_ptr<VQX3MainW
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_scrollView);
+    // The sections hang from the column's top over the plain background: when the dashboard
+    // changes height (the call stack comes or goes under it), what was drawn stays where it
+    // was and only the strip it gains is drawn anew. Nothing drawn by these may depend on
+    // the dashboard's height.
+    for (QWidget* part :
+         {static_cast<QWidget*>(this), static_cast<QWidget*>(m_scrollView), m_scrollView->viewport(), m_column}) {
+        part->setAttribute(Qt::WA_StaticContents);
+    }
 
     auto& center = NotificationCenter::defaultCenter();
     auto rebuild = [this](const Notification& notification) { nexboardSettingsDidChangeNotification(notification); };

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QHash>
 #include <QImage>
+#include <QPaintEvent>
 #include <QPalette>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -132,6 +133,14 @@ bool LayoutRequestCount::eventFilter(QObject*, QEvent* event) {
 
 bool PaintCount::eventFilter(QObject*, QEvent* event) {
     count += event->type() == QEvent::Paint ? 1 : 0;
+    return false;
+}
+
+bool PaintedRegion::eventFilter(QObject* watched, QEvent* event) {
+    auto* widget = event->type() == QEvent::Paint ? static_cast<QWidget*>(watched) : nullptr;
+    if (widget && (widget == m_widget || m_widget->isAncestorOf(widget))) {
+        painted += static_cast<QPaintEvent*>(event)->region().translated(widget->mapTo(m_widget, QPoint()));
+    }
     return false;
 }
 

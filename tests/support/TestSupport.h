@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QObject>
 #include <QRect>
+#include <QRegion>
 #include <QString>
 #include <QStringList>
 
@@ -68,6 +69,18 @@ class PaintCount : public QObject {
 public:
     int count = 0;
     bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+// Installed on the application: what is painted of a widget and everything in it, in the
+// widget's coordinates.
+class PaintedRegion : public QObject {
+public:
+    explicit PaintedRegion(QWidget* widget) : m_widget(widget) {}
+    QRegion painted;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* m_widget;
 };
 
 // The widgets of the window that do not stand where a whole new layout puts them: every

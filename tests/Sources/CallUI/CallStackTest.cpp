@@ -55,9 +55,12 @@
 #include <QMimeData>
 #include <QPaintEvent>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QVariantAnimation>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 namespace {
 
@@ -959,4 +962,78 @@ TEST(CallStackRowViewsTest, TheStackDrawsOnlyTheStripItGainsAndTheScreenShowsAWh
     view->setCallStackView(plain);
     EXPECT_FALSE(view->callStackContainer()->testAttribute(Qt::WA_StaticContents))
         << "a view that may draw anywhere is drawn whole";
+}
+
+// While the stack's height animates, its scroll view is laid out once, not on every frame,
+// and every frame shows what a stack set to that height at once shows. Past the animation
+// the scroll view fills the stack, and rows that do not fit scroll under the wheel.
+TEST(CallStackRowViewsTest, AnAnimatedStackShowsWhatItsHeightShowsAndScrollsRowsThatDoNotFit) {
+    struct Counts : QObject {
+        int resizes = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            resizes += event->type() == QEvent::Resize ? 1 : 0;
+            return false;
+        }
+    } viewport;
+    const auto stackOf = [](int rows) {
+        auto* stack = new VQX3CallStackView;
+        stack->addTableView();
+        for (int i = 0; i < rows; ++i) {
+            auto* row = new VQX3CallStackItemView(QStringLiteral("Avery Quinn %1").arg(i), nullptr);
+            row->setFixedHeight(73);
+            stack->tableRows()->insertWidget(i, row);
+        }
+        stack->setFixedWidth(420);
+        stack->show();
+        return std::unique_ptr<VQX3CallStackView>(stack);
+    };
+    const auto picture = [](QWidget* widget) { return widget->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+
+    for (int rows : {1, 4}) {
+        const auto stack = stackOf(rows);
+        const auto twin = stackOf(rows);
+        TestSupport::processEvents();
+        QScrollArea* scroll = stack->scrollView();
+        QScrollBar* bar = scroll->verticalScrollBar();
+        scroll->viewport()->installEventFilter(&viewport);
+        auto* animation = stack->findChild<QVariantAnimation*>();
+        ASSERT_TRUE(animation);
+        const int all = int(VQX3CallStackRules::listHeight(QList<double>(rows, 73.0), VQX3CallStackView::RowSpacing));
+        for (int target : {all, 20, all}) {
+            viewport.resizes = 0;
+            int ranges = 0;
+            const auto counting = QObject::connect(bar, &QAbstractSlider::rangeChanged, [&] { ++ranges; });
+            stack->updateViewHeight(target, true, {});
+            animation->pause();
+            for (int at : {0, 15, 40, 90, 130, 160, 175}) {
+                animation->setCurrentTime(at);
+                TestSupport::processEvents();
+                twin->updateViewHeight(stack->height(), false, {});
+                TestSupport::processEvents();
+                EXPECT_EQ(picture(stack.get()), picture(twin.get()))
+                    << rows << " rows, going to " << target << ", at " << at << " ms";
+                EXPECT_EQ(bar->value(), 0) << "the first rows show";
+            }
+            QObject::disconnect(counting);
+            EXPECT_EQ(stack->height(), target);
+            EXPECT_EQ(scroll->geometry(), stack->rect()) << "the scroll view fills the stack again";
+            EXPECT_LE(viewport.resizes, 1) << rows << " rows, going to " << target;
+            EXPECT_LE(ranges, 1) << rows << " rows, going to " << target;
+        }
+        // Rows that do not fit in the stack's greatest height scroll; a stack they fit in stays.
+        const int overflow = scroll->widget()->height() - scroll->viewport()->height();
+        EXPECT_EQ(bar->maximum(), std::max(0, overflow));
+        QWheelEvent wheel(QPointF(50, 50), scroll->viewport()->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(scroll->viewport(), &wheel);
+        TestSupport::processEvents();
+        if (rows == 1) {
+            EXPECT_EQ(scroll->widget()->y(), 0) << "one row fits and does not scroll";
+        } else {
+            EXPECT_GT(overflow, 0);
+            EXPECT_LT(scroll->widget()->y(), 0) << "the rows under the stack's bottom scroll into it";
+            EXPECT_GE(scroll->widget()->y(), -overflow);
+            EXPECT_EQ(-scroll->widget()->y(), bar->value());
+        }
+    }
 }

@@ -11,6 +11,7 @@
 #include "Sources/Configuration/VQX3Config.h"
 #include "Sources/Configuration/VQX3NexboardSettingsModel.h"
 #include "Sources/Core/VQX3FileManager.h"
+#include "Sources/MainWindow/VQX3ClientMainViewController.h"
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
 #include "Sources/MainWindow/VQX3NexboardSectionContainerView.h"
 #include "Sources/MainWindow/VQX3NexboardSectionFooterButton.h"
@@ -42,6 +43,9 @@
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -667,6 +671,66 @@ TEST_F(NexboardTest, TheHistoryTabButtonFiltersTheCallHistoryAndNamesTheFilter) 
     EXPECT_TRUE(strip.descriptionLabel()->text().isEmpty());
     menu->actions().last()->trigger();
     EXPECT_EQ(removals, 1);
+}
+
+// The dashboard as the main view's list, held while the call stack grows or shrinks under
+// it and let go at its new height: the screen shows what a whole new drawing shows, and of
+// the dashboard only the strip it gains and its scroller are drawn, since nothing in it
+// moved. Scrolled to its end, a taller dashboard moves its sections, and the screen follows.
+TEST_F(NexboardTest, TheDashboardLetGoAtAnotherHeightDrawsOnlyWhatItGains) {
+    TabRecorder tabs;
+    QWidget window;
+    window.resize(420, 500);
+    auto* view = new VQX3ClientMainViewController(&window);
+    view->setGeometry(0, 0, 420, 500);
+    auto* dashboard =
+        new VQX3NexboardViewController(TestSupport::defaultContainerMainWindowSession(), &tabs, nullptr, nullptr);
+    auto* stack = new QWidget;
+    stack->setAutoFillBackground(true);
+    stack->setFixedHeight(0);
+    view->setDataView(dashboard);
+    view->setCallStackView(stack);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    TestSupport::processEvents();
+    TestSupport::PaintedRegion paints(dashboard);
+    QCoreApplication::instance()->installEventFilter(&paints);
+    const auto onScreen = [&] {
+        return window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    const auto drawn = [&] { return window.grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    QScrollBar* bar = dashboard->scrollView()->verticalScrollBar();
+
+    ASSERT_GT(bar->maximum(), 0) << "the sections are taller than the dashboard";
+    int previous = 0;
+    for (int height : {46, 110, 20, 0, 200, 0}) {
+        const bool scrolled = std::exchange(previous, height) == 200;
+        if (scrolled) {
+            bar->setValue(bar->maximum());
+            TestSupport::processEvents();
+        }
+        view->lockDataContainerHeight();
+        stack->setFixedHeight(height);
+        TestSupport::processEvents();
+        const int before = dashboard->height();
+        paints.painted = QRegion();
+        view->unlockDataContainerHeight();
+        TestSupport::processEvents();
+        QWidget* scroller = bar->parentWidget();
+        const QRegion gained = QRegion(0, before, dashboard->width(), std::max(0, dashboard->height() - before)) +
+                               QRect(scroller->mapTo(dashboard, QPoint()), scroller->size());
+        if (scrolled) {
+            EXPECT_EQ(bar->value(), bar->maximum()) << "the end still shows";
+        } else {
+            EXPECT_EQ(bar->value(), 0);
+            EXPECT_TRUE((paints.painted - gained).isEmpty())
+                << "drawn outside the strip gained, " << before << " -> " << dashboard->height() << ": "
+                << (paints.painted - gained).boundingRect().height() << " rows of pixels";
+        }
+        EXPECT_EQ(onScreen(), drawn()) << "let go with the stack at " << height;
+        EXPECT_EQ(TestSupport::layoutDifferences(&window), QStringList()) << "with the stack at " << height;
+    }
+    QCoreApplication::instance()->removeEventFilter(&paints);
 }
 
 #include "NexboardTest.moc"
