@@ -397,11 +397,12 @@ void VQX3LightCallLogRowView::updateRedialButton() {
     if (!m_item) {
         return;
     }
-    if (!m_item->isVerdakConferenceAvailable()) {
-        m_redial->setEnabled(VQX3CallLogItem::audioCallCanBeStarted(m_session->audioFeatureManager()) &&
-                             !m_item->isCallerIdPrivate());
-    } else {
-        m_redial->setEnabled(true);
+    const bool enabled =
+        m_item->isVerdakConferenceAvailable() ||
+        (VQX3CallLogItem::audioCallCanBeStarted(m_session->audioFeatureManager()) && !m_item->isCallerIdPrivate());
+    // The button redraws whenever it is told.
+    if (m_redial->testAttribute(Qt::WA_ForceDisabled) == enabled) {
+        m_redial->setEnabled(enabled);
     }
     const QImage hover = VQX3CallHistoryImages::imageNamed(QStringLiteral("nexboard-redial-hover"));
     if (m_redial->hoverImage() != hover) {
