@@ -37,6 +37,14 @@ struct Started {
     VQX3VideoType videoType = VQX3VideoType::NoVideo;
 };
 
+// Rows one under the other, as the dashboard lays them.
+QVBoxLayout* rowColumn(QWidget& board) {
+    auto* column = new QVBoxLayout(&board);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    return column;
+}
+
 // What a row says to a screen reader and what of it shows, widget by widget.
 QStringList readingOf(QWidget* row) {
     QStringList reading;
@@ -126,9 +134,7 @@ TEST(RecentCallsSectionTest, TheNewestThreeEntriesAreShownAndCalledBack) {
     EXPECT_EQ(section.heightOfRow(2), 42);
 
     QWidget board;
-    auto* layout = new QVBoxLayout(&board);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    auto* layout = rowColumn(board);
     QList<VQX3LightCallLogRowView*> rows;
     for (qsizetype row = 1; row <= section.numberOfContentRows(); ++row) {
         auto* view = static_cast<VQX3LightCallLogRowView*>(section.contentViewForRow(row, &board));
@@ -165,9 +171,7 @@ TEST(RecentCallsSectionTest, RowsKeptThroughEachChangeLookAndReadAsRowsMadeAnew)
     VQX3NexboardCallLogsSectionDataProvider section(manager, TestSupport::defaultContainerHistorySession(), {2, true},
                                                     std::make_shared<SectionUpdates>());
     QWidget board;
-    auto* column = new QVBoxLayout(&board);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto* column = rowColumn(board);
     board.resize(360, 200);
     board.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&board));
@@ -224,9 +228,7 @@ TEST(RecentCallsSectionTest, RowsKeptThroughEachChangeLookAndReadAsRowsMadeAnew)
         EXPECT_EQ(made, c.made);
         ASSERT_EQ(views.size(), section.numberOfContentRows());
         QWidget fresh;
-        auto* freshColumn = new QVBoxLayout(&fresh);
-        freshColumn->setContentsMargins(0, 0, 0, 0);
-        freshColumn->setSpacing(0);
+        auto* freshColumn = rowColumn(fresh);
         QList<QWidget*> anew;
         for (qsizetype row = 1; row <= section.numberOfContentRows(); ++row) {
             anew.append(section.contentViewForRow(row, &fresh));
