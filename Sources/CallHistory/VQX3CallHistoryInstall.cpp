@@ -138,8 +138,8 @@ QWidget* makeCallLogDetails(const SessionPtr& session, const QString& key, QWidg
     return details;
 }
 
-// The dashboard's History section: the section's rows one under the other, rebuilt
-// whenever its data changes. A plain click on an entry's row opens its details in the
+// The dashboard's History section: the section's rows one under the other, brought up
+// to date whenever its data changes. A plain click on an entry's row opens its details in the
 // main window.
 class NexboardHistorySection : public QWidget {
 public:
@@ -200,30 +200,17 @@ private:
         }
     };
 
+    // The rows shown keep their views and take their new entries; only rows that are new
+    // are made.
     void reload() {
         m_stale = false;
-        for (QWidget* row : std::as_const(m_rows)) {
-            if (row) {
-                row->hide();
-                row->deleteLater();
-            }
-        }
-        m_rows.clear();
-        const qsizetype entries = m_provider->sectionDataArray().size();
-        // Row 0, the header, is the dashboard's own.
-        for (qsizetype row = 1; row < m_provider->numberOfRowsInSection(); ++row) {
-            QWidget* view = m_provider->viewForRow(row, this);
-            if (!view) {
-                continue;
-            }
+        m_provider->updateContentViews(m_column, m_rows, this, [this](QWidget* view, qsizetype row) {
             view->setFixedHeight(m_provider->heightOfRow(row));
-            if (row >= 1 && row <= m_provider->numberOfContentRows() && row - 1 < entries) {
+            if (qobject_cast<VQX3LightCallLogRowView*>(view)) {
                 view->setProperty(EntryIndexProperty, int(row - 1));
                 view->installEventFilter(this);
             }
-            m_column->addWidget(view);
-            m_rows.append(view);
-        }
+        });
     }
 
     QVBoxLayout* m_column = nullptr;

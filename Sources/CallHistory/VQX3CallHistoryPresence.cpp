@@ -19,8 +19,11 @@ std::unique_ptr<ObserverToken> showPresenceOfContact(const std::shared_ptr<VQX3C
         if (!guard) {
             return;
         }
+        // A badge shown again with the picture it has draws nothing anew.
         const QImage image = VQX3Presence::imageForPresenceState(state);
-        guard->setImage(image);
+        if (guard->image() != image) {
+            guard->setImage(image);
+        }
         guard->setVisible(!image.isNull());
     };
     if (!contact) {
@@ -45,7 +48,9 @@ std::unique_ptr<ObserverToken> showAvatarOfContact(const std::shared_ptr<VQX3Con
     if (!avatar || !contact) {
         return nullptr;
     }
-    avatar->setImage(contact->avatarImage());
+    if (const QImage image = contact->avatarImage(); avatar->image() != image) {
+        avatar->setImage(image);
+    }
     QPointer<VQX3RoundImageView> guard(avatar);
     std::weak_ptr<VQX3Contact> weak = contact;
     return std::make_unique<ObserverToken>(NotificationCenter::defaultCenter().addObserver(

@@ -31,6 +31,7 @@
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/KXU/VQX3Log.h"
 
+#include <QBoxLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -157,6 +158,12 @@ VQX3LightCallLogRowView::VQX3LightCallLogRowView(std::shared_ptr<VQX3CallHistory
 
 void VQX3LightCallLogRowView::configureWithCallLogItem(const VQX3CallLogItemPtr& item, qsizetype row,
                                                        VQX3CallLogViewDelegate* delegate) {
+    // A row given the party it already shows keeps showing its contact until the new
+    // lookup answers, rather than the bare number for a moment.
+    const auto shownContact = m_item && item && m_item->remoteNumber() == item->remoteNumber() &&
+                                      m_item->isVerdakConferenceAvailable() == item->isVerdakConferenceAvailable()
+                                  ? m_contact
+                                  : nullptr;
     m_contact.reset();
     m_item = item;
     m_row = row;
@@ -166,22 +173,25 @@ void VQX3LightCallLogRowView::configureWithCallLogItem(const VQX3CallLogItemPtr&
     }
     m_presenceObserver.reset();
     m_avatarObserver.reset();
-    m_name->setText(item->recipientDisplayNameForContact(nullptr));
-    m_name->setAccessibleName(m_name->text());
-    m_presence->hide();
-    m_avatar->setImage(VQX3CallHistoryImages::imageNamed(item->isVerdakConferenceAvailable()
-                                                             ? QStringLiteral("avatar-multiuser-56-n")
-                                                             : QStringLiteral("default-avatar-n")));
+    if (shownContact) {
+        showText(m_name, item->recipientDisplayNameForContact(shownContact));
+    } else {
+        showNoContact();
+    }
     QPointer<VQX3LightCallLogRowView> guard(this);
     item->remoteContactFromParticipantWithCompletionHandler([guard, item](const std::shared_ptr<VQX3Contact>& c) {
-        if (guard && guard->m_item == item && c) {
-            guard->m_name->setText(item->recipientDisplayNameForContact(c));
-            guard->m_name->setAccessibleName(guard->m_name->text());
+        if (!guard || guard->m_item != item) {
+            return;
+        }
+        if (c) {
+            guard->showText(guard->m_name, item->recipientDisplayNameForContact(c));
             guard->showContact(c);
+        } else {
+            guard->showNoContact();
         }
     });
-    m_date->setText(item->startDate().isValid() ? VQX3NSDate::formattedDateTimeStringForCallLog(item->startDate())
-                                                : QString());
+    showText(m_date, item->startDate().isValid() ? VQX3NSDate::formattedDateTimeStringForCallLog(item->startDate())
+                                                 : QString());
     m_textColor = VQX3ColorExtension::colorForKeyPath(item->actionType() == KXCallLogActionType::Missed
                                                           ? QStringLiteral("VQX3PresenceRed")
                                                           : QStringLiteral("VQX3BlueGray"));
@@ -194,18 +204,51 @@ void VQX3LightCallLogRowView::configureWithCallLogItem(const VQX3CallLogItemPtr&
     }
     updateRedialButton();
     const QString image = VQX3CallLogItem::imageForCallLogItemType(item->actionType());
-    m_callType->setNormalImage(VQX3CallHistoryImages::imageNamed(image + QStringLiteral("-n")));
-    m_callType->setAccessibleName(VQX3CallLogItem::descriptionForCallLogItemType(item->actionType()));
+    showNormalImage(m_callType, VQX3CallHistoryImages::imageNamed(image + QStringLiteral("-n")));
+    const QString type = VQX3CallLogItem::descriptionForCallLogItemType(item->actionType());
+    if (m_callType->accessibleName() != type) {
+        m_callType->setAccessibleName(type);
+    }
+}
+
+// The entry as no contact matched it: its own name, the plain avatar, no presence.
+void VQX3LightCallLogRowView::showNoContact() {
+    m_contact.reset();
+    m_presenceObserver.reset();
+    m_avatarObserver.reset();
+    showText(m_name, m_item->recipientDisplayNameForContact(nullptr));
+    m_presence->hide();
+    const QImage avatar = VQX3CallHistoryImages::imageNamed(m_item->isVerdakConferenceAvailable()
+                                                                ? QStringLiteral("avatar-multiuser-56-n")
+                                                                : QStringLiteral("default-avatar-n"));
+    if (m_avatar->image() != avatar) {
+        m_avatar->setImage(avatar);
+    }
+}
+
+// The setters below change only what differs, so that a row given the data it shows
+// draws nothing anew.
+void VQX3LightCallLogRowView::showText(QLabel* label, const QString& text) {
+    label->setText(text);
+    if (label == m_name && label->accessibleName() != text) {
+        label->setAccessibleName(text);
+    }
+}
+
+void VQX3LightCallLogRowView::showNormalImage(VQX3HoverButton* button, const QImage& image) {
+    if (button->normalImage() != image) {
+        button->setNormalImage(image);
+    }
 }
 
 void VQX3LightCallLogRowView::configureForNXBWithCallLogItem(const VQX3CallLogItemPtr& item, qsizetype row,
                                                              bool hideSeparator, VQX3CallLogViewDelegate* delegate) {
-    configureWithCallLogItem(item, row, delegate);
+    // Before the common part, whose call button takes the form's image.
     m_hoverEnabled = false;
+    configureWithCallLogItem(item, row, delegate);
     m_separator->setVisible(!hideSeparator);
     m_redial->show();
     m_duration->hide();
-    update();
 }
 
 void VQX3LightCallLogRowView::configureForHistoryWithCallLogItem(const VQX3CallLogItemPtr& item, qsizetype row,
@@ -354,16 +397,21 @@ void VQX3LightCallLogRowView::updateRedialButton() {
     if (!m_item) {
         return;
     }
-    if (!m_item->isVerdakConferenceAvailable()) {
-        m_redial->setEnabled(VQX3CallLogItem::audioCallCanBeStarted(m_session->audioFeatureManager()) &&
-                             !m_item->isCallerIdPrivate());
-    } else {
-        m_redial->setEnabled(true);
+    const bool enabled =
+        m_item->isVerdakConferenceAvailable() ||
+        (VQX3CallLogItem::audioCallCanBeStarted(m_session->audioFeatureManager()) && !m_item->isCallerIdPrivate());
+    // The button redraws whenever it is told.
+    if (m_redial->testAttribute(Qt::WA_ForceDisabled) == enabled) {
+        m_redial->setEnabled(enabled);
     }
-    m_redial->setHoverImage(VQX3CallHistoryImages::imageNamed(QStringLiteral("nexboard-redial-hover")));
+    const QImage hover = VQX3CallHistoryImages::imageNamed(QStringLiteral("nexboard-redial-hover"));
+    if (m_redial->hoverImage() != hover) {
+        m_redial->setHoverImage(hover);
+    }
     // On the orange ground of a lit history row the call button is drawn light.
-    m_redial->setNormalImage(VQX3CallHistoryImages::imageNamed(
-        m_hoverEnabled ? QStringLiteral("nexboard-redial-highlight") : QStringLiteral("nexboard-redial-normal")));
+    showNormalImage(m_redial,
+                    VQX3CallHistoryImages::imageNamed(m_hoverEnabled ? QStringLiteral("nexboard-redial-highlight")
+                                                                     : QStringLiteral("nexboard-redial-normal")));
 }
 
 // --- The section ---------------------------------------------------------------------
@@ -426,21 +474,76 @@ void VQX3NexboardCallLogsSectionDataProvider::updateWithSectionModel(const VQX3N
     setFooterCount(m_items.size() - numberOfContentRows());
 }
 
-QWidget* VQX3NexboardCallLogsSectionDataProvider::contentViewForRow(qsizetype row, QWidget* parent) {
-    if (m_items.isEmpty()) {
-        const auto logs = manager();
-        return placeholderViewWithText(VQX3CallLogsListView::placeholderTextForState(logs ? quint64(logs->state()) : 0),
-                                       parent);
-    }
-    auto* view = new VQX3LightCallLogRowView(m_session, parent);
+QString VQX3NexboardCallLogsSectionDataProvider::placeholderText() const {
+    const auto logs = manager();
+    return VQX3CallLogsListView::placeholderTextForState(logs ? quint64(logs->state()) : 0);
+}
+
+void VQX3NexboardCallLogsSectionDataProvider::configureRowView(VQX3LightCallLogRowView& view, qsizetype row) {
     const bool hideSeparator = row == numberOfContentRows() && !isFooterVisible();
     if (row > 0 && row - 1 < m_items.size()) {
-        view->configureForNXBWithCallLogItem(m_items.at(row - 1), row, hideSeparator, this);
+        view.configureForNXBWithCallLogItem(m_items.at(row - 1), row, hideSeparator, this);
     } else {
         VQX3Log::debug("[%@] could not configure conversation row '%lu', because it's out of model array's bounds",
                        ClassName, quint64(row));
     }
+}
+
+QWidget* VQX3NexboardCallLogsSectionDataProvider::contentViewForRow(qsizetype row, QWidget* parent) {
+    if (m_items.isEmpty()) {
+        return placeholderViewWithText(placeholderText(), parent);
+    }
+    auto* view = new VQX3LightCallLogRowView(m_session, parent);
+    configureRowView(*view, row);
     return view;
+}
+
+QWidget* VQX3NexboardCallLogsSectionDataProvider::reuseContentView(QWidget* view, qsizetype row) {
+    if (m_items.isEmpty()) {
+        auto* placeholder = qobject_cast<VQX3PlaceholderView*>(view);
+        const QString text = placeholder ? placeholderText() : QString();
+        if (placeholder && placeholder->text() != text) {
+            placeholder->setText(text);
+        }
+        return placeholder;
+    }
+    auto* rowView = qobject_cast<VQX3LightCallLogRowView*>(view);
+    if (rowView) {
+        configureRowView(*rowView, row);
+    }
+    return rowView;
+}
+
+void VQX3NexboardCallLogsSectionDataProvider::updateContentViews(
+    QBoxLayout* column, QList<QPointer<QWidget>>& views, QWidget* parent,
+    const std::function<void(QWidget* view, qsizetype row)>& made) {
+    const auto retire = [](QWidget* view) {
+        view->hide();
+        view->deleteLater();
+    };
+    QList<QPointer<QWidget>> shown;
+    for (qsizetype row = 1; row <= numberOfContentRows(); ++row) {
+        QWidget* old = row - 1 < views.size() ? views.at(row - 1).data() : nullptr;
+        QWidget* view = old ? reuseContentView(old, row) : nullptr;
+        if (!view) {
+            view = contentViewForRow(row, parent);
+            if (made) {
+                made(view, row);
+            }
+            const int at = old ? column->indexOf(old) : -1;
+            column->insertWidget(at, view);
+            if (old) {
+                retire(old);
+            }
+        }
+        shown.append(view);
+    }
+    for (qsizetype i = shown.size(); i < views.size(); ++i) {
+        if (QWidget* view = views.at(i)) {
+            retire(view);
+        }
+    }
+    views = std::move(shown);
 }
 
 void VQX3NexboardCallLogsSectionDataProvider::audioCallForCallLogWithIndex(quint64 row) {

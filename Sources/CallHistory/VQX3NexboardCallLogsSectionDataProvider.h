@@ -9,10 +9,13 @@
 
 #include "Sources/Core/VQX3VideoType.h"
 
+#include <QPointer>
+
 #include <functional>
 #include <memory>
 
 class ObserverToken;
+class QBoxLayout;
 class QLabel;
 class VQX3CallLogsManager;
 class VQX3HoverButton;
@@ -96,6 +99,9 @@ private:
     void configureWithCallLogItem(const VQX3CallLogItemPtr& item, qsizetype row, VQX3CallLogViewDelegate* delegate);
     void toggleHover();
     void showContact(const std::shared_ptr<VQX3Contact>& contact);
+    void showNoContact();
+    void showText(QLabel* label, const QString& text);
+    static void showNormalImage(VQX3HoverButton* button, const QImage& image);
     std::unique_ptr<ObserverToken> m_avatarObserver;
 
     std::pair<bool, bool> sharedControlState() const;
@@ -151,6 +157,13 @@ public:
     bool isFooterVisible() const override { return false; }
     int heightOfContentRow() const override { return 42; }
     QWidget* contentViewForRow(qsizetype row, QWidget* parent) override;
+    // The section's content rows as views in `column`, brought up to the data now.
+    // `views` holds the views of the last update, in row order: each is kept where it can
+    // show its row's new data (a row view takes its row's entry, the placeholder its new
+    // text), views are made only for rows that are new or of another kind, and `made` is
+    // told of each, with its row; views left over are deleted.
+    void updateContentViews(QBoxLayout* column, QList<QPointer<QWidget>>& views, QWidget* parent,
+                            const std::function<void(QWidget* view, qsizetype row)>& made);
 
     void callFromCallLogItem(const VQX3CallLogItemPtr& item, VQX3VideoType videoType);
     void joinMeetingWithCallLogItem(const VQX3CallLogItemPtr& item, VQX3VideoType videoType);
@@ -167,6 +180,10 @@ public:
 
 private:
     std::shared_ptr<VQX3CallLogsManager> manager() const;
+    // `view` shown for `row` with the data now, when it is of the row's kind; else null.
+    QWidget* reuseContentView(QWidget* view, qsizetype row);
+    void configureRowView(VQX3LightCallLogRowView& view, qsizetype row);
+    QString placeholderText() const;
 
     const std::weak_ptr<VQX3CallLogsManager> m_givenManager;
     const std::shared_ptr<VQX3CallHistorySession> m_session;

@@ -44,6 +44,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QPointer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -194,7 +195,8 @@ TEST_F(CallHistoryMainWindowTest, TheDashboardShowsTheNewestCallsAndOpensAnEntry
     QTest::qWait(300);
     grab(QStringLiteral("lorimel-main-dashboard-history.png"));
 
-    // A new call with the party: the section is rebuilt on the joined entry.
+    // A new call with the party: the section's row takes the joined entry.
+    const QPointer<VQX3LightCallLogRowView> first = rows.first();
     callTheTestLine();
     ASSERT_TRUE(TestSupport::runUntil([&] {
         for (auto* row : section->findChildren<VQX3LightCallLogRowView*>()) {
@@ -212,6 +214,8 @@ TEST_F(CallHistoryMainWindowTest, TheDashboardShowsTheNewestCallsAndOpensAnEntry
         row = candidate->isHidden() ? row : candidate;
     }
     ASSERT_TRUE(row);
+    EXPECT_EQ(row, first.data()) << "the row view is kept";
+    EXPECT_EQ(row->nameLabelView()->text(), QStringLiteral("Lorimel Test Line (2)"));
     QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(row->width() / 3, row->height() / 2));
     ASSERT_TRUE(TestSupport::runUntil(
         [&] { return qobject_cast<VQX3CallLogDetailsViewController*>(controller->currentContentViewController()); }));
