@@ -71,24 +71,8 @@ VQX3CallStackItemView::VQX3CallStackItemView(const QString& remoteName, VQX3Call
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_header = new QWidget(this);
-    m_header->setObjectName(VQX3AutomationCallStackItemViewLineAppearanceHeaderViewIdentifier);
-    fillItemBackground(m_header, QStringLiteral("VQX3LightBlue"));
-    auto* headerRow = new QHBoxLayout(m_header);
-    headerRow->setContentsMargins(3, 0, 3, 0);
-    // The header and the remote indicator show for few calls: their pictures are made
-    // when they first show.
-    m_headerIcon = new QLabel(m_header);
-    m_headerTitle = new QLabel(m_header);
-    m_headerTitle->setObjectName(VQX3AutomationCallStackItemViewLineAppearanceHeaderTitleTextFieldIdentifier);
-    headerRow->addStretch(1);
-    headerRow->addWidget(m_headerIcon);
-    headerRow->addWidget(m_headerTitle);
-    headerRow->addStretch(1);
-    m_header->setFixedHeight(0);
-    m_header->hide();
-    column->addWidget(m_header);
-
+    // The bridged line's header, the participant count and the remote indicator show for
+    // few calls: each is made when it first shows (or is asked for), as it would stand.
     m_body = new QWidget(this);
     auto* row = new QHBoxLayout(m_body);
     row->setContentsMargins(6, 0, 0, 0);
@@ -100,21 +84,70 @@ VQX3CallStackItemView::VQX3CallStackItemView(const QString& remoteName, VQX3Call
     m_avatar->setFixedSize(36, 36);
     m_avatar->setScaledContents(true);
     row->addWidget(m_avatar, 0, Qt::AlignVCenter);
-    m_participantCount = new QLabel(m_avatar);
-    m_participantCount->setObjectName(VQX3AutomationCallStackItemViewParticipantCountIdentifier);
-    m_participantCount->setAccessibleName(
-        VQX3LocalizedString("VQX3CallStackItemView.participantCount.accessibility", "Number of participants"));
-    m_participantCount->setAlignment(Qt::AlignCenter);
-    m_participantCount->setGeometry(3, 3, 30, 30);
-    m_participantCount->hide();
-    m_remoteIndicator = new QLabel(this);
-    m_remoteIndicator->setObjectName(VQX3AutomationCallStackItemViewRemoteCallIndicatorImageViewIdentifier);
-    m_remoteIndicator->setAccessibleName(
-        VQX3LocalizedString("VQX3CallStackItemView.remoteCallIndicatorImageView.accessibility", "On another device"));
-    m_remoteIndicator->setGeometry(5, 5, 12, 12);
-    m_remoteIndicator->hide();
     column->addWidget(m_body, 1);
     setAccessibleName(VQX3LocalizedString("VQX3CallStackItemViewController.accessibility", "Call"));
+}
+
+QWidget* VQX3CallStackItemView::lineAppearanceHeaderView() {
+    if (!m_header) {
+        m_header = new QWidget(this);
+        m_header->setObjectName(VQX3AutomationCallStackItemViewLineAppearanceHeaderViewIdentifier);
+        fillItemBackground(m_header, QStringLiteral("VQX3LightBlue"));
+        auto* headerRow = new QHBoxLayout(m_header);
+        headerRow->setContentsMargins(3, 0, 3, 0);
+        m_headerIcon = new QLabel(m_header);
+        m_headerTitle = new QLabel(m_header);
+        m_headerTitle->setObjectName(VQX3AutomationCallStackItemViewLineAppearanceHeaderTitleTextFieldIdentifier);
+        headerRow->addStretch(1);
+        headerRow->addWidget(m_headerIcon);
+        headerRow->addWidget(m_headerTitle);
+        headerRow->addStretch(1);
+        m_header->setFixedHeight(0);
+        m_header->hide();
+        // Above the body, and under it and the indicator, as if made first.
+        static_cast<QVBoxLayout*>(layout())->insertWidget(0, m_header);
+        m_header->stackUnder(m_body);
+    }
+    return m_header;
+}
+
+QLabel* VQX3CallStackItemView::lineAppearanceHeaderTitleTextField() {
+    lineAppearanceHeaderView();
+    return m_headerTitle;
+}
+
+QString VQX3CallStackItemView::lineAppearanceTitle() const { return m_headerTitle ? m_headerTitle->text() : QString(); }
+
+QLabel* VQX3CallStackItemView::participantCount() {
+    if (!m_participantCount) {
+        m_participantCount = new QLabel(m_avatar);
+        m_participantCount->setObjectName(VQX3AutomationCallStackItemViewParticipantCountIdentifier);
+        m_participantCount->setAccessibleName(
+            VQX3LocalizedString("VQX3CallStackItemView.participantCount.accessibility", "Number of participants"));
+        m_participantCount->setAlignment(Qt::AlignCenter);
+        m_participantCount->setGeometry(3, 3, 30, 30);
+        m_participantCount->hide();
+    }
+    return m_participantCount;
+}
+
+void VQX3CallStackItemView::showParticipantCount(bool shown) {
+    if (shown || m_participantCount) {
+        participantCount()->setVisible(shown);
+    }
+}
+
+QLabel* VQX3CallStackItemView::remoteCallIndicatorImageView() {
+    if (!m_remoteIndicator) {
+        m_remoteIndicator = new QLabel(this);
+        m_remoteIndicator->setObjectName(VQX3AutomationCallStackItemViewRemoteCallIndicatorImageViewIdentifier);
+        m_remoteIndicator->setAccessibleName(VQX3LocalizedString(
+            "VQX3CallStackItemView.remoteCallIndicatorImageView.accessibility", "On another device"));
+        m_remoteIndicator->setGeometry(5, 5, 12, 12);
+        m_remoteIndicator->hide();
+        m_remoteIndicator->raise();
+    }
+    return m_remoteIndicator;
 }
 
 void VQX3CallStackItemView::setContentSubView(VQX3CallStackItemSubView* content) {
@@ -131,7 +164,9 @@ void VQX3CallStackItemView::setContentSubView(VQX3CallStackItemSubView* content)
     row->addWidget(content, 1);
     content->show();
     updateDisplayNameDropDownButtonTitle();
-    m_remoteIndicator->raise();
+    if (m_remoteIndicator) {
+        m_remoteIndicator->raise();
+    }
 }
 
 void VQX3CallStackItemView::updateDisplayNameDropDownButtonTitle() {
@@ -141,14 +176,24 @@ void VQX3CallStackItemView::updateDisplayNameDropDownButtonTitle() {
 }
 
 void VQX3CallStackItemView::showRemoteCallIndicator(bool shown) {
-    if (shown && m_remoteIndicator->pixmap().isNull()) {
-        m_remoteIndicator->setPixmap(scaledPixmap(QStringLiteral("roster-media-remote-call-indicator"), 12));
+    if (!shown && !m_remoteIndicator) {
+        return;
     }
-    m_remoteIndicator->setVisible(shown);
+    QLabel* indicator = remoteCallIndicatorImageView();
+    if (shown && indicator->pixmap().isNull()) {
+        indicator->setPixmap(scaledPixmap(QStringLiteral("roster-media-remote-call-indicator"), 12));
+    }
+    indicator->setVisible(shown);
 }
 
 void VQX3CallStackItemView::updateLineAppearanceWithTitle(const QString& title, bool animated) {
     const bool shown = !title.isEmpty();
+    if (!shown && !m_header) {
+        // A header never made stays collapsed.
+        static_cast<QVBoxLayout*>(layout())->setContentsMargins(0, 0, 0, 0);
+        return;
+    }
+    lineAppearanceHeaderView();
     if (shown && m_headerIcon->pixmap().isNull()) {
         m_headerIcon->setPixmap(scaledPixmap(QStringLiteral("bla-call-n"), 20));
     }
@@ -458,7 +503,7 @@ void VQX3CallStackItemViewController::updateAvatarViewForContentView() {
         }
     }
     const bool showCount = conference && !(session && session->isYQConference());
-    item->participantCount()->setVisible(showCount);
+    item->showParticipantCount(showCount);
     if (showCount) {
         const quint64 count = session->moderation().conferenceActiveParticipantsCount();
         item->participantCount()->setText(count ? QString::number(count) : QString());
@@ -586,7 +631,7 @@ void VQX3CallStackItemViewController::updateLineAppearanceTitleWithAnimation(boo
 
 void VQX3CallStackItemViewController::showLineAppearanceTitle(const QString& title, bool animated) {
     auto* item = dynamic_cast<VQX3CallStackItemView*>(m_view.data());
-    if (item && item->lineAppearanceHeaderTitleTextField()->text() != title) {
+    if (item && item->lineAppearanceTitle() != title) {
         item->updateLineAppearanceWithTitle(title, animated);
         postResize();
     }

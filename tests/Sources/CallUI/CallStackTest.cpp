@@ -71,6 +71,54 @@ public:
     std::shared_ptr<KXCall> incoming;
 };
 
+// Every part of a row that can be seen, in the order they stack (the list of children),
+// with where it stands in the row: two rows with the same list are built alike.
+QStringList visibleParts(QWidget* row) {
+    QStringList parts;
+    for (QWidget* part : row->findChildren<QWidget*>()) {
+        if (part->isVisibleTo(row)) {
+            const QRect at(part->mapTo(row, QPoint()), part->size());
+            parts << QStringLiteral("%1 %2 %3,%4 %5x%6")
+                         .arg(QString::fromLatin1(part->metaObject()->className()), part->objectName())
+                         .arg(at.x())
+                         .arg(at.y())
+                         .arg(at.width())
+                         .arg(at.height());
+        }
+    }
+    return parts;
+}
+
+// Where two drawings differ, if they do: their sizes, or the rectangle of the pixels
+// that differ; empty when they are the same.
+std::string drawingDifference(const QImage& drawn, const QImage& wanted) {
+    const QImage a = drawn.convertToFormat(QImage::Format_ARGB32);
+    const QImage b = wanted.convertToFormat(QImage::Format_ARGB32);
+    if (a.size() != b.size()) {
+        return QStringLiteral("sizes %1x%2 and %3x%4")
+            .arg(a.width())
+            .arg(a.height())
+            .arg(b.width())
+            .arg(b.height())
+            .toStdString();
+    }
+    QRect differs;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            if (a.pixel(x, y) != b.pixel(x, y)) {
+                differs |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return differs.isNull() ? std::string()
+                            : QStringLiteral("pixels differ in %1x%2 at %3,%4")
+                                  .arg(differs.width())
+                                  .arg(differs.height())
+                                  .arg(differs.x())
+                                  .arg(differs.y())
+                                  .toStdString();
+}
+
 class CallStackTest : public CallEngineTest {
 protected:
     inline static const QString Bob = QStringLiteral("bob@lorimel.test");
@@ -621,6 +669,81 @@ TEST_F(CallStackTest, TheActiveRowsBadgesShowTheirPicturesWhenTheyShow) {
     })) << "the lecture badge shows, with its picture";
 }
 
+// The active row's badges, who talks and the bridged line's header are made when they
+// first show: a row of the call that asked for all of them when it was loaded (made at
+// once, hidden) and one that had them made as they showed stand and draw alike.
+TEST_F(CallStackTest, TheActiveRowsPartsMadeWhenTheyShowDrawAsPartsMadeWithTheRow) {
+    auto bridge = server->addConference(QStringLiteral("7000"), QStringLiteral("Weekly Planning"));
+    const QString avery = bridge->addParticipant(QStringLiteral("Avery"), QStringLiteral("avery@lorimel.test"));
+    auto call = manager->startCallWithNumber(QStringLiteral("7000"), std::nullopt, nullptr);
+    ASSERT_TRUE(call);
+    ASSERT_TRUE(waitUntilStarted(call));
+    ASSERT_TRUE(TestSupport::runUntil([&] {
+        return call->callState() == KXCallState::Established && call->conference() &&
+               call->conference()->isLocalUserModerator() && activeRow(call);
+    }));
+    settle();
+    QCursor::setPos(-100, -100); // no button under the pointer
+    const auto load = [&](bool atOnce) {
+        auto row = std::make_unique<VQX3CallStackActiveItemViewController>(session, callMenus, call->callId());
+        QWidget* view = row->view();
+        if (atOnce) {
+            row->muteModeIndicatorView();
+            row->recordingIndicator();
+            row->streamedConferenceIndicator();
+            row->lectureModeModeratorIndicator();
+            row->httpuaIndicatorImageView();
+            row->activeSpeakerContentView();
+            row->lineAppearanceHeaderTitleTextField();
+        }
+        view->resize(320, 108);
+        view->show();
+        return row;
+    };
+    auto atOnce = load(true);
+    auto onDemand = load(false);
+    settle();
+    const auto same = [&](const char* when) {
+        if (QWidget* focused = QApplication::focusWidget()) {
+            focused->clearFocus(); // the row in the active window would show it
+        }
+        EXPECT_EQ(visibleParts(onDemand->view()).join(QLatin1Char('\n')).toStdString(),
+                  visibleParts(atOnce->view()).join(QLatin1Char('\n')).toStdString())
+            << when;
+        EXPECT_EQ(drawingDifference(onDemand->view()->grab().toImage(), atOnce->view()->grab().toImage()), "") << when;
+    };
+    same("with the rare parts hidden");
+    EXPECT_TRUE(onDemand->view()
+                    ->findChildren<QLabel*>(VQX3AutomationCallStackActiveItemRecordingIndicatorIdentifier)
+                    .isEmpty())
+        << "a badge that never showed is not made";
+
+    ASSERT_TRUE(bridge->setRecordingStatus(int(KXConferenceRecordingStatus::Paused)));
+    bridge->setStreamingStatus(2);
+    bridge->setLectureModeActive(true);
+    ASSERT_TRUE(bridge->setTalking(avery, true));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return call->moderation().isConferenceStreamed(); }));
+    settle();
+    NotificationCenter::defaultCenter().post(VQX3CallDidChangeMuteStatusNotification, call->callId());
+    NotificationCenter::defaultCenter().post(VQX3CallDidChangeCapabilitiesNotification, call->callId());
+    EXPECT_TRUE(TestSupport::runUntil([&] {
+        return onDemand->recordingIndicator()->isVisibleTo(onDemand->view()) &&
+               onDemand->streamedConferenceIndicator()->isVisibleTo(onDemand->view()) &&
+               onDemand->lectureModeModeratorIndicator()->isVisibleTo(onDemand->view()) &&
+               onDemand->activeSpeakerContentView()->isVisibleTo(onDemand->view());
+    })) << "the badges and who talks show";
+    settle();
+    same("with the badges and who talks shown");
+
+    ASSERT_TRUE(bridge->setRecordingStatus(int(KXConferenceRecordingStatus::NotRecording)));
+    bridge->setLectureModeActive(false);
+    ASSERT_TRUE(bridge->setTalking(avery, false));
+    settle();
+    NotificationCenter::defaultCenter().post(VQX3CallDidChangeMuteStatusNotification, call->callId());
+    settle();
+    same("with some hidden again");
+}
+
 TEST_F(CallStackTest, ParkingTheCallEndsItAndAFailureOffersToTryAgain) {
     server->callFeatures().addDemoFeatures(Alice);
     auto featureManager =
@@ -798,6 +921,79 @@ TEST(CallStackRowViewsTest, TheRemoteIndicatorShowsWithItsPictureOnlyForARemoteC
     EXPECT_FALSE(indicator->pixmap().isNull());
     row.showRemoteCallIndicator(false);
     EXPECT_TRUE(indicator->isHidden());
+}
+
+// A row makes the bridged line's header, the participant count, the remote indicator and
+// the drop veil when they first show: it then stands, stacks and draws as a row that had
+// them from the start, hidden, and before that it draws the same without them.
+TEST(CallStackRowViewsTest, ThePartsARowMakesWhenTheyShowDrawAsPartsMadeWithTheRow) {
+    struct Taking : VQX3CallStackDragDelegate {
+        bool performCallDropOperation(const VQX3CallStackDraggingInfo&, QWidget*) override { return true; }
+        bool callAcceptsDropWithDraggingInfo(const VQX3CallStackDraggingInfo&) override { return true; }
+    } delegate;
+    QCursor::setPos(-100, -100); // no button under the pointer
+    const auto build = [&](bool atOnce) {
+        auto row = std::make_unique<VQX3CallStackItemView>(QStringLiteral("Avery Quinn"), &delegate);
+        if (atOnce) {
+            row->overlay();
+            row->lineAppearanceHeaderView();
+            row->participantCount();
+            row->remoteCallIndicatorImageView();
+        }
+        row->avatarView()->setPixmap(
+            QPixmap::fromImage(VQX3ToolkitImages::imageNamed(QStringLiteral("conference-avatars"))));
+        row->setContentSubView(VQX3CallStackItemSubView::subViewForContent(VQX3CallStackRules::Content::Remote));
+        row->resize(300, 73);
+        row->show();
+        TestSupport::processEvents();
+        return row;
+    };
+    auto atOnce = build(true);
+    auto onDemand = build(false);
+    const auto same = [&](const char* when) {
+        if (QWidget* focused = QApplication::focusWidget()) {
+            focused->clearFocus(); // the row in the active window would show it
+        }
+        EXPECT_EQ(visibleParts(onDemand.get()).join(QLatin1Char('\n')).toStdString(),
+                  visibleParts(atOnce.get()).join(QLatin1Char('\n')).toStdString())
+            << when;
+        EXPECT_EQ(drawingDifference(onDemand->grab().toImage(), atOnce->grab().toImage()), "") << when;
+    };
+    same("with every part hidden");
+    for (VQX3CallStackItemView* row : {atOnce.get(), onDemand.get()}) {
+        // The indicator first: the header made after it still lies under it.
+        row->showRemoteCallIndicator(true);
+        row->updateLineAppearanceWithTitle(QStringLiteral("Support Line"));
+        row->showParticipantCount(true);
+        row->participantCount()->setText(QStringLiteral("3"));
+    }
+    TestSupport::processEvents();
+    same("with every part shown");
+    // The veil, over all of them (a drag goes to one row at a time).
+    QMimeData call;
+    call.setData(VQX3CallStackRules::CallIdPasteboardType, VQX3CallStackRules::encodedCallId(7));
+    QList<QImage> veiled;
+    for (VQX3CallStackItemView* row : {atOnce.get(), onDemand.get()}) {
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &call, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(row, &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        EXPECT_TRUE(TestSupport::runUntil([&] { return row->overlay()->alphaValue() == 1.0; }));
+        if (QWidget* focused = QApplication::focusWidget()) {
+            focused->clearFocus();
+        }
+        veiled << row->grab().toImage();
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(row, &leave);
+        EXPECT_TRUE(TestSupport::runUntil([&] { return row->overlay()->isHidden(); }));
+    }
+    EXPECT_EQ(drawingDifference(veiled[1], veiled[0]), "") << "veiled";
+    for (VQX3CallStackItemView* row : {atOnce.get(), onDemand.get()}) {
+        row->updateLineAppearanceWithTitle(QString());
+        row->showRemoteCallIndicator(false);
+        row->showParticipantCount(false);
+    }
+    TestSupport::processEvents();
+    same("with every part hidden again");
 }
 
 TEST(CallStackRowViewsTest, TheDropVeilShowsOnlyWhileTheRowTakesTheDrag) {
