@@ -380,7 +380,7 @@ void VQX3CallStackItemViewController::observePlainRowNotifications() {
         observe(name, true, [](Self& row) {
             auto* content = row.contentSubView();
             auto session = row.callSession();
-            if (content && session) {
+            if (content && content->pauseCallButton() && session) {
                 content->pauseCallButton()->setEnabled(session->holdCapabilityAllowed());
             }
         });
@@ -416,7 +416,7 @@ QWidget* VQX3CallStackItemViewController::loadView() {
         m_view = item;
         setupCallStackItemSubview(content);
         item->setContentSubView(content);
-        content->midCallMenuButton()->setEnabled(false);
+        content->midCallMenuButton()->setEnabled(false); // the outgoing content has both
         content->muteCallButton()->setEnabled(false);
         return item;
     }
@@ -510,53 +510,68 @@ void VQX3CallStackItemViewController::updateAvatarViewForContentView() {
     }
 }
 
+// Only the controls the content has are set up: it has none of the others.
 void VQX3CallStackItemViewController::setupCallStackItemSubview(VQX3CallStackItemSubView* content) {
     auto session = callSession();
     const int state = session ? int(session->callState()) : 0;
-    content->pauseCallButton()->setState(state == HeldState);
-    namePauseButton(content->pauseCallButton(), state == HeldState || state == HoldingState);
-    content->joinCallButton()->setEnabled(session && session->joinCapabilityAllowed());
-    content->recordingStatusIndicator()->setVisible(session &&
-                                                    session->moderation().isConferenceRecordingActiveOrPaused());
-    // In other-phone mode answering sends the call to that phone, and says so.
-    const auto otherPhones = m_session->otherPhonesProviderIfMade();
-    const QString otherPhoneAnswer =
-        otherPhonesActive() && otherPhones ? otherPhones->tooltipForAnswerWithCallState(state) : QString();
-    content->answerCallButton()->setCustomToolTip(
-        !otherPhoneAnswer.isEmpty()
-            ? otherPhoneAnswer
-            : VQX3LocalizedString("VQX3CallStackItemView.acceptAudioButton.tooltip", "Answer Audio Call"));
-    content->answerVideoCallButton()->setCustomToolTip(
-        VQX3LocalizedString("VQX3CallStackItemView.acceptVideoButton.tooltip", "Answer Video Call"));
-    content->midCallMenuButton()->setCustomToolTip(
-        VQX3LocalizedString("VQX3ContactRow.moreButton.tooltip", "More options..."));
-    QPointer<VQX3ToggleButton> mute = content->muteCallButton();
-    mute->setCustomTooltipMessageBlock([mute, weak = std::weak_ptr<VQX3MainWindowSession>(m_session)]() -> QString {
-        const auto session = weak.lock();
-        if (session && session->audioFeatureManager().isOtherPhoneActivated()) {
-            const auto provider = session->otherPhonesProviderIfMade();
-            const QString tip = provider ? provider->tooltipForMute() : QString();
-            return !tip.isEmpty() ? tip
-                                  : VQX3LocalizedString("VQX3SharedControlManager.sharedControlMuteIsDisabled",
-                                                        "Mute is disabled in the current mode");
-        }
-        return mute && mute->state() ? VQX3LocalizedString("VQX3CallStackItemView.unmuteButton.tooltip", "Unmute call")
-                                     : VQX3LocalizedString("VQX3CallStackItemView.muteButton.tooltip", "Mute call");
-    });
-    mute->setCustomToolTip(VQX3LocalizedString("VQX3CallStackItemView.muteButton.tooltip", "Mute call"));
-    if (session) {
-        mute->setEnabled(session->media().audioMuteAllowed());
-        mute->setState(session->media().isAudioMutedLocallyOrByRemote());
+    if (auto* pause = content->pauseCallButton()) {
+        pause->setState(state == HeldState);
+        namePauseButton(pause, state == HeldState || state == HoldingState);
     }
-    connect(content->answerCallButton(), &QAbstractButton::clicked, this, [this] { answerCallButtonPressed(); });
-    connect(content->answerVideoCallButton(), &QAbstractButton::clicked, this,
-            [this] { answerVideoCallButtonPressed(); });
-    connect(content->joinCallButton(), &QAbstractButton::clicked, this, [this] { joinCallButtonPressed(); });
-    connect(content->dropCallButton(), &QAbstractButton::clicked, this, [this] { ignoreOrEndCall(); });
-    connect(content->pauseCallButton(), &QAbstractButton::clicked, this, [this] { pauseCallButtonPressed(); });
-    connect(content->midCallMenuButton(), &QAbstractButton::clicked, this,
-            [this, content] { showMidCallMenu(content->midCallMenuButton()); });
-    connect(content->muteCallButton(), &QAbstractButton::clicked, this, [this] { muteCallButtonPressed(); });
+    if (auto* join = content->joinCallButton()) {
+        join->setEnabled(session && session->joinCapabilityAllowed());
+    }
+    content->showRecordingStatus(session && session->moderation().isConferenceRecordingActiveOrPaused());
+    if (auto* answer = content->answerCallButton()) {
+        // In other-phone mode answering sends the call to that phone, and says so.
+        const auto otherPhones = m_session->otherPhonesProviderIfMade();
+        const QString otherPhoneAnswer =
+            otherPhonesActive() && otherPhones ? otherPhones->tooltipForAnswerWithCallState(state) : QString();
+        answer->setCustomToolTip(
+            !otherPhoneAnswer.isEmpty()
+                ? otherPhoneAnswer
+                : VQX3LocalizedString("VQX3CallStackItemView.acceptAudioButton.tooltip", "Answer Audio Call"));
+        connect(answer, &QAbstractButton::clicked, this, [this] { answerCallButtonPressed(); });
+    }
+    if (auto* answerVideo = content->answerVideoCallButton()) {
+        answerVideo->setCustomToolTip(
+            VQX3LocalizedString("VQX3CallStackItemView.acceptVideoButton.tooltip", "Answer Video Call"));
+        connect(answerVideo, &QAbstractButton::clicked, this, [this] { answerVideoCallButtonPressed(); });
+    }
+    if (auto* menu = content->midCallMenuButton()) {
+        menu->setCustomToolTip(VQX3LocalizedString("VQX3ContactRow.moreButton.tooltip", "More options..."));
+        connect(menu, &QAbstractButton::clicked, this, [this, menu] { showMidCallMenu(menu); });
+    }
+    if (QPointer<VQX3ToggleButton> mute = content->muteCallButton()) {
+        mute->setCustomTooltipMessageBlock([mute, weak = std::weak_ptr<VQX3MainWindowSession>(m_session)]() -> QString {
+            const auto session = weak.lock();
+            if (session && session->audioFeatureManager().isOtherPhoneActivated()) {
+                const auto provider = session->otherPhonesProviderIfMade();
+                const QString tip = provider ? provider->tooltipForMute() : QString();
+                return !tip.isEmpty() ? tip
+                                      : VQX3LocalizedString("VQX3SharedControlManager.sharedControlMuteIsDisabled",
+                                                            "Mute is disabled in the current mode");
+            }
+            return mute && mute->state()
+                       ? VQX3LocalizedString("VQX3CallStackItemView.unmuteButton.tooltip", "Unmute call")
+                       : VQX3LocalizedString("VQX3CallStackItemView.muteButton.tooltip", "Mute call");
+        });
+        mute->setCustomToolTip(VQX3LocalizedString("VQX3CallStackItemView.muteButton.tooltip", "Mute call"));
+        if (session) {
+            mute->setEnabled(session->media().audioMuteAllowed());
+            mute->setState(session->media().isAudioMutedLocallyOrByRemote());
+        }
+        connect(mute, &QAbstractButton::clicked, this, [this] { muteCallButtonPressed(); });
+    }
+    if (auto* join = content->joinCallButton()) {
+        connect(join, &QAbstractButton::clicked, this, [this] { joinCallButtonPressed(); });
+    }
+    if (auto* drop = content->dropCallButton()) {
+        connect(drop, &QAbstractButton::clicked, this, [this] { ignoreOrEndCall(); });
+    }
+    if (auto* pause = content->pauseCallButton()) {
+        connect(pause, &QAbstractButton::clicked, this, [this] { pauseCallButtonPressed(); });
+    }
     refreshPauseCallButtonState();
 }
 
@@ -584,7 +599,7 @@ void VQX3CallStackItemViewController::refreshIfContentChanged(const QString& not
     const auto wanted =
         VQX3CallStackRules::contentForCall(session->callIsRemote(), session->callIsIncoming(), session->callState());
     const bool recording = session->moderation().isConferenceRecordingActiveOrPaused();
-    if (wanted != content->content() || recording != !content->recordingStatusIndicator()->isHidden()) {
+    if (wanted != content->content() || recording != content->recordingStatusShown()) {
         refreshCallStackItem(notificationName);
     }
 }
@@ -696,14 +711,15 @@ void VQX3CallStackItemViewController::muteCallButtonPressed() {
 void VQX3CallStackItemViewController::refreshPauseCallButtonState() {
     auto* content = contentSubView();
     auto session = callSession();
-    if (!content || !session) {
+    auto* pause = content ? content->pauseCallButton() : nullptr;
+    if (!pause || !session) {
         return;
     }
     const int state = int(session->callState());
     const bool on = state == HeldState || state == HoldingState;
-    content->pauseCallButton()->setState(on);
-    content->pauseCallButton()->setEnabled(on ? session->unholdCapabilityAllowed() : session->holdCapabilityAllowed());
-    namePauseButton(content->pauseCallButton(), on);
+    pause->setState(on);
+    pause->setEnabled(on ? session->unholdCapabilityAllowed() : session->holdCapabilityAllowed());
+    namePauseButton(pause, on);
 }
 
 void VQX3CallStackItemViewController::namePauseButton(VQX3ToggleButton* button, bool held) {
@@ -715,7 +731,7 @@ void VQX3CallStackItemViewController::namePauseButton(VQX3ToggleButton* button, 
 void VQX3CallStackItemViewController::refreshMuteButton() {
     auto* content = contentSubView();
     auto session = callSession();
-    if (content && session) {
+    if (content && content->muteCallButton() && session) {
         content->muteCallButton()->setEnabled(session->media().audioMuteAllowed());
         content->muteCallButton()->setState(session->media().isAudioMutedLocallyOrByRemote());
     }
@@ -724,7 +740,7 @@ void VQX3CallStackItemViewController::refreshMuteButton() {
 void VQX3CallStackItemViewController::refreshJoinButton() {
     auto* content = contentSubView();
     auto session = callSession();
-    if (content && session) {
+    if (content && content->joinCallButton() && session) {
         content->joinCallButton()->setEnabled(session->joinCapabilityAllowed());
     }
 }

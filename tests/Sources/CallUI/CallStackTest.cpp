@@ -1032,6 +1032,61 @@ TEST(CallStackRowViewsTest, TheDropVeilShowsOnlyWhileTheRowTakesTheDrag) {
     EXPECT_EQ(row.overlay()->targetAlphaValue(), 0.0);
 }
 
+// Each content of a plain row makes the controls it shows, in their order, and no other;
+// the recording badge, which any content may show, is made when it first shows, under
+// the labels made after it.
+TEST(CallStackRowViewsTest, EachContentMakesOnlyItsControlsAndTheRecordingBadgeWhenItShows) {
+    using C = VQX3CallStackRules::Content;
+    const auto made = [](QWidget* content) {
+        QStringList names;
+        for (QObject* child : content->children()) {
+            if (auto* part = qobject_cast<QWidget*>(child)) {
+                names << part->objectName()
+                             .remove(QStringLiteral("VQX3AutomationCallStackItemSubView"))
+                             .remove(QStringLiteral("Identifier"));
+            }
+        }
+        return names.join(QLatin1Char(' ')).toStdString();
+    };
+    const struct {
+        C content;
+        const char* controls;
+        const char* withRecording;
+    } cases[] = {
+        {C::Outgoing, "DisplayNameTextField DropCallButton MuteCallButton MidCallMenuButton TimerTextField",
+         "DisplayNameTextField DropCallButton MuteCallButton MidCallMenuButton RecordingStatusIndicator "
+         "TimerTextField"},
+        {C::Incoming, "DisplayNameTextField AnswerCallButton AnswerVideoCallButton DropCallButton AnswerModeIndicator",
+         "DisplayNameTextField AnswerCallButton AnswerVideoCallButton DropCallButton RecordingStatusIndicator "
+         "AnswerModeIndicator"},
+        {C::OnHold, "DisplayNameTextField MidCallMenuButton PauseCallButton TimerTextField",
+         "DisplayNameTextField MidCallMenuButton PauseCallButton RecordingStatusIndicator TimerTextField"},
+        {C::Remote, "DisplayNameTextField JoinCallButton TipLabel",
+         "DisplayNameTextField JoinCallButton TipLabel RecordingStatusIndicator"},
+        {C::Ignored, "DisplayNameTextField AnswerCallButton TipLabel AnswerModeIndicator",
+         "DisplayNameTextField AnswerCallButton TipLabel RecordingStatusIndicator AnswerModeIndicator"},
+        {C::Transferring, "DisplayNameTextField TransferringLabel TransferAnimation",
+         "DisplayNameTextField RecordingStatusIndicator TransferringLabel TransferAnimation"},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(int(each.content));
+        std::unique_ptr<VQX3CallStackItemSubView> content(VQX3CallStackItemSubView::subViewForContent(each.content));
+        content->resize(300, 44);
+        content->show();
+        EXPECT_EQ(made(content.get()), each.controls);
+        content->showRecordingStatus(false);
+        EXPECT_FALSE(content->recordingStatusIndicator()) << "not made while it does not show";
+        content->showRecordingStatus(true);
+        EXPECT_EQ(made(content.get()), each.withRecording);
+        ASSERT_TRUE(content->recordingStatusIndicator());
+        EXPECT_TRUE(content->recordingStatusIndicator()->isVisible());
+        EXPECT_FALSE(content->recordingStatusIndicator()->pixmap().isNull());
+        EXPECT_TRUE(content->recordingStatusShown());
+        content->showRecordingStatus(false);
+        EXPECT_FALSE(content->recordingStatusShown());
+    }
+}
+
 TEST(CallStackRowViewsTest, TheNameAndTheTransferLabelTakeTheirThemeFonts) {
     std::unique_ptr<VQX3CallStackItemSubView> transferring(
         VQX3CallStackItemSubView::subViewForContent(VQX3CallStackRules::Content::Transferring));
