@@ -205,9 +205,9 @@ void VQX3CallStackItemSubView::applyContent(Content content, const QPalette& whi
     switch (content) {
     case Content::Outgoing:
         m_drop->setCustomToolTip(VQX3LocalizedString("VQX3EndCallTooltip", "End call"));
-        // Says why a call that is not answered stays (a busy far end), once there is a reason.
-        m_timer = makeLabel(this, VQX3AutomationCallStackItemSubViewTimerTextFieldIdentifier);
-        m_timer->setPalette(white);
+        // Says why a call that is not answered stays (a busy far end), once there is a
+        // reason: made then (or when asked for).
+        m_namePalette = white;
         break;
     case Content::Incoming:
         m_drop->setCustomToolTip(VQX3LocalizedString("VQX3CallStackItemView.ignoreButton.tooltip", "Ignore call"));
@@ -286,9 +286,9 @@ void VQX3CallStackItemSubView::layOut() {
     m_row->addWidget(m_displayName, 1, Qt::AlignVCenter);
     switch (m_content) {
     case Content::Outgoing:
-        if (!m_timer->text().isEmpty()) {
+        if (m_timer && !m_timer->text().isEmpty()) {
             add(m_timer, 6);
-        } else {
+        } else if (m_timer) {
             m_timer->hide();
         }
         add(m_drop, 6);
@@ -382,8 +382,16 @@ void VQX3CallStackItemSubView::setDisplayName(const QString& name) {
     m_displayName->setToolTip(shown == name ? QString() : name);
 }
 
+QLabel* VQX3CallStackItemSubView::timerTextField() {
+    if (!m_timer && m_content == Content::Outgoing) {
+        m_timer = makeLabel(this, VQX3AutomationCallStackItemSubViewTimerTextFieldIdentifier);
+        m_timer->setPalette(m_namePalette); // last made, after the recording badge as before
+    }
+    return m_timer;
+}
+
 void VQX3CallStackItemSubView::setTimerText(const QString& text) {
-    if (m_timer) {
+    if (timerTextField()) {
         const bool placed = !m_timer->text().isEmpty() || m_content != Content::Outgoing;
         m_timer->setText(text);
         m_timer->show();

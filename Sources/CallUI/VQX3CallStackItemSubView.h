@@ -74,7 +74,8 @@ public:
     void showRecordingStatus(bool shown);
     bool recordingStatusShown() const;
     QLabel* answerModeIndicator() const { return m_answerMode; }
-    QLabel* timerTextField() const { return m_timer; }
+    // The outgoing content's timer line is made when it first has a text (or is asked for).
+    QLabel* timerTextField();
     QLabel* transferLabel() const { return m_transferLabel; }
     // The dots of the transferring variant, one of four frames.
     int transferAnimationFrame() const { return m_frame; }
@@ -114,6 +115,7 @@ private:
     QLabel* m_dots = nullptr;
     QTimer* m_animation = nullptr;
     QString m_fullName;
+    QPalette m_namePalette;
     int m_frame = 0;
     int m_step = 1;
     bool m_video = false;

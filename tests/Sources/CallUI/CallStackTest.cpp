@@ -1053,9 +1053,8 @@ TEST(CallStackRowViewsTest, EachContentMakesOnlyItsControlsAndTheRecordingBadgeW
         const char* controls;
         const char* withRecording;
     } cases[] = {
-        {C::Outgoing, "DisplayNameTextField DropCallButton MuteCallButton MidCallMenuButton TimerTextField",
-         "DisplayNameTextField DropCallButton MuteCallButton MidCallMenuButton RecordingStatusIndicator "
-         "TimerTextField"},
+        {C::Outgoing, "DisplayNameTextField DropCallButton MuteCallButton MidCallMenuButton",
+         "DisplayNameTextField DropCallButton MuteCallButton MidCallMenuButton RecordingStatusIndicator"},
         {C::Incoming, "DisplayNameTextField AnswerCallButton AnswerVideoCallButton DropCallButton AnswerModeIndicator",
          "DisplayNameTextField AnswerCallButton AnswerVideoCallButton DropCallButton RecordingStatusIndicator "
          "AnswerModeIndicator"},
@@ -1085,6 +1084,18 @@ TEST(CallStackRowViewsTest, EachContentMakesOnlyItsControlsAndTheRecordingBadgeW
         content->showRecordingStatus(false);
         EXPECT_FALSE(content->recordingStatusShown());
     }
+    // The outgoing content's timer line comes with its first text, last, and shows it.
+    std::unique_ptr<VQX3CallStackItemSubView> outgoing(VQX3CallStackItemSubView::subViewForContent(C::Outgoing));
+    outgoing->resize(300, 44);
+    outgoing->show();
+    outgoing->showRecordingStatus(true);
+    outgoing->setTimerText(QStringLiteral("Busy"));
+    EXPECT_EQ(made(outgoing.get()), "DisplayNameTextField DropCallButton MuteCallButton MidCallMenuButton "
+                                    "RecordingStatusIndicator TimerTextField");
+    ASSERT_TRUE(outgoing->timerTextField());
+    EXPECT_TRUE(outgoing->timerTextField()->isVisible());
+    EXPECT_LT(outgoing->timerTextField()->geometry().right(), outgoing->dropCallButton()->geometry().left())
+        << "before the end button";
 }
 
 TEST(CallStackRowViewsTest, TheNameAndTheTransferLabelTakeTheirThemeFonts) {
