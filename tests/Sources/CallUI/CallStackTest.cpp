@@ -194,6 +194,16 @@ protected:
     VQX3CallStackActiveItemViewController* activeRow(const std::shared_ptr<VQX3CallSession>& session) const {
         return dynamic_cast<VQX3CallStackActiveItemViewController*>(row(session));
     }
+    // A call into the meeting on 7000, talking, the local user its moderator, with its active row.
+    std::shared_ptr<VQX3CallSession> moderatedMeetingCall() {
+        auto call = manager->startCallWithNumber(QStringLiteral("7000"), std::nullopt, nullptr);
+        const bool talking = call && waitUntilStarted(call) && TestSupport::runUntil([&] {
+                                 return call->callState() == KXCallState::Established && call->conference() &&
+                                        call->conference()->isLocalUserModerator() && activeRow(call);
+                             });
+        settle();
+        return talking ? call : nullptr;
+    }
     static std::shared_ptr<VQX3MenuNode> entry(const std::shared_ptr<VQX3MenuNode>& tree, const QString& automation) {
         for (const auto& child : tree ? tree->children() : QList<std::shared_ptr<VQX3MenuNode>>()) {
             if (child->automationIdentifier() == automation) {
@@ -627,14 +637,8 @@ TEST_F(CallStackTest, TheActiveRowsBadgesShowTheirPicturesWhenTheyShow) {
     bridge->addParticipant(QStringLiteral("Avery"), QStringLiteral("avery@lorimel.test"));
     // The row is made while the meeting records.
     ASSERT_TRUE(bridge->setRecordingStatus(int(KXConferenceRecordingStatus::Recording)));
-    auto session = manager->startCallWithNumber(QStringLiteral("7000"), std::nullopt, nullptr);
+    auto session = moderatedMeetingCall();
     ASSERT_TRUE(session);
-    ASSERT_TRUE(waitUntilStarted(session));
-    ASSERT_TRUE(TestSupport::runUntil([&] {
-        return session->callState() == KXCallState::Established && session->conference() &&
-               session->conference()->isLocalUserModerator() && activeRow(session);
-    }));
-    settle();
     auto* active = activeRow(session);
     const QImage on = picture(QStringLiteral("ConferenceRosterToolbarRecordingStatus.on"));
     const QImage paused = picture(QStringLiteral("ConferenceRosterToolbarRecordingStatus.paused"));
@@ -675,14 +679,8 @@ TEST_F(CallStackTest, TheActiveRowsBadgesShowTheirPicturesWhenTheyShow) {
 TEST_F(CallStackTest, TheActiveRowsPartsMadeWhenTheyShowDrawAsPartsMadeWithTheRow) {
     auto bridge = server->addConference(QStringLiteral("7000"), QStringLiteral("Weekly Planning"));
     const QString avery = bridge->addParticipant(QStringLiteral("Avery"), QStringLiteral("avery@lorimel.test"));
-    auto call = manager->startCallWithNumber(QStringLiteral("7000"), std::nullopt, nullptr);
+    auto call = moderatedMeetingCall();
     ASSERT_TRUE(call);
-    ASSERT_TRUE(waitUntilStarted(call));
-    ASSERT_TRUE(TestSupport::runUntil([&] {
-        return call->callState() == KXCallState::Established && call->conference() &&
-               call->conference()->isLocalUserModerator() && activeRow(call);
-    }));
-    settle();
     QCursor::setPos(-100, -100); // no button under the pointer
     const auto load = [&](bool atOnce) {
         auto row = std::make_unique<VQX3CallStackActiveItemViewController>(session, callMenus, call->callId());
