@@ -238,9 +238,24 @@ QWidget* VQX3CallStackActiveItemViewController::loadView() {
     return root;
 }
 
-void VQX3CallStackActiveItemViewController::buildLineHeader(QWidget* root, QVBoxLayout* column,
+void VQX3CallStackActiveItemViewController::buildLineHeader(QWidget*, QVBoxLayout* column,
                                                             const std::shared_ptr<VQX3CallSession>& session) {
-    m_header = new QWidget(root);
+    m_column = column;
+    // Only a bridged line's call shows the header; for any other it stays collapsed for
+    // the row's life and is made only when asked for.
+    if (session && session->identity().isBLACall()) {
+        makeLineHeader();
+        m_header->setFixedHeight(24);
+        column->setContentsMargins(5, 5, 5, 0);
+        updateLineAppearanceTitle();
+    }
+}
+
+void VQX3CallStackActiveItemViewController::makeLineHeader() {
+    if (m_header || !m_column) {
+        return;
+    }
+    m_header = new QWidget(m_view);
     m_header->setObjectName(VQX3AutomationCallStackActiveItemLineAppearanceHeaderViewIdentifier);
     fillBackground(m_header, QStringLiteral("VQX3LightBlue"));
     auto* headerRow = new QHBoxLayout(m_header);
@@ -250,19 +265,23 @@ void VQX3CallStackActiveItemViewController::buildLineHeader(QWidget* root, QVBox
     headerRow->addStretch(1);
     headerRow->addWidget(m_headerTitle);
     headerRow->addStretch(1);
-    if (session && session->identity().isBLACall()) {
-        m_header->setFixedHeight(24);
-        column->setContentsMargins(5, 5, 5, 0);
-        updateLineAppearanceTitle();
-    } else {
-        m_header->setFixedHeight(0);
-        m_header->hide();
+    m_header->setFixedHeight(0);
+    m_header->hide();
+    m_column->insertWidget(0, m_header);
+    // First among the row's parts, as if made before them.
+    if (m_top) {
+        m_header->stackUnder(m_top);
     }
-    column->addWidget(m_header);
+}
+
+QLabel* VQX3CallStackActiveItemViewController::lineAppearanceHeaderTitleTextField() {
+    makeLineHeader();
+    return m_headerTitle;
 }
 
 void VQX3CallStackActiveItemViewController::buildCallSummary(QWidget* root, QVBoxLayout* column) {
     auto* top = new QWidget(root);
+    m_top = top;
     auto* topRow = new QHBoxLayout(top);
     topRow->setContentsMargins(6, 6, 8, 2);
     topRow->setSpacing(6);
@@ -270,14 +289,9 @@ void VQX3CallStackActiveItemViewController::buildCallSummary(QWidget* root, QVBo
     m_avatar->setObjectName(VQX3AutomationCallStackActiveItemAvatarImageViewIdentifier);
     m_avatar->setFixedSize(40, 40);
     m_avatar->setScaledContents(true);
-    m_participants = new QLabel(m_avatar);
-    m_participants->setObjectName(VQX3AutomationCallStackActiveItemParticipantsCountTextFieldIdentifier);
-    m_participants->setAlignment(Qt::AlignCenter);
-    m_participants->setGeometry(0, 0, 40, 40);
-    textColor(m_participants, QStringLiteral("VQX3DarkGray"));
-    m_participants->hide();
     topRow->addWidget(m_avatar, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout();
+    m_texts = texts;
     texts->setSpacing(1);
     m_title = new CallTitleLabel(top);
     m_title->setObjectName(VQX3AutomationCallStackActiveItemCallTitleTextFieldIdentifier);
@@ -287,6 +301,7 @@ void VQX3CallStackActiveItemViewController::buildCallSummary(QWidget* root, QVBo
     rowTextColor(m_title, QStringLiteral("VQX3White"), QStringLiteral("VQX3DefaultTextFieldTextColor"));
     texts->addWidget(m_title);
     auto* statusRow = new QHBoxLayout();
+    m_statusRow = statusRow;
     statusRow->setSpacing(4);
     m_timer = new QLabel(top);
     m_timer->setObjectName(VQX3AutomationCallStackActiveItemCallTimerTextFieldIdentifier);
@@ -295,39 +310,99 @@ void VQX3CallStackActiveItemViewController::buildCallSummary(QWidget* root, QVBo
         m_timer, VQX3LocalizedString("VQX3CallStackActiveItemViewController.callTimer.name", "Call time"));
     rowTextColor(m_timer, QStringLiteral("VQX3MidGray"), QStringLiteral("VQX3BlueGray"));
     statusRow->addWidget(m_timer);
-    m_muteMode = badge(top, VQX3AutomationCallStackActiveItemMuteModeIndicatorViewIdentifier);
-    m_muteMode->setFixedWidth(20);
-    // Pointing at the mute-mode badge of a desk-phone call says why mute is off.
-    m_muteMode->setAttribute(Qt::WA_Hover);
-    m_muteMode->installEventFilter(new BadgeHover(m_muteMode, [this](bool entered) { muteModeBadgeHovered(entered); }));
-    m_recording = badge(top, VQX3AutomationCallStackActiveItemRecordingIndicatorIdentifier);
-    m_streamed = badge(top, VQX3AutomationCallStackActiveItemStreamedConferenceIndicatorIdentifier);
-    // The badges that most calls never show get their pictures when first shown.
-    m_lecture = badge(top, VQX3AutomationCallStackActiveItemLectureModeModeratorIndicatorIdentifier);
-    m_httpua = badge(top, VQX3AutomationCallStackActiveItemHttpuaIndicatorImageViewIdentifier);
-    m_httpua->setFixedWidth(20);
-    for (QLabel* shown : {m_muteMode, m_recording, m_streamed, m_lecture, m_httpua}) {
-        statusRow->addWidget(shown);
-    }
+    // The badges (mute mode, recording, streaming, lecture mode, HTTP), who talks and the
+    // participant count show for few calls: each is made hidden when it first shows or is
+    // asked for, in its place after the timer.
     statusRow->addStretch(1);
     texts->addLayout(statusRow);
-    m_speakerLine = new QWidget(top);
-    m_speakerLine->setObjectName(VQX3AutomationCallStackActiveItemActiveSpeakerContentViewIdentifier);
-    auto* speakerRow = new QHBoxLayout(m_speakerLine);
-    speakerRow->setContentsMargins(0, 0, 0, 0);
-    auto* speakerIcon = new QLabel(m_speakerLine);
-    speakerIcon->setPixmap(pixmap(QStringLiteral("call-appearance-active-speaker-indicator"), 12));
-    m_speakerLabel = new QLabel(m_speakerLine);
-    m_speakerLabel->setObjectName(VQX3AutomationCallStackActiveItemActiveSpeakerLabelIdentifier);
-    textColor(m_speakerLabel, QStringLiteral("VQX3CallStackActiveSpeakerTextColor"));
-    m_speakerLabel->setFont(
-        VQX3FontExtension::fontForKeys(QStringLiteral("VQX3DefaultFontName"), QStringLiteral("VQX3DefaultFontSize")));
-    speakerRow->addWidget(speakerIcon);
-    speakerRow->addWidget(m_speakerLabel, 1);
-    m_speakerLine->hide();
-    texts->addWidget(m_speakerLine);
     topRow->addLayout(texts, 1);
     column->addWidget(top, 1);
+}
+
+QLabel* VQX3CallStackActiveItemViewController::statusBadge(Badge which) {
+    QLabel*& slot = m_badges[size_t(which)];
+    if (slot || !m_statusRow) {
+        return slot;
+    }
+    static const QString names[] = {
+        VQX3AutomationCallStackActiveItemMuteModeIndicatorViewIdentifier,
+        VQX3AutomationCallStackActiveItemRecordingIndicatorIdentifier,
+        VQX3AutomationCallStackActiveItemStreamedConferenceIndicatorIdentifier,
+        VQX3AutomationCallStackActiveItemLectureModeModeratorIndicatorIdentifier,
+        VQX3AutomationCallStackActiveItemHttpuaIndicatorImageViewIdentifier,
+    };
+    slot = badge(m_top, names[size_t(which)]);
+    slot->hide();
+    switch (which) {
+    case Badge::MuteMode:
+        slot->setFixedWidth(20);
+        // Pointing at the mute-mode badge of a desk-phone call says why mute is off.
+        slot->setAttribute(Qt::WA_Hover);
+        slot->installEventFilter(new BadgeHover(slot, [this](bool entered) { muteModeBadgeHovered(entered); }));
+        break;
+    case Badge::Http:
+        slot->setFixedWidth(20);
+        break;
+    case Badge::Recording:
+    case Badge::Streamed:
+    case Badge::Lecture:
+        slot->setFixedWidth(0);
+        break;
+    }
+    // After the timer and the badges made that come before it; under the later ones.
+    int index = 1;
+    QWidget* next = m_speakerLine;
+    for (size_t other = 0; other < m_badges.size(); ++other) {
+        if (other < size_t(which)) {
+            index += m_badges[other] ? 1 : 0;
+        } else if (other > size_t(which) && m_badges[other]) {
+            next = m_badges[other];
+            break;
+        }
+    }
+    m_statusRow->insertWidget(index, slot);
+    if (next) {
+        slot->stackUnder(next);
+    }
+    return slot;
+}
+
+QLabel* VQX3CallStackActiveItemViewController::participantsCountTextField() {
+    if (!m_participants && m_avatar) {
+        m_participants = new QLabel(m_avatar);
+        m_participants->setObjectName(VQX3AutomationCallStackActiveItemParticipantsCountTextFieldIdentifier);
+        m_participants->setAlignment(Qt::AlignCenter);
+        m_participants->setGeometry(0, 0, 40, 40);
+        textColor(m_participants, QStringLiteral("VQX3DarkGray"));
+        m_participants->hide();
+    }
+    return m_participants;
+}
+
+QWidget* VQX3CallStackActiveItemViewController::activeSpeakerContentView() {
+    if (!m_speakerLine && m_texts) {
+        m_speakerLine = new QWidget(m_top);
+        m_speakerLine->setObjectName(VQX3AutomationCallStackActiveItemActiveSpeakerContentViewIdentifier);
+        auto* speakerRow = new QHBoxLayout(m_speakerLine);
+        speakerRow->setContentsMargins(0, 0, 0, 0);
+        auto* speakerIcon = new QLabel(m_speakerLine);
+        speakerIcon->setPixmap(pixmap(QStringLiteral("call-appearance-active-speaker-indicator"), 12));
+        m_speakerLabel = new QLabel(m_speakerLine);
+        m_speakerLabel->setObjectName(VQX3AutomationCallStackActiveItemActiveSpeakerLabelIdentifier);
+        textColor(m_speakerLabel, QStringLiteral("VQX3CallStackActiveSpeakerTextColor"));
+        m_speakerLabel->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3DefaultFontName"),
+                                                               QStringLiteral("VQX3DefaultFontSize")));
+        speakerRow->addWidget(speakerIcon);
+        speakerRow->addWidget(m_speakerLabel, 1);
+        m_speakerLine->hide();
+        m_texts->addWidget(m_speakerLine);
+    }
+    return m_speakerLine;
+}
+
+QLabel* VQX3CallStackActiveItemViewController::activeSpeakerLabel() {
+    activeSpeakerContentView();
+    return m_speakerLabel;
 }
 
 void VQX3CallStackActiveItemViewController::buildControls(QWidget* root, QVBoxLayout* column) {
@@ -394,6 +469,11 @@ void VQX3CallStackActiveItemViewController::showInitialState(const std::shared_p
         }
     }
     updateMuteButtonState();
+    if (!m_muteModeSet) {
+        // Not set for the call's mode (no call, or a conference without its own
+        // participant yet): the badge stands empty in its place until it is.
+        statusBadge(Badge::MuteMode)->show();
+    }
     updateVideoButtonState();
     refreshPauseCallButtonState();
     if (session) {
@@ -403,9 +483,10 @@ void VQX3CallStackActiveItemViewController::showInitialState(const std::shared_p
     updateStreamingIndicator();
     const bool http = session && session->call() && session->call()->callType() == KXCallType::HTTP;
     if (http) {
-        m_httpua->setPixmap(pixmap(QStringLiteral("login-info"), 20));
+        QLabel* badge = statusBadge(Badge::Http);
+        badge->setPixmap(pixmap(QStringLiteral("login-info"), 20));
+        badge->show();
     }
-    m_httpua->setVisible(http);
     updateLectureIndicator();
     refreshActiveTalkerIndicator();
 }
@@ -575,15 +656,17 @@ void VQX3CallStackActiveItemViewController::updateMuteButtonState() {
     } else {
         m_mute->setEnabled(session->media().audioMuteAllowed());
         m_mute->setState(session->media().isAudioMutedLocallyOrByRemote());
+        m_muteModeSet = true;
         const VQX3AudioMuteMode mode = session->media().conferenceParticipantAudioMuteMode();
-        if (const char* badge = muteModeBadge(mode)) {
-            m_muteMode->setPixmap(pixmap(QString::fromLatin1(badge), 20));
-            m_muteMode->setProperty("muteMode", int(mode));
-            m_muteMode->show();
-        } else {
-            m_muteMode->clear();
-            m_muteMode->setProperty("muteMode", 0);
-            m_muteMode->hide();
+        if (const char* picture = muteModeBadge(mode)) {
+            QLabel* badge = statusBadge(Badge::MuteMode);
+            badge->setPixmap(pixmap(QString::fromLatin1(picture), 20));
+            badge->setProperty("muteMode", int(mode));
+            badge->show();
+        } else if (QLabel* badge = m_badges[size_t(Badge::MuteMode)]) {
+            badge->clear();
+            badge->setProperty("muteMode", 0);
+            badge->hide();
         }
         updateLectureIndicator();
     }
@@ -600,11 +683,15 @@ void VQX3CallStackActiveItemViewController::updateLectureIndicator() {
     auto session = callSession();
     const bool shown =
         session && session->moderation().isConferenceLectureModeActive() && session->localUserModerator();
-    if (shown && m_lecture->pixmap().isNull()) {
-        m_lecture->setPixmap(pixmap(QStringLiteral("callappearance-lecturemodemoderatorindicator"), 20));
+    QLabel* badge = shown ? statusBadge(Badge::Lecture) : m_badges[size_t(Badge::Lecture)];
+    if (!badge) {
+        return;
     }
-    m_lecture->setFixedWidth(shown ? 24 : 0);
-    m_lecture->setVisible(shown);
+    if (shown && badge->pixmap().isNull()) {
+        badge->setPixmap(pixmap(QStringLiteral("callappearance-lecturemodemoderatorindicator"), 20));
+    }
+    badge->setFixedWidth(shown ? 24 : 0);
+    badge->setVisible(shown);
 }
 
 void VQX3CallStackActiveItemViewController::updateVideoButtonState() {
@@ -694,26 +781,53 @@ void VQX3CallStackActiveItemViewController::updateMidCallMenuItems() {
 
 void VQX3CallStackActiveItemViewController::updateRecordingIndicator() {
     updateMidCallMenuItems();
+    showRecordingBadge();
+}
+
+void VQX3CallStackActiveItemViewController::showRecordingBadge() {
     auto session = callSession();
     const bool shown = session && session->moderation().isConferenceRecordingActiveOrPaused();
     const bool paused = session && session->moderation().isConferenceRecordingPaused();
+    QLabel* badge = shown ? statusBadge(Badge::Recording) : m_badges[size_t(Badge::Recording)];
+    if (!badge) {
+        return;
+    }
     // A hidden badge keeps the picture it had: it gets the one it needs when it shows.
     if (shown) {
-        m_recording->setPixmap(pixmap(paused ? QStringLiteral("ConferenceRosterToolbarRecordingStatus.paused")
-                                             : QStringLiteral("ConferenceRosterToolbarRecordingStatus.on"),
-                                      20));
+        badge->setPixmap(pixmap(paused ? QStringLiteral("ConferenceRosterToolbarRecordingStatus.paused")
+                                       : QStringLiteral("ConferenceRosterToolbarRecordingStatus.on"),
+                                20));
     }
-    m_recording->setProperty("paused", paused);
-    m_recording->setFixedWidth(shown ? 28 : 0);
-    m_recording->setVisible(shown);
+    badge->setProperty("paused", paused);
+    badge->setFixedWidth(shown ? 28 : 0);
+    badge->setVisible(shown);
 }
 
 void VQX3CallStackActiveItemViewController::updateStreamingIndicator() {
     auto session = callSession();
     const bool streamed = session && session->moderation().isConferenceStreamed();
-    m_streamed->setFixedWidth(streamed ? 24 : 0);
-    m_streamed->setVisible(streamed);
+    QLabel* badge = streamed ? statusBadge(Badge::Streamed) : m_badges[size_t(Badge::Streamed)];
+    if (badge) {
+        badge->setFixedWidth(streamed ? 24 : 0);
+        badge->setVisible(streamed);
+    }
 }
+
+QLabel* VQX3CallStackActiveItemViewController::muteModeIndicatorView() { return statusBadge(Badge::MuteMode); }
+
+QLabel* VQX3CallStackActiveItemViewController::recordingIndicator() {
+    if (!m_badges[size_t(Badge::Recording)] && m_statusRow) {
+        statusBadge(Badge::Recording);
+        showRecordingBadge();
+    }
+    return m_badges[size_t(Badge::Recording)];
+}
+
+QLabel* VQX3CallStackActiveItemViewController::streamedConferenceIndicator() { return statusBadge(Badge::Streamed); }
+
+QLabel* VQX3CallStackActiveItemViewController::lectureModeModeratorIndicator() { return statusBadge(Badge::Lecture); }
+
+QLabel* VQX3CallStackActiveItemViewController::httpuaIndicatorImageView() { return statusBadge(Badge::Http); }
 
 void VQX3CallStackActiveItemViewController::refreshActiveTalkerIndicator() {
     auto session = callSession();
@@ -732,8 +846,13 @@ void VQX3CallStackActiveItemViewController::refreshActiveTalkerIndicator() {
             text = talker->displayName();
         }
     }
+    const bool shown = !text.trimmed().isEmpty();
+    if (!shown && !m_speakerLine) {
+        return; // nobody has talked yet: the line is not made
+    }
+    activeSpeakerContentView();
     m_speakerLabel->setText(text);
-    m_speakerLine->setVisible(!text.trimmed().isEmpty());
+    m_speakerLine->setVisible(shown);
 }
 
 void VQX3CallStackActiveItemViewController::updateAvatarImage() {
@@ -744,11 +863,13 @@ void VQX3CallStackActiveItemViewController::updateAvatarImage() {
     if (session && session->isConference()) {
         m_avatar->setPixmap(pixmap(QStringLiteral("conference-avatars"), 40));
         const quint64 count = session->moderation().conferenceActiveParticipantsCount();
-        m_participants->setText(count ? QString::number(count) : QString());
+        participantsCountTextField()->setText(count ? QString::number(count) : QString());
         m_participants->show();
         return;
     }
-    m_participants->hide();
+    if (m_participants) {
+        m_participants->hide();
+    }
     m_avatar->setPixmap(pixmap(QStringLiteral("incoming-call-default-avatar"), 40));
     auto contacts = contactsManager();
     if (!session || !contacts) {
@@ -782,7 +903,7 @@ void VQX3CallStackActiveItemViewController::muteModeBadgeHovered(bool entered) {
     auto session = callSession();
     if (session && session->call() && session->callEngineSettings().isSharedControlEnabled() &&
         session->call()->callType() == KXCallType::SIP) {
-        m_tooltipHandler->showTooltipForView(m_muteMode,
+        m_tooltipHandler->showTooltipForView(m_badges[size_t(Badge::MuteMode)],
                                              VQX3LocalizedString("VQX3SharedControlManager.sharedControlMuteIsDisabled",
                                                                  "Mute is disabled in the current mode"));
     }

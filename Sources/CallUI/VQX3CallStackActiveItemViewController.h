@@ -6,6 +6,8 @@
 
 #include <QPointer>
 
+#include <array>
+
 inline const QString VQX3AutomationCallStackActiveItemViewIdentifier =
     QStringLiteral("VQX3AutomationCallStackActiveItemViewIdentifier");
 inline const QString VQX3AutomationCallStackActiveItemActiveSpeakerContentViewIdentifier =
@@ -49,6 +51,7 @@ inline const QString VQX3AutomationCallStackActiveItemStreamedConferenceIndicato
 inline const QString VQX3AutomationCallStackActiveItemVideoButtonIdentifier =
     QStringLiteral("VQX3AutomationCallStackActiveItemVideoButtonIdentifier");
 
+class QHBoxLayout;
 class QLabel;
 class QVBoxLayout;
 class VQX3TooltipPresenter;
@@ -97,15 +100,17 @@ public:
     QLabel* callTitleTextField() const { return m_title; }
     QLabel* callTimerTextField() const { return m_timer; }
     QLabel* avatarImageView() const { return m_avatar; }
-    QLabel* participantsCountTextField() const { return m_participants; }
-    QLabel* activeSpeakerLabel() const { return m_speakerLabel; }
-    QWidget* activeSpeakerContentView() const { return m_speakerLine; }
-    QLabel* muteModeIndicatorView() const { return m_muteMode; }
-    QLabel* recordingIndicator() const { return m_recording; }
-    QLabel* lectureModeModeratorIndicator() const { return m_lecture; }
-    QLabel* streamedConferenceIndicator() const { return m_streamed; }
-    QLabel* httpuaIndicatorImageView() const { return m_httpua; }
-    QLabel* lineAppearanceHeaderTitleTextField() const { return m_headerTitle; }
+    // The parts few calls show are made when they first show or are asked for (once the
+    // view is loaded), in the state they would have had from the start.
+    QLabel* participantsCountTextField();
+    QLabel* activeSpeakerLabel();
+    QWidget* activeSpeakerContentView();
+    QLabel* muteModeIndicatorView();
+    QLabel* recordingIndicator();
+    QLabel* lectureModeModeratorIndicator();
+    QLabel* streamedConferenceIndicator();
+    QLabel* httpuaIndicatorImageView();
+    QLabel* lineAppearanceHeaderTitleTextField();
     VQX3ToggleButton* muteButton() const { return m_mute; }
     VQX3ToggleButton* videoButton() const { return m_video; }
     VQX3ToggleButton* pauseButton() const { return m_pause; }
@@ -127,6 +132,11 @@ private:
     // The view's parts, top to bottom: the bridged line's header, the avatar with the
     // title, timer and badges, and the call controls; then their actions and first state.
     void buildLineHeader(QWidget* root, QVBoxLayout* column, const std::shared_ptr<VQX3CallSession>& session);
+    void makeLineHeader();
+    // The badges after the timer, in their order there.
+    enum class Badge { MuteMode, Recording, Streamed, Lecture, Http };
+    QLabel* statusBadge(Badge which);
+    void showRecordingBadge();
     void buildCallSummary(QWidget* root, QVBoxLayout* column);
     void buildControls(QWidget* root, QVBoxLayout* column);
     void connectControls();
@@ -165,11 +175,11 @@ private:
     QLabel* m_participants = nullptr;
     QWidget* m_speakerLine = nullptr;
     QLabel* m_speakerLabel = nullptr;
-    QLabel* m_muteMode = nullptr;
-    QLabel* m_recording = nullptr;
-    QLabel* m_lecture = nullptr;
-    QLabel* m_streamed = nullptr;
-    QLabel* m_httpua = nullptr;
+    std::array<QLabel*, 5> m_badges{};
+    QWidget* m_top = nullptr;
+    QVBoxLayout* m_column = nullptr;
+    QVBoxLayout* m_texts = nullptr;
+    QHBoxLayout* m_statusRow = nullptr;
     QWidget* m_header = nullptr;
     QLabel* m_headerTitle = nullptr;
     VQX3ToggleButton* m_mute = nullptr;
@@ -181,5 +191,7 @@ private:
     QPointer<VQX3DialPadWindowController> m_dialPad;
     // The timer line shows the call time, unless an admission text stands in.
     bool m_timerBound = true;
+    // Whether the mute-mode badge was ever set (shown or hidden) for the call's mode.
+    bool m_muteModeSet = false;
     std::shared_ptr<VQX3TooltipPresenter> m_tooltipHandler;
 };

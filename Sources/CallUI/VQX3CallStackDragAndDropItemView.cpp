@@ -12,11 +12,17 @@
 
 VQX3CallStackDragAndDropItemView::VQX3CallStackDragAndDropItemView(QWidget* parent) : QWidget(parent) {
     setAcceptDrops(true);
-    // Laid over the whole row and drawn only while a drop would be taken.
-    m_overlay = VQX3OverlayView::addOverlayToView(this);
-    m_overlay->setObjectName(VQX3AutomationCallStackDropOverlayIdentifier);
-    m_overlay->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_overlay->setAlphaValue(0.0);
+}
+
+VQX3OverlayView* VQX3CallStackDragAndDropItemView::overlay() {
+    if (!m_overlay) {
+        // Laid over the whole row, frontmost, and drawn only while a drop would be taken.
+        m_overlay = VQX3OverlayView::addOverlayToView(this);
+        m_overlay->setObjectName(VQX3AutomationCallStackDropOverlayIdentifier);
+        m_overlay->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_overlay->setAlphaValue(0.0);
+    }
+    return m_overlay;
 }
 
 void VQX3CallStackDragAndDropItemView::setAcceptsDraggedTypes(bool accepts) {
@@ -32,7 +38,10 @@ bool VQX3CallStackDragAndDropItemView::carriesKnownType(const QMimeData* data) {
 }
 
 void VQX3CallStackDragAndDropItemView::showOverlay(bool shown) {
-    if (m_overlay->targetAlphaValue() != (shown ? 1.0 : 0.0)) {
+    if (!shown && !m_overlay) {
+        return; // a veil never made shows nothing
+    }
+    if (overlay()->targetAlphaValue() != (shown ? 1.0 : 0.0)) {
         m_overlay->raise();
         m_overlay->animateAlphaValue(shown ? 1.0 : 0.0);
     }

@@ -36,7 +36,8 @@ public:
     void setDragDelegate(VQX3CallStackDragDelegate* delegate) { m_dragDelegate = delegate; }
     // A preparative row takes no drag at all.
     void setAcceptsDraggedTypes(bool accepts);
-    VQX3OverlayView* overlay() const { return m_overlay; }
+    // The veil over the row, made when first asked for (the first drag over the row).
+    VQX3OverlayView* overlay();
     bool overlayShown() const;
 
 protected:

@@ -107,62 +107,107 @@ VQX3CallStackItemSubView::VQX3CallStackItemSubView(Content content, QWidget* par
     // The name is shortened to the room the row leaves it, which changes with the
     // controls beside it (the hold timer's text), not only with the row's width.
     m_displayName->installEventFilter(this);
-    makeControls();
+    makeControls(content);
     applyContent(content, white);
     layOut();
 }
 
-void VQX3CallStackItemSubView::makeControls() {
-    m_answer =
-        makeButton<VQX3HoverButton>(this, VQX3AutomationCallStackItemSubViewAnswerCallButtonIdentifier,
-                                    QStringLiteral("VQX3CallStackItemSubView.answerCallButton.accessibility"),
-                                    QStringLiteral("Answer the call"), QStringLiteral("call-appearance-answer-audio"));
-    m_answerVideo = makeButton<VQX3HoverButton>(
-        this, VQX3AutomationCallStackItemSubViewAnswerVideoCallButtonIdentifier,
-        QStringLiteral("VQX3CallStackItemSubView.answerVideoCallButton.accessibility"),
-        QStringLiteral("Answer with video"), QStringLiteral("roster-media-answerVideo-call"));
-    m_join = makeButton<VQX3HoverButton>(this, VQX3AutomationCallStackItemSubViewJoinCallButtonIdentifier,
-                                         QStringLiteral("VQX3CallStackItemSubView.joinCallButton.accessibility"),
-                                         QStringLiteral("Join the call"), QStringLiteral("call-appearance-join-call"));
-    m_drop = makeButton<VQX3HoverButton>(this, VQX3AutomationCallStackItemSubViewDropCallButtonIdentifier,
-                                         QStringLiteral("VQX3CallStackItemSubView.dropCallButton.accessibility"),
-                                         QStringLiteral("End the call"), QStringLiteral("roster-media-drop-call"));
-    m_mute = makeToggle(this, VQX3AutomationCallStackItemSubViewMuteCallButtonIdentifier,
-                        QStringLiteral("VQX3CallStackItemSubView.muteCallButton.accessibility"),
-                        QStringLiteral("Mute the call"), QStringLiteral("roster-media-mute-call-small"), true);
-    m_menu = makeToggle(this, VQX3AutomationCallStackItemSubViewMidCallMenuButtonIdentifier,
-                        QStringLiteral("VQX3CallStackItemSubView.midCallMenuButton.accessibility"),
-                        QStringLiteral("Call options"), QStringLiteral("call-appearance-midcall-menu"), false);
-    m_pause = makeToggle(this, VQX3AutomationCallStackItemSubViewPauseCallButtonIdentifier,
-                         QStringLiteral("VQX3CallStackItemSubView.pauseCallButton.accessibility"),
-                         QStringLiteral("Hold the call"), QStringLiteral("call-appearance-pause-call"), true);
-    // The tip is cut at its end with an ellipsis when the row is too narrow for it.
-    m_tip = new VQX3ElidedLabel(this);
-    m_tip->setObjectName(VQX3AutomationCallStackItemSubViewTipLabelIdentifier);
-    m_tip->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    m_tip->setMinimumWidth(0);
-    m_tip->hide();
-    m_tip->setAccessibleName(VQX3LocalizedString("VQX3CallStackItemSubView.tipLabel.accessibility", "Tip"));
-    QPalette tip = m_tip->palette();
-    tip.setColor(QPalette::WindowText, VQX3CallStackRules::rowTextColor(QStringLiteral("VQX3DefaultTextFieldTextColor"),
-                                                                        QStringLiteral("VQX3White")));
-    m_tip->setPalette(tip);
-    m_recording = makeLabel(this, VQX3AutomationCallStackItemSubViewRecordingStatusIndicatorIdentifier);
-    m_recording->setPixmap(
-        QPixmap::fromImage(subViewImage(QStringLiteral("ConferenceRosterToolbarRecordingStatus.on"))));
-    m_answerMode = makeLabel(this, VQX3AutomationCallStackItemSubViewAnswerModeIndicatorIdentifier);
-    m_answerMode->setFixedSize(20, 20);
-    m_answerMode->setScaledContents(true);
+// A content's controls; those of other contents it never shows are not made.
+void VQX3CallStackItemSubView::makeControls(Content content) {
+    const bool incoming = content == Content::Incoming;
+    const bool ignored = content == Content::Ignored;
+    const bool remote = content == Content::Remote;
+    const bool outgoing = content == Content::Outgoing;
+    const bool onHold = content == Content::OnHold;
+    if (incoming || ignored) {
+        m_answer = makeButton<VQX3HoverButton>(
+            this, VQX3AutomationCallStackItemSubViewAnswerCallButtonIdentifier,
+            QStringLiteral("VQX3CallStackItemSubView.answerCallButton.accessibility"),
+            QStringLiteral("Answer the call"), QStringLiteral("call-appearance-answer-audio"));
+    }
+    if (incoming) {
+        m_answerVideo = makeButton<VQX3HoverButton>(
+            this, VQX3AutomationCallStackItemSubViewAnswerVideoCallButtonIdentifier,
+            QStringLiteral("VQX3CallStackItemSubView.answerVideoCallButton.accessibility"),
+            QStringLiteral("Answer with video"), QStringLiteral("roster-media-answerVideo-call"));
+    }
+    if (remote) {
+        m_join =
+            makeButton<VQX3HoverButton>(this, VQX3AutomationCallStackItemSubViewJoinCallButtonIdentifier,
+                                        QStringLiteral("VQX3CallStackItemSubView.joinCallButton.accessibility"),
+                                        QStringLiteral("Join the call"), QStringLiteral("call-appearance-join-call"));
+    }
+    if (outgoing || incoming) {
+        m_drop = makeButton<VQX3HoverButton>(this, VQX3AutomationCallStackItemSubViewDropCallButtonIdentifier,
+                                             QStringLiteral("VQX3CallStackItemSubView.dropCallButton.accessibility"),
+                                             QStringLiteral("End the call"), QStringLiteral("roster-media-drop-call"));
+    }
+    if (outgoing) {
+        m_mute = makeToggle(this, VQX3AutomationCallStackItemSubViewMuteCallButtonIdentifier,
+                            QStringLiteral("VQX3CallStackItemSubView.muteCallButton.accessibility"),
+                            QStringLiteral("Mute the call"), QStringLiteral("roster-media-mute-call-small"), true);
+    }
+    if (outgoing || onHold) {
+        m_menu = makeToggle(this, VQX3AutomationCallStackItemSubViewMidCallMenuButtonIdentifier,
+                            QStringLiteral("VQX3CallStackItemSubView.midCallMenuButton.accessibility"),
+                            QStringLiteral("Call options"), QStringLiteral("call-appearance-midcall-menu"), false);
+    }
+    if (onHold) {
+        m_pause = makeToggle(this, VQX3AutomationCallStackItemSubViewPauseCallButtonIdentifier,
+                             QStringLiteral("VQX3CallStackItemSubView.pauseCallButton.accessibility"),
+                             QStringLiteral("Hold the call"), QStringLiteral("call-appearance-pause-call"), true);
+    }
+    if (remote || ignored) {
+        // The tip is cut at its end with an ellipsis when the row is too narrow for it.
+        m_tip = new VQX3ElidedLabel(this);
+        m_tip->setObjectName(VQX3AutomationCallStackItemSubViewTipLabelIdentifier);
+        m_tip->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        m_tip->setMinimumWidth(0);
+        m_tip->hide();
+        m_tip->setAccessibleName(VQX3LocalizedString("VQX3CallStackItemSubView.tipLabel.accessibility", "Tip"));
+        QPalette tip = m_tip->palette();
+        tip.setColor(QPalette::WindowText,
+                     VQX3CallStackRules::rowTextColor(QStringLiteral("VQX3DefaultTextFieldTextColor"),
+                                                      QStringLiteral("VQX3White")));
+        m_tip->setPalette(tip);
+    }
+    // The recording badge of any content is made when it first shows.
+    if (incoming || ignored) {
+        m_answerMode = makeLabel(this, VQX3AutomationCallStackItemSubViewAnswerModeIndicatorIdentifier);
+        m_answerMode->setFixedSize(20, 20);
+        m_answerMode->setScaledContents(true);
+    }
 }
+
+void VQX3CallStackItemSubView::showRecordingStatus(bool shown) {
+    if (!shown && !m_recording) {
+        return;
+    }
+    if (!m_recording) {
+        m_recording = makeLabel(this, VQX3AutomationCallStackItemSubViewRecordingStatusIndicatorIdentifier);
+        m_recording->setPixmap(
+            QPixmap::fromImage(subViewImage(QStringLiteral("ConferenceRosterToolbarRecordingStatus.on"))));
+        // Over the buttons and the tip, under the labels made after them, as if made with them.
+        for (QWidget* later : std::initializer_list<QWidget*>{m_answerMode, m_timer, m_transferLabel, m_dots}) {
+            if (later) {
+                m_recording->stackUnder(later);
+                break;
+            }
+        }
+    }
+    m_recording->setVisible(shown);
+}
+
+bool VQX3CallStackItemSubView::recordingStatusShown() const { return m_recording && !m_recording->isHidden(); }
 
 // What the row of this kind shows besides the common controls; white is the name's palette.
 void VQX3CallStackItemSubView::applyContent(Content content, const QPalette& white) {
     switch (content) {
     case Content::Outgoing:
         m_drop->setCustomToolTip(VQX3LocalizedString("VQX3EndCallTooltip", "End call"));
-        // Says why a call that is not answered stays (a busy far end), once there is a reason.
-        m_timer = makeLabel(this, VQX3AutomationCallStackItemSubViewTimerTextFieldIdentifier);
-        m_timer->setPalette(white);
+        // Says why a call that is not answered stays (a busy far end), once there is a
+        // reason: made then (or when asked for).
+        m_namePalette = white;
         break;
     case Content::Incoming:
         m_drop->setCustomToolTip(VQX3LocalizedString("VQX3CallStackItemView.ignoreButton.tooltip", "Ignore call"));
@@ -241,9 +286,9 @@ void VQX3CallStackItemSubView::layOut() {
     m_row->addWidget(m_displayName, 1, Qt::AlignVCenter);
     switch (m_content) {
     case Content::Outgoing:
-        if (!m_timer->text().isEmpty()) {
+        if (m_timer && !m_timer->text().isEmpty()) {
             add(m_timer, 6);
-        } else {
+        } else if (m_timer) {
             m_timer->hide();
         }
         add(m_drop, 6);
@@ -307,7 +352,7 @@ void VQX3CallStackItemSubView::resizeEvent(QResizeEvent* event) {
             }
         }
     }
-    if (m_answerMode->isVisible()) {
+    if (m_answerMode && m_answerMode->isVisible()) {
         // On the answer button's upper right corner.
         const QRect answer = m_answer->geometry();
         m_answerMode->move(answer.right() + 10 - m_answerMode->width() + 1, answer.top());
@@ -337,8 +382,16 @@ void VQX3CallStackItemSubView::setDisplayName(const QString& name) {
     m_displayName->setToolTip(shown == name ? QString() : name);
 }
 
+QLabel* VQX3CallStackItemSubView::timerTextField() {
+    if (!m_timer && m_content == Content::Outgoing) {
+        m_timer = makeLabel(this, VQX3AutomationCallStackItemSubViewTimerTextFieldIdentifier);
+        m_timer->setPalette(m_namePalette); // last made, after the recording badge as before
+    }
+    return m_timer;
+}
+
 void VQX3CallStackItemSubView::setTimerText(const QString& text) {
-    if (m_timer) {
+    if (timerTextField()) {
         const bool placed = !m_timer->text().isEmpty() || m_content != Content::Outgoing;
         m_timer->setText(text);
         m_timer->show();
@@ -351,6 +404,8 @@ void VQX3CallStackItemSubView::setTimerText(const QString& text) {
 void VQX3CallStackItemSubView::releaseButtonTargets(QObject* receiver) {
     for (QWidget* button :
          std::initializer_list<QWidget*>{m_answer, m_answerVideo, m_join, m_drop, m_pause, m_menu, m_mute}) {
-        QObject::disconnect(button, nullptr, receiver, nullptr);
+        if (button) {
+            QObject::disconnect(button, nullptr, receiver, nullptr);
+        }
     }
 }

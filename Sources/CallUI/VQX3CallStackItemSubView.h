@@ -44,7 +44,8 @@ class VQX3ToggleButton;
 
 // The content of a plain call row: the remote party's name and the controls that fit
 // the call's state. One variant per content (outgoing, incoming, on hold, remote,
-// ignored, transferring); every variant makes all the controls and shows its own.
+// ignored, transferring); every variant makes and shows its own controls only, and has
+// none of the others (their accessors give none).
 class VQX3CallStackItemSubView : public QWidget {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3CallStackItemSubView");
@@ -68,9 +69,13 @@ public:
     VQX3ToggleButton* midCallMenuButton() const { return m_menu; }
     VQX3ToggleButton* pauseCallButton() const { return m_pause; }
     QLabel* tipLabel() const { return m_tip; }
+    // Made when it first shows, over the row's top left corner.
     QLabel* recordingStatusIndicator() const { return m_recording; }
+    void showRecordingStatus(bool shown);
+    bool recordingStatusShown() const;
     QLabel* answerModeIndicator() const { return m_answerMode; }
-    QLabel* timerTextField() const { return m_timer; }
+    // The outgoing content's timer line is made when it first has a text (or is asked for).
+    QLabel* timerTextField();
     QLabel* transferLabel() const { return m_transferLabel; }
     // The dots of the transferring variant, one of four frames.
     int transferAnimationFrame() const { return m_frame; }
@@ -88,7 +93,7 @@ protected:
 private:
     // The constructor's steps after the name: the buttons and labels every row has, then
     // what the row's kind adds or changes.
-    void makeControls();
+    void makeControls(Content content);
     void applyContent(Content content, const QPalette& white);
     void layOut();
     void stepAnimation();
@@ -110,6 +115,7 @@ private:
     QLabel* m_dots = nullptr;
     QTimer* m_animation = nullptr;
     QString m_fullName;
+    QPalette m_namePalette;
     int m_frame = 0;
     int m_step = 1;
     bool m_video = false;

@@ -71,24 +71,8 @@ VQX3CallStackItemView::VQX3CallStackItemView(const QString& remoteName, VQX3Call
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_header = new QWidget(this);
-    m_header->setObjectName(VQX3AutomationCallStackItemViewLineAppearanceHeaderViewIdentifier);
-    fillItemBackground(m_header, QStringLiteral("VQX3LightBlue"));
-    auto* headerRow = new QHBoxLayout(m_header);
-    headerRow->setContentsMargins(3, 0, 3, 0);
-    // The header and the remote indicator show for few calls: their pictures are made
-    // when they first show.
-    m_headerIcon = new QLabel(m_header);
-    m_headerTitle = new QLabel(m_header);
-    m_headerTitle->setObjectName(VQX3AutomationCallStackItemViewLineAppearanceHeaderTitleTextFieldIdentifier);
-    headerRow->addStretch(1);
-    headerRow->addWidget(m_headerIcon);
-    headerRow->addWidget(m_headerTitle);
-    headerRow->addStretch(1);
-    m_header->setFixedHeight(0);
-    m_header->hide();
-    column->addWidget(m_header);
-
+    // The bridged line's header, the participant count and the remote indicator show for
+    // few calls: each is made when it first shows (or is asked for), as it would stand.
     m_body = new QWidget(this);
     auto* row = new QHBoxLayout(m_body);
     row->setContentsMargins(6, 0, 0, 0);
@@ -100,21 +84,70 @@ VQX3CallStackItemView::VQX3CallStackItemView(const QString& remoteName, VQX3Call
     m_avatar->setFixedSize(36, 36);
     m_avatar->setScaledContents(true);
     row->addWidget(m_avatar, 0, Qt::AlignVCenter);
-    m_participantCount = new QLabel(m_avatar);
-    m_participantCount->setObjectName(VQX3AutomationCallStackItemViewParticipantCountIdentifier);
-    m_participantCount->setAccessibleName(
-        VQX3LocalizedString("VQX3CallStackItemView.participantCount.accessibility", "Number of participants"));
-    m_participantCount->setAlignment(Qt::AlignCenter);
-    m_participantCount->setGeometry(3, 3, 30, 30);
-    m_participantCount->hide();
-    m_remoteIndicator = new QLabel(this);
-    m_remoteIndicator->setObjectName(VQX3AutomationCallStackItemViewRemoteCallIndicatorImageViewIdentifier);
-    m_remoteIndicator->setAccessibleName(
-        VQX3LocalizedString("VQX3CallStackItemView.remoteCallIndicatorImageView.accessibility", "On another device"));
-    m_remoteIndicator->setGeometry(5, 5, 12, 12);
-    m_remoteIndicator->hide();
     column->addWidget(m_body, 1);
     setAccessibleName(VQX3LocalizedString("VQX3CallStackItemViewController.accessibility", "Call"));
+}
+
+QWidget* VQX3CallStackItemView::lineAppearanceHeaderView() {
+    if (!m_header) {
+        m_header = new QWidget(this);
+        m_header->setObjectName(VQX3AutomationCallStackItemViewLineAppearanceHeaderViewIdentifier);
+        fillItemBackground(m_header, QStringLiteral("VQX3LightBlue"));
+        auto* headerRow = new QHBoxLayout(m_header);
+        headerRow->setContentsMargins(3, 0, 3, 0);
+        m_headerIcon = new QLabel(m_header);
+        m_headerTitle = new QLabel(m_header);
+        m_headerTitle->setObjectName(VQX3AutomationCallStackItemViewLineAppearanceHeaderTitleTextFieldIdentifier);
+        headerRow->addStretch(1);
+        headerRow->addWidget(m_headerIcon);
+        headerRow->addWidget(m_headerTitle);
+        headerRow->addStretch(1);
+        m_header->setFixedHeight(0);
+        m_header->hide();
+        // Above the body, and under it and the indicator, as if made first.
+        static_cast<QVBoxLayout*>(layout())->insertWidget(0, m_header);
+        m_header->stackUnder(m_body);
+    }
+    return m_header;
+}
+
+QLabel* VQX3CallStackItemView::lineAppearanceHeaderTitleTextField() {
+    lineAppearanceHeaderView();
+    return m_headerTitle;
+}
+
+QString VQX3CallStackItemView::lineAppearanceTitle() const { return m_headerTitle ? m_headerTitle->text() : QString(); }
+
+QLabel* VQX3CallStackItemView::participantCount() {
+    if (!m_participantCount) {
+        m_participantCount = new QLabel(m_avatar);
+        m_participantCount->setObjectName(VQX3AutomationCallStackItemViewParticipantCountIdentifier);
+        m_participantCount->setAccessibleName(
+            VQX3LocalizedString("VQX3CallStackItemView.participantCount.accessibility", "Number of participants"));
+        m_participantCount->setAlignment(Qt::AlignCenter);
+        m_participantCount->setGeometry(3, 3, 30, 30);
+        m_participantCount->hide();
+    }
+    return m_participantCount;
+}
+
+void VQX3CallStackItemView::showParticipantCount(bool shown) {
+    if (shown || m_participantCount) {
+        participantCount()->setVisible(shown);
+    }
+}
+
+QLabel* VQX3CallStackItemView::remoteCallIndicatorImageView() {
+    if (!m_remoteIndicator) {
+        m_remoteIndicator = new QLabel(this);
+        m_remoteIndicator->setObjectName(VQX3AutomationCallStackItemViewRemoteCallIndicatorImageViewIdentifier);
+        m_remoteIndicator->setAccessibleName(VQX3LocalizedString(
+            "VQX3CallStackItemView.remoteCallIndicatorImageView.accessibility", "On another device"));
+        m_remoteIndicator->setGeometry(5, 5, 12, 12);
+        m_remoteIndicator->hide();
+        m_remoteIndicator->raise();
+    }
+    return m_remoteIndicator;
 }
 
 void VQX3CallStackItemView::setContentSubView(VQX3CallStackItemSubView* content) {
@@ -131,7 +164,9 @@ void VQX3CallStackItemView::setContentSubView(VQX3CallStackItemSubView* content)
     row->addWidget(content, 1);
     content->show();
     updateDisplayNameDropDownButtonTitle();
-    m_remoteIndicator->raise();
+    if (m_remoteIndicator) {
+        m_remoteIndicator->raise();
+    }
 }
 
 void VQX3CallStackItemView::updateDisplayNameDropDownButtonTitle() {
@@ -141,14 +176,24 @@ void VQX3CallStackItemView::updateDisplayNameDropDownButtonTitle() {
 }
 
 void VQX3CallStackItemView::showRemoteCallIndicator(bool shown) {
-    if (shown && m_remoteIndicator->pixmap().isNull()) {
-        m_remoteIndicator->setPixmap(scaledPixmap(QStringLiteral("roster-media-remote-call-indicator"), 12));
+    if (!shown && !m_remoteIndicator) {
+        return;
     }
-    m_remoteIndicator->setVisible(shown);
+    QLabel* indicator = remoteCallIndicatorImageView();
+    if (shown && indicator->pixmap().isNull()) {
+        indicator->setPixmap(scaledPixmap(QStringLiteral("roster-media-remote-call-indicator"), 12));
+    }
+    indicator->setVisible(shown);
 }
 
 void VQX3CallStackItemView::updateLineAppearanceWithTitle(const QString& title, bool animated) {
     const bool shown = !title.isEmpty();
+    if (!shown && !m_header) {
+        // A header never made stays collapsed.
+        static_cast<QVBoxLayout*>(layout())->setContentsMargins(0, 0, 0, 0);
+        return;
+    }
+    lineAppearanceHeaderView();
     if (shown && m_headerIcon->pixmap().isNull()) {
         m_headerIcon->setPixmap(scaledPixmap(QStringLiteral("bla-call-n"), 20));
     }
@@ -335,7 +380,7 @@ void VQX3CallStackItemViewController::observePlainRowNotifications() {
         observe(name, true, [](Self& row) {
             auto* content = row.contentSubView();
             auto session = row.callSession();
-            if (content && session) {
+            if (content && content->pauseCallButton() && session) {
                 content->pauseCallButton()->setEnabled(session->holdCapabilityAllowed());
             }
         });
@@ -371,7 +416,7 @@ QWidget* VQX3CallStackItemViewController::loadView() {
         m_view = item;
         setupCallStackItemSubview(content);
         item->setContentSubView(content);
-        content->midCallMenuButton()->setEnabled(false);
+        content->midCallMenuButton()->setEnabled(false); // the outgoing content has both
         content->muteCallButton()->setEnabled(false);
         return item;
     }
@@ -458,60 +503,75 @@ void VQX3CallStackItemViewController::updateAvatarViewForContentView() {
         }
     }
     const bool showCount = conference && !(session && session->isYQConference());
-    item->participantCount()->setVisible(showCount);
+    item->showParticipantCount(showCount);
     if (showCount) {
         const quint64 count = session->moderation().conferenceActiveParticipantsCount();
         item->participantCount()->setText(count ? QString::number(count) : QString());
     }
 }
 
+// Only the controls the content has are set up: it has none of the others.
 void VQX3CallStackItemViewController::setupCallStackItemSubview(VQX3CallStackItemSubView* content) {
     auto session = callSession();
     const int state = session ? int(session->callState()) : 0;
-    content->pauseCallButton()->setState(state == HeldState);
-    namePauseButton(content->pauseCallButton(), state == HeldState || state == HoldingState);
-    content->joinCallButton()->setEnabled(session && session->joinCapabilityAllowed());
-    content->recordingStatusIndicator()->setVisible(session &&
-                                                    session->moderation().isConferenceRecordingActiveOrPaused());
-    // In other-phone mode answering sends the call to that phone, and says so.
-    const auto otherPhones = m_session->otherPhonesProviderIfMade();
-    const QString otherPhoneAnswer =
-        otherPhonesActive() && otherPhones ? otherPhones->tooltipForAnswerWithCallState(state) : QString();
-    content->answerCallButton()->setCustomToolTip(
-        !otherPhoneAnswer.isEmpty()
-            ? otherPhoneAnswer
-            : VQX3LocalizedString("VQX3CallStackItemView.acceptAudioButton.tooltip", "Answer Audio Call"));
-    content->answerVideoCallButton()->setCustomToolTip(
-        VQX3LocalizedString("VQX3CallStackItemView.acceptVideoButton.tooltip", "Answer Video Call"));
-    content->midCallMenuButton()->setCustomToolTip(
-        VQX3LocalizedString("VQX3ContactRow.moreButton.tooltip", "More options..."));
-    QPointer<VQX3ToggleButton> mute = content->muteCallButton();
-    mute->setCustomTooltipMessageBlock([mute, weak = std::weak_ptr<VQX3MainWindowSession>(m_session)]() -> QString {
-        const auto session = weak.lock();
-        if (session && session->audioFeatureManager().isOtherPhoneActivated()) {
-            const auto provider = session->otherPhonesProviderIfMade();
-            const QString tip = provider ? provider->tooltipForMute() : QString();
-            return !tip.isEmpty() ? tip
-                                  : VQX3LocalizedString("VQX3SharedControlManager.sharedControlMuteIsDisabled",
-                                                        "Mute is disabled in the current mode");
-        }
-        return mute && mute->state() ? VQX3LocalizedString("VQX3CallStackItemView.unmuteButton.tooltip", "Unmute call")
-                                     : VQX3LocalizedString("VQX3CallStackItemView.muteButton.tooltip", "Mute call");
-    });
-    mute->setCustomToolTip(VQX3LocalizedString("VQX3CallStackItemView.muteButton.tooltip", "Mute call"));
-    if (session) {
-        mute->setEnabled(session->media().audioMuteAllowed());
-        mute->setState(session->media().isAudioMutedLocallyOrByRemote());
+    if (auto* pause = content->pauseCallButton()) {
+        pause->setState(state == HeldState);
+        namePauseButton(pause, state == HeldState || state == HoldingState);
     }
-    connect(content->answerCallButton(), &QAbstractButton::clicked, this, [this] { answerCallButtonPressed(); });
-    connect(content->answerVideoCallButton(), &QAbstractButton::clicked, this,
-            [this] { answerVideoCallButtonPressed(); });
-    connect(content->joinCallButton(), &QAbstractButton::clicked, this, [this] { joinCallButtonPressed(); });
-    connect(content->dropCallButton(), &QAbstractButton::clicked, this, [this] { ignoreOrEndCall(); });
-    connect(content->pauseCallButton(), &QAbstractButton::clicked, this, [this] { pauseCallButtonPressed(); });
-    connect(content->midCallMenuButton(), &QAbstractButton::clicked, this,
-            [this, content] { showMidCallMenu(content->midCallMenuButton()); });
-    connect(content->muteCallButton(), &QAbstractButton::clicked, this, [this] { muteCallButtonPressed(); });
+    if (auto* join = content->joinCallButton()) {
+        join->setEnabled(session && session->joinCapabilityAllowed());
+    }
+    content->showRecordingStatus(session && session->moderation().isConferenceRecordingActiveOrPaused());
+    if (auto* answer = content->answerCallButton()) {
+        // In other-phone mode answering sends the call to that phone, and says so.
+        const auto otherPhones = m_session->otherPhonesProviderIfMade();
+        const QString otherPhoneAnswer =
+            otherPhonesActive() && otherPhones ? otherPhones->tooltipForAnswerWithCallState(state) : QString();
+        answer->setCustomToolTip(
+            !otherPhoneAnswer.isEmpty()
+                ? otherPhoneAnswer
+                : VQX3LocalizedString("VQX3CallStackItemView.acceptAudioButton.tooltip", "Answer Audio Call"));
+        connect(answer, &QAbstractButton::clicked, this, [this] { answerCallButtonPressed(); });
+    }
+    if (auto* answerVideo = content->answerVideoCallButton()) {
+        answerVideo->setCustomToolTip(
+            VQX3LocalizedString("VQX3CallStackItemView.acceptVideoButton.tooltip", "Answer Video Call"));
+        connect(answerVideo, &QAbstractButton::clicked, this, [this] { answerVideoCallButtonPressed(); });
+    }
+    if (auto* menu = content->midCallMenuButton()) {
+        menu->setCustomToolTip(VQX3LocalizedString("VQX3ContactRow.moreButton.tooltip", "More options..."));
+        connect(menu, &QAbstractButton::clicked, this, [this, menu] { showMidCallMenu(menu); });
+    }
+    if (QPointer<VQX3ToggleButton> mute = content->muteCallButton()) {
+        mute->setCustomTooltipMessageBlock([mute, weak = std::weak_ptr<VQX3MainWindowSession>(m_session)]() -> QString {
+            const auto session = weak.lock();
+            if (session && session->audioFeatureManager().isOtherPhoneActivated()) {
+                const auto provider = session->otherPhonesProviderIfMade();
+                const QString tip = provider ? provider->tooltipForMute() : QString();
+                return !tip.isEmpty() ? tip
+                                      : VQX3LocalizedString("VQX3SharedControlManager.sharedControlMuteIsDisabled",
+                                                            "Mute is disabled in the current mode");
+            }
+            return mute && mute->state()
+                       ? VQX3LocalizedString("VQX3CallStackItemView.unmuteButton.tooltip", "Unmute call")
+                       : VQX3LocalizedString("VQX3CallStackItemView.muteButton.tooltip", "Mute call");
+        });
+        mute->setCustomToolTip(VQX3LocalizedString("VQX3CallStackItemView.muteButton.tooltip", "Mute call"));
+        if (session) {
+            mute->setEnabled(session->media().audioMuteAllowed());
+            mute->setState(session->media().isAudioMutedLocallyOrByRemote());
+        }
+        connect(mute, &QAbstractButton::clicked, this, [this] { muteCallButtonPressed(); });
+    }
+    if (auto* join = content->joinCallButton()) {
+        connect(join, &QAbstractButton::clicked, this, [this] { joinCallButtonPressed(); });
+    }
+    if (auto* drop = content->dropCallButton()) {
+        connect(drop, &QAbstractButton::clicked, this, [this] { ignoreOrEndCall(); });
+    }
+    if (auto* pause = content->pauseCallButton()) {
+        connect(pause, &QAbstractButton::clicked, this, [this] { pauseCallButtonPressed(); });
+    }
     refreshPauseCallButtonState();
 }
 
@@ -539,7 +599,7 @@ void VQX3CallStackItemViewController::refreshIfContentChanged(const QString& not
     const auto wanted =
         VQX3CallStackRules::contentForCall(session->callIsRemote(), session->callIsIncoming(), session->callState());
     const bool recording = session->moderation().isConferenceRecordingActiveOrPaused();
-    if (wanted != content->content() || recording != !content->recordingStatusIndicator()->isHidden()) {
+    if (wanted != content->content() || recording != content->recordingStatusShown()) {
         refreshCallStackItem(notificationName);
     }
 }
@@ -586,7 +646,7 @@ void VQX3CallStackItemViewController::updateLineAppearanceTitleWithAnimation(boo
 
 void VQX3CallStackItemViewController::showLineAppearanceTitle(const QString& title, bool animated) {
     auto* item = dynamic_cast<VQX3CallStackItemView*>(m_view.data());
-    if (item && item->lineAppearanceHeaderTitleTextField()->text() != title) {
+    if (item && item->lineAppearanceTitle() != title) {
         item->updateLineAppearanceWithTitle(title, animated);
         postResize();
     }
@@ -651,14 +711,15 @@ void VQX3CallStackItemViewController::muteCallButtonPressed() {
 void VQX3CallStackItemViewController::refreshPauseCallButtonState() {
     auto* content = contentSubView();
     auto session = callSession();
-    if (!content || !session) {
+    auto* pause = content ? content->pauseCallButton() : nullptr;
+    if (!pause || !session) {
         return;
     }
     const int state = int(session->callState());
     const bool on = state == HeldState || state == HoldingState;
-    content->pauseCallButton()->setState(on);
-    content->pauseCallButton()->setEnabled(on ? session->unholdCapabilityAllowed() : session->holdCapabilityAllowed());
-    namePauseButton(content->pauseCallButton(), on);
+    pause->setState(on);
+    pause->setEnabled(on ? session->unholdCapabilityAllowed() : session->holdCapabilityAllowed());
+    namePauseButton(pause, on);
 }
 
 void VQX3CallStackItemViewController::namePauseButton(VQX3ToggleButton* button, bool held) {
@@ -670,7 +731,7 @@ void VQX3CallStackItemViewController::namePauseButton(VQX3ToggleButton* button, 
 void VQX3CallStackItemViewController::refreshMuteButton() {
     auto* content = contentSubView();
     auto session = callSession();
-    if (content && session) {
+    if (content && content->muteCallButton() && session) {
         content->muteCallButton()->setEnabled(session->media().audioMuteAllowed());
         content->muteCallButton()->setState(session->media().isAudioMutedLocallyOrByRemote());
     }
@@ -679,7 +740,7 @@ void VQX3CallStackItemViewController::refreshMuteButton() {
 void VQX3CallStackItemViewController::refreshJoinButton() {
     auto* content = contentSubView();
     auto session = callSession();
-    if (content && session) {
+    if (content && content->joinCallButton() && session) {
         content->joinCallButton()->setEnabled(session->joinCapabilityAllowed());
     }
 }

@@ -53,10 +53,14 @@ public:
                           QWidget* parent = nullptr);
 
     QLabel* avatarView() const { return m_avatar; }
-    QLabel* participantCount() const { return m_participantCount; }
-    QLabel* remoteCallIndicatorImageView() const { return m_remoteIndicator; }
-    QWidget* lineAppearanceHeaderView() const { return m_header; }
-    QLabel* lineAppearanceHeaderTitleTextField() const { return m_headerTitle; }
+    // The parts few calls show are made when first asked for (or shown), hidden.
+    QLabel* participantCount();
+    void showParticipantCount(bool shown);
+    QLabel* remoteCallIndicatorImageView();
+    QWidget* lineAppearanceHeaderView();
+    QLabel* lineAppearanceHeaderTitleTextField();
+    // The header's title; empty while it has none.
+    QString lineAppearanceTitle() const;
     VQX3CallStackItemSubView* contentSubView() const { return m_content; }
     QString remoteName() const { return m_remoteName; }
     void setRemoteName(const QString& name) { m_remoteName = name; }

@@ -74,6 +74,54 @@ public:
     std::shared_ptr<KXCall> incoming;
 };
 
+// Every part of a row that can be seen, in the order they stack (the list of children),
+// with where it stands in the row: two rows with the same list are built alike.
+QStringList visibleParts(QWidget* row) {
+    QStringList parts;
+    for (QWidget* part : row->findChildren<QWidget*>()) {
+        if (part->isVisibleTo(row)) {
+            const QRect at(part->mapTo(row, QPoint()), part->size());
+            parts << QStringLiteral("%1 %2 %3,%4 %5x%6")
+                         .arg(QString::fromLatin1(part->metaObject()->className()), part->objectName())
+                         .arg(at.x())
+                         .arg(at.y())
+                         .arg(at.width())
+                         .arg(at.height());
+        }
+    }
+    return parts;
+}
+
+// Where two drawings differ, if they do: their sizes, or the rectangle of the pixels
+// that differ; empty when they are the same.
+std::string drawingDifference(const QImage& drawn, const QImage& wanted) {
+    const QImage a = drawn.convertToFormat(QImage::Format_ARGB32);
+    const QImage b = wanted.convertToFormat(QImage::Format_ARGB32);
+    if (a.size() != b.size()) {
+        return QStringLiteral("sizes %1x%2 and %3x%4")
+            .arg(a.width())
+            .arg(a.height())
+            .arg(b.width())
+            .arg(b.height())
+            .toStdString();
+    }
+    QRect differs;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            if (a.pixel(x, y) != b.pixel(x, y)) {
+                differs |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return differs.isNull() ? std::string()
+                            : QStringLiteral("pixels differ in %1x%2 at %3,%4")
+                                  .arg(differs.width())
+                                  .arg(differs.height())
+                                  .arg(differs.x())
+                                  .arg(differs.y())
+                                  .toStdString();
+}
+
 class CallStackTest : public CallEngineTest {
 protected:
     inline static const QString Bob = QStringLiteral("bob@lorimel.test");
@@ -148,6 +196,16 @@ protected:
     }
     VQX3CallStackActiveItemViewController* activeRow(const std::shared_ptr<VQX3CallSession>& session) const {
         return dynamic_cast<VQX3CallStackActiveItemViewController*>(row(session));
+    }
+    // A call into the meeting on 7000, talking, the local user its moderator, with its active row.
+    std::shared_ptr<VQX3CallSession> moderatedMeetingCall() {
+        auto call = manager->startCallWithNumber(QStringLiteral("7000"), std::nullopt, nullptr);
+        const bool talking = call && waitUntilStarted(call) && TestSupport::runUntil([&] {
+                                 return call->callState() == KXCallState::Established && call->conference() &&
+                                        call->conference()->isLocalUserModerator() && activeRow(call);
+                             });
+        settle();
+        return talking ? call : nullptr;
     }
     static std::shared_ptr<VQX3MenuNode> entry(const std::shared_ptr<VQX3MenuNode>& tree, const QString& automation) {
         for (const auto& child : tree ? tree->children() : QList<std::shared_ptr<VQX3MenuNode>>()) {
@@ -582,14 +640,8 @@ TEST_F(CallStackTest, TheActiveRowsBadgesShowTheirPicturesWhenTheyShow) {
     bridge->addParticipant(QStringLiteral("Avery"), QStringLiteral("avery@lorimel.test"));
     // The row is made while the meeting records.
     ASSERT_TRUE(bridge->setRecordingStatus(int(KXConferenceRecordingStatus::Recording)));
-    auto session = manager->startCallWithNumber(QStringLiteral("7000"), std::nullopt, nullptr);
+    auto session = moderatedMeetingCall();
     ASSERT_TRUE(session);
-    ASSERT_TRUE(waitUntilStarted(session));
-    ASSERT_TRUE(TestSupport::runUntil([&] {
-        return session->callState() == KXCallState::Established && session->conference() &&
-               session->conference()->isLocalUserModerator() && activeRow(session);
-    }));
-    settle();
     auto* active = activeRow(session);
     const QImage on = picture(QStringLiteral("ConferenceRosterToolbarRecordingStatus.on"));
     const QImage paused = picture(QStringLiteral("ConferenceRosterToolbarRecordingStatus.paused"));
@@ -622,6 +674,75 @@ TEST_F(CallStackTest, TheActiveRowsBadgesShowTheirPicturesWhenTheyShow) {
         QLabel* badge = active->lectureModeModeratorIndicator();
         return badge->isVisibleTo(active->view()) && badge->width() == 24 && !badge->pixmap().isNull();
     })) << "the lecture badge shows, with its picture";
+}
+
+// The active row's badges, who talks and the bridged line's header are made when they
+// first show: a row of the call that asked for all of them when it was loaded (made at
+// once, hidden) and one that had them made as they showed stand and draw alike.
+TEST_F(CallStackTest, TheActiveRowsPartsMadeWhenTheyShowDrawAsPartsMadeWithTheRow) {
+    auto bridge = server->addConference(QStringLiteral("7000"), QStringLiteral("Weekly Planning"));
+    const QString avery = bridge->addParticipant(QStringLiteral("Avery"), QStringLiteral("avery@lorimel.test"));
+    auto call = moderatedMeetingCall();
+    ASSERT_TRUE(call);
+    QCursor::setPos(-100, -100); // no button under the pointer
+    const auto load = [&](bool atOnce) {
+        auto row = std::make_unique<VQX3CallStackActiveItemViewController>(session, callMenus, call->callId());
+        QWidget* view = row->view();
+        if (atOnce) {
+            row->muteModeIndicatorView();
+            row->recordingIndicator();
+            row->streamedConferenceIndicator();
+            row->lectureModeModeratorIndicator();
+            row->httpuaIndicatorImageView();
+            row->activeSpeakerContentView();
+            row->lineAppearanceHeaderTitleTextField();
+        }
+        view->resize(320, 108);
+        view->show();
+        return row;
+    };
+    auto atOnce = load(true);
+    auto onDemand = load(false);
+    settle();
+    const auto same = [&](const char* when) {
+        if (QWidget* focused = QApplication::focusWidget()) {
+            focused->clearFocus(); // the row in the active window would show it
+        }
+        EXPECT_EQ(visibleParts(onDemand->view()).join(QLatin1Char('\n')).toStdString(),
+                  visibleParts(atOnce->view()).join(QLatin1Char('\n')).toStdString())
+            << when;
+        EXPECT_EQ(drawingDifference(onDemand->view()->grab().toImage(), atOnce->view()->grab().toImage()), "") << when;
+    };
+    same("with the rare parts hidden");
+    EXPECT_TRUE(onDemand->view()
+                    ->findChildren<QLabel*>(VQX3AutomationCallStackActiveItemRecordingIndicatorIdentifier)
+                    .isEmpty())
+        << "a badge that never showed is not made";
+
+    ASSERT_TRUE(bridge->setRecordingStatus(int(KXConferenceRecordingStatus::Paused)));
+    bridge->setStreamingStatus(2);
+    bridge->setLectureModeActive(true);
+    ASSERT_TRUE(bridge->setTalking(avery, true));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return call->moderation().isConferenceStreamed(); }));
+    settle();
+    NotificationCenter::defaultCenter().post(VQX3CallDidChangeMuteStatusNotification, call->callId());
+    NotificationCenter::defaultCenter().post(VQX3CallDidChangeCapabilitiesNotification, call->callId());
+    EXPECT_TRUE(TestSupport::runUntil([&] {
+        return onDemand->recordingIndicator()->isVisibleTo(onDemand->view()) &&
+               onDemand->streamedConferenceIndicator()->isVisibleTo(onDemand->view()) &&
+               onDemand->lectureModeModeratorIndicator()->isVisibleTo(onDemand->view()) &&
+               onDemand->activeSpeakerContentView()->isVisibleTo(onDemand->view());
+    })) << "the badges and who talks show";
+    settle();
+    same("with the badges and who talks shown");
+
+    ASSERT_TRUE(bridge->setRecordingStatus(int(KXConferenceRecordingStatus::NotRecording)));
+    bridge->setLectureModeActive(false);
+    ASSERT_TRUE(bridge->setTalking(avery, false));
+    settle();
+    NotificationCenter::defaultCenter().post(VQX3CallDidChangeMuteStatusNotification, call->callId());
+    settle();
+    same("with some hidden again");
 }
 
 TEST_F(CallStackTest, ParkingTheCallEndsItAndAFailureOffersToTryAgain) {
@@ -803,6 +924,79 @@ TEST(CallStackRowViewsTest, TheRemoteIndicatorShowsWithItsPictureOnlyForARemoteC
     EXPECT_TRUE(indicator->isHidden());
 }
 
+// A row makes the bridged line's header, the participant count, the remote indicator and
+// the drop veil when they first show: it then stands, stacks and draws as a row that had
+// them from the start, hidden, and before that it draws the same without them.
+TEST(CallStackRowViewsTest, ThePartsARowMakesWhenTheyShowDrawAsPartsMadeWithTheRow) {
+    struct Taking : VQX3CallStackDragDelegate {
+        bool performCallDropOperation(const VQX3CallStackDraggingInfo&, QWidget*) override { return true; }
+        bool callAcceptsDropWithDraggingInfo(const VQX3CallStackDraggingInfo&) override { return true; }
+    } delegate;
+    QCursor::setPos(-100, -100); // no button under the pointer
+    const auto build = [&](bool atOnce) {
+        auto row = std::make_unique<VQX3CallStackItemView>(QStringLiteral("Avery Quinn"), &delegate);
+        if (atOnce) {
+            row->overlay();
+            row->lineAppearanceHeaderView();
+            row->participantCount();
+            row->remoteCallIndicatorImageView();
+        }
+        row->avatarView()->setPixmap(
+            QPixmap::fromImage(VQX3ToolkitImages::imageNamed(QStringLiteral("conference-avatars"))));
+        row->setContentSubView(VQX3CallStackItemSubView::subViewForContent(VQX3CallStackRules::Content::Remote));
+        row->resize(300, 73);
+        row->show();
+        TestSupport::processEvents();
+        return row;
+    };
+    auto atOnce = build(true);
+    auto onDemand = build(false);
+    const auto same = [&](const char* when) {
+        if (QWidget* focused = QApplication::focusWidget()) {
+            focused->clearFocus(); // the row in the active window would show it
+        }
+        EXPECT_EQ(visibleParts(onDemand.get()).join(QLatin1Char('\n')).toStdString(),
+                  visibleParts(atOnce.get()).join(QLatin1Char('\n')).toStdString())
+            << when;
+        EXPECT_EQ(drawingDifference(onDemand->grab().toImage(), atOnce->grab().toImage()), "") << when;
+    };
+    same("with every part hidden");
+    for (VQX3CallStackItemView* row : {atOnce.get(), onDemand.get()}) {
+        // The indicator first: the header made after it still lies under it.
+        row->showRemoteCallIndicator(true);
+        row->updateLineAppearanceWithTitle(QStringLiteral("Support Line"));
+        row->showParticipantCount(true);
+        row->participantCount()->setText(QStringLiteral("3"));
+    }
+    TestSupport::processEvents();
+    same("with every part shown");
+    // The veil, over all of them (a drag goes to one row at a time).
+    QMimeData call;
+    call.setData(VQX3CallStackRules::CallIdPasteboardType, VQX3CallStackRules::encodedCallId(7));
+    QList<QImage> veiled;
+    for (VQX3CallStackItemView* row : {atOnce.get(), onDemand.get()}) {
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &call, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(row, &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        EXPECT_TRUE(TestSupport::runUntil([&] { return row->overlay()->alphaValue() == 1.0; }));
+        if (QWidget* focused = QApplication::focusWidget()) {
+            focused->clearFocus();
+        }
+        veiled << row->grab().toImage();
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(row, &leave);
+        EXPECT_TRUE(TestSupport::runUntil([&] { return row->overlay()->isHidden(); }));
+    }
+    EXPECT_EQ(drawingDifference(veiled[1], veiled[0]), "") << "veiled";
+    for (VQX3CallStackItemView* row : {atOnce.get(), onDemand.get()}) {
+        row->updateLineAppearanceWithTitle(QString());
+        row->showRemoteCallIndicator(false);
+        row->showParticipantCount(false);
+    }
+    TestSupport::processEvents();
+    same("with every part hidden again");
+}
+
 TEST(CallStackRowViewsTest, TheDropVeilShowsOnlyWhileTheRowTakesTheDrag) {
     struct Answering : VQX3CallStackDragDelegate {
         bool accepts = false;
@@ -837,6 +1031,72 @@ TEST(CallStackRowViewsTest, TheDropVeilShowsOnlyWhileTheRowTakesTheDrag) {
     QCoreApplication::sendEvent(&row, &drop);
     EXPECT_EQ(delegate.drops, 1);
     EXPECT_EQ(row.overlay()->targetAlphaValue(), 0.0);
+}
+
+// Each content of a plain row makes the controls it shows, in their order, and no other;
+// the recording badge, which any content may show, is made when it first shows, under
+// the labels made after it.
+TEST(CallStackRowViewsTest, EachContentMakesOnlyItsControlsAndTheRecordingBadgeWhenItShows) {
+    using C = VQX3CallStackRules::Content;
+    const auto made = [](QWidget* content) {
+        QStringList names;
+        for (QObject* child : content->children()) {
+            if (auto* part = qobject_cast<QWidget*>(child)) {
+                names << part->objectName()
+                             .remove(QStringLiteral("VQX3AutomationCallStackItemSubView"))
+                             .remove(QStringLiteral("Identifier"));
+            }
+        }
+        return names.join(QLatin1Char(' ')).toStdString();
+    };
+    const struct {
+        C content;
+        const char* controls;
+        const char* withRecording;
+    } cases[] = {
+        {C::Outgoing, "DisplayNameTextField DropCallButton MuteCallButton MidCallMenuButton",
+         "DisplayNameTextField DropCallButton MuteCallButton MidCallMenuButton RecordingStatusIndicator"},
+        {C::Incoming, "DisplayNameTextField AnswerCallButton AnswerVideoCallButton DropCallButton AnswerModeIndicator",
+         "DisplayNameTextField AnswerCallButton AnswerVideoCallButton DropCallButton RecordingStatusIndicator "
+         "AnswerModeIndicator"},
+        {C::OnHold, "DisplayNameTextField MidCallMenuButton PauseCallButton TimerTextField",
+         "DisplayNameTextField MidCallMenuButton PauseCallButton RecordingStatusIndicator TimerTextField"},
+        {C::Remote, "DisplayNameTextField JoinCallButton TipLabel",
+         "DisplayNameTextField JoinCallButton TipLabel RecordingStatusIndicator"},
+        {C::Ignored, "DisplayNameTextField AnswerCallButton TipLabel AnswerModeIndicator",
+         "DisplayNameTextField AnswerCallButton TipLabel RecordingStatusIndicator AnswerModeIndicator"},
+        {C::Transferring, "DisplayNameTextField TransferringLabel TransferAnimation",
+         "DisplayNameTextField RecordingStatusIndicator TransferringLabel TransferAnimation"},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(int(each.content));
+        std::unique_ptr<VQX3CallStackItemSubView> content(VQX3CallStackItemSubView::subViewForContent(each.content));
+        content->resize(300, 44);
+        content->show();
+        EXPECT_EQ(made(content.get()), each.controls);
+        content->showRecordingStatus(false);
+        EXPECT_FALSE(content->recordingStatusIndicator()) << "not made while it does not show";
+        content->showRecordingStatus(true);
+        EXPECT_EQ(made(content.get()), each.withRecording);
+        ASSERT_TRUE(content->recordingStatusIndicator());
+        EXPECT_TRUE(content->recordingStatusIndicator()->isVisible());
+        EXPECT_FALSE(content->recordingStatusIndicator()->pixmap().isNull());
+        EXPECT_TRUE(content->recordingStatusShown());
+        content->showRecordingStatus(false);
+        EXPECT_FALSE(content->recordingStatusShown());
+    }
+    // The outgoing content's timer line comes with its first text, last, and shows it.
+    std::unique_ptr<VQX3CallStackItemSubView> outgoing(VQX3CallStackItemSubView::subViewForContent(C::Outgoing));
+    outgoing->resize(300, 44);
+    outgoing->show();
+    outgoing->showRecordingStatus(true);
+    outgoing->setTimerText(QStringLiteral("Busy"));
+    EXPECT_EQ(made(outgoing.get()), "DisplayNameTextField DropCallButton MuteCallButton MidCallMenuButton "
+                                    "RecordingStatusIndicator TimerTextField");
+    ASSERT_TRUE(outgoing->timerTextField());
+    EXPECT_TRUE(outgoing->timerTextField()->isVisible());
+    EXPECT_LT(outgoing->timerTextField()->geometry().right(), outgoing->dropCallButton()->geometry().left())
+        << "before the end button";
 }
 
 TEST(CallStackRowViewsTest, TheNameAndTheTransferLabelTakeTheirThemeFonts) {
