@@ -11,7 +11,9 @@ end-to-end suite's private desktop; the variants the optimiser made of a functio
 (".constprop.0", ".isra.0", ".part.0") are read from the program as it is built for
 users (build/release) and follow the function. A function the file does not name is
 placed after those it does, so the file only has to be made again when much of the code
-has changed. bench/make-code-order builds both programs and runs this.
+has changed. bench/make-code-order builds both programs and runs this, then
+bench/code_order_faults.py, which adds to the first session's part what it ran that the
+counts missed.
 
 Usage: tests/run-isolated /usr/bin/python3 bench/code_order.py COVERAGE_BUILD RELEASE_PROGRAM OUTPUT"""
 
@@ -32,6 +34,8 @@ import run_e2e  # noqa: E402
 from desktop import Desktop, StepFailed  # noqa: E402
 
 CALLS = 10
+# The line that ends the first session's part (bench/code_order_faults.py adds to it).
+REST_OF_THE_ROAD = "# The rest of the road:"
 SUFFIXES = (".constprop.", ".isra.", ".part.")
 
 
@@ -181,10 +185,10 @@ class Program:
             if owner:
                 self.implicit_by_class.setdefault(owner, []).append(name)
 
-    def layout(self, groups):
+    def layout(self, groups, between=None):
         """The names in order: each group's functions, the busiest first, each followed by
         its variants and compiler-made companions; then the implicit members of the
-        classes the group ran."""
+        classes the group ran. With between, that line follows the first group."""
         placed = set()
         lines = []
 
@@ -208,6 +212,8 @@ class Program:
             for owner in sorted(owner for owner in owners if owner):
                 for name in self.implicit_by_class.get(owner, []):
                     place(name)
+            if index == 0 and between:
+                lines.append(between)
         return lines
 
 
@@ -240,7 +246,7 @@ def main():
     rest = {name: count for name, count in everything.items() if count > 0 and name not in ran}
     print(f"{len(ran)} functions ran in the first session, {len(rest)} more on the rest of the road",
           file=sys.stderr)
-    lines = Program(release_program, everything).layout([ran, rest])
+    lines = Program(release_program, everything).layout([ran, rest], REST_OF_THE_ROAD)
     with open(output, "w", encoding="utf-8") as out:
         out.write("# The order in which the linker lays out the program's functions: made by\n"
                   "# bench/make-code-order, do not edit by hand.\n")
