@@ -39,9 +39,28 @@ REST_OF_THE_ROAD = "# The rest of the road:"
 SUFFIXES = (".constprop.", ".isra.", ".part.")
 
 
-def first_session(program):
-    """The session the memory figures measure, ended from the Quit menu item (the
-    coverage counts are written as the program ends)."""
+def drive_session(d, calls=CALLS):
+    """The memory figures' session, with the same steps and pauses, so that what runs on
+    timers while a person looks at a screen runs here too: the tutorial closed, every tab
+    opened once, then calls placed and ended one after the other."""
+    d.step = "the tutorial of the first start"
+    skip = d.wait_for("SKIP TUTORIAL", role="push button", name="SKIP TUTORIAL", seconds=180)
+    full_ui_memory.settle()
+    d.press(skip)
+    full_ui_memory.settle()
+    full_ui_memory.open_every_tab(d)
+    full_ui_memory.settle(5)
+    full_ui_memory.close_the_nexboard_options(d)
+    full_ui_memory.settle(full_ui_memory.SETTLE_AROUND_CALLS)
+    for number in range(1, calls + 1):
+        d.step = f"call {number} of {calls} placed and ended"
+        full_ui_memory.place_and_end_a_call(d)
+    full_ui_memory.settle(full_ui_memory.SETTLE_AROUND_CALLS)
+
+
+def run_session(program, calls, at_the_end):
+    """The program signed in as alice in a private desktop and driven through the session;
+    then at_the_end(driver, desktop), whose result is returned, and the desktop stopped."""
     desktop = Desktop(program)
     try:
         desktop.start_display()
@@ -50,27 +69,19 @@ def first_session(program):
         full_ui_memory.driver = driver
         d = driver.Driver(desktop)
         desktop.start_program("--sign-in-as", "alice")
-        # The same steps and pauses as the memory figures, so that what runs on timers
-        # while a person looks at a screen runs here too.
-        d.step = "the tutorial of the first start"
-        skip = d.wait_for("SKIP TUTORIAL", role="push button", name="SKIP TUTORIAL", seconds=180)
-        full_ui_memory.settle()
-        d.press(skip)
-        full_ui_memory.settle()
-        full_ui_memory.open_every_tab(d)
-        full_ui_memory.settle(5)
-        full_ui_memory.close_the_nexboard_options(d)
-        full_ui_memory.settle(full_ui_memory.SETTLE_AROUND_CALLS)
-        for number in range(1, CALLS + 1):
-            d.step = f"call {number} of {CALLS} placed and ended"
-            full_ui_memory.place_and_end_a_call(d)
-        full_ui_memory.settle(full_ui_memory.SETTLE_AROUND_CALLS)
-        run_e2e.quit_program(d, desktop)
+        drive_session(d, calls)
+        return at_the_end(d, desktop)
     except StepFailed as failure:
         print(f"failed at {getattr(d, 'step', '?')}: {failure}\n{desktop.log_tail()}", file=sys.stderr)
         raise SystemExit(1)
     finally:
         desktop.stop()
+
+
+def first_session(program):
+    """The session the memory figures measure, ended from the Quit menu item (the
+    coverage counts are written as the program ends)."""
+    run_session(program, CALLS, run_e2e.quit_program)
 
 
 def counts_of(gcda):

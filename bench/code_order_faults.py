@@ -7,7 +7,7 @@ The kernel maps a program's code a whole page-cache folio at a time (up to a few
 kB on this machine's file systems), so a single function a session runs among the
 functions laid out after the session's part brings a whole folio of code nobody runs
 into memory. Each round runs the built program through the session of the memory
-figures (bench/full_ui_memory.py: the tutorial closed, every tab opened, a few calls)
+figures (code_order.drive_session: the tutorial closed, every tab opened, a few calls)
 while the kernel's page-fault tracepoint records where the program first ran code; the
 functions that faulted outside the session's part join its end, the program is linked
 again, and the next round looks for what those folios hid. Ends after a round finds
@@ -31,11 +31,9 @@ ROOT = os.path.join(HERE, "..")
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 sys.path.insert(0, HERE)
 
-import full_ui_memory  # noqa: E402
-from desktop import Desktop, StepFailed  # noqa: E402
+import code_order  # noqa: E402
 
-# Where code_order.py ends the session's part; the rest of the road follows.
-REST_OF_THE_ROAD = "# The rest of the road:"
+REST_OF_THE_ROAD = code_order.REST_OF_THE_ROAD
 CALLS = 3
 FAULT = re.compile(r"^\s*(\d+)\s+address=0x([0-9a-f]+) ip=0x[0-9a-f]+ error_code=0x([0-9a-f]+)")
 INSTRUCTION_FETCH = 0x10
@@ -66,35 +64,12 @@ def session_faults(program, record):
     ran code during the session."""
     tracer = subprocess.Popen(["perf", "record", "-q", "-a", "-e", "exceptions:page_fault_user", "--filter",
                                f"error_code & {INSTRUCTION_FETCH}", "-o", record], stdout=subprocess.DEVNULL)
-    desktop = Desktop(program)
     try:
-        desktop.start_display()
-        import driver  # noqa: E402 (needs the display)
-
-        full_ui_memory.driver = driver
-        d = driver.Driver(desktop)
-        desktop.start_program("--sign-in-as", "alice")
-        d.step = "the tutorial of the first start"
-        skip = d.wait_for("SKIP TUTORIAL", role="push button", name="SKIP TUTORIAL", seconds=90)
-        full_ui_memory.settle()
-        d.press(skip)
-        full_ui_memory.settle()
-        full_ui_memory.open_every_tab(d)
-        full_ui_memory.settle(5)
-        full_ui_memory.close_the_nexboard_options(d)
-        for number in range(1, CALLS + 1):
-            d.step = f"call {number} of {CALLS} placed and ended"
-            full_ui_memory.place_and_end_a_call(d)
-        full_ui_memory.settle()
-        pid = desktop.app.pid
-        bias = load_address(pid, program)
-    except StepFailed as failure:
-        print(f"failed at {getattr(d, 'step', '?')}: {failure}\n{desktop.log_tail()}", file=sys.stderr)
-        raise SystemExit(1)
+        pid, bias = code_order.run_session(program, CALLS, lambda d, desktop:
+                                           (desktop.app.pid, load_address(desktop.app.pid, program)))
     finally:
         tracer.send_signal(signal.SIGINT)
         tracer.wait()
-        desktop.stop()
     trace = subprocess.run(["perf", "script", "-i", record, "-F", "pid,trace"], capture_output=True, text=True,
                            check=True).stdout
     os.remove(record)
