@@ -11,7 +11,9 @@ end-to-end suite's private desktop; the variants the optimiser made of a functio
 (".constprop.0", ".isra.0", ".part.0") are read from the program as it is built for
 users (build/release) and follow the function. A function the file does not name is
 placed after those it does, so the file only has to be made again when much of the code
-has changed. bench/make-code-order builds both programs and runs this.
+has changed. bench/make-code-order builds both programs and runs this, then
+bench/code_order_faults.py, which adds to the first session's part what it ran that the
+counts missed.
 
 Usage: tests/run-isolated /usr/bin/python3 bench/code_order.py COVERAGE_BUILD RELEASE_PROGRAM OUTPUT"""
 
@@ -32,12 +34,33 @@ import run_e2e  # noqa: E402
 from desktop import Desktop, StepFailed  # noqa: E402
 
 CALLS = 10
+# The line that ends the first session's part (bench/code_order_faults.py adds to it).
+REST_OF_THE_ROAD = "# The rest of the road:"
 SUFFIXES = (".constprop.", ".isra.", ".part.")
 
 
-def first_session(program):
-    """The session the memory figures measure, ended from the Quit menu item (the
-    coverage counts are written as the program ends)."""
+def drive_session(d, calls=CALLS):
+    """The memory figures' session, with the same steps and pauses, so that what runs on
+    timers while a person looks at a screen runs here too: the tutorial closed, every tab
+    opened once, then calls placed and ended one after the other."""
+    d.step = "the tutorial of the first start"
+    skip = d.wait_for("SKIP TUTORIAL", role="push button", name="SKIP TUTORIAL", seconds=180)
+    full_ui_memory.settle()
+    d.press(skip)
+    full_ui_memory.settle()
+    full_ui_memory.open_every_tab(d)
+    full_ui_memory.settle(5)
+    full_ui_memory.close_the_nexboard_options(d)
+    full_ui_memory.settle(full_ui_memory.SETTLE_AROUND_CALLS)
+    for number in range(1, calls + 1):
+        d.step = f"call {number} of {calls} placed and ended"
+        full_ui_memory.place_and_end_a_call(d)
+    full_ui_memory.settle(full_ui_memory.SETTLE_AROUND_CALLS)
+
+
+def run_session(program, calls, at_the_end):
+    """The program signed in as alice in a private desktop and driven through the session;
+    then at_the_end(driver, desktop), whose result is returned, and the desktop stopped."""
     desktop = Desktop(program)
     try:
         desktop.start_display()
@@ -46,27 +69,19 @@ def first_session(program):
         full_ui_memory.driver = driver
         d = driver.Driver(desktop)
         desktop.start_program("--sign-in-as", "alice")
-        # The same steps and pauses as the memory figures, so that what runs on timers
-        # while a person looks at a screen runs here too.
-        d.step = "the tutorial of the first start"
-        skip = d.wait_for("SKIP TUTORIAL", role="push button", name="SKIP TUTORIAL", seconds=180)
-        full_ui_memory.settle()
-        d.press(skip)
-        full_ui_memory.settle()
-        full_ui_memory.open_every_tab(d)
-        full_ui_memory.settle(5)
-        full_ui_memory.close_the_nexboard_options(d)
-        full_ui_memory.settle(full_ui_memory.SETTLE_AROUND_CALLS)
-        for number in range(1, CALLS + 1):
-            d.step = f"call {number} of {CALLS} placed and ended"
-            full_ui_memory.place_and_end_a_call(d)
-        full_ui_memory.settle(full_ui_memory.SETTLE_AROUND_CALLS)
-        run_e2e.quit_program(d, desktop)
+        drive_session(d, calls)
+        return at_the_end(d, desktop)
     except StepFailed as failure:
         print(f"failed at {getattr(d, 'step', '?')}: {failure}\n{desktop.log_tail()}", file=sys.stderr)
         raise SystemExit(1)
     finally:
         desktop.stop()
+
+
+def first_session(program):
+    """The session the memory figures measure, ended from the Quit menu item (the
+    coverage counts are written as the program ends)."""
+    run_session(program, CALLS, run_e2e.quit_program)
 
 
 def counts_of(gcda):
@@ -181,10 +196,10 @@ class Program:
             if owner:
                 self.implicit_by_class.setdefault(owner, []).append(name)
 
-    def layout(self, groups):
+    def layout(self, groups, between=None):
         """The names in order: each group's functions, the busiest first, each followed by
         its variants and compiler-made companions; then the implicit members of the
-        classes the group ran."""
+        classes the group ran. With between, that line follows the first group."""
         placed = set()
         lines = []
 
@@ -208,6 +223,8 @@ class Program:
             for owner in sorted(owner for owner in owners if owner):
                 for name in self.implicit_by_class.get(owner, []):
                     place(name)
+            if index == 0 and between:
+                lines.append(between)
         return lines
 
 
@@ -240,7 +257,7 @@ def main():
     rest = {name: count for name, count in everything.items() if count > 0 and name not in ran}
     print(f"{len(ran)} functions ran in the first session, {len(rest)} more on the rest of the road",
           file=sys.stderr)
-    lines = Program(release_program, everything).layout([ran, rest])
+    lines = Program(release_program, everything).layout([ran, rest], REST_OF_THE_ROAD)
     with open(output, "w", encoding="utf-8") as out:
         out.write("# The order in which the linker lays out the program's functions: made by\n"
                   "# bench/make-code-order, do not edit by hand.\n")

@@ -505,6 +505,8 @@ struct KXCallLogService::Store {
             item->isPresentationOnlyMode = query.value(16).toBool();
             items.append(item);
         }
+        query.finish();
+        KXSQLiteFile::releaseCache(db);
         for (const Pending& waiting : pending) {
             items.append(waiting.shown);
         }

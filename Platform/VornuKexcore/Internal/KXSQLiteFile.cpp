@@ -88,8 +88,8 @@ bool openChecked(QSqlDatabase& db, const QString& path, QString* reason) {
     } else {
         found = damage(db);
         if (found.isEmpty()) {
-            // The check read every page of the file: the cache it filled is handed back.
-            QSqlQuery(db).exec(QStringLiteral("PRAGMA shrink_memory"));
+            // The check read every page of the file.
+            releaseCache(db);
             return true;
         }
     }
@@ -109,6 +109,8 @@ bool openChecked(QSqlDatabase& db, const QString& path, QString* reason) {
     postLater(DidReplaceDamagedStoreNotification, path, found, copy);
     return true;
 }
+
+void releaseCache(QSqlDatabase& db) { QSqlQuery(db).exec(QStringLiteral("PRAGMA shrink_memory")); }
 
 bool restoreIfDeleted(QSqlDatabase& db, const QString& path, QString* reason) {
     if (!db.isOpen() || QFileInfo::exists(path)) {

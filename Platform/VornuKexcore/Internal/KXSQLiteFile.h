@@ -35,6 +35,10 @@ QString damagedCopyPath(const QString& path);
 // damaged one cannot be moved out of the way.
 bool openChecked(QSqlDatabase& db, const QString& path, QString* reason);
 
+// Hands the pages the connection keeps of the file back to the heap: after a read of the
+// whole file, which later queries, each a few rows, do not need kept.
+void releaseCache(QSqlDatabase& db);
+
 // When the file of the open connection is gone, the connection's content is written
 // back to the path and the connection opened again on it. False when it was gone and
 // could not be written back.

@@ -187,6 +187,8 @@ struct KXLocalAddressBook::Worker {
         while (query.next()) {
             contacts.append(contactFrom(query));
         }
+        query.finish();
+        KXSQLiteFile::releaseCache(db);
         return std::nullopt;
     }
 
