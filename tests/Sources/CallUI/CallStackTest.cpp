@@ -1038,13 +1038,15 @@ TEST(CallStackRowViewsTest, TheDropVeilShowsOnlyWhileTheRowTakesTheDrag) {
 // the labels made after it.
 TEST(CallStackRowViewsTest, EachContentMakesOnlyItsControlsAndTheRecordingBadgeWhenItShows) {
     using C = VQX3CallStackRules::Content;
-    const auto made = [](QWidget* content) {
+    // The parts' names without what they all share: the content view's own name, less
+    // its "Identifier", before each, and "Identifier" after it.
+    const QString suffix = QStringLiteral("Identifier");
+    const QString prefix = VQX3AutomationCallStackItemSubViewIdentifier.chopped(suffix.size());
+    const auto made = [&](QWidget* content) {
         QStringList names;
         for (QObject* child : content->children()) {
             if (auto* part = qobject_cast<QWidget*>(child)) {
-                names << part->objectName()
-                             .remove(QStringLiteral("VQX3AutomationCallStackItemSubView"))
-                             .remove(QStringLiteral("Identifier"));
+                names << part->objectName().remove(prefix).remove(suffix);
             }
         }
         return names.join(QLatin1Char(' ')).toStdString();
