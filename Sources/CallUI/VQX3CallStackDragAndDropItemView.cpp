@@ -47,10 +47,16 @@ void VQX3CallStackDragAndDropItemView::showOverlay(bool shown) {
     }
 }
 
+bool VQX3CallStackDragAndDropItemView::asksDelegate(const VQX3CallStackDraggingInfo& info) const {
+    return m_acceptsTypes && carriesKnownType(info.data) && m_dragDelegate &&
+           m_dragDelegate->callAcceptsDropWithDraggingInfo(info);
+}
+
 void VQX3CallStackDragAndDropItemView::dragEnterEvent(QDragEnterEvent* event) {
     const VQX3CallStackDraggingInfo info{event->mimeData(), event->source() != nullptr};
-    m_lastAnswer = m_acceptsTypes && carriesKnownType(info.data) && m_dragDelegate &&
-                   m_dragDelegate->callAcceptsDropWithDraggingInfo(info);
+    m_enteredData = info.data;
+    m_enteredFromThisProgram = info.startedInThisProgram;
+    m_lastAnswer = asksDelegate(info);
     showOverlay(m_lastAnswer);
     if (m_lastAnswer) {
         event->setDropAction(Qt::CopyAction);
@@ -70,12 +76,20 @@ void VQX3CallStackDragAndDropItemView::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void VQX3CallStackDragAndDropItemView::dragLeaveEvent(QDragLeaveEvent* event) {
+    // The delegate is asked again as the drag leaves, with what it carried when it came.
+    // Whatever the answer, the veil goes: no other event would take it away, as a drop
+    // target hears nothing of a drag that ends elsewhere.
+    if (m_enteredData) {
+        asksDelegate({m_enteredData.data(), m_enteredFromThisProgram});
+    }
+    m_enteredData = nullptr;
     showOverlay(false);
     m_lastAnswer = false;
     QWidget::dragLeaveEvent(event);
 }
 
 void VQX3CallStackDragAndDropItemView::dropEvent(QDropEvent* event) {
+    m_enteredData = nullptr;
     showOverlay(false);
     const VQX3CallStackDraggingInfo info{event->mimeData(), event->source() != nullptr};
     const bool taken = m_acceptsTypes && m_dragDelegate && m_dragDelegate->performCallDropOperation(info, window());

@@ -48,9 +48,14 @@ protected:
 
 private:
     static bool carriesKnownType(const QMimeData* data);
+    bool asksDelegate(const VQX3CallStackDraggingInfo& info) const;
     void showOverlay(bool shown);
     VQX3CallStackDragDelegate* m_dragDelegate = nullptr;
     VQX3OverlayView* m_overlay = nullptr;
     bool m_acceptsTypes = true;
     bool m_lastAnswer = false;
+    // What the drag over the row carries, kept from its entry: a leave event carries
+    // nothing, and the row asks its delegate again as the drag leaves.
+    QPointer<const QMimeData> m_enteredData;
+    bool m_enteredFromThisProgram = false;
 };

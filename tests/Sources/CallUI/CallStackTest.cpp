@@ -1001,8 +1001,12 @@ TEST(CallStackRowViewsTest, TheDropVeilShowsOnlyWhileTheRowTakesTheDrag) {
     struct Answering : VQX3CallStackDragDelegate {
         bool accepts = false;
         int drops = 0;
+        QList<const QMimeData*> asked;
         bool performCallDropOperation(const VQX3CallStackDraggingInfo&, QWidget*) override { return ++drops > 0; }
-        bool callAcceptsDropWithDraggingInfo(const VQX3CallStackDraggingInfo&) override { return accepts; }
+        bool callAcceptsDropWithDraggingInfo(const VQX3CallStackDraggingInfo& info) override {
+            asked << info.data;
+            return accepts;
+        }
     } delegate;
     VQX3CallStackDragAndDropItemView row;
     row.show();
@@ -1023,9 +1027,16 @@ TEST(CallStackRowViewsTest, TheDropVeilShowsOnlyWhileTheRowTakesTheDrag) {
     delegate.accepts = true;
     EXPECT_TRUE(enter());
     EXPECT_EQ(row.overlay()->targetAlphaValue(), 1.0) << "fades in";
+    delegate.asked.clear();
     QDragLeaveEvent leave;
     QCoreApplication::sendEvent(&row, &leave);
     EXPECT_EQ(row.overlay()->targetAlphaValue(), 0.0) << "fades out";
+    EXPECT_EQ(delegate.asked, QList<const QMimeData*>{&call}) << "asked again as the drag leaves, with what it carried";
+    delegate.accepts = false;
+    EXPECT_FALSE(enter());
+    delegate.accepts = true; // the answer changes while the drag is over the row
+    QCoreApplication::sendEvent(&row, &leave);
+    EXPECT_EQ(row.overlay()->targetAlphaValue(), 0.0) << "a veil never shown stays hidden";
     EXPECT_TRUE(enter());
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &call, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&row, &drop);
