@@ -185,10 +185,18 @@ void VQX3TextField::paintEvent(QPaintEvent* event) {
         painter.setPen(QPen(m_roundedFrame->border, 1));
         painter.setBrush(m_roundedFrame->background);
         const double radius = std::max(0.0, m_roundedFrame->radius - 0.5);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+        // Only the span painted, and a rounded end and two pixels beyond it, of the box:
+        // within the span a shorter box gives the same pixels (its straight top and bottom
+        // lie on pixel edges, and the rows' coverage up to the span is that of the ends
+        // left of it), and its outline is the painted span's rather than the whole field's.
+        const QRect painted = event->region().boundingRect();
+        const int beyond = int(std::ceil(radius)) + 3;
+        const int left = painted.left() - beyond > 0 ? painted.left() - beyond : 0;
+        const int right = painted.right() + 1 + beyond < width() ? painted.right() + 1 + beyond : width();
+        painter.drawRoundedRect(QRectF(left, 0, right - left, height()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
         // Right of the line's drawing the line edit draws nothing (its panel is clear):
         // the right end alone, as a slide draws it, needs no text laid out.
-        if (event->region().boundingRect().left() >= lineEndAtWidth(width()).x) {
+        if (painted.left() >= lineEndAtWidth(width()).x) {
             return;
         }
     }

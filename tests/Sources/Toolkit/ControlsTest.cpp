@@ -485,6 +485,12 @@ TEST_F(ControlsFixture, RoundedFieldRedrawsOnlyItsRightEndWhileItsStringStandsWh
         QTest::qWait(10);
         EXPECT_TRUE(screenShowsAWholeDrawing()) << "fade frame " << frame;
     }
+    // A strip in the middle of the box (as a caret's blink draws), at each place.
+    field->setText(QStringLiteral("5000"));
+    for (int x = 0; x < field->width(); x += 3) {
+        field->update(QRect(x, 5, 10, 15));
+        EXPECT_TRUE(screenShowsAWholeDrawing()) << "strip at " << x;
+    }
 }
 
 TEST_F(ControlsFixture, InputViewClearButtonFollowsTheText) {
