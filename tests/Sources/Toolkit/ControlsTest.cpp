@@ -443,6 +443,8 @@ TEST_F(ControlsFixture, RoundedFieldRedrawsOnlyItsRightEndWhileItsStringStandsWh
         int from;
         int to;
         bool rightEndOnly;
+        Qt::LayoutDirection direction = Qt::LeftToRight;
+        int selected = 0; // characters selected from the second
     } cases[] = {
         {"placeholder", QString(), narrowest + 30, narrowest, true},
         // Without text the clear button is gone and leaves the placeholder its room.
@@ -450,9 +452,15 @@ TEST_F(ControlsFixture, RoundedFieldRedrawsOnlyItsRightEndWhileItsStringStandsWh
         {"number", QStringLiteral("5000"), narrowest + 10, narrowest - 10, true},
         {"scrolled text", QStringLiteral("a name far too long to be shown whole here"), narrowest + 5, narrowest - 5,
          false},
+        {"selected number", QStringLiteral("5000"), narrowest + 5, narrowest - 5, true, Qt::LeftToRight, 2},
+        {"right to left", QStringLiteral("5000"), narrowest + 5, narrowest - 5, false, Qt::RightToLeft},
     };
     for (const Case& c : cases) {
+        field->setLayoutDirection(c.direction);
         field->setText(c.text);
+        if (c.selected > 0) {
+            field->setSelection(1, c.selected);
+        }
         // What is shown left of the string's end, the caret included.
         paints.reachingLeftOf =
             icon + 2 * 7 +
