@@ -196,7 +196,7 @@ void VQX3TextField::paintEvent(QPaintEvent* event) {
         painter.drawRoundedRect(QRectF(left, 0, right - left, height()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
         // Right of the line's drawing the line edit draws nothing (its panel is clear):
         // the right end alone, as a slide draws it, needs no text laid out.
-        if (painted.left() >= lineEndAtWidth(width()).x) {
+        if (painted.left() > textMargins().left() && painted.left() >= lineEndAtWidth(width()).x) {
             return;
         }
     }
