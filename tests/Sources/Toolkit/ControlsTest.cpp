@@ -484,6 +484,7 @@ TEST_F(ControlsFixture, RoundedFieldRedrawsOnlyItsRightEndWhileItsStringStandsWh
         }
     }
     // Emptied at its narrowest, the field's clear button fades out over it: every frame.
+    field->setLayoutDirection(Qt::LeftToRight);
     field->resize(narrowest, field->height());
     field->setText(QStringLiteral("5000"));
     QTest::qWait(400);
@@ -494,10 +495,13 @@ TEST_F(ControlsFixture, RoundedFieldRedrawsOnlyItsRightEndWhileItsStringStandsWh
         EXPECT_TRUE(screenShowsAWholeDrawing()) << "fade frame " << frame;
     }
     // A strip in the middle of the box (as a caret's blink draws), at each place.
-    field->setText(QStringLiteral("5000"));
-    for (int x = 0; x < field->width(); x += 3) {
-        field->update(QRect(x, 5, 10, 15));
-        EXPECT_TRUE(screenShowsAWholeDrawing()) << "strip at " << x;
+    for (const QString& text : {QString(), QStringLiteral("5000")}) {
+        field->setText(text);
+        QTest::qWait(400); // the clear button shown or gone
+        for (int x = 0; x < field->width(); x += 2) {
+            field->update(QRect(x, 5, 10, 15));
+            EXPECT_TRUE(screenShowsAWholeDrawing()) << "strip at " << x << " over '" << text.toStdString() << "'";
+        }
     }
 }
 
