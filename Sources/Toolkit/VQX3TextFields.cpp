@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStyleOptionFrame>
+#include <QToolButton>
 
 #include <cmath>
 #include <limits>
@@ -84,34 +85,58 @@ void VQX3TextField::setRoundedFrame(const RoundedFrame& frame) {
     update();
 }
 
-std::optional<int> VQX3TextField::textEndAtWidth(int width) const {
+VQX3TextField::LineEnd VQX3TextField::lineEndAtWidth(int width) const {
+    // The line edit clips the line's drawing (the text or the placeholder, the caret and
+    // the selection) to its contents less the text margins and the room its side widgets
+    // take: it never draws right of the contents less the right text margin.
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    option.rect.setWidth(width);
+    const QRect contents = style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
+    const QMargins margins = textMargins();
+    const LineEnd clipped{contents.right() + 1 - margins.right(), false};
     const Qt::Alignment horizontal = QStyle::visualAlignment(layoutDirection(), alignment()) &
                                      (Qt::AlignLeft | Qt::AlignRight | Qt::AlignHCenter | Qt::AlignJustify);
     if (m_composing || layoutDirection() != Qt::LeftToRight || horizontal != Qt::AlignLeft) {
-        return std::nullopt;
+        return clipped;
     }
     const QString shown = text().isEmpty() ? placeholderText() : displayText();
     if (shown.isRightToLeft()) {
-        return std::nullopt;
+        return clipped;
     }
     if (shown != m_measured.shown || font() != m_measured.font) {
         m_measured.shown = shown;
         m_measured.font = font();
-        m_measured.advance = QFontMetrics(font()).horizontalAdvance(shown);
+        m_measured.advance = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(shown)));
     }
-    // The side icons take at most the room the style gives each (the icon, its padding
-    // and its margin), with a pixel to spare; the line has a margin of 2 on each side.
-    // The line starts at the latest after all the icons and ends after the string, the
-    // caret and a last glyph's overhang; it is neither cut nor scrolled while the
-    // string and the caret fit between all the icons.
-    const int icon = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
-    const int icons = int(actions().size()) + (isClearButtonEnabled() ? 1 : 0);
-    const int sideIcons = icons * (icon + 6 + icon / 4 + 1);
-    const QMargins margins = textMargins();
-    if (m_measured.advance + 4 > width - margins.left() - margins.right() - sideIcons - 4) {
-        return std::nullopt;
+    // The side widgets stand in slots from the field's ends, one beside the other, and the
+    // line keeps clear of the slots of those that take room (a button fading out takes
+    // none): the outer edge of the innermost slot shown bounds the room they take.
+    int leading = 0;
+    int trailing = 0;
+    for (QObject* child : children()) {
+        auto* side = qobject_cast<QToolButton*>(child);
+        if (!side || !side->isVisibleTo(this)) {
+            continue;
+        }
+        const QRect slot = side->geometry();
+        if (slot.center().x() < this->width() / 2) {
+            leading = std::max(leading, slot.right() + 1);
+        } else {
+            trailing = std::max(trailing, this->width() - slot.left());
+        }
     }
-    return margins.left() + sideIcons + 2 + m_measured.advance + 4;
+    // The line starts a margin of 2 inside that room, at the latest after the leading
+    // slots; it is drawn left-aligned and whole (not cut, not scrolled) while the string
+    // and the caret fit in it even with all the slots shown. It then ends after the
+    // string, the caret and a last glyph's overhang.
+    const int lineStart = contents.left() + margins.left() + leading + 2;
+    const int room = contents.width() - margins.left() - margins.right() - leading - trailing - 4;
+    const bool placeholder = text().isEmpty();
+    if (m_measured.advance + (placeholder ? 0 : 2) > room) {
+        return clipped;
+    }
+    return {std::min(clipped.x, lineStart + m_measured.advance + 4), true};
 }
 
 void VQX3TextField::resizeEvent(QResizeEvent* event) {
@@ -120,7 +145,8 @@ void VQX3TextField::resizeEvent(QResizeEvent* event) {
         return;
     }
     const QSize old = event->oldSize();
-    if (!old.isValid() || old.height() != height() || !textEndAtWidth(old.width()) || !textEndAtWidth(width())) {
+    if (!old.isValid() || old.height() != height() || !lineEndAtWidth(old.width()).whole ||
+        !lineEndAtWidth(width()).whole) {
         update();
         return;
     }
@@ -159,11 +185,18 @@ void VQX3TextField::paintEvent(QPaintEvent* event) {
         painter.setPen(QPen(m_roundedFrame->border, 1));
         painter.setBrush(m_roundedFrame->background);
         const double radius = std::max(0.0, m_roundedFrame->radius - 0.5);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+        // Only the span painted, and a rounded end and two pixels beyond it, of the box:
+        // within the span a shorter box gives the same pixels (its straight top and bottom
+        // lie on pixel edges, and the rows' coverage up to the span is that of the ends
+        // left of it), and its outline is the painted span's rather than the whole field's.
+        const QRect painted = event->region().boundingRect();
+        const int beyond = int(std::ceil(radius)) + 3;
+        const int left = painted.left() - beyond > 0 ? painted.left() - beyond : 0;
+        const int right = painted.right() + 1 + beyond < width() ? painted.right() + 1 + beyond : width();
+        painter.drawRoundedRect(QRectF(left, 0, right - left, height()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
         // Right of the line's drawing the line edit draws nothing (its panel is clear):
         // the right end alone, as a slide draws it, needs no text laid out.
-        const std::optional<int> end = textEndAtWidth(width());
-        if (end && event->region().boundingRect().left() >= *end) {
+        if (painted.left() > textMargins().left() && painted.left() >= lineEndAtWidth(width()).x) {
             return;
         }
     }

@@ -67,10 +67,13 @@ private:
     // The placeholder, else the tooltip, for screen readers.
     void updateAccessibleName();
     // Where the line's own drawing (the text or the placeholder, the caret and the
-    // selection) ends at the right, when the field shows its text left-aligned and
-    // unscrolled at the given width; nothing when it might not (right-to-left, another
-    // alignment, a text too wide to fit).
-    std::optional<int> textEndAtWidth(int width) const;
+    // selection) ends at the right at the given width, and whether it is drawn whole
+    // there: left-aligned, unscrolled and uncut, as at any other width at which it is.
+    struct LineEnd {
+        int x = 0;
+        bool whole = false;
+    };
+    LineEnd lineEndAtWidth(int width) const;
     // What the style adds around a frameless field's text, which the drawn frame's
     // padding replaces.
     QSize styleAddition() const;

@@ -1,5 +1,6 @@
 #include "ScheduledTooltipPresenter.h"
 #include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3ToolkitImages.h"
 #include "Sources/Toolkit/VQX3ControlParts.h"
 #include "Sources/Toolkit/VQX3CustomComboBox.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
@@ -13,6 +14,8 @@
 #include "support/TestSupport.h"
 
 #include <QPushButton>
+#include <QStyle>
+#include <QPaintEvent>
 #include <QApplication>
 #include <QScreen>
 #include <QScopeGuard>
@@ -388,6 +391,118 @@ TEST_F(ControlsFixture, RoundedFrameFieldMatchesTheStyleSheetBox) {
         field->setEnabled(false);
     }
     expectAlike("disabled");
+}
+
+// A rounded field with a leading icon and the clear button, narrowed and widened a pixel
+// at a time and its clear button fading out: the screen always shows a whole new drawing
+// of it. While its string is drawn whole (down to the narrowest width that keeps a
+// placeholder whole beside two side icons) a change of width redraws only its right end,
+// and a string cut or scrolled is drawn again whole.
+TEST_F(ControlsFixture, RoundedFieldRedrawsOnlyItsRightEndWhileItsStringStandsWhole) {
+    const auto restore =
+        qScopeGuard([flashTime = QApplication::cursorFlashTime()] { QApplication::setCursorFlashTime(flashTime); });
+    QApplication::setCursorFlashTime(0); // a steady caret
+    QWidget top;
+    top.resize(260, 30);
+    auto* field = new VQX3TextField(&top);
+    field->setRoundedFrame({QColor(0xd0, 0xd3, 0xd8), Qt::white, QColor(0x44, 0x48, 0x4c), 4, QMargins(6, 3, 6, 3)});
+    field->setClearButtonEnabled(true);
+    field->addAction(QIcon(QPixmap::fromImage(VQX3ToolkitImages::imageNamed(QStringLiteral("dial-pad-search")))),
+                     QLineEdit::LeadingPosition);
+    field->setPlaceholderText(QStringLiteral("Search or dial"));
+    field->setGeometry(2, 3, 240, 24);
+    top.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&top));
+    field->setFocus();
+    struct Paints : QObject {
+        int reachingLeftOf = 0;
+        int drawn = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint) {
+                drawn += static_cast<QPaintEvent*>(event)->region().boundingRect().left() < reachingLeftOf ? 1 : 0;
+            }
+            return false;
+        }
+    } paints;
+    const auto screenShowsAWholeDrawing = [&] {
+        TestSupport::processEvents();
+        const QImage screen = top.screen()->grabWindow(top.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        field->removeEventFilter(&paints);
+        const QImage whole = top.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        field->installEventFilter(&paints);
+        return screen == whole;
+    };
+    const int icon = field->style()->pixelMetric(QStyle::PM_SmallIconSize) + 10;
+    const int placeholder = field->fontMetrics().horizontalAdvance(field->placeholderText());
+    // The narrowest width that keeps the placeholder whole beside two side icons, its
+    // padding and its border (as the dial bar keeps its field).
+    const int narrowest = placeholder + 2 * icon + 2 * 6 + 2 * 1 + 6;
+    struct Case {
+        const char* shown;
+        QString text;
+        int from;
+        int to;
+        bool rightEndOnly;
+        Qt::LayoutDirection direction = Qt::LeftToRight;
+        int selected = 0; // characters selected from the second
+    } cases[] = {
+        {"placeholder", QString(), narrowest + 30, narrowest, true},
+        // Without text the clear button is gone and leaves the placeholder its room.
+        {"placeholder cut", QString(), narrowest - 30, narrowest - 50, false},
+        {"number", QStringLiteral("5000"), narrowest + 10, narrowest - 10, true},
+        {"scrolled text", QStringLiteral("a name far too long to be shown whole here"), narrowest + 5, narrowest - 5,
+         false},
+        {"selected number", QStringLiteral("5000"), narrowest + 5, narrowest - 5, true, Qt::LeftToRight, 2},
+        {"right to left", QStringLiteral("5000"), narrowest + 5, narrowest - 5, false, Qt::RightToLeft},
+    };
+    for (const Case& c : cases) {
+        field->setLayoutDirection(c.direction);
+        field->setText(c.text);
+        if (c.selected > 0) {
+            field->setSelection(1, c.selected);
+        }
+        // What is shown left of the string's end, the caret included.
+        paints.reachingLeftOf =
+            icon + 2 * 7 +
+            QFontMetrics(field->font()).horizontalAdvance(c.text.isEmpty() ? field->placeholderText() : c.text);
+        for (const int step : {-1, 1}) {
+            const int first = step < 0 ? c.from : c.to;
+            const int last = step < 0 ? c.to : c.from;
+            field->resize(first, field->height());
+            ASSERT_TRUE(screenShowsAWholeDrawing()) << c.shown << " at " << first;
+            paints.drawn = 0;
+            for (int width = first + step; width != last + step; width += step) {
+                field->resize(width, field->height());
+                EXPECT_TRUE(screenShowsAWholeDrawing()) << c.shown << " at " << width;
+            }
+            if (c.rightEndOnly) {
+                EXPECT_EQ(paints.drawn, 0)
+                    << c.shown << ": redrawn left of its end, widths " << first << " to " << last;
+            } else {
+                EXPECT_GT(paints.drawn, 0) << c.shown << ": drawn again whole, widths " << first << " to " << last;
+            }
+        }
+    }
+    // Emptied at its narrowest, the field's clear button fades out over it: every frame.
+    field->setLayoutDirection(Qt::LeftToRight);
+    field->resize(narrowest, field->height());
+    field->setText(QStringLiteral("5000"));
+    QTest::qWait(400);
+    ASSERT_TRUE(screenShowsAWholeDrawing());
+    field->clear();
+    for (int frame = 0; frame < 40; ++frame) {
+        QTest::qWait(10);
+        EXPECT_TRUE(screenShowsAWholeDrawing()) << "fade frame " << frame;
+    }
+    // A strip in the middle of the box (as a caret's blink draws), at each place.
+    for (const QString& text : {QString(), QStringLiteral("5000")}) {
+        field->setText(text);
+        QTest::qWait(400); // the clear button shown or gone
+        for (int x = 0; x < field->width(); x += 2) {
+            field->update(QRect(x, 5, 10, 15));
+            EXPECT_TRUE(screenShowsAWholeDrawing()) << "strip at " << x << " over '" << text.toStdString() << "'";
+        }
+    }
 }
 
 TEST_F(ControlsFixture, InputViewClearButtonFollowsTheText) {
