@@ -153,6 +153,9 @@ VQX3ClientMainViewController::VQX3ClientMainViewController(QWidget* parent) : QW
     m_titleBarView->setFixedHeight(TitleBarHeight);
     auto* titleGrid = new QGridLayout(m_titleBarView);
     titleGrid->setContentsMargins(6, 4, 6, 4);
+    // One cell, the buttons' row over the title: no spacing between cells to look up in
+    // the style each time the column is placed.
+    titleGrid->setSpacing(0);
     m_titleButtons = new QHBoxLayout;
     m_titleButtons->setSpacing(6);
     m_titleButtons->addStretch(1);

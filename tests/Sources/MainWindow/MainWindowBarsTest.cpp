@@ -39,6 +39,8 @@
 
 #include <QLabel>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -55,6 +57,35 @@ struct BottomDelegate : VQX3MainWindowBottomBarViewControllerDelegate {
     int stagingRequests = 0;
     void audioVideoProfilesButtonClicked(QWidget*) override { ++avClicks; }
     void showConferenceStagingAreaWithDrag(bool, const QVariantList&, bool) override { ++stagingRequests; }
+};
+
+// The client view as the main window holds it: in a split view, under the window's menu bar
+// when it has one.
+struct ClientViewInMainWindow {
+    VQX3MainWindow window;
+    QVBoxLayout* column = new QVBoxLayout(&window);
+    VQX3SplitView* split = new VQX3SplitView(&window);
+    VQX3ClientMainViewController* view = new VQX3ClientMainViewController;
+    QWidget* list = new QWidget;
+    QWidget* stack = new QWidget;
+    explicit ClientViewInMainWindow(QMenuBar* menus = nullptr) {
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setMenuBar(menus);
+        split->addWidget(view);
+        column->addWidget(split, 1);
+        stack->setAutoFillBackground(true);
+        stack->setFixedHeight(0);
+    }
+    // With its parts given, shown at a size.
+    bool show(QSize size) {
+        view->setDataView(list);
+        view->setCallStackView(stack);
+        window.resize(size);
+        window.show();
+        const bool exposed = QTest::qWaitForWindowExposed(&window);
+        TestSupport::processEvents();
+        return exposed;
+    }
 };
 
 } // namespace
@@ -412,31 +443,19 @@ TEST(MainWindowClientView, TheCallStackGrowsOverTheListAsAWholeDrawingShowsIt) {
 TEST(MainWindowClientView, WhileTheListIsHeldTheStacksHeightsDoNotLayOutTheWindow) {
     TestSupport::LayoutRequestCount requests;
     // As the main window holds the client view: a menu bar over a split view.
-    VQX3MainWindow window;
-    auto* column = new QVBoxLayout(&window);
-    column->setContentsMargins(0, 0, 0, 0);
     auto* menus = new QMenuBar;
     for (const char* title : {"Call", "Features", "Help"}) {
         menus->addMenu(QString::fromLatin1(title))->addAction(QStringLiteral("Item"));
     }
-    column->setMenuBar(menus);
-    auto* split = new VQX3SplitView(&window);
-    auto* view = new VQX3ClientMainViewController;
-    split->addWidget(view);
-    column->addWidget(split, 1);
-    auto* list = new QWidget;
-    auto* stack = new QWidget;
-    stack->setAutoFillBackground(true);
-    stack->setFixedHeight(0);
+    ClientViewInMainWindow host(menus);
+    auto& window = host.window;
+    auto* split = host.split;
+    auto* view = host.view;
+    auto* stack = host.stack;
     auto* tabs = new QWidget;
     tabs->setMinimumWidth(40);
     view->setTabBarView(tabs);
-    view->setDataView(list);
-    view->setCallStackView(stack);
-    window.resize(420, 560);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    TestSupport::processEvents();
+    ASSERT_TRUE(host.show(QSize(420, 560)));
     const QSize size = window.size();
     const QSize least = window.minimumSize();
     split->installEventFilter(&requests);
@@ -467,6 +486,76 @@ TEST(MainWindowClientView, WhileTheListIsHeldTheStacksHeightsDoNotLayOutTheWindo
               menus->heightForWidth(window.width()) + view->minimumSizeHint().height());
     EXPECT_EQ(TestSupport::layoutDifferences(&window), QStringList());
     EXPECT_EQ(window.size(), size);
+}
+
+// While the list is held, what else changes in the column between the stack's frames is
+// laid out where a whole layout puts it and shows as a whole drawing does: a tab bar or a
+// toolbar asking for other sizes, another tab bar, the status bar shown, the window resized.
+TEST(MainWindowClientView, WhatChangesBesideTheHeldListIsLaidOutAsAWholeLayoutDoes) {
+    ClientViewInMainWindow host;
+    auto& window = host.window;
+    auto* view = host.view;
+    auto* stack = host.stack;
+    const auto plain = [](QWidget* widget, QColor color) {
+        widget->setAutoFillBackground(true);
+        QPalette palette = widget->palette();
+        palette.setColor(QPalette::Window, color);
+        widget->setPalette(palette);
+        return widget;
+    };
+    plain(host.list, Qt::darkBlue);
+    plain(stack, QColor(0xEE, 0xF1, 0xF4));
+    QWidget* tabs = plain(new QWidget, Qt::darkGray);
+    tabs->setMinimumWidth(56);
+    QWidget* otherTabs = plain(new QWidget, Qt::darkCyan);
+    otherTabs->setMinimumWidth(72);
+    QWidget* toolbar = plain(new QWidget, Qt::darkYellow);
+    view->setTabBarView(tabs);
+    view->setContentToolbarView(toolbar, 40);
+    view->setStatusBarView(plain(new QWidget, Qt::darkMagenta));
+    ASSERT_TRUE(host.show(QSize(420, 600)));
+    const auto onScreen = [&] {
+        return window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    const auto drawn = [&] { return window.grab().toImage().convertToFormat(QImage::Format_RGB32); };
+
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"the tab bar wider", [&] { tabs->setMinimumWidth(90); }},
+        {"the toolbar taller", [&] { view->setContentToolbarView(toolbar, 64); }},
+        {"the toolbar animated shorter",
+         [&] {
+             view->animateContentToolbarHeight(30);
+             EXPECT_TRUE(TestSupport::runUntil([&] { return !view->isAnimatingHeights(); }));
+         }},
+        {"another tab bar", [&] { view->setTabBarView(otherTabs); }},
+        {"the status bar animated open",
+         [&] {
+             view->setStatusBarHeight(34, true);
+             EXPECT_TRUE(TestSupport::runUntil([&] { return !view->isAnimatingHeights(); }));
+         }},
+        {"the window resized", [&] { window.resize(480, 640); }},
+        {"the tab bar narrower", [&] { otherTabs->setMinimumWidth(40); }},
+    };
+    view->lockDataContainerHeight();
+    const int held = view->dataContainer()->height();
+    int height = 0;
+    for (const auto& [what, change] : changes) {
+        stack->setFixedHeight(height += 9);
+        TestSupport::processEvents();
+        change();
+        TestSupport::processEvents();
+        EXPECT_EQ(TestSupport::layoutDifferences(&window).join(u"; ").toStdString(), "") << what;
+        stack->setFixedHeight(height += 9);
+        TestSupport::processEvents();
+        EXPECT_EQ(TestSupport::layoutDifferences(&window).join(u"; ").toStdString(), "")
+            << "the next frame, after " << what;
+        EXPECT_EQ(onScreen(), drawn()) << what;
+        EXPECT_EQ(view->dataContainer()->height(), held) << "the list is held, after " << what;
+    }
+    view->unlockDataContainerHeight();
+    TestSupport::processEvents();
+    EXPECT_EQ(TestSupport::layoutDifferences(&window).join(u"; ").toStdString(), "");
+    EXPECT_EQ(onScreen(), drawn());
 }
 
 TEST(MainWindowNavigation, RootsShowUnderTheDialBarDeeperScreensUnderTheBackBar) {
