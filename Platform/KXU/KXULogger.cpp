@@ -9,6 +9,7 @@
 #include <spdlog/spdlog.h>
 
 #include <atomic>
+#include <cstdio>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -64,8 +65,13 @@ struct LoggerState {
 // files every level, an observer every line.
 std::atomic<int> lowestTakenLevel{int(KXULogLevel::Info)};
 
+// Whether any observer is registered: most processes have none, and their lines then
+// take no lock past the sink's. Written under the state's mutex.
+std::atomic<bool> anyObserver{false};
+
 // Called with the state's mutex held.
 void updateLowestTakenLevel(const LoggerState& s) {
+    anyObserver.store(!s.observers.empty(), std::memory_order_relaxed);
     const bool all = s.configured || !s.observers.empty();
     lowestTakenLevel.store(int(all ? KXULogLevel::Debug : KXULogLevel::Info), std::memory_order_relaxed);
 }
@@ -98,6 +104,9 @@ std::shared_ptr<KXULogger> makeConsoleLogger() {
 void SpdLogger::log(KXULogLevel level, const QString& line) {
     const QByteArray utf8 = line.toUtf8();
     m_logger->log(toSpd(level), spdlog::string_view_t(utf8.constData(), static_cast<size_t>(utf8.size())));
+    if (!anyObserver.load(std::memory_order_relaxed)) {
+        return;
+    }
     std::vector<std::shared_ptr<ObserverEntry>> observers;
     {
         auto& s = state();
@@ -134,10 +143,18 @@ bool KXULoggerFactory::configure(const KXULogConfiguration& configuration) {
     std::shared_ptr<spdlog::logger> logger;
     try {
         std::vector<spdlog::sink_ptr> sinks;
+        // Each line goes to the file with one write of its own, straight from the formatted
+        // line (no stdio buffer to copy it into): once logged it is the kernel's, so it is in
+        // the file even when the process dies right after, by an abort or a crash, with no
+        // flush and no exit handler run. This is what crash reports and support read.
+        spdlog::file_event_handlers unbuffered;
+        unbuffered.after_open = [](const spdlog::filename_t&, std::FILE* file) {
+            std::setvbuf(file, nullptr, _IONBF, 0);
+        };
         sinks.push_back(std::make_shared<spdlog::sinks::rotating_file_sink_mt>(
             configuration.logFilePath().toStdString(),
             static_cast<size_t>(std::max<qint64>(1, configuration.maxLogFileSize())),
-            static_cast<size_t>(std::max(0, configuration.maxNumberLogFiles() - 1))));
+            static_cast<size_t>(std::max(0, configuration.maxNumberLogFiles() - 1)), false, unbuffered));
         if (configuration.enableConsole()) {
             sinks.push_back(std::make_shared<spdlog::sinks::stderr_sink_mt>());
         }

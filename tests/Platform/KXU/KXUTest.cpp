@@ -12,8 +12,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
 #include <chrono>
 #include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 TEST(KXULoggerTest, WritesFormattedLinesToRollingFilesAndKeepsAtMostTheFileCount) {
     KXULogConfiguration configuration;
@@ -88,6 +92,41 @@ TEST(KXULoggerTest, ConfigureFailsForAnUnusableFolderAndKeepsTheConsole) {
     EXPECT_FALSE(KXULoggerFactory::configure(configuration));
     EXPECT_FALSE(KXULoggerFactory::isConfigured());
     VQX3Log::info("still logs");
+}
+
+// What crash reports and support read: every line logged before the process dies is in
+// the file, at each level, in order, though nothing flushed it and no exit handler ran.
+TEST(KXULoggerTest, ALineLoggedBeforeAnAbortIsInTheFile) {
+    KXULogConfiguration configuration;
+    configuration.setLoggingDirectoryPath(TestSupport::homeDirectory() + "/aborted");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (!KXULoggerFactory::configure(configuration)) {
+            ::_exit(2);
+        }
+        VQX3Log::debug("[%@] debug line %d", "VQX3Foo", 1);
+        VQX3Log::info("[%@] info line %d", "VQX3Foo", 2);
+        VQX3Log::warn("[%@] warn line %d", "VQX3Foo", 3);
+        VQX3Log::info("[%@] last line before the abort", "VQX3Foo");
+        std::signal(SIGABRT, SIG_DFL);
+        std::abort();
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT) << status;
+    QFile file(configuration.logFilePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    const QList<QByteArray> expected = {"[debug] [VQX3Foo] debug line 1", "[info] [VQX3Foo] info line 2",
+                                        "[warning] [VQX3Foo] warn line 3",
+                                        "[info] [VQX3Foo] last line before the abort"};
+    qsizetype from = 0;
+    for (const QByteArray& line : expected) {
+        const qsizetype at = text.indexOf(line, from);
+        EXPECT_GE(at, from) << line.constData() << " missing or out of order in:\n" << text.constData();
+        from = std::max(from, at);
+    }
 }
 
 // A line logged on a worker thread may still be in an observer when its owner removes
