@@ -1,15 +1,17 @@
 #include "KXULogger.h"
 
+#include "KXULogFileSink.h"
 #include "Platform/Foundation/SharedInstances.h"
 
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
 #include <QDir>
+#include <QThread>
 
-#include <spdlog/sinks/rotating_file_sink.h>
 #include <spdlog/sinks/stdout_sinks.h>
 #include <spdlog/spdlog.h>
 
 #include <atomic>
-#include <cstdio>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -59,6 +61,9 @@ struct LoggerState {
     bool configured = false;
     std::map<int, std::shared_ptr<ObserverEntry>> observers;
     int nextObserver = 1;
+    // The rolling files' sink, and whether the main thread's event loop writes its kept lines.
+    std::shared_ptr<KXULogFileSink> fileSink;
+    bool writesWhenIdle = false;
 };
 
 // The lowest level any line goes to: the console takes info and above, the rolling
@@ -91,6 +96,22 @@ LoggerState& state() {
         }
     });
     return *slot;
+}
+
+// As the main thread's event loop is about to wait: what it logged since goes to the file.
+void writeKeptLines() {
+    if (!KXULogFileSink::anythingKept()) {
+        return;
+    }
+    std::shared_ptr<KXULogFileSink> sink;
+    {
+        auto& s = state();
+        std::lock_guard lock(s.mutex);
+        sink = s.fileSink;
+    }
+    if (sink) {
+        sink->writeKept();
+    }
 }
 
 std::shared_ptr<KXULogger> makeConsoleLogger() {
@@ -141,20 +162,14 @@ bool KXULoggerFactory::configure(const KXULogConfiguration& configuration) {
         return false;
     }
     std::shared_ptr<spdlog::logger> logger;
+    std::shared_ptr<KXULogFileSink> fileSink;
     try {
         std::vector<spdlog::sink_ptr> sinks;
-        // Each line goes to the file with one write of its own, straight from the formatted
-        // line (no stdio buffer to copy it into): once logged it is the kernel's, so it is in
-        // the file even when the process dies right after, by an abort or a crash, with no
-        // flush and no exit handler run. This is what crash reports and support read.
-        spdlog::file_event_handlers unbuffered;
-        unbuffered.after_open = [](const spdlog::filename_t&, std::FILE* file) {
-            std::setvbuf(file, nullptr, _IONBF, 0);
-        };
-        sinks.push_back(std::make_shared<spdlog::sinks::rotating_file_sink_mt>(
-            configuration.logFilePath().toStdString(),
-            static_cast<size_t>(std::max<qint64>(1, configuration.maxLogFileSize())),
-            static_cast<size_t>(std::max(0, configuration.maxNumberLogFiles() - 1)), false, unbuffered));
+        fileSink =
+            std::make_shared<KXULogFileSink>(configuration.logFilePath().toStdString(),
+                                             static_cast<size_t>(std::max<qint64>(1, configuration.maxLogFileSize())),
+                                             static_cast<size_t>(std::max(0, configuration.maxNumberLogFiles() - 1)));
+        sinks.push_back(fileSink);
         if (configuration.enableConsole()) {
             sinks.push_back(std::make_shared<spdlog::sinks::stderr_sink_mt>());
         }
@@ -171,7 +186,20 @@ bool KXULoggerFactory::configure(const KXULogConfiguration& configuration) {
         s.logger->flush();
     }
     s.logger = std::make_shared<SpdLogger>(logger);
+    s.fileSink = fileSink;
     s.configured = true;
+    // The main thread's lines are written as its event loop goes to wait.
+    auto* application = QCoreApplication::instance();
+    if (application && QThread::currentThread() == application->thread()) {
+        if (auto* dispatcher = QAbstractEventDispatcher::instance()) {
+            fileSink->setMainThreadToThisOne();
+            if (!s.writesWhenIdle) {
+                s.writesWhenIdle = true;
+                QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, application, writeKeptLines,
+                                 Qt::DirectConnection);
+            }
+        }
+    }
     updateLowestTakenLevel(s);
     return true;
 }
@@ -193,6 +221,7 @@ void KXULoggerFactory::reset() {
         s.logger->flush();
     }
     s.logger.reset();
+    s.fileSink.reset();
     s.configured = false;
     updateLowestTakenLevel(s);
 }
