@@ -106,7 +106,7 @@ KXULogFileSink::~KXULogFileSink() {
     KXULogFileSink* self = this;
     currentSink.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);
     std::lock_guard lock(mutex_);
-    writeKeptLocked();
+    writeKeptOrDrop();
     if (m_fd >= 0) {
         ::close(m_fd);
     }
@@ -123,7 +123,7 @@ void KXULogFileSink::setMainThreadToThisOne() {
 void KXULogFileSink::writeKept() {
     std::lock_guard lock(mutex_);
     keptAnything.store(false, std::memory_order_relaxed);
-    writeKeptLocked();
+    writeKeptOrDrop();
 }
 
 void KXULogFileSink::open(bool truncate) {
@@ -154,6 +154,7 @@ void KXULogFileSink::rotate() {
     open(true);
 }
 
+// Throws as spdlog's own sinks do: the logger that called the sink reports it.
 void KXULogFileSink::writeAll(const char* data, std::size_t length) {
     if (m_fd >= 0 && !writeFully(m_fd, data, length)) {
         spdlog::throw_spdlog_ex("Failed writing to file " + m_path, errno);
@@ -163,6 +164,15 @@ void KXULogFileSink::writeAll(const char* data, std::size_t length) {
 void KXULogFileSink::writeKeptLocked() {
     const std::size_t length = m_keptLength.exchange(0, std::memory_order_acq_rel);
     writeAll(m_kept, length);
+}
+
+// Where no logger reports a failure (the event loop, the sink's end), the lines that could
+// not be written (a full disk) are dropped, as a failed line is.
+void KXULogFileSink::writeKeptOrDrop() {
+    try {
+        writeKeptLocked();
+    } catch (const spdlog::spdlog_ex&) {
+    }
 }
 
 void KXULogFileSink::sink_it_(const spdlog::details::log_msg& message) {

@@ -49,6 +49,7 @@ private:
     void open(bool truncate);
     void rotate();
     void writeKeptLocked();
+    void writeKeptOrDrop();
     void writeAll(const char* data, std::size_t length);
     friend void writeKeptOnCrash();
 

@@ -173,6 +173,27 @@ TEST(KXULoggerTest, TheMainThreadsLinesAreInTheFileWhenItsEventLoopWaits) {
     KXULoggerFactory::reset();
 }
 
+// On a full disk (the file is /dev/full) the lines are lost, the program is not: neither
+// the event loop's write nor the logger's own ends it.
+TEST(KXULoggerTest, LinesThatCannotBeWrittenAreDroppedWithoutEndingTheProgram) {
+    KXULogConfiguration configuration;
+    configuration.setLoggingDirectoryPath(TestSupport::homeDirectory() + "/full");
+    ASSERT_TRUE(QDir().mkpath(configuration.loggingDirectoryPath()));
+    ASSERT_TRUE(QFile::link("/dev/full", configuration.logFilePath()));
+    ASSERT_TRUE(KXULoggerFactory::configure(configuration));
+    QEventLoop loop;
+    QTimer::singleShot(0, [&] {
+        VQX3Log::info("[%@] kept for the event loop", "VQX3Foo");
+        QTimer::singleShot(5, [&] {
+            VQX3Log::warn("[%@] written at once", "VQX3Foo");
+            loop.quit();
+        });
+    });
+    loop.exec();
+    VQX3Log::info("[%@] after the loop", "VQX3Foo");
+    KXULoggerFactory::reset();
+}
+
 // A line logged on a worker thread may still be in an observer when its owner removes
 // it (a test's log capture going out of scope): the removal waits for that call, so
 // that the owner can go, and the observer is not called after.
