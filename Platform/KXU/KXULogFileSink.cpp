@@ -192,8 +192,9 @@ void KXULogFileSink::sink_it_(const spdlog::details::log_msg& message) {
     const bool keep = message.level < spdlog::level::warn && m_mainThread &&
                       QThread::currentThreadId() == m_mainThreadId && m_mainThread->loopLevel() > 0 &&
                       length <= KeptCapacity;
+    // A long event that goes on logging writes what it kept every so often.
     const std::size_t kept = m_keptLength.load(std::memory_order_relaxed);
-    if (!keep || kept + length > KeptCapacity) {
+    if (!keep || kept + length > KeptCapacity || (kept > 0 && message.time - m_firstKeptTime > MostKeptTime)) {
         writeKeptLocked();
     }
     if (!keep) {
@@ -201,6 +202,9 @@ void KXULogFileSink::sink_it_(const spdlog::details::log_msg& message) {
         return;
     }
     const std::size_t at = m_keptLength.load(std::memory_order_relaxed);
+    if (at == 0) {
+        m_firstKeptTime = message.time;
+    }
     std::memcpy(m_kept + at, formatted.data(), length);
     m_keptLength.store(at + length, std::memory_order_release);
     keptAnything.store(true, std::memory_order_relaxed);

@@ -5,6 +5,7 @@
 #include <spdlog/sinks/base_sink.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <mutex>
 #include <string>
@@ -20,10 +21,13 @@ class QThread;
 // - a warning or an error, a line logged on a thread other than the main one, and any
 //   line while the main thread runs no event loop are written at once;
 // - lines the main thread logs while it handles an event are kept in a small buffer and
-//   written in one go when its event loop next waits (or when the buffer is full);
+//   written in one go when its event loop next waits (or when the buffer is full, or at
+//   the next line once the first kept is 100 ms old);
 // - a crash or an abort (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT) writes what is kept
 //   before the signal goes on to the handler that was installed before this one (the
 //   crash capture) or to its default action.
+// What is not covered: a main thread that hangs inside an event and is then killed
+// (SIGKILL) loses the lines it kept in that event.
 class KXULogFileSink final : public spdlog::sinks::base_sink<std::mutex> {
 public:
     KXULogFileSink(std::string path, std::size_t maxFileSize, std::size_t olderFiles);
@@ -45,6 +49,7 @@ protected:
 
 private:
     static constexpr std::size_t KeptCapacity = 16 * 1024;
+    static constexpr std::chrono::milliseconds MostKeptTime{100};
 
     void open(bool truncate);
     void rotate();
@@ -60,6 +65,7 @@ private:
     std::size_t m_fileSize = 0; // what is in the file and kept
     char m_kept[KeptCapacity];
     std::atomic<std::size_t> m_keptLength{0};
+    spdlog::log_clock::time_point m_firstKeptTime;
     QThread* m_mainThread = nullptr; // under mutex_, as is its id
     Qt::HANDLE m_mainThreadId = nullptr;
 };

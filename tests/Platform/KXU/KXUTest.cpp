@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -157,19 +158,26 @@ TEST(KXULoggerTest, TheMainThreadsLinesAreInTheFileWhenItsEventLoopWaits) {
     ASSERT_TRUE(KXULoggerFactory::configure(configuration));
     const QString path = configuration.logFilePath();
     QByteArray seenInTheEvent;
+    QByteArray seenLaterInTheEvent;
     QEventLoop loop;
     QTimer::singleShot(0, [&] {
         VQX3Log::info("[%@] first of the event", "VQX3Foo");
         VQX3Log::warn("[%@] a warning", "VQX3Foo");
         VQX3Log::debug("[%@] after the warning", "VQX3Foo");
         seenInTheEvent = fileText(path);
+        // An event that goes on: its next line once the kept ones are 100 ms old sends them.
+        QThread::msleep(120);
+        VQX3Log::debug("[%@] later in the event", "VQX3Foo");
+        seenLaterInTheEvent = fileText(path);
         QTimer::singleShot(5, &loop, &QEventLoop::quit);
     });
     loop.exec();
     EXPECT_TRUE(inOrder(seenInTheEvent, {"[info] [VQX3Foo] first of the event", "[warning] [VQX3Foo] a warning"}));
     EXPECT_FALSE(seenInTheEvent.contains("after the warning"));
-    EXPECT_TRUE(inOrder(fileText(path), {"[info] [VQX3Foo] first of the event", "[warning] [VQX3Foo] a warning",
-                                         "[debug] [VQX3Foo] after the warning"}));
+    EXPECT_TRUE(inOrder(seenLaterInTheEvent, {"[warning] [VQX3Foo] a warning", "[debug] [VQX3Foo] after the warning"}));
+    EXPECT_TRUE(
+        inOrder(fileText(path), {"[info] [VQX3Foo] first of the event", "[warning] [VQX3Foo] a warning",
+                                 "[debug] [VQX3Foo] after the warning", "[debug] [VQX3Foo] later in the event"}));
     KXULoggerFactory::reset();
 }
 
