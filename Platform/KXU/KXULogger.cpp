@@ -1,10 +1,13 @@
 #include "KXULogger.h"
 
+#include "KXULogFileSink.h"
 #include "Platform/Foundation/SharedInstances.h"
 
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
 #include <QDir>
+#include <QThread>
 
-#include <spdlog/sinks/rotating_file_sink.h>
 #include <spdlog/sinks/stdout_sinks.h>
 #include <spdlog/spdlog.h>
 
@@ -58,14 +61,22 @@ struct LoggerState {
     bool configured = false;
     std::map<int, std::shared_ptr<ObserverEntry>> observers;
     int nextObserver = 1;
+    // The rolling files' sink, and whether the main thread's event loop writes its kept lines.
+    std::shared_ptr<KXULogFileSink> fileSink;
+    bool writesWhenIdle = false;
 };
 
 // The lowest level any line goes to: the console takes info and above, the rolling
 // files every level, an observer every line.
 std::atomic<int> lowestTakenLevel{int(KXULogLevel::Info)};
 
+// Whether any observer is registered: most processes have none, and their lines then
+// take no lock past the sink's. Written under the state's mutex.
+std::atomic<bool> anyObserver{false};
+
 // Called with the state's mutex held.
 void updateLowestTakenLevel(const LoggerState& s) {
+    anyObserver.store(!s.observers.empty(), std::memory_order_relaxed);
     const bool all = s.configured || !s.observers.empty();
     lowestTakenLevel.store(int(all ? KXULogLevel::Debug : KXULogLevel::Info), std::memory_order_relaxed);
 }
@@ -87,6 +98,22 @@ LoggerState& state() {
     return *slot;
 }
 
+// As the main thread's event loop is about to wait: what it logged since goes to the file.
+void writeKeptLines() {
+    if (!KXULogFileSink::anythingKept()) {
+        return;
+    }
+    std::shared_ptr<KXULogFileSink> sink;
+    {
+        auto& s = state();
+        std::lock_guard lock(s.mutex);
+        sink = s.fileSink;
+    }
+    if (sink) {
+        sink->writeKept();
+    }
+}
+
 std::shared_ptr<KXULogger> makeConsoleLogger() {
     auto sink = std::make_shared<spdlog::sinks::stderr_sink_mt>();
     auto logger = std::make_shared<spdlog::logger>("lorimel-console", sink);
@@ -98,6 +125,9 @@ std::shared_ptr<KXULogger> makeConsoleLogger() {
 void SpdLogger::log(KXULogLevel level, const QString& line) {
     const QByteArray utf8 = line.toUtf8();
     m_logger->log(toSpd(level), spdlog::string_view_t(utf8.constData(), static_cast<size_t>(utf8.size())));
+    if (!anyObserver.load(std::memory_order_relaxed)) {
+        return;
+    }
     std::vector<std::shared_ptr<ObserverEntry>> observers;
     {
         auto& s = state();
@@ -132,12 +162,14 @@ bool KXULoggerFactory::configure(const KXULogConfiguration& configuration) {
         return false;
     }
     std::shared_ptr<spdlog::logger> logger;
+    std::shared_ptr<KXULogFileSink> fileSink;
     try {
         std::vector<spdlog::sink_ptr> sinks;
-        sinks.push_back(std::make_shared<spdlog::sinks::rotating_file_sink_mt>(
-            configuration.logFilePath().toStdString(),
-            static_cast<size_t>(std::max<qint64>(1, configuration.maxLogFileSize())),
-            static_cast<size_t>(std::max(0, configuration.maxNumberLogFiles() - 1))));
+        fileSink =
+            std::make_shared<KXULogFileSink>(configuration.logFilePath().toStdString(),
+                                             static_cast<size_t>(std::max<qint64>(1, configuration.maxLogFileSize())),
+                                             static_cast<size_t>(std::max(0, configuration.maxNumberLogFiles() - 1)));
+        sinks.push_back(fileSink);
         if (configuration.enableConsole()) {
             sinks.push_back(std::make_shared<spdlog::sinks::stderr_sink_mt>());
         }
@@ -154,7 +186,20 @@ bool KXULoggerFactory::configure(const KXULogConfiguration& configuration) {
         s.logger->flush();
     }
     s.logger = std::make_shared<SpdLogger>(logger);
+    s.fileSink = fileSink;
     s.configured = true;
+    // The main thread's lines are written as its event loop goes to wait.
+    auto* application = QCoreApplication::instance();
+    if (application && QThread::currentThread() == application->thread()) {
+        if (auto* dispatcher = QAbstractEventDispatcher::instance()) {
+            fileSink->setMainThreadToThisOne();
+            if (!s.writesWhenIdle) {
+                s.writesWhenIdle = true;
+                QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, application, writeKeptLines,
+                                 Qt::DirectConnection);
+            }
+        }
+    }
     updateLowestTakenLevel(s);
     return true;
 }
@@ -176,6 +221,7 @@ void KXULoggerFactory::reset() {
         s.logger->flush();
     }
     s.logger.reset();
+    s.fileSink.reset();
     s.configured = false;
     updateLowestTakenLevel(s);
 }

@@ -4,12 +4,17 @@
 //   fault  write through a null pointer
 //   throw  let a std::runtime_error go uncaught
 // It keeps the test's HOME and XDG folders and its application name, so that its
-// folders are the test's.
+// folders are the test's. With LORIMEL_CRASH_HELPER_LOG_FOLDER set it also sets up the
+// library's log there after crash reporting, as the program's start does, and a fault
+// or a throw happens inside an event of its event loop, just after a line is logged.
 
 #include "Sources/Core/VQX3CrashReporter.h"
 #include "Sources/Core/VQX3CrashReporterConfiguration.h"
+#include "Platform/KXU/KXULogger.h"
+#include "Platform/KXU/VQX3Log.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 
 #include <cstdio>
 #include <stdexcept>
@@ -38,6 +43,21 @@ int main(int argc, char** argv) {
     auto reporter = VQX3CrashReporter::initializeWithConfig(VQX3CrashReporterConfiguration::initWithDefaults());
     reporter->enable(QCoreApplication::arguments());
     const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    const QString logFolder = qEnvironmentVariable("LORIMEL_CRASH_HELPER_LOG_FOLDER");
+    if (!logFolder.isEmpty() && mode != QLatin1String("wait")) {
+        KXULogConfiguration log;
+        log.setLoggingDirectoryPath(logFolder);
+        KXULoggerFactory::configure(log);
+        QTimer::singleShot(0, [mode] {
+            VQX3Log::info("[%@] about to %@", "LorimelCrashHelper", mode);
+            if (mode == QLatin1String("fault")) {
+                lorimelCrashHelperFault(nullptr);
+            } else {
+                lorimelCrashHelperThrow();
+            }
+        });
+        return app.exec();
+    }
     if (mode == QLatin1String("fault")) {
         lorimelCrashHelperFault(nullptr);
     } else if (mode == QLatin1String("throw")) {

@@ -5,15 +5,22 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
 #include <chrono>
 #include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 TEST(KXULoggerTest, WritesFormattedLinesToRollingFilesAndKeepsAtMostTheFileCount) {
     KXULogConfiguration configuration;
@@ -88,6 +95,111 @@ TEST(KXULoggerTest, ConfigureFailsForAnUnusableFolderAndKeepsTheConsole) {
     EXPECT_FALSE(KXULoggerFactory::configure(configuration));
     EXPECT_FALSE(KXULoggerFactory::isConfigured());
     VQX3Log::info("still logs");
+}
+
+// Whether the lines are in the file, in this order.
+::testing::AssertionResult inOrder(const QByteArray& text, const QList<QByteArray>& lines) {
+    qsizetype from = 0;
+    for (const QByteArray& line : lines) {
+        const qsizetype at = text.indexOf(line, from);
+        if (at < 0) {
+            return ::testing::AssertionFailure() << line.constData() << " missing or out of order in:\n"
+                                                 << text.constData();
+        }
+        from = at + line.size();
+    }
+    return ::testing::AssertionSuccess();
+}
+
+QByteArray fileText(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// What crash reports and support read: every line logged before the process dies is in
+// the file, at each level, in order, though nothing flushed it and no exit handler ran:
+// the main thread's lines logged as it handles an event, and those logged outside an
+// event loop or on another thread.
+TEST(KXULoggerTest, ALineLoggedBeforeAnAbortIsInTheFile) {
+    KXULogConfiguration configuration;
+    configuration.setLoggingDirectoryPath(TestSupport::homeDirectory() + "/aborted");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (!KXULoggerFactory::configure(configuration)) {
+            ::_exit(2);
+        }
+        VQX3Log::info("[%@] before the event loop", "VQX3Foo");
+        std::thread([] { VQX3Log::debug("[%@] on a worker", "VQX3Foo"); }).join();
+        QTimer::singleShot(0, [] {
+            VQX3Log::debug("[%@] debug line %d", "VQX3Foo", 1);
+            VQX3Log::info("[%@] info line %d", "VQX3Foo", 2);
+            VQX3Log::warn("[%@] warn line %d", "VQX3Foo", 3);
+            VQX3Log::info("[%@] last line before the abort", "VQX3Foo");
+            std::abort();
+        });
+        QEventLoop().exec();
+        ::_exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT) << status;
+    EXPECT_TRUE(inOrder(fileText(configuration.logFilePath()),
+                        {"[info] [VQX3Foo] before the event loop", "[debug] [VQX3Foo] on a worker",
+                         "[debug] [VQX3Foo] debug line 1", "[info] [VQX3Foo] info line 2",
+                         "[warning] [VQX3Foo] warn line 3", "[info] [VQX3Foo] last line before the abort"}));
+}
+
+// The main thread's lines of one event go to the file together, as its event loop goes
+// to wait; a warning takes those before it along at once.
+TEST(KXULoggerTest, TheMainThreadsLinesAreInTheFileWhenItsEventLoopWaits) {
+    KXULogConfiguration configuration;
+    configuration.setLoggingDirectoryPath(TestSupport::homeDirectory() + "/idle");
+    ASSERT_TRUE(KXULoggerFactory::configure(configuration));
+    const QString path = configuration.logFilePath();
+    QByteArray seenInTheEvent;
+    QByteArray seenLaterInTheEvent;
+    QEventLoop loop;
+    QTimer::singleShot(0, [&] {
+        VQX3Log::info("[%@] first of the event", "VQX3Foo");
+        VQX3Log::warn("[%@] a warning", "VQX3Foo");
+        VQX3Log::debug("[%@] after the warning", "VQX3Foo");
+        seenInTheEvent = fileText(path);
+        // An event that goes on: its next line once the kept ones are 100 ms old sends them.
+        QThread::msleep(120);
+        VQX3Log::debug("[%@] later in the event", "VQX3Foo");
+        seenLaterInTheEvent = fileText(path);
+        QTimer::singleShot(5, &loop, &QEventLoop::quit);
+    });
+    loop.exec();
+    EXPECT_TRUE(inOrder(seenInTheEvent, {"[info] [VQX3Foo] first of the event", "[warning] [VQX3Foo] a warning"}));
+    EXPECT_FALSE(seenInTheEvent.contains("after the warning"));
+    EXPECT_TRUE(inOrder(seenLaterInTheEvent, {"[warning] [VQX3Foo] a warning", "[debug] [VQX3Foo] after the warning"}));
+    EXPECT_TRUE(
+        inOrder(fileText(path), {"[info] [VQX3Foo] first of the event", "[warning] [VQX3Foo] a warning",
+                                 "[debug] [VQX3Foo] after the warning", "[debug] [VQX3Foo] later in the event"}));
+    KXULoggerFactory::reset();
+}
+
+// On a full disk (the file is /dev/full) the lines are lost, the program is not: neither
+// the event loop's write nor the logger's own ends it.
+TEST(KXULoggerTest, LinesThatCannotBeWrittenAreDroppedWithoutEndingTheProgram) {
+    KXULogConfiguration configuration;
+    configuration.setLoggingDirectoryPath(TestSupport::homeDirectory() + "/full");
+    ASSERT_TRUE(QDir().mkpath(configuration.loggingDirectoryPath()));
+    ASSERT_TRUE(QFile::link("/dev/full", configuration.logFilePath()));
+    ASSERT_TRUE(KXULoggerFactory::configure(configuration));
+    QEventLoop loop;
+    QTimer::singleShot(0, [&] {
+        VQX3Log::info("[%@] kept for the event loop", "VQX3Foo");
+        QTimer::singleShot(5, [&] {
+            VQX3Log::warn("[%@] written at once", "VQX3Foo");
+            loop.quit();
+        });
+    });
+    loop.exec();
+    VQX3Log::info("[%@] after the loop", "VQX3Foo");
+    KXULoggerFactory::reset();
 }
 
 // A line logged on a worker thread may still be in an observer when its owner removes

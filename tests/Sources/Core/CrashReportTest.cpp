@@ -160,6 +160,12 @@ TEST(CrashReportTest, AKilledOrCrashedChildLeavesACrashFolderForTheNextStart) {
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.mode) + " " + std::to_string(row.killWith));
         QProcess child;
+        // The child's own crash handling runs after the log's, which writes the line the
+        // child logged just before it crashed.
+        const QString logFolder = TestSupport::homeDirectory() + "/helper-logs/" + row.mode;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("LORIMEL_CRASH_HELPER_LOG_FOLDER", logFolder);
+        child.setProcessEnvironment(environment);
         child.start(QString::fromUtf8(lorimelCrashHelperPath), {QString::fromLatin1(row.mode)});
         ASSERT_TRUE(TestSupport::runUntil([&] { return child.state() == QProcess::Running; }));
         if (row.killWith != 0) {
@@ -176,6 +182,11 @@ TEST(CrashReportTest, AKilledOrCrashedChildLeavesACrashFolderForTheNextStart) {
         }
         ASSERT_TRUE(TestSupport::runUntil([&] { return child.state() == QProcess::NotRunning; }, 10000));
         EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+        if (row.killWith == 0) {
+            QFile log(logFolder + "/Lorimel.log");
+            EXPECT_TRUE(log.open(QIODevice::ReadOnly) &&
+                        log.readAll().contains(QByteArray("[info] [LorimelCrashHelper] about to ") + row.mode));
+        }
 
         auto reporter = std::make_shared<VQX3CrashReporter>(config);
         reporter->setHardwareProvider([](auto done) { done(QStringLiteral("cpu: test\n")); });
