@@ -17,6 +17,7 @@
 #include "Sources/Windows/VQX3MainWindow.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Support/VQX3NSString.h"
+#include "Sources/Support/VQX3ApplicationEvents.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -54,7 +55,7 @@ void VQX3WindowManager::addEventMonitors() {
         return;
     }
     auto monitor = std::make_unique<KeyMonitor>([this] { dialFromClipboard(); });
-    qApp->installEventFilter(monitor.get());
+    VQX3ApplicationEvents::watch(monitor.get(), {QEvent::KeyPress});
     m_keyMonitor = std::move(monitor);
 }
 

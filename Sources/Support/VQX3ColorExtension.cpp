@@ -5,6 +5,7 @@
 
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/Foundation/SharedInstances.h"
+#include "VQX3ApplicationEvents.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -64,7 +65,7 @@ void watchPaletteChanges() {
         return;
     }
     watcher = new PaletteWatcher(app);
-    app->installEventFilter(watcher);
+    VQX3ApplicationEvents::watch(watcher, {QEvent::ApplicationPaletteChange});
 }
 
 ColorCache& cache() {

@@ -7,6 +7,7 @@
 #include "VQX3PlainButton.h"
 #include "VQX3SectionControllers.h"
 #include "VQX3Switch.h"
+#include "Sources/Support/VQX3ApplicationEvents.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -562,7 +563,7 @@ void installKeyboardRules() {
     static QPointer<QObject> road;
     if (!road) {
         road = new VQX3FocusRoad(qApp);
-        qApp->installEventFilter(road);
+        VQX3ApplicationEvents::watch(road, {QEvent::FocusIn});
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include "VQX3TooltipPresenter.h"
 
+#include "Sources/Support/VQX3ApplicationEvents.h"
+
 #include <QCoreApplication>
 #include <QPointer>
 
@@ -19,30 +21,12 @@ std::optional<QPoint>& heldReading() {
     return held;
 }
 
+// Handed only the events that come when the pointer may have moved (see globalPosition).
 class PointerEventWatcher : public QObject {
 public:
     using QObject::QObject;
-    bool eventFilter(QObject*, QEvent* event) override {
-        switch (event->type()) {
-        case QEvent::MouseMove:
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::NonClientAreaMouseMove:
-        case QEvent::Enter:
-        case QEvent::Leave:
-        case QEvent::DragEnter:
-        case QEvent::DragMove:
-        case QEvent::DragLeave:
-        case QEvent::Drop:
-        case QEvent::TabletMove:
-        case QEvent::TouchBegin:
-        case QEvent::TouchUpdate:
-            heldReading().reset();
-            break;
-        default:
-            break;
-        }
+    bool eventFilter(QObject*, QEvent*) override {
+        heldReading().reset();
         return false;
     }
 };
@@ -58,7 +42,11 @@ QPoint VQX3HoverPointer::globalPosition() {
     auto& held = heldReading();
     if (!watcher) {
         watcher = new PointerEventWatcher(application);
-        application->installEventFilter(watcher);
+        VQX3ApplicationEvents::watch(watcher,
+                                     {QEvent::MouseMove, QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                                      QEvent::MouseButtonDblClick, QEvent::NonClientAreaMouseMove, QEvent::Enter,
+                                      QEvent::Leave, QEvent::DragEnter, QEvent::DragMove, QEvent::DragLeave,
+                                      QEvent::Drop, QEvent::TabletMove, QEvent::TouchBegin, QEvent::TouchUpdate});
         held.reset();
     }
     if (!held) {

@@ -1,4 +1,5 @@
 #include "VQX3WindowPlacement.h"
+#include "Sources/Support/VQX3ApplicationEvents.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -347,7 +348,7 @@ QObject* keepAllWindowsOnScreen() {
     }
     auto* filter = new ShowFilter(app);
     filter->setObjectName(name);
-    app->installEventFilter(filter);
+    VQX3ApplicationEvents::watch(filter, {QEvent::Show, QEvent::Resize, QEvent::Expose});
     for (QScreen* screen : QGuiApplication::screens()) {
         watchScreen(screen, filter);
     }
