@@ -87,6 +87,14 @@ int main(int argc, char** argv) {
     // with it load the machine's GL driver, tens of megabytes, for every start): the
     // widgets draw without it, and the browser engine, loaded when a web page is first
     // shown, composes its pages in software.
+    // The windows' pixels go to the X server in the drawing requests themselves, not
+    // through shared memory: with a shared image, every paint pass into a part the
+    // server may still be reading from first waits for a round trip to the server, and
+    // an animation repaints the same part on every frame. The pixels on screen are the
+    // same. A value the user set is left as it is.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) {
+        qputenv("QT_XCB_NO_MITSHM", "1");
+    }
     VQX3Application app(argc, argv);
     const Bundle& bundle = Bundle::mainBundle();
     QApplication::setApplicationName(bundle.bundleName());
