@@ -222,8 +222,9 @@ void VQX3ClientMainViewController::awakeFromNib() {
     m_debugButton->setFixedSize(20, 20);
     m_debugButton->setHidden(!VQX3UserDefaultsUtil::debugModeEnabled());
     connect(m_debugButton, &QAbstractButton::clicked, this, [this] { debugButtonClicked(); });
-    m_titleButtons->addWidget(m_debugButton);
-    m_titleButtons->addWidget(m_settingsButton);
+    // Both buttons and the title stand 4 below the title bar's top (the grid's margin).
+    m_titleButtons->addWidget(m_debugButton, 0, Qt::AlignTop);
+    m_titleButtons->addWidget(m_settingsButton, 0, Qt::AlignTop);
 
     m_titleTextField = new VQX3TextLabel(VQX3LocalizedString("VQX3Common.AppName", "Vornu Lorimel"), m_titleBarView);
     m_titleTextField->setObjectName(VQX3AutomationClientMainTitleTextFieldIdentifier);
@@ -231,7 +232,8 @@ void VQX3ClientMainViewController::awakeFromNib() {
                                                              QStringLiteral("VQX3MainWindowTitleFontSize")));
     m_titleTextField->setTextColor(clientViewTheme("VQX3MidGray"));
     m_titleTextField->setAlignment(Qt::AlignCenter);
-    static_cast<QGridLayout*>(m_titleBarView->layout())->addWidget(m_titleTextField, 0, 0, Qt::AlignCenter);
+    static_cast<QGridLayout*>(m_titleBarView->layout())
+        ->addWidget(m_titleTextField, 0, 0, Qt::AlignHCenter | Qt::AlignTop);
 }
 
 void VQX3ClientMainViewController::setTitleBarActions(std::function<void()> settings, std::function<void()> debug) {
@@ -537,9 +539,24 @@ void VQX3ClientMainViewController::requestContentShadeView() {
     placeContentShade();
     shade->show();
     shade->raise();
+    // The shade keeps to the toolbar's top and the data area's bottom while they move (a
+    // call stack growing or shrinking above them moves both inside a view that keeps its
+    // size): it never covers the stack, nor leaves a strip of the data area bare.
+    m_dialBarContainer->installEventFilter(this);
+    m_dataContainer->installEventFilter(this);
+}
+
+bool VQX3ClientMainViewController::eventFilter(QObject* watched, QEvent* event) {
+    if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) &&
+        (watched == m_dialBarContainer || watched == m_dataContainer)) {
+        placeContentShade();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void VQX3ClientMainViewController::dismissContentShadeView() {
+    m_dialBarContainer->removeEventFilter(this);
+    m_dataContainer->removeEventFilter(this);
     if (m_contentShadeView) {
         m_contentShadeView->hide();
         m_contentShadeView->deleteLater();

@@ -258,6 +258,18 @@ TEST(MainWindowClientView, LocksAreCountedCompactRestoresAndTheShadeCoversToolba
     TestSupport::processEvents();
     const int height = view.dataContainer()->height();
     ASSERT_GT(height, 100);
+    // The title bar's settings button, debug button and title stand 4 below its top.
+    view.debugButton()->show();
+    TestSupport::processEvents();
+    const QWidget* bar = view.titleBarView();
+    EXPECT_EQ(view.settingsButton()->geometry().right(), bar->width() - 1 - 6);
+    EXPECT_EQ(view.debugButton()->geometry().right(), view.settingsButton()->geometry().left() - 1 - 6);
+    for (const QWidget* part :
+         {static_cast<const QWidget*>(view.settingsButton()), static_cast<const QWidget*>(view.debugButton()),
+          static_cast<const QWidget*>(view.titleTextField())}) {
+        EXPECT_EQ(part->geometry().top(), 4) << part->objectName().toStdString();
+    }
+    EXPECT_EQ(view.titleTextField()->geometry().center().x(), bar->rect().center().x());
 
     view.lockDataContainerHeight();
     view.lockDataContainerHeight();
@@ -326,6 +338,13 @@ TEST(MainWindowClientView, LocksAreCountedCompactRestoresAndTheShadeCoversToolba
     ASSERT_TRUE(view.contentShadeView());
     EXPECT_EQ(view.contentShadeView()->geometry().top(), view.dialBarContainer()->geometry().top())
         << "from the top of the toolbar";
+    EXPECT_EQ(view.contentShadeView()->geometry().bottom(), view.dataContainer()->geometry().bottom());
+    const int shadeTop = view.contentShadeView()->geometry().top();
+    view.setStatusBarHeight(34);
+    TestSupport::processEvents();
+    ASSERT_GT(view.dialBarContainer()->geometry().top(), shadeTop) << "the toolbar moved down in a view of one size";
+    EXPECT_EQ(view.contentShadeView()->geometry().top(), view.dialBarContainer()->geometry().top())
+        << "the shade keeps to the toolbar as it moves";
     EXPECT_EQ(view.contentShadeView()->geometry().bottom(), view.dataContainer()->geometry().bottom());
     view.dismissContentShadeView();
     EXPECT_FALSE(view.contentShadeView());
