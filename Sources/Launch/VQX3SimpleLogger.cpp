@@ -8,6 +8,8 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <filesystem>
+#include <system_error>
 #include <cstring>
 #include <syslog.h>
 #include <unistd.h>
@@ -104,9 +106,11 @@ QString VQX3SimpleLogger::logPath(const QString& folder, const QString& file, qi
     }
     const QFileInfo folderInfo(folder);
     if (!folderInfo.exists()) {
-        if (!QDir().mkpath(folder)) {
+        std::error_code error;
+        std::filesystem::create_directories(QFile::encodeName(folder).toStdString(), error);
+        if (error) {
             writeToSystemLog(cocoaFormat("Failed to create log path: Cannot create directory '%@' - %@", folder,
-                                         QStringLiteral("the folder could not be made")));
+                                         QString::fromLocal8Bit(error.message())));
             return {};
         }
     } else if (!folderInfo.isDir()) {

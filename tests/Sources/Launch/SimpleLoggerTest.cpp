@@ -107,6 +107,8 @@ TEST(SimpleLoggerTest, PreparedPathRefusesBadArgumentsAndFilesInTheWay) {
     EXPECT_TRUE(VQX3SimpleLogger::logPath(home(QStringLiteral("f")), QString(), 1, true).isNull());
     writeBytes(home(QStringLiteral("file")), 1);
     EXPECT_TRUE(VQX3SimpleLogger::logPath(home(QStringLiteral("file")), QStringLiteral("x.log"), 1, true).isNull());
+    EXPECT_TRUE(VQX3SimpleLogger::logPath(home(QStringLiteral("file/logs")), QStringLiteral("x.log"), 1, true).isNull())
+        << "a folder that cannot be made";
     QDir().mkpath(home(QStringLiteral("d/x.log")));
     EXPECT_TRUE(VQX3SimpleLogger::logPath(home(QStringLiteral("d")), QStringLiteral("x.log"), 1, true).isNull());
 }
