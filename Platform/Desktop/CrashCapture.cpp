@@ -1,5 +1,7 @@
 #include "CrashCapture.h"
 
+#include "Platform/Foundation/SignalSafeWrite.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -48,19 +50,7 @@ bool g_hasProgramImage = false;
 
 // --- async-signal-safe writing: write(2) only, numbers formatted by hand
 
-void writeAll(int fd, const char* data, size_t length) {
-    while (length > 0) {
-        const ssize_t written = ::write(fd, data, length);
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return;
-        }
-        data += written;
-        length -= static_cast<size_t>(written);
-    }
-}
+void writeAll(int fd, const char* data, size_t length) { SignalSafeWrite::writeFully(fd, data, length); }
 
 void writeText(int fd, const char* text) { writeAll(fd, text, std::strlen(text)); }
 

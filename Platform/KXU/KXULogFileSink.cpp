@@ -1,5 +1,7 @@
 #include "KXULogFileSink.h"
 
+#include "Platform/Foundation/SignalSafeWrite.h"
+
 #include <QThread>
 
 #include <spdlog/sinks/rotating_file_sink.h>
@@ -22,21 +24,7 @@ constexpr std::size_t FatalSignalCount = sizeof(FatalSignals) / sizeof(FatalSign
 struct sigaction previousActions[FatalSignalCount] = {};
 std::once_flag handlersInstalled;
 
-// write(2) only: it runs in a signal handler.
-bool writeFully(int fd, const char* data, std::size_t length) {
-    while (length > 0) {
-        const ssize_t written = ::write(fd, data, length);
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        data += written;
-        length -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
+using SignalSafeWrite::writeFully;
 
 void onFatalSignal(int signalNumber, siginfo_t* info, void* context);
 

@@ -191,8 +191,8 @@ void VQX3TextField::paintEvent(QPaintEvent* event) {
         // left of it), and its outline is the painted span's rather than the whole field's.
         const QRect painted = event->region().boundingRect();
         const int beyond = int(std::ceil(radius)) + 3;
-        const int left = painted.left() - beyond > 0 ? painted.left() - beyond : 0;
-        const int right = painted.right() + 1 + beyond < width() ? painted.right() + 1 + beyond : width();
+        const int left = std::max(0, painted.left() - beyond);
+        const int right = std::min(width(), painted.right() + 1 + beyond);
         painter.drawRoundedRect(QRectF(left, 0, right - left, height()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
         // Right of the line's drawing the line edit draws nothing (its panel is clear):
         // the right end alone, as a slide draws it, needs no text laid out.
