@@ -532,11 +532,12 @@ void VQX3MessagingConversation::messagingConversationDidChangeSubject(const std:
     if (auto delegate = view()) {
         delegate->didChangeSubject(subject);
     }
+    // The new subject is the name the content update shows.
+    updateConversationName();
     if (auto content = manager()) {
         content->didUpdateContent();
     }
     updateLastMessage();
-    updateConversationName();
 }
 
 void VQX3MessagingConversation::messagingConversationDidChangeType(const std::shared_ptr<KXMessagingConversation>&,
