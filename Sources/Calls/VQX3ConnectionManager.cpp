@@ -87,7 +87,7 @@ public:
             QStringList errors;
             const auto serverErrors = owner.serverConnectionErrors();
             for (auto it = serverErrors.cbegin(); it != serverErrors.cend(); ++it) {
-                errors << it.key() + QStringLiteral(" = ") + QString::number(it.value().code());
+                errors << it.key() + QStringLiteral(" = ") + it.value().description();
             }
             VQX3Log::debug("[%@] Failed to register with all servers. Will retry '%hhd'. Current server errors are "
                            "'%@'.. { Called from: %@ }",
