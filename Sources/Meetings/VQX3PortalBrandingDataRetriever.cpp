@@ -171,17 +171,17 @@ std::optional<QVariantMap> VQX3PortalBrandingDataRetriever::brandingFolderData(c
     return data;
 }
 
-QString VQX3PortalBrandingDataRetriever::describeBrandingData(const QVariantMap& data) {
-    QStringList entries;
+QVariantMap VQX3PortalBrandingDataRetriever::brandingDataSummary(const QVariantMap& data) {
+    QVariantMap summary;
     for (auto entry = data.cbegin(); entry != data.cend(); ++entry) {
         if (entry->typeId() == QMetaType::QImage) {
             const QSize size = entry->value<QImage>().size();
-            entries << QStringLiteral("%1 = image %2x%3").arg(entry.key()).arg(size.width()).arg(size.height());
+            summary.insert(entry.key(), QStringLiteral("image %1x%2").arg(size.width()).arg(size.height()));
         } else {
-            entries << QStringLiteral("%1 = %2 bytes").arg(entry.key()).arg(entry->toByteArray().size());
+            summary.insert(entry.key(), QStringLiteral("%1 bytes").arg(entry->toByteArray().size()));
         }
     }
-    return QStringLiteral("{") + entries.join(QStringLiteral(", ")) + QStringLiteral("}");
+    return summary;
 }
 
 std::optional<QVariantMap> VQX3PortalBrandingDataRetriever::unpackArchive(const QString& archivePath,
@@ -291,7 +291,7 @@ void VQX3PortalBrandingDataRetriever::retrieveBrandingDataFromURL(const QUrl& ur
                            error->description());
         } else {
             VQX3Log::debug("[%@] Branding data has been successfully retrieved from URL: %@ data: %@", ClassName,
-                           url.toString(), describeBrandingData(data.value_or(QVariantMap())));
+                           url.toString(), brandingDataSummary(data.value_or(QVariantMap())));
         }
         if (completion) {
             completion(data, error);

@@ -63,8 +63,9 @@ public:
     // The folder's top-level files: the logo as an image, the others as their bytes;
     // nothing and the error when the folder cannot be listed.
     static std::optional<QVariantMap> brandingFolderData(const QString& folder, std::optional<Error>* listingError);
-    // The data as the log shows it: each file's name with its image size or byte count.
-    static QString describeBrandingData(const QVariantMap& data);
+    // The data as the log shows it: each file's name with its image size or byte count
+    // in place of its contents.
+    static QVariantMap brandingDataSummary(const QVariantMap& data);
     // Why an entry name cannot be unpacked, or nothing when it can.
     static std::optional<QString> refusalForEntryName(const QString& name);
 

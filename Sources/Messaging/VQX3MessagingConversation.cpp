@@ -574,11 +574,11 @@ void VQX3MessagingConversation::messagingConversationDidChangeStatus(const std::
 void VQX3MessagingConversation::messagingConversationDidChangeMultiPartyStatus(
     const std::shared_ptr<KXMessagingConversation>&, bool) {
     conversationLogCalled("messagingConversation:didChangeMultiPartyStatus:");
+    // The name of a conversation of more people lists them; the content update shows it.
+    updateConversationName();
     if (auto content = manager()) {
         content->didUpdateContent();
     }
-    // The name of a conversation of more people lists them.
-    updateConversationName();
 }
 
 void VQX3MessagingConversation::messagingConversationDidRemoveMessages(

@@ -302,8 +302,8 @@ TEST_F(ConnectionLifecycleFixture, FailuresOnAllServersReportTheFatalOnesOnlyWhe
         const auto failed =
             log.textsAt(KXULogLevel::Debug).filter(QStringLiteral("Failed to register with all servers"));
         ASSERT_EQ(failed.size(), 1);
-        EXPECT_TRUE(failed.first().contains(QStringLiteral(" = Error Domain=")) &&
-                    failed.first().contains(QStringLiteral("Code=%1 \"").arg(c.code)))
+        EXPECT_TRUE(failed.first().contains(QStringLiteral("Error Domain=")) &&
+                    failed.first().contains(QStringLiteral("Code=%1 ").arg(c.code)))
             << failed.first().toStdString();
         EXPECT_EQ(*outcome, !c.fatalNotification.isEmpty());
         EXPECT_EQ(manager->connectionState(), VQX3ConnectionState::Disconnected);

@@ -199,9 +199,10 @@ TEST(PortalBrandingTest, AFolderThatCannotBeListedGivesTheListingsErrorAndTheLog
     QVariantMap data;
     data.insert(QStringLiteral("ic_branding_customlogo.png"), QImage(120, 40, QImage::Format_ARGB32));
     data.insert(QStringLiteral("colors.json"), QByteArray(512, 'x'));
-    EXPECT_EQ(VQX3PortalBrandingDataRetriever::describeBrandingData(data),
-              QStringLiteral("{colors.json = 512 bytes, ic_branding_customlogo.png = image 120x40}"));
-    EXPECT_EQ(VQX3PortalBrandingDataRetriever::describeBrandingData({}), QStringLiteral("{}"));
+    EXPECT_EQ(VQX3PortalBrandingDataRetriever::brandingDataSummary(data),
+              (QVariantMap{{QStringLiteral("colors.json"), QStringLiteral("512 bytes")},
+                           {QStringLiteral("ic_branding_customlogo.png"), QStringLiteral("image 120x40")}}));
+    EXPECT_TRUE(VQX3PortalBrandingDataRetriever::brandingDataSummary({}).isEmpty());
 }
 
 TEST(PortalBrandingTest, ArchivesThatLeaveTheFolderLinkOutOrGrowTooLargeAreRefusedWholly) {
