@@ -84,14 +84,15 @@ public:
     }
     void userDidFailToRegisterWithAllServers(const User&, bool willRetry) override {
         withOwner([&](VQX3ConnectionRegistrationEvents& owner) {
-            QStringList errors;
+            // Each server's whole error, in the servers' order.
+            QVariantMap errors;
             const auto serverErrors = owner.serverConnectionErrors();
             for (auto it = serverErrors.cbegin(); it != serverErrors.cend(); ++it) {
-                errors << it.key() + QStringLiteral(" = ") + QString::number(it.value().code());
+                errors.insert(it.key(), it.value().description());
             }
             VQX3Log::debug("[%@] Failed to register with all servers. Will retry '%hhd'. Current server errors are "
                            "'%@'.. { Called from: %@ }",
-                           ClassName(), willRetry, errors.join(QStringLiteral(", ")), ClassName());
+                           ClassName(), willRetry, errors, ClassName());
             owner.didFailToRegisterWithAllServers(willRetry);
         });
     }

@@ -1,4 +1,5 @@
 #include "VQX3Config.h"
+#include "VQX3NexboardSettingsModel.h"
 
 #include <QFile>
 
@@ -123,7 +124,8 @@ void VQX3Config::updatePropertiesFromDictionary(const QVariantMap& d) {
         const QVariantMap users = nexboard.toMap();
         for (auto it = users.begin(); it != users.end(); ++it) {
             if (it.value().typeId() == QMetaType::QVariantMap) {
-                nexboardSettings.insert(it.key(), it.value());
+                // Each user's settings as the model reads and writes them.
+                nexboardSettings.insert(it.key(), VQX3NexboardSettingsModel(it.value().toMap()).dictionary());
             }
         }
     }

@@ -14,6 +14,9 @@
 #include <QImage>
 #include <QUuid>
 
+#include <filesystem>
+#include <system_error>
+
 #include <sys/stat.h>
 
 namespace {
@@ -133,13 +136,20 @@ std::optional<QString> unpackBrandingEntry(zip_t* archive, const BrandingEntry& 
     return std::nullopt;
 }
 
-// The folder's own top-level files, as a listing gives them: the logo as an image, the
-// others as their bytes.
-QVariantMap brandingFolderData(const QString& folder) {
+} // namespace
+
+std::optional<QVariantMap> VQX3PortalBrandingDataRetriever::brandingFolderData(const QString& folder,
+                                                                               std::optional<Error>* listingError) {
+    // The folder's own entries, as a listing gives them; folders among them are skipped.
+    std::error_code code;
+    std::filesystem::directory_iterator entries(std::filesystem::path(QFile::encodeName(folder).toStdString()), code);
     QVariantMap data;
-    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden);
-    for (const QFileInfo& info : entries) {
-        if (info.fileName().compare(VQX3PortalBrandingDataRetriever::LogoFileName, Qt::CaseInsensitive) == 0) {
+    for (; !code && entries != std::filesystem::directory_iterator(); entries.increment(code)) {
+        const QFileInfo info(QFile::decodeName(entries->path().c_str()));
+        if (!info.isFile()) {
+            continue;
+        }
+        if (info.fileName().compare(LogoFileName, Qt::CaseInsensitive) == 0) {
             const QImage image(info.filePath());
             if (!image.isNull()) {
                 data.insert(info.fileName(), image);
@@ -151,14 +161,33 @@ QVariantMap brandingFolderData(const QString& folder) {
             data.insert(info.fileName(), file.readAll());
         }
     }
+    if (code) {
+        if (listingError) {
+            *listingError =
+                VQXLErrorUtilities::errorWithErrno(code.value(), QString::fromLocal8Bit(code.message().c_str()));
+        }
+        return std::nullopt;
+    }
     return data;
 }
 
-} // namespace
+QVariantMap VQX3PortalBrandingDataRetriever::brandingDataSummary(const QVariantMap& data) {
+    QVariantMap summary;
+    for (auto entry = data.cbegin(); entry != data.cend(); ++entry) {
+        if (entry->typeId() == QMetaType::QImage) {
+            const QSize size = entry->value<QImage>().size();
+            summary.insert(entry.key(), QStringLiteral("image %1x%2").arg(size.width()).arg(size.height()));
+        } else {
+            summary.insert(entry.key(), QStringLiteral("%1 bytes").arg(entry->toByteArray().size()));
+        }
+    }
+    return summary;
+}
 
 std::optional<QVariantMap> VQX3PortalBrandingDataRetriever::unpackArchive(const QString& archivePath,
                                                                           const QString& folder, const Limits& limits,
-                                                                          QString* failure) {
+                                                                          QString* failure,
+                                                                          std::optional<Error>* listingError) {
     const auto fail = [failure](const QString& text) -> std::optional<QVariantMap> {
         if (failure) {
             *failure = text;
@@ -196,7 +225,15 @@ std::optional<QVariantMap> VQX3PortalBrandingDataRetriever::unpackArchive(const 
             return fail(*failed);
         }
     }
-    return brandingFolderData(folder);
+    std::optional<Error> listing;
+    auto data = brandingFolderData(folder, &listing);
+    if (!data) {
+        if (listingError) {
+            *listingError = listing;
+        }
+        return fail(QStringLiteral("the folder %1 cannot be listed").arg(folder));
+    }
+    return data;
 }
 
 VQX3PortalBrandingDataRetriever::Download
@@ -225,7 +262,7 @@ void VQX3PortalBrandingDataRetriever::retrieveBrandingDataFromURL(
     const QUrl& url, double timeout, const std::shared_ptr<KXDownloadService>& downloadService,
     AuthenticationHandler authenticationHandler, Completion completion) {
     if (!downloadService) {
-        retrieveBrandingDataFromURL(QUrl(), timeout, Download(), std::move(completion));
+        retrieveBrandingDataFromURL(url, timeout, Download(), std::move(completion));
         return;
     }
     retrieveBrandingDataFromURL(url, timeout, downloadWithService(downloadService, std::move(authenticationHandler)),
@@ -254,7 +291,7 @@ void VQX3PortalBrandingDataRetriever::retrieveBrandingDataFromURL(const QUrl& ur
                            error->description());
         } else {
             VQX3Log::debug("[%@] Branding data has been successfully retrieved from URL: %@ data: %@", ClassName,
-                           url.toString(), QStringList(data ? data->keys() : QStringList()).join(QStringLiteral(", ")));
+                           url.toString(), brandingDataSummary(data.value_or(QVariantMap())));
         }
         if (completion) {
             completion(data, error);
@@ -275,14 +312,16 @@ void VQX3PortalBrandingDataRetriever::retrieveBrandingDataFromURL(const QUrl& ur
         }
         dispatchGlobal([finish, folder, path] {
             QString failure;
-            const auto data = unpackArchive(path, path + QStringLiteral("-content"), Limits{}, &failure);
+            std::optional<Error> listingError;
+            const auto data = unpackArchive(path, path + QStringLiteral("-content"), Limits{}, &failure, &listingError);
             // Nothing of the archive stays behind.
             QDir(folder).removeRecursively();
             QDir(path + QStringLiteral("-content")).removeRecursively();
             QFile::remove(path);
-            dispatchMain([finish, data, failure] {
+            dispatchMain([finish, data, failure, listingError] {
                 if (!data) {
-                    finish(std::nullopt, VQXLErrorUtilities::errorWithErrno(BadArchiveErrno, failure));
+                    finish(std::nullopt,
+                           listingError ? *listingError : VQXLErrorUtilities::errorWithErrno(BadArchiveErrno, failure));
                 } else {
                     finish(data, std::nullopt);
                 }

@@ -56,8 +56,16 @@ public:
 
     // Unpacks the archive's top-level files into the folder (made, private to the user)
     // and reads them; entries in sub-folders are left out. Runs on any thread.
+    // When the unpacked folder cannot be listed, the listing's error is also given.
     static std::optional<QVariantMap> unpackArchive(const QString& archivePath, const QString& folder,
-                                                    const Limits& limits, QString* failure);
+                                                    const Limits& limits, QString* failure,
+                                                    std::optional<Error>* listingError = nullptr);
+    // The folder's top-level files: the logo as an image, the others as their bytes;
+    // nothing and the error when the folder cannot be listed.
+    static std::optional<QVariantMap> brandingFolderData(const QString& folder, std::optional<Error>* listingError);
+    // The data as the log shows it: each file's name with its image size or byte count
+    // in place of its contents.
+    static QVariantMap brandingDataSummary(const QVariantMap& data);
     // Why an entry name cannot be unpacked, or nothing when it can.
     static std::optional<QString> refusalForEntryName(const QString& name);
 

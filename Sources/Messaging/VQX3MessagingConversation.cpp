@@ -532,11 +532,12 @@ void VQX3MessagingConversation::messagingConversationDidChangeSubject(const std:
     if (auto delegate = view()) {
         delegate->didChangeSubject(subject);
     }
+    // The new subject is the name the content update shows.
+    updateConversationName();
     if (auto content = manager()) {
         content->didUpdateContent();
     }
     updateLastMessage();
-    updateConversationName();
 }
 
 void VQX3MessagingConversation::messagingConversationDidChangeType(const std::shared_ptr<KXMessagingConversation>&,
@@ -573,11 +574,11 @@ void VQX3MessagingConversation::messagingConversationDidChangeStatus(const std::
 void VQX3MessagingConversation::messagingConversationDidChangeMultiPartyStatus(
     const std::shared_ptr<KXMessagingConversation>&, bool) {
     conversationLogCalled("messagingConversation:didChangeMultiPartyStatus:");
+    // The name of a conversation of more people lists them; the content update shows it.
+    updateConversationName();
     if (auto content = manager()) {
         content->didUpdateContent();
     }
-    // The name of a conversation of more people lists them.
-    updateConversationName();
 }
 
 void VQX3MessagingConversation::messagingConversationDidRemoveMessages(

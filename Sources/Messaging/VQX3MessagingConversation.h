@@ -112,6 +112,10 @@ public:
     // Posted with the conversation as object once its participants were matched to contacts.
     inline static const QString ParticipantDidUpdateNotification =
         QStringLiteral("VQX3MessagingParticipantDidUpdateNotification");
+    // Posted with the conversation as object when its name (`messagingConversationName`)
+    // changes, so that what shows it follows at once.
+    inline static const QString NameDidChangeNotification =
+        QStringLiteral("VQX3MessagingConversationNameDidChangeNotification");
 
     // Its participants are matched to contacts of the given contacts manager (the
     // user's, held weakly; none: they show their own data).

@@ -68,25 +68,28 @@ QImage VQX3MessagingConversation::conversationTypeImage() const {
 }
 
 void VQX3MessagingConversation::updateConversationName() {
+    const QString before = m_name;
     const QString subject = conversationSubject();
     if (!subject.isEmpty()) {
         m_name = subject;
         m_nameTooltip = subject;
-        return;
-    }
-    if (isMultiParty()) {
+    } else if (isMultiParty()) {
         const auto names = participantNamesOf(participants());
         m_name = names.join(QStringLiteral(", "));
         m_nameTooltip = names.join(QStringLiteral(",\n"));
-        return;
+    } else {
+        const auto participant = p2pMessagingParticipant();
+        m_name = participant ? participant->participantDisplayName() : QString();
+        // A draft whose participants are still being added shows their addresses.
+        if (m_name.isEmpty()) {
+            m_name = remoteParticipantAddresses().join(QStringLiteral(", "));
+        }
+        m_nameTooltip = m_name;
     }
-    const auto participant = p2pMessagingParticipant();
-    m_name = participant ? participant->participantDisplayName() : QString();
-    // A draft whose participants are still being added shows their addresses.
-    if (m_name.isEmpty()) {
-        m_name = remoteParticipantAddresses().join(QStringLiteral(", "));
+    if (m_name != before) {
+        NotificationCenter::defaultCenter().post(NameDidChangeNotification,
+                                                 QVariant::fromValue(static_cast<void*>(this)));
     }
-    m_nameTooltip = m_name;
 }
 
 // --- Last message ------------------------------------------------------------------

@@ -270,15 +270,16 @@ void VQX3QIBWindowController::setWindowTitleForConversation() {
 
 // The title follows the shown conversation's name as it changes.
 void VQX3QIBWindowController::observeConversationName() {
-    m_nameObserver = NotificationCenter::defaultCenter().addObserver(
-        VQX3MessagingConversation::ParticipantDidUpdateNotification,
-        [weak = weak_from_this()](const Notification& notification) {
-            auto self = weak.lock();
-            if (self && self->m_conversation &&
-                notification.object.value<void*>() == static_cast<void*>(self->m_conversation.get())) {
-                self->setWindowTitleForConversation();
-            }
-        });
+    auto follow = [weak = weak_from_this()](const Notification& notification) {
+        auto self = weak.lock();
+        if (self && self->m_conversation &&
+            notification.object.value<void*>() == static_cast<void*>(self->m_conversation.get())) {
+            self->setWindowTitleForConversation();
+        }
+    };
+    auto& center = NotificationCenter::defaultCenter();
+    m_nameObservers = {center.addObserver(VQX3MessagingConversation::ParticipantDidUpdateNotification, follow),
+                       center.addObserver(VQX3MessagingConversation::NameDidChangeNotification, follow)};
 }
 
 void VQX3QIBWindowController::updateUIForConverastion(const std::shared_ptr<VQX3MessagingConversation>& conversation) {
@@ -562,7 +563,7 @@ void VQX3QIBWindowController::windowWillClose() {
     m_messagingMenu->closeAllMenus();
     m_conversationViewController->closeMenu();
     m_conversation.reset();
-    m_nameObserver = {};
+    m_nameObservers = {};
     if (m_conversationTabbedViewController) {
         m_conversationTabbedViewController->reloadData();
     }

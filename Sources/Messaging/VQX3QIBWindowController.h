@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -176,7 +177,7 @@ private:
     QPointer<QWidget> m_recordingWindow;
     QPointer<VQX3QIBRecordingViewController> m_recordingViewController;
     std::unique_ptr<VQX3MediaPlaybackTouchBarController> m_mediaPlaybackTouchBarController;
-    ObserverToken m_nameObserver;
+    std::array<ObserverToken, 2> m_nameObservers;
     bool m_toldTouchBarUnavailable = false;
     std::function<void()> m_willClose;
     // A drag of the separator is in progress; the conversation keeps the width it had

@@ -577,7 +577,10 @@ void VQX3ContactsManager::dataSetDidUpdateContacts(const std::shared_ptr<KXConta
                                                    const QList<int>& indexes) {
     // The delegate of the change's start hears of it.
     const auto d = delegate();
-    for (int index : indexes) {
+    // In ascending order of position, as additions are taken.
+    auto sorted = indexes;
+    std::sort(sorted.begin(), sorted.end());
+    for (int index : sorted) {
         if (index < 0 || index >= m_contacts.size()) {
             continue;
         }

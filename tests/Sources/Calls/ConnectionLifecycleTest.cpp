@@ -295,8 +295,16 @@ TEST_F(ConnectionLifecycleFixture, FailuresOnAllServersReportTheFatalOnesOnlyWhe
         auto manager = std::make_shared<VQX3ConnectionManager>(TestSupport::defaultContainerCallsSession());
         ASSERT_TRUE(manager->configureConnectionForUser(user, QStringLiteral("u"), nullptr));
         std::optional<bool> outcome;
+        TestSupport::LogCapture log;
         manager->connectToServer(false, [&](bool fatal) { outcome = fatal; });
         ASSERT_TRUE(TestSupport::runUntil([&] { return outcome.has_value(); }));
+        // The line gives each server's whole error, not its code alone.
+        const auto failed =
+            log.textsAt(KXULogLevel::Debug).filter(QStringLiteral("Failed to register with all servers"));
+        ASSERT_EQ(failed.size(), 1);
+        EXPECT_TRUE(failed.first().contains(QStringLiteral("Error Domain=")) &&
+                    failed.first().contains(QStringLiteral("Code=%1 ").arg(c.code)))
+            << failed.first().toStdString();
         EXPECT_EQ(*outcome, !c.fatalNotification.isEmpty());
         EXPECT_EQ(manager->connectionState(), VQX3ConnectionState::Disconnected);
         QStringList expected;

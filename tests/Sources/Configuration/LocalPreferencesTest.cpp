@@ -3,6 +3,7 @@
 #include "Sources/Configuration/VQX3Config.h"
 #include "Sources/Configuration/VQX3ConfigFactory.h"
 #include "Sources/Configuration/VQX3ConfigurationStateManager.h"
+#include "Sources/Configuration/VQX3NexboardSettingsModel.h"
 #include "Sources/Launch/VQX3PublishedConfiguration.h"
 #include "Sources/Core/VQX3FileManager.h"
 #include "support/SmallDisk.h"
@@ -50,6 +51,17 @@ TEST(LocalPreferencesTest, AbsentKeysAndRoundTrip) {
     EXPECT_TRUE(empty.application().nexboardSettings().isEmpty());
     VQX3Config badDashboard{QVariantMap{{VQX3Config::NexboardSettingsKey, QStringLiteral("x")}}};
     EXPECT_TRUE(badDashboard.application().nexboardSettings().isEmpty());
+    // Each user's dashboard is read as its model: what the model does not hold (a stray
+    // key, a section that is no dictionary) is not written back.
+    const QVariantMap oddLayout{{VQX3NexboardSettingsModel::UserExtensionKey, QStringLiteral("1001")},
+                                {VQX3NexboardSettingsModel::SectionModelsKey, QVariantList{QStringLiteral("x")}},
+                                {QStringLiteral("stray"), 7}};
+    VQX3Config oddDashboard{
+        QVariantMap{{VQX3Config::NexboardSettingsKey, QVariantMap{{QStringLiteral("1001"), oddLayout}}}}};
+    const QVariantMap read = oddDashboard.application().nexboardSettings().value(QStringLiteral("1001")).toMap();
+    EXPECT_EQ(read, VQX3NexboardSettingsModel(oddLayout).dictionary());
+    EXPECT_FALSE(read.contains(QStringLiteral("stray")));
+    EXPECT_EQ(read.value(VQX3NexboardSettingsModel::UserExtensionKey), QVariant(QStringLiteral("1001")));
 
     VQX3Config config;
     config.devices().setSpeaker(QStringLiteral("Desk speaker"));

@@ -135,6 +135,24 @@ TEST_F(ContactsManagerLifecycleTest, LoadingAndEveryDataSetChangeAreLoggedByDesc
                 log.contains(QStringLiteral(" invalidated. { Called from: ")));
 }
 
+TEST_F(ContactsManagerLifecycleTest, UpdatesReportedTogetherAreTakenInAscendingOrderOfPosition) {
+    load();
+    for (const auto* name : {"Ines", "Jonas"}) {
+        auto editable = std::make_shared<KXEditableContact>();
+        editable->setFirstName(QString::fromLatin1(name));
+        editable->setTargetSource(KXContactSourceType::Local);
+        ASSERT_TRUE(save(editable));
+    }
+    const auto contacts = manager->contacts();
+    ASSERT_GE(contacts.size(), 3);
+    QList<VQX3ContactPtr> told;
+    auto token = NotificationCenter::defaultCenter().addObserver(
+        VQX3ContactUpdatedNotification,
+        [&](const Notification& notification) { told << notification.object.value<VQX3ContactPtr>(); });
+    manager->dataSetDidChange(manager->dataSet(), KXDataSetChangeType::Updated, {2, 0, 1});
+    EXPECT_EQ(told, (QList<VQX3ContactPtr>{contacts.at(0), contacts.at(1), contacts.at(2)}));
+}
+
 TEST_F(ContactsManagerLifecycleTest, OnlyAnAllSourcesReportRetrievesAndASecondOneStartsOverWithAnEmptyList) {
     load();
     const auto first = manager->dataSet();

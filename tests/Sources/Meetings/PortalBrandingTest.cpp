@@ -189,6 +189,22 @@ TEST(PortalBrandingTest, AGoodArchiveGivesTheLogoAsAnImageAndOtherTopLevelFilesA
               QFileDevice::Permissions{});
 }
 
+TEST(PortalBrandingTest, AFolderThatCannotBeListedGivesTheListingsErrorAndTheLogDescribesTheData) {
+    std::optional<Error> listingError;
+    EXPECT_FALSE(
+        VQX3PortalBrandingDataRetriever::brandingFolderData(QStringLiteral("/nonexistent/branding"), &listingError));
+    ASSERT_TRUE(listingError);
+    EXPECT_EQ(listingError->code(), ENOENT);
+
+    QVariantMap data;
+    data.insert(QStringLiteral("ic_branding_customlogo.png"), QImage(120, 40, QImage::Format_ARGB32));
+    data.insert(QStringLiteral("colors.json"), QByteArray(512, 'x'));
+    EXPECT_EQ(VQX3PortalBrandingDataRetriever::brandingDataSummary(data),
+              (QVariantMap{{QStringLiteral("colors.json"), QStringLiteral("512 bytes")},
+                           {QStringLiteral("ic_branding_customlogo.png"), QStringLiteral("image 120x40")}}));
+    EXPECT_TRUE(VQX3PortalBrandingDataRetriever::brandingDataSummary({}).isEmpty());
+}
+
 TEST(PortalBrandingTest, ArchivesThatLeaveTheFolderLinkOutOrGrowTooLargeAreRefusedWholly) {
     const struct {
         const char* label;
@@ -285,6 +301,20 @@ TEST(PortalBrandingTest, TheRequestEndsOnceWithTheDataATimeOutOrTheArchivesError
         QUrl(), 3.0, download, [&](const auto&, const auto& error) { missing = error; });
     ASSERT_TRUE(TestSupport::runUntil([&] { return missing.has_value(); }));
     EXPECT_EQ(missing->code(), VQX3PortalBrandingDataRetriever::InvalidArgumentErrno);
+
+    // Without a download service the request fails at once, and the line names the address asked for.
+    TestSupport::LogCapture log;
+    std::optional<Error> noService;
+    VQX3PortalBrandingDataRetriever::retrieveBrandingDataFromURL(
+        QUrl(QStringLiteral("https://portal.example/branding.zip")), 3.0, std::shared_ptr<KXDownloadService>(), {},
+        [&](const auto&, const auto& error) { noService = error; });
+    ASSERT_TRUE(TestSupport::runUntil([&] { return noService.has_value(); }));
+    EXPECT_EQ(noService->code(), VQX3PortalBrandingDataRetriever::InvalidArgumentErrno);
+    EXPECT_EQ(log.textsAt(KXULogLevel::Error)
+                  .filter(QStringLiteral("Failed to retrieve branding data from URL: "
+                                         "https://portal.example/branding.zip error:"))
+                  .size(),
+              1);
     Clock::setCurrent(nullptr);
 }
 

@@ -250,6 +250,31 @@ TEST_F(MessagingWindowTest, OpenConversationsAreTabsNewestFirstAndReopeningKeeps
     EXPECT_EQ(tabs()->selectedRow(), 1);
 }
 
+TEST_F(MessagingWindowTest, TheWindowTitleFollowsARenameOfTheShownConversationAtOnce) {
+    auto withBob = serverConversationWith(bob, 1);
+    auto withCarol = serverConversationWith(carol, 1);
+    manager->openConversationWindowForConversation(withCarol);
+    manager->openConversationWindowForConversation(withBob);
+    ASSERT_TRUE(host->controller);
+    QWidget* window = host->controller->window();
+    ASSERT_EQ(window->windowTitle(), withBob->messagingConversationName());
+
+    // Carol renames the conversation that is not shown: the title stays.
+    ASSERT_EQ(server().changeSubject(withCarol->conversationId(), carol, QStringLiteral("Boat trip")), 0);
+    ASSERT_TRUE(runUntil([&] { return withCarol->messagingConversationName() == QStringLiteral("Boat trip"); }));
+    EXPECT_EQ(window->windowTitle(), withBob->messagingConversationName());
+
+    // Bob renames the shown one: the title has the new name as soon as the name changes.
+    QStringList titlesSeen;
+    auto token = NotificationCenter::defaultCenter().addObserver(
+        VQX3MessagingConversation::NameDidChangeNotification,
+        [&](const Notification&) { titlesSeen << window->windowTitle(); });
+    ASSERT_EQ(server().changeSubject(withBob->conversationId(), bob, QStringLiteral("Harbour plans")), 0);
+    ASSERT_TRUE(runUntil([&] { return withBob->messagingConversationName() == QStringLiteral("Harbour plans"); }));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Harbour plans"));
+    EXPECT_EQ(titlesSeen, QStringList{QStringLiteral("Harbour plans")}) << "one change, seen by the title at once";
+}
+
 TEST_F(MessagingWindowTest, ATabShowsItsUnreadCountOnceOnItsBadgeAndTheNewLookUntilTheWindowNotedIt) {
     auto many = serverConversationWith(bob, 150);
     auto ninetyNine = serverConversationWith(carol, 99);
