@@ -428,7 +428,7 @@ void VQX3ClientMainViewController::setClientViewMode(VQX3ClientViewMode mode) {
         const bool wasCompact = m_clientViewMode == Mode::Compact;
         m_clientViewMode = Mode::Full;
         if (!wasCompact && !switching) {
-            finishModeSwitch(Mode::Full);
+            expandAgain(host);
             return;
         }
         m_dataContainer->show();
@@ -468,6 +468,34 @@ void VQX3ClientMainViewController::setClientViewMode(VQX3ClientViewMode mode) {
             },
             [this] { finishModeSwitch(VQX3ClientViewMode::Compact); });
     }
+}
+
+void VQX3ClientMainViewController::expandAgain(QWidget* host) {
+    // The area holds at least its height and grows back to the one it had when the window
+    // last closed to its bars, when the window can still grow that far (the user may have
+    // made it smaller since); then it may shrink to 10 again. An area held at its height
+    // while the call stack moves stays so; one as high already keeps its height, only its
+    // least height falls back to 10.
+    if (m_heightLockCounter > 0) {
+        return;
+    }
+    const int from = m_dataContainer->height();
+    const int room = host ? std::max(0, host->maximumHeight() - host->height()) : 0;
+    const int to = std::min(dataHeightForMode(VQX3ClientViewMode::Full, m_lastContentHeightInExpandMode), from + room);
+    if (to <= from || !m_dataContainer->isVisible()) {
+        finishModeSwitch(VQX3ClientViewMode::Full);
+        return;
+    }
+    const QPointer<QWidget> hostGuard(host);
+    const int windowAtStart = host->height();
+    animateHeight(
+        m_dataContainer, to, ModeAnimationDuration,
+        [hostGuard, from, windowAtStart](int height) {
+            if (hostGuard) {
+                hostGuard->resize(hostGuard->width(), windowAtStart + height - from);
+            }
+        },
+        [this] { finishModeSwitch(VQX3ClientViewMode::Full); });
 }
 
 int VQX3ClientMainViewController::windowMinimumHeight(QWidget* host) const {

@@ -153,6 +153,9 @@ private:
     void finishModeSwitch(VQX3ClientViewMode mode);
     // The view is no wider than the tab bar beside the data area at its widest.
     void limitWidthToDataArea();
+    // Full again while already full (new content): the area's height it had in the full
+    // form comes back, the window growing with it.
+    void expandAgain(QWidget* host);
     // The least height the window's layout gives it, with the column's last needs.
     int windowMinimumHeight(QWidget* host) const;
 
