@@ -182,6 +182,7 @@ VQX3ClientMainViewController::VQX3ClientMainViewController(QWidget* parent) : QW
     content->addWidget(m_dialBarContainer);
     m_dataContainer = clientViewContainer("dataContainer", this);
     m_dataContainer->setMinimumWidth(DataMinimumWidth);
+    m_dataContainer->setMaximumWidth(DataMaximumWidth);
     content->addWidget(m_dataContainer, 1);
     // In the compact form the toolbar stays at the top.
     content->addStretch(0);
@@ -269,7 +270,21 @@ void VQX3ClientMainViewController::putInto(QWidget* container, QWidget* view) {
 }
 
 void VQX3ClientMainViewController::setUserDashboardView(QWidget* view) { putInto(m_userDashboardContainer, view); }
-void VQX3ClientMainViewController::setTabBarView(QWidget* view) { putInto(m_tabBarContainer, view); }
+void VQX3ClientMainViewController::setTabBarView(QWidget* view) {
+    putInto(m_tabBarContainer, view);
+    limitWidthToDataArea();
+}
+
+void VQX3ClientMainViewController::limitWidthToDataArea() {
+    // The bars above and below span what the tab bar and the data area take, no more: a
+    // wider view would leave room beside the data area that none of its parts fills. The
+    // tab bar keeps its own width (only the data area stretches), and the view is never
+    // held narrower than its parts need. The window follows this width, with the
+    // call-features panel's beside it while the panel is open.
+    const int widest = m_tabBarContainer->sizeHint().width() + m_dataContainer->maximumWidth();
+    setMaximumWidth(std::max(widest, minimumSizeHint().width()));
+}
+
 void VQX3ClientMainViewController::setBottomBarView(QWidget* view) { putInto(m_bottomBarContainer, view); }
 void VQX3ClientMainViewController::setCallStackView(QWidget* view) {
     putInto(m_callStackContainer, view);
@@ -413,7 +428,7 @@ void VQX3ClientMainViewController::setClientViewMode(VQX3ClientViewMode mode) {
         const bool wasCompact = m_clientViewMode == Mode::Compact;
         m_clientViewMode = Mode::Full;
         if (!wasCompact && !switching) {
-            finishModeSwitch(Mode::Full);
+            expandAgain(host);
             return;
         }
         m_dataContainer->show();
@@ -453,6 +468,34 @@ void VQX3ClientMainViewController::setClientViewMode(VQX3ClientViewMode mode) {
             },
             [this] { finishModeSwitch(VQX3ClientViewMode::Compact); });
     }
+}
+
+void VQX3ClientMainViewController::expandAgain(QWidget* host) {
+    // The area holds at least its height and grows back to the one it had when the window
+    // last closed to its bars, when the window can still grow that far (the user may have
+    // made it smaller since); then it may shrink to 10 again. An area held at its height
+    // while the call stack moves stays so; one as high already keeps its height, only its
+    // least height falls back to 10.
+    if (m_heightLockCounter > 0) {
+        return;
+    }
+    const int from = m_dataContainer->height();
+    const int room = host ? std::max(0, host->maximumHeight() - host->height()) : 0;
+    const int to = std::min(dataHeightForMode(VQX3ClientViewMode::Full, m_lastContentHeightInExpandMode), from + room);
+    if (to <= from || !m_dataContainer->isVisible()) {
+        finishModeSwitch(VQX3ClientViewMode::Full);
+        return;
+    }
+    const QPointer<QWidget> hostGuard(host);
+    const int windowAtStart = host->height();
+    animateHeight(
+        m_dataContainer, to, ModeAnimationDuration,
+        [hostGuard, from, windowAtStart](int height) {
+            if (hostGuard) {
+                hostGuard->resize(hostGuard->width(), windowAtStart + height - from);
+            }
+        },
+        [this] { finishModeSwitch(VQX3ClientViewMode::Full); });
 }
 
 int VQX3ClientMainViewController::windowMinimumHeight(QWidget* host) const {
@@ -513,7 +556,8 @@ void VQX3ClientMainViewController::unlockDataContainerHeight() {
 void VQX3ClientMainViewController::setDataContainerWidthLocked(bool locked) {
     if (locked) {
         if (m_widthLockCounter == 0) {
-            m_dataContainer->setFixedWidth(std::max(m_dataContainer->width(), DataMinimumWidth));
+            m_dataContainer->setFixedWidth(std::clamp(m_dataContainer->width(), DataMinimumWidth, DataMaximumWidth));
+            limitWidthToDataArea();
         }
         ++m_widthLockCounter;
     } else {
@@ -522,7 +566,8 @@ void VQX3ClientMainViewController::setDataContainerWidthLocked(bool locked) {
         }
         if (m_widthLockCounter == 0) {
             m_dataContainer->setMinimumWidth(DataMinimumWidth);
-            m_dataContainer->setMaximumWidth(QWIDGETSIZE_MAX);
+            m_dataContainer->setMaximumWidth(DataMaximumWidth);
+            limitWidthToDataArea();
         }
     }
 }

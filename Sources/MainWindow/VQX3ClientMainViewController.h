@@ -48,6 +48,7 @@ public:
     inline static const QString ClassName = QStringLiteral("VQX3ClientMainViewController");
     inline static constexpr int TitleBarHeight = 30;
     inline static constexpr int DataMinimumWidth = 330;
+    inline static constexpr int DataMaximumWidth = 450;
     // Expand and compact take this long; the bars' other changes the desktop's usual time.
     inline static constexpr int ModeAnimationDuration = 300;
     inline static constexpr int DefaultAnimationDuration = 250;
@@ -150,6 +151,11 @@ private:
     void animateHeight(QWidget* place, int to, int milliseconds, const std::function<void(int)>& step = {},
                        const std::function<void()>& done = {});
     void finishModeSwitch(VQX3ClientViewMode mode);
+    // The view is no wider than the tab bar beside the data area at its widest.
+    void limitWidthToDataArea();
+    // Full again while already full (new content): the area's height it had in the full
+    // form comes back, the window growing with it.
+    void expandAgain(QWidget* host);
     // The least height the window's layout gives it, with the column's last needs.
     int windowMinimumHeight(QWidget* host) const;
 

@@ -220,6 +220,8 @@ void VQX3MainWindowController::compose() {
     m_mainWindow->installEventFilter(m_closeFilter.get());
     m_mainWindow->awakeFromNib();
     restoreFrame();
+    // No wider than the client main view can be laid out (a remembered frame included).
+    m_featuresPanel->setWindowWidth(m_mainWindow->width());
 }
 
 void VQX3MainWindowController::attachMenuBar() {

@@ -100,11 +100,11 @@ void VQX3MainWindowFeaturesPanel::toggleFeaturesManagerViewWithCompletionHandler
     if (collapsed) {
         m_clientMainView->setDataContainerWidthLocked(true);
         item->show();
-        m_window->resize(m_window->width() + panelWidth, m_window->height());
+        setWindowWidth(m_window->width() + panelWidth);
     } else {
         m_clientMainView->setDataContainerWidthLocked(false);
         item->hide();
-        m_window->resize(std::max(m_window->minimumWidth(), m_window->width() - panelWidth), m_window->height());
+        setWindowWidth(std::max(m_window->minimumWidth(), m_window->width() - panelWidth));
     }
     if (completion) {
         afterDelay(0.1, completion);
@@ -158,12 +158,14 @@ void VQX3MainWindowFeaturesPanel::toggleFeaturesManagerAttachedState() {
             const bool wasOpen = !item->isHidden();
             item->hide();
             if (wasOpen && m_window) {
-                m_window->resize(std::max(m_window->minimumWidth(), m_window->width() - features->viewWidth()),
-                                 m_window->height());
+                setWindowWidth(std::max(m_window->minimumWidth(), m_window->width() - features->viewWidth()));
             }
             afterDelay(0.1, [this] {
                 if (m_clientMainView) {
                     m_clientMainView->setDataContainerWidthLocked(false);
+                }
+                if (m_window) {
+                    setWindowWidth(m_window->width());
                 }
             });
             item->setParent(nullptr);
@@ -175,7 +177,7 @@ void VQX3MainWindowFeaturesPanel::toggleFeaturesManagerAttachedState() {
         m_splitView->addWidget(features);
         features->show();
         if (m_window) {
-            m_window->resize(m_window->width() + features->viewWidth(), m_window->height());
+            setWindowWidth(m_window->width() + features->viewWidth());
         }
     }
 }
@@ -203,9 +205,8 @@ void VQX3MainWindowFeaturesPanel::closeFeaturePanel() {
     if (item && !item->isHidden()) {
         item->hide();
         if (m_window) {
-            m_window->resize(
-                std::max(m_window->minimumWidth(), m_window->width() - featuresManagerViewController()->viewWidth()),
-                m_window->height());
+            setWindowWidth(
+                std::max(m_window->minimumWidth(), m_window->width() - featuresManagerViewController()->viewWidth()));
         }
     }
 }
@@ -221,6 +222,32 @@ void VQX3MainWindowFeaturesPanel::openFeatureManagerLineAppearancePopupButtonNot
         });
     } else {
         features->showBridgedLineAppearanceMenu();
+    }
+}
+
+int VQX3MainWindowFeaturesPanel::splitViewMaximumWidth() const {
+    qint64 widest = 0;
+    for (auto type : {SplitViewItemType::ClientMain, SplitViewItemType::FeaturesPanel}) {
+        if (QWidget* item = splitViewItemWithType(type); item && !item->isHidden()) {
+            widest += item->maximumWidth();
+        }
+    }
+    return int(std::min<qint64>(widest, QWIDGETSIZE_MAX));
+}
+
+void VQX3MainWindowFeaturesPanel::setWindowWidth(int width) {
+    if (!m_window) {
+        return;
+    }
+    auto* window = qobject_cast<VQX3MainWindow*>(m_window.data());
+    // Free while it moves: a window that grows by the panel is not held at the old bound,
+    // one that shrinks by it is not first cut to the new one.
+    if (window) {
+        window->setContentMaximumWidth(QWIDGETSIZE_MAX);
+    }
+    m_window->resize(width, m_window->height());
+    if (window) {
+        window->setContentMaximumWidth(splitViewMaximumWidth());
     }
 }
 

@@ -56,6 +56,12 @@ public:
     static double horizontalOffsetToFeatureManager(double mainWidth, double panelWidth, double sheetWidth,
                                                    double windowWidth);
 
+    // Makes the window this wide, within what its split view can take: the client main
+    // view at its widest and, while it is open beside it, the panel; the bound is then
+    // kept for the user's own resizing.
+    void setWindowWidth(int width);
+    int splitViewMaximumWidth() const;
+
 private:
     // Runs the work after the delay while the panel lives.
     void afterDelay(double seconds, std::function<void()> work);

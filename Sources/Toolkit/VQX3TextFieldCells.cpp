@@ -6,6 +6,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -82,8 +83,44 @@ void VQX3TextFieldCell::drawInteriorWithFrame(QPainter* painter, const QRectF& f
     painter->setFont(font);
     painter->setPen(color);
     painter->setClipRect(frame);
-    painter->drawText(title, int(horizontal(alignment) | Qt::AlignTop | Qt::TextWordWrap), text);
+    const double lineHeight = QFontMetricsF(font).height();
+    double top = title.top();
+    for (const QString& line : visibleLines(text, font, title.size())) {
+        painter->drawText(QRectF(title.left(), top, title.width(), lineHeight),
+                          int(horizontal(alignment) | Qt::AlignTop | Qt::TextSingleLine), line);
+        top += lineHeight;
+    }
     painter->restore();
+}
+
+QStringList VQX3TextFieldCell::visibleLines(const QString& text, const QFont& font, const QSizeF& size) {
+    const QFontMetricsF metrics(font);
+    // Line breaks of the text break its lines, as they do in the other cells.
+    QString laidOut = text;
+    laidOut.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(laidOut, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    const int fitting = std::max(1, int(size.height() / metrics.height()));
+    QStringList lines;
+    int lastStart = 0;
+    int end = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid() && lines.size() < fitting; line = layout.createLine()) {
+        line.setLineWidth(size.width());
+        lastStart = line.textStart();
+        end = line.textStart() + line.textLength();
+        lines.append(laidOut.mid(lastStart, line.textLength()).remove(QChar::LineSeparator).trimmed());
+    }
+    layout.endLayout();
+    if (!lines.isEmpty() && !laidOut.mid(end).trimmed().isEmpty()) {
+        // The last line takes what is left, cut short with an ellipsis.
+        QString rest = laidOut.mid(lastStart);
+        rest.replace(QChar::LineSeparator, QLatin1Char(' '));
+        lines.last() = metrics.elidedText(rest.simplified(), Qt::ElideRight, size.width());
+    }
+    return lines;
 }
 
 // MARK: - Bottom-aligned cell

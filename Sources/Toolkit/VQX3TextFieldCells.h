@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QLineEdit>
 #include <QRectF>
+#include <QStringList>
 #include <QWidget>
 
 #include <memory>
@@ -37,6 +38,10 @@ public:
                               Qt::Alignment alignment) const override;
     void drawInteriorWithFrame(QPainter* painter, const QRectF& frame, const QString& text, const QFont& font,
                                const QColor& color, Qt::Alignment alignment) const override;
+    // The lines a centred cell draws in a rectangle of this size: the text wrapped at its
+    // width, as many whole lines as its height holds (one at least), the last ending in an
+    // ellipsis when text is left over.
+    static QStringList visibleLines(const QString& text, const QFont& font, const QSizeF& size);
 
 private:
     bool m_verticallyCentered = false;

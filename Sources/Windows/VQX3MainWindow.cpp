@@ -12,6 +12,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <algorithm>
+
 VQX3MainWindow::VQX3MainWindow(QWidget* parent) : VQX3BaseWindow(parent) {
     setObjectName(VQX3MainWindowIdentifier);
     QScreen* screen = QGuiApplication::primaryScreen();
@@ -21,7 +23,8 @@ VQX3MainWindow::VQX3MainWindow(QWidget* parent) : VQX3BaseWindow(parent) {
     setGeometry(frame.toRect());
     setMinimumSize(MinimumSize.toSize());
     if (!visible.isEmpty()) {
-        setMaximumSize(visible.size().toSize());
+        m_screenBound = visible.size().toSize();
+        setMaximumSize(m_screenBound);
     }
     VQX3Log::info("[%@] screen height: %f", ClassName, visible.height());
     VQX3Log::info("[%@] screen width: %f", ClassName, visible.width());
@@ -65,7 +68,14 @@ void VQX3MainWindow::setWindowMaxSize() {
         return;
     }
     m_screen = screen;
-    setMaximumSize(screen->availableGeometry().size());
+    m_screenBound = screen->availableGeometry().size();
+    setMaximumSize(std::min(m_screenBound.width(), m_contentMaximumWidth), m_screenBound.height());
+}
+
+void VQX3MainWindow::setContentMaximumWidth(int width) {
+    m_contentMaximumWidth = width;
+    // Only the width: the height keeps its bound (the screen's, or none without a screen).
+    setMaximumWidth(std::min(m_screenBound.isValid() ? m_screenBound.width() : QWIDGETSIZE_MAX, width));
 }
 
 void VQX3MainWindow::onWindowLockedByAlertChange(const QVariantMap& userInfo) {

@@ -31,6 +31,10 @@ public:
     // called again whenever the window moves to another screen. Without a screen
     // for the frame the bound stays as it was, so the window never collapses.
     void setWindowMaxSize();
+    // The widest the content can be laid out (its parts at their widest); the window is
+    // no wider, within the screen's bound. QWIDGETSIZE_MAX for no limit of its own.
+    void setContentMaximumWidth(int width);
+    int contentMaximumWidth() const { return m_contentMaximumWidth; }
     // The visible frames' index for a rectangle: the first that contains it, else the
     // largest overlap (the earlier one on a tie); none without overlap.
     static std::optional<qsizetype> screenContainingFrame(const QList<QRectF>& visibleFrames, const QRectF& frame);
@@ -47,5 +51,7 @@ protected:
 private:
     std::unique_ptr<ObserverToken> m_lockObserver;
     QScreen* m_screen = nullptr;
+    QSize m_screenBound;
+    int m_contentMaximumWidth = QWIDGETSIZE_MAX;
     bool m_locked = false;
 };

@@ -395,6 +395,55 @@ TEST(MainWindowClientView, ChangesInsideTheToolbarDoNotLayOutTheWindow) {
     view.setContentToolbarView(nullptr);
 }
 
+// New content while the window is full: the data area grows back to the height it had
+// when the window last closed to its bars (the user has made the window smaller since),
+// the window with it, and may then shrink again. Content that finds the area as high, or
+// the area held while the call stack moves, changes no height.
+TEST(MainWindowClientView, NewContentGrowsTheAreaBackToItsFullHeight) {
+    ClientViewInMainWindow host;
+    auto& window = host.window;
+    auto* view = host.view;
+    ASSERT_TRUE(host.show(QSize(420, 560)));
+    int full = 0;
+    ObserverToken f = NotificationCenter::defaultCenter().addObserver(VQX3MainWindowDidEnterFullModeNotification,
+                                                                      [&](const Notification&) { ++full; });
+    const int expanded = view->dataContainer()->height();
+    view->setClientViewMode(VQX3ClientViewMode::Compact);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !view->isAnimatingHeights(); }));
+    view->setDataView(host.list);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !view->isAnimatingHeights(); }));
+    ASSERT_EQ(view->dataContainer()->height(), expanded);
+    ASSERT_EQ(window.height(), 560);
+
+    window.resize(420, 400);
+    TestSupport::processEvents();
+    ASSERT_EQ(view->dataContainer()->height(), expanded - 160);
+    QWidget other;
+    full = 0;
+    view->setDataView(&other);
+    EXPECT_EQ(full, 1);
+    EXPECT_TRUE(view->isAnimatingHeights()) << "grows over 0.3 s";
+    EXPECT_TRUE(TestSupport::runUntil([&] { return !view->isAnimatingHeights(); }));
+    EXPECT_EQ(view->dataContainer()->height(), expanded) << "the height it had";
+    EXPECT_EQ(window.height(), 560) << "the window grew with it";
+    EXPECT_EQ(view->dataContainer()->minimumHeight(), 10) << "free to shrink again";
+
+    view->setDataView(host.list);
+    EXPECT_EQ(full, 2);
+    EXPECT_FALSE(view->isAnimatingHeights()) << "as high already";
+    window.resize(420, 400);
+    TestSupport::processEvents();
+    view->lockDataContainerHeight();
+    view->setDataView(&other);
+    EXPECT_EQ(full, 3);
+    EXPECT_FALSE(view->isAnimatingHeights()) << "held while the call stack moves";
+    TestSupport::processEvents();
+    EXPECT_EQ(view->dataContainer()->height(), expanded - 160) << "at the height it is held at";
+    EXPECT_EQ(window.height(), 400);
+    view->unlockDataContainerHeight();
+    view->setDataView(host.list);
+}
+
 // The call stack grows over the list, which is held at its height meanwhile: on every
 // frame the screen shows what a whole new drawing of the window shows, and the list is
 // not drawn under the stack.

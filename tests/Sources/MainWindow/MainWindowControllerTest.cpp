@@ -395,6 +395,49 @@ TEST_F(MainWindowControllerTest, TheSidePanelAttachesWidensTheWindowAndFloatsWhe
     EXPECT_EQ(panel->bridgedLineMenuRequests(), 1);
 }
 
+// The window is never wider than the tab bar beside the data area at its widest (450), so
+// the bars above and below span exactly what the data area does; the open panel widens it
+// by its own width, and closing the panel gives the window that bound back.
+TEST_F(MainWindowControllerTest, TheWindowIsNoWiderThanTheTabBarBesideTheWidestDataArea) {
+    VQX3MainWindow* window = controller->mainWindow();
+    window->show();
+    TestSupport::processEvents();
+    auto* main = controller->clientMainViewController();
+    const QWidget* tabs = main->tabBarContainer();
+    const QWidget* data = main->dataContainer();
+    const int widest = tabs->width() + VQX3ClientMainViewController::DataMaximumWidth;
+    ASSERT_GT(tabs->width(), 0);
+    const auto laidOut = [&](const char* what) {
+        EXPECT_EQ(main->width(), window->width()) << what;
+        EXPECT_EQ(data->geometry().left(), tabs->geometry().right() + 1) << what << ": beside the tab bar";
+        EXPECT_EQ(data->geometry().right(), main->width() - 1) << what << ": to the view's right edge";
+        EXPECT_EQ(main->titleBarView()->width(), main->width()) << what;
+        EXPECT_EQ(main->bottomBarContainer()->width(), main->width()) << what;
+    };
+    for (const int asked : {420, 1000, widest, widest - 1}) {
+        window->resize(asked, 600);
+        TestSupport::processEvents();
+        EXPECT_EQ(window->width(), std::min(asked, widest)) << asked;
+        EXPECT_EQ(data->width(), std::min(asked, widest) - tabs->width()) << asked;
+        laidOut("resized");
+    }
+
+    window->resize(widest, 600);
+    auto* panel = controller->featuresPanel().featuresManagerViewController();
+    NotificationCenter::defaultCenter().post(VQX3ToggleFeaturesManagerNotification);
+    TestSupport::processEvents();
+    EXPECT_EQ(window->width(), widest + panel->viewWidth()) << "the panel beside the widest client view";
+    EXPECT_EQ(main->width(), widest);
+    EXPECT_EQ(panel->geometry().left(), main->geometry().right() + 1);
+    NotificationCenter::defaultCenter().post(VQX3ToggleFeaturesManagerNotification);
+    TestSupport::processEvents();
+    EXPECT_EQ(window->width(), widest) << "narrowed by the panel, not cut to a bound first";
+    window->resize(1000, 600);
+    TestSupport::processEvents();
+    EXPECT_EQ(window->width(), widest) << "the bound holds again";
+    laidOut("after the panel");
+}
+
 TEST(MainWindowSheets, SheetsOfThePanelAreCentredOverItOthersMoveDown) {
     // A 200-wide sheet centred on a 680-wide window starts at 240; over the panel
     // (400 to 680) it starts at 440.
@@ -630,7 +673,7 @@ TEST(MainWindowPortal, OnlyTheConfiguredPortalOverHttpsHearsTheClientInformation
 TEST_F(MainWindowControllerTest, TheWindowFrameIsRememberedInTheUserSettings) {
     VQX3MainWindow* window = controller->mainWindow();
     window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    window->setGeometry(QRect(120, 90, 520, 610));
+    window->setGeometry(QRect(120, 90, 490, 610));
     window->show();
     TestSupport::processEvents();
     const QSize size = window->size();

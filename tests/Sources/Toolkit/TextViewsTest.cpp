@@ -318,3 +318,39 @@ TEST(TextFieldCellTest, VerticalPlacement) {
     EXPECT_TRUE(field.titleRect().toAlignedRect().adjusted(-1, -1, 1, 1).contains(ink))
         << ink.x() << "," << ink.y() << " " << ink.width() << "x" << ink.height();
 }
+
+// A centred cell with more text than its lines hold draws whole lines only, the last one
+// ending in an ellipsis; a text that fits is drawn as it is.
+TEST(TextFieldCellTest, ACentredCellEndsItsLastWholeLineWithAnEllipsis) {
+    QFont font = QApplication::font();
+    font.setPixelSize(12);
+    const QFontMetricsF metrics(font);
+    const QString text = QStringLiteral("Conference bridge seven is ringing for everyone in the team room now");
+    const double width = metrics.horizontalAdvance(QStringLiteral("Conference bridge seven")) + 4;
+    const QSizeF twoAndAHalf(width, metrics.height() * 2.5);
+    const QChar ellipsis(0x2026);
+
+    const QStringList lines = VQX3TextFieldCell::visibleLines(text, font, twoAndAHalf);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines.first(), QStringLiteral("Conference bridge seven"));
+    EXPECT_TRUE(lines.last().endsWith(ellipsis)) << lines.last().toStdString();
+    EXPECT_TRUE(text.startsWith(lines.join(u' ').chopped(1))) << "the text, cut short";
+    for (const QString& line : lines) {
+        EXPECT_LE(metrics.horizontalAdvance(line), width) << line.toStdString();
+    }
+    EXPECT_EQ(VQX3TextFieldCell::visibleLines(QStringLiteral("Conference\nbridge"), font, twoAndAHalf),
+              QStringList({QStringLiteral("Conference"), QStringLiteral("bridge")}))
+        << "a text that fits, its line break kept";
+    EXPECT_EQ(VQX3TextFieldCell::visibleLines(text, font, QSizeF(width, 4)).size(), 1) << "one line at least";
+
+    // On the screen: nothing of a third line shows at the bottom.
+    VQX3TextFieldCell cell;
+    cell.setVerticallyCentered(true);
+    VQX3CellTextField field(std::make_shared<VQX3TextFieldCell>(cell), text);
+    field.setFont(font);
+    field.resize(twoAndAHalf.toSize());
+    const QImage drawn = field.grab().toImage();
+    const QRect ink = TestSupport::inkBounds(drawn, drawn.pixelColor(0, 0));
+    ASSERT_FALSE(ink.isNull());
+    EXPECT_LE(ink.bottom(), std::ceil(metrics.height() * 2)) << "ink down to " << ink.bottom();
+}
