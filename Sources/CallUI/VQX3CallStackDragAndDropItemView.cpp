@@ -12,17 +12,14 @@
 
 VQX3CallStackDragAndDropItemView::VQX3CallStackDragAndDropItemView(QWidget* parent) : QWidget(parent) {
     setAcceptDrops(true);
-}
-
-VQX3OverlayView* VQX3CallStackDragAndDropItemView::overlay() {
-    if (!m_overlay) {
-        // Laid over the whole row, frontmost, and drawn only while a drop would be taken.
-        m_overlay = VQX3OverlayView::addOverlayToView(this);
-        m_overlay->setObjectName(VQX3AutomationCallStackDropOverlayIdentifier);
-        m_overlay->setAttribute(Qt::WA_TransparentForMouseEvents);
-        m_overlay->setAlphaValue(0.0);
-    }
-    return m_overlay;
+    // Laid over the whole row, frontmost while it shows, and hidden while no drop would
+    // be taken. The row sizes it itself, so that a row no drag passes over does nothing
+    // more for it than keep its size.
+    m_overlay = new VQX3OverlayView(this);
+    m_overlay->setObjectName(VQX3AutomationCallStackDropOverlayIdentifier);
+    m_overlay->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_overlay->setAlphaValue(0.0);
+    m_overlay->setGeometry(rect());
 }
 
 void VQX3CallStackDragAndDropItemView::setAcceptsDraggedTypes(bool accepts) {
@@ -30,7 +27,7 @@ void VQX3CallStackDragAndDropItemView::setAcceptsDraggedTypes(bool accepts) {
     setAcceptDrops(accepts);
 }
 
-bool VQX3CallStackDragAndDropItemView::overlayShown() const { return m_overlay && m_overlay->targetAlphaValue() > 0; }
+bool VQX3CallStackDragAndDropItemView::overlayShown() const { return m_overlay->targetAlphaValue() > 0; }
 
 bool VQX3CallStackDragAndDropItemView::carriesKnownType(const QMimeData* data) {
     return data && (data->hasFormat(VQX3CallStackRules::CallIdPasteboardType) ||
@@ -38,13 +35,15 @@ bool VQX3CallStackDragAndDropItemView::carriesKnownType(const QMimeData* data) {
 }
 
 void VQX3CallStackDragAndDropItemView::showOverlay(bool shown) {
-    if (!shown && !m_overlay) {
-        return; // a veil never made shows nothing
-    }
-    if (overlay()->targetAlphaValue() != (shown ? 1.0 : 0.0)) {
+    if (m_overlay->targetAlphaValue() != (shown ? 1.0 : 0.0)) {
         m_overlay->raise();
         m_overlay->animateAlphaValue(shown ? 1.0 : 0.0);
     }
+}
+
+void VQX3CallStackDragAndDropItemView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    m_overlay->setGeometry(rect());
 }
 
 bool VQX3CallStackDragAndDropItemView::asksDelegate(const VQX3CallStackDraggingInfo& info) const {

@@ -36,8 +36,8 @@ public:
     void setDragDelegate(VQX3CallStackDragDelegate* delegate) { m_dragDelegate = delegate; }
     // A preparative row takes no drag at all.
     void setAcceptsDraggedTypes(bool accepts);
-    // The veil over the row, made when first asked for (the first drag over the row).
-    VQX3OverlayView* overlay();
+    // The veil over the row, made with it and drawn only while a drop would be taken.
+    VQX3OverlayView* overlay() const { return m_overlay; }
     bool overlayShown() const;
 
 protected:
@@ -45,6 +45,7 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     static bool carriesKnownType(const QMimeData* data);

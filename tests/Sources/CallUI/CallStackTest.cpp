@@ -924,9 +924,10 @@ TEST(CallStackRowViewsTest, TheRemoteIndicatorShowsWithItsPictureOnlyForARemoteC
     EXPECT_TRUE(indicator->isHidden());
 }
 
-// A row makes the bridged line's header, the participant count, the remote indicator and
-// the drop veil when they first show: it then stands, stacks and draws as a row that had
-// them from the start, hidden, and before that it draws the same without them.
+// A row makes the bridged line's header, the participant count and the remote indicator
+// when they first show: it then stands, stacks and draws as a row that had them from the
+// start, hidden, and before that it draws the same without them. The drop veil, made
+// with the row, veils both alike.
 TEST(CallStackRowViewsTest, ThePartsARowMakesWhenTheyShowDrawAsPartsMadeWithTheRow) {
     struct Taking : VQX3CallStackDragDelegate {
         bool performCallDropOperation(const VQX3CallStackDraggingInfo&, QWidget*) override { return true; }
@@ -1009,10 +1010,15 @@ TEST(CallStackRowViewsTest, TheDropVeilShowsOnlyWhileTheRowTakesTheDrag) {
         }
     } delegate;
     VQX3CallStackDragAndDropItemView row;
+    // Made with the row, found by its name, clear and hidden.
+    const auto* veil = row.findChild<VQX3OverlayView*>(VQX3AutomationCallStackDropOverlayIdentifier);
+    ASSERT_TRUE(veil);
+    EXPECT_EQ(veil, row.overlay());
+    EXPECT_EQ(veil->alphaValue(), 0.0);
+    EXPECT_TRUE(veil->isHidden());
     row.show();
     row.resize(300, 44);
     row.setDragDelegate(&delegate);
-    ASSERT_TRUE(row.overlay());
     EXPECT_EQ(row.overlay()->alphaValue(), 0.0);
     EXPECT_EQ(row.overlay()->geometry(), row.rect());
     QMimeData call;
