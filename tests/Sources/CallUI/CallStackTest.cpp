@@ -40,13 +40,17 @@
 #include "Sources/Toolkit/VQX3Containers.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Toolkit/VQX3MenuNode.h"
+#include "Sources/Toolkit/VQX3Tables.h"
+#include "Sources/Toolkit/VQX3ContactPasteboardTypes.h"
 
 #include "support/TestSupport.h"
 #include "fixtures/ComponentAssembly/DefaultContainerMainWindowSession.h"
 #include "fixtures/ComponentAssembly/DefaultContainerCallsSession.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
+#include <QDrag>
 #include <QDragEnterEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -58,9 +62,11 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <QVariantAnimation>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <QWindow>
 
 namespace {
 
@@ -503,6 +509,109 @@ TEST_F(CallStackTest, DraggingTheHeldCallOntoTheActiveOneOffersToMergeThem) {
     alert->pressButton(0);
     EXPECT_TRUE(TestSupport::runUntil([&] { return active->isConference(); })) << "MERGE merges";
     VQX3AlertHandler::sharedInstance().closeAllAlerts();
+}
+
+// A call dragged as a person drags it. On a platform that runs drags (X) the pointer
+// stays hidden wherever the drag goes, except over a row that refuses the call (its own),
+// which shows the not-allowed pointer until the drag leaves it; over a row that takes it
+// the drag's picture turns to the drop badge, and back as the drag leaves. Qt's drag
+// draws the picture it has when it starts and only moves it after, so the screen goes on
+// showing the drag badge. The headless platform runs no drag at all: it ends at once,
+// showing nothing, which is why the row tests drive a drag's events by hand.
+TEST_F(CallStackTest, ADraggedCallHidesThePointerAndTurnsItsPictureOnlyOverARowThatTakesIt) {
+    registerBob();
+    const auto calls = heldAndActive();
+    QWidget* held = row(calls.first)->view();
+    QWidget* active = activeRow(calls.second)->view();
+    stack->updateViewHeightWithCompletionHandler({}, false); // the rows at their heights
+    TestSupport::processEvents();
+    const QPoint outside(window->width() / 2, window->height() - 4);
+    ASSERT_EQ(window->childAt(outside), nullptr) << "no row there";
+    const auto badge = [](const QImage& image) {
+        if (image.isNull()) {
+            return QStringLiteral("no picture");
+        }
+        const QString border = image.pixelColor(image.width() / 2, 0).name();
+        if (border == VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidBlue")).name()) {
+            return QStringLiteral("drag badge");
+        }
+        if (border == VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidOrange")).name()) {
+            return QStringLiteral("drop badge");
+        }
+        return border;
+    };
+    const auto hidden = [](const QPixmap& pointer) {
+        const QImage image = pointer.toImage();
+        return image.size() == QSize(1, 1) && image.pixelColor(0, 0).alpha() == 0;
+    };
+    const auto pointer = [&] {
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        if (!cursor) {
+            return QStringLiteral("the window's");
+        }
+        if (cursor->shape() == Qt::ForbiddenCursor) {
+            return QStringLiteral("not allowed");
+        }
+        return hidden(cursor->pixmap()) ? QStringLiteral("hidden")
+                                        : QStringLiteral("shape %1").arg(int(cursor->shape()));
+    };
+    const auto onScreen = [&] {
+        for (QWindow* shown : QGuiApplication::topLevelWindows()) {
+            if (QByteArray(shown->metaObject()->className()) == "QShapedPixmapWindow" && shown->isVisible()) {
+                return badge(shown->screen()->grabWindow(shown->winId()).toImage());
+            }
+        }
+        return QStringLiteral("nothing");
+    };
+    const bool runsDrags = QGuiApplication::platformName() != QLatin1String("offscreen");
+    QPointer<QDrag> drag;
+    QStringList seen;
+    const auto moveTo = [&](QWidget* over, const QPoint& at, const QString& where) {
+        QTest::mouseMove(over, at);
+        TestSupport::processEvents(); // the drag's answer comes through the X server
+        seen << where + QStringLiteral(": pointer ") + pointer() + QStringLiteral(", picture ") +
+                    badge(drag ? drag->pixmap().toImage() : QImage()) + QStringLiteral(", on screen ") + onScreen();
+    };
+    const auto middle = [](QWidget* over) { return QPoint(over->width() / 2, over->height() / 2); };
+    if (runsDrags) {
+        // Runs inside the drag, once it has started.
+        QTimer::singleShot(0, window.get(), [&] {
+            drag = held->findChild<QDrag*>();
+            moveTo(held, middle(held), QStringLiteral("over its own row"));
+            moveTo(window.get(), outside, QStringLiteral("off it"));
+            moveTo(active, middle(active), QStringLiteral("over a row that takes it"));
+            moveTo(window.get(), outside, QStringLiteral("off that"));
+            QTest::mouseRelease(window.get(), Qt::LeftButton, {}, outside);
+        });
+    }
+    const QPoint press(8, held->height() / 2); // on the name
+    QTest::mousePress(held, Qt::LeftButton, {}, press);
+    QTest::mouseMove(held, press + QPoint(QApplication::startDragDistance() + 2, 0));
+    if (!runsDrags) {
+        const QDrag* made = held->findChild<QDrag*>(); // ended, and deleted later
+        ASSERT_TRUE(made) << "the drag was made";
+        for (const Qt::DropAction answer : {Qt::CopyAction, Qt::IgnoreAction}) {
+            EXPECT_TRUE(hidden(made->dragCursor(answer)))
+                << "its pointer is hidden whatever the answer: " << int(answer);
+        }
+        EXPECT_EQ(pointer(), QStringLiteral("the window's"));
+        EXPECT_EQ(onScreen(), QStringLiteral("nothing"));
+        return;
+    }
+    TestSupport::processEvents();
+    EXPECT_EQ(seen.join(QLatin1Char('\n')).toStdString(),
+              QStringList({
+                              QStringLiteral("over its own row: pointer not allowed, picture drag badge, on screen "
+                                             "drag badge"),
+                              QStringLiteral("off it: pointer hidden, picture drag badge, on screen drag badge"),
+                              QStringLiteral("over a row that takes it: pointer hidden, picture drop badge, on "
+                                             "screen drag badge"),
+                              QStringLiteral("off that: pointer hidden, picture drag badge, on screen drag badge"),
+                          })
+                  .join(QLatin1Char('\n'))
+                  .toStdString());
+    EXPECT_EQ(pointer(), QStringLiteral("the window's")) << "shown again as the drag ends";
+    EXPECT_EQ(onScreen(), QStringLiteral("nothing"));
 }
 
 TEST_F(CallStackTest, TheTransferAndMergeSubmenusListExactlyTheOtherCalls) {
@@ -1023,10 +1132,11 @@ TEST(CallStackRowViewsTest, TheDropVeilShowsOnlyWhileTheRowTakesTheDrag) {
     EXPECT_EQ(row.overlay()->geometry(), row.rect());
     QMimeData call;
     call.setData(VQX3CallStackRules::CallIdPasteboardType, VQX3CallStackRules::encodedCallId(7));
+    // Whether the row takes the drag: it answers the copy. A refusal is no operation.
     const auto enter = [&] {
         QDragEnterEvent event(QPoint(10, 10), Qt::CopyAction, &call, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(&row, &event);
-        return event.isAccepted();
+        return event.isAccepted() && event.dropAction() == Qt::CopyAction;
     };
     EXPECT_FALSE(enter()) << "refused";
     EXPECT_EQ(row.overlay()->targetAlphaValue(), 0.0);
@@ -1048,6 +1158,153 @@ TEST(CallStackRowViewsTest, TheDropVeilShowsOnlyWhileTheRowTakesTheDrag) {
     QCoreApplication::sendEvent(&row, &drop);
     EXPECT_EQ(delegate.drops, 1);
     EXPECT_EQ(row.overlay()->targetAlphaValue(), 0.0);
+}
+
+namespace {
+// A drag this program runs, as the rows find it, with a grey picture and the given data.
+struct RunningDrag {
+    explicit RunningDrag(const QList<std::pair<QString, QByteArray>>& types) : drag(new QDrag(&source)) {
+        auto* data = new QMimeData;
+        for (const auto& [type, bytes] : types) {
+            data->setData(type, bytes);
+        }
+        drag->setMimeData(data);
+        drag->setPixmap(QPixmap::fromImage(QImage::fromData(pictureData(Qt::gray))));
+    }
+    static QByteArray pictureData(const QColor& colour) {
+        QImage image(6, 4, QImage::Format_ARGB32);
+        image.fill(colour);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return bytes;
+    }
+    QString picture() const { return drag->pixmap().toImage().pixelColor(0, 0).name(); }
+    bool enter(QWidget* row) {
+        QDragEnterEvent event(QPoint(10, 10), Qt::CopyAction, drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(row, &event);
+        return event.isAccepted() && event.dropAction() == Qt::CopyAction;
+    }
+    void leave(QWidget* row) {
+        QDragLeaveEvent event;
+        QCoreApplication::sendEvent(row, &event);
+    }
+    QWidget source;
+    QDrag* drag;
+    VQX3RunningDrag running{drag};
+};
+
+struct Deciding : VQX3CallStackDragDelegate {
+    bool accepts = true;
+    bool performCallDropOperation(const VQX3CallStackDraggingInfo&, QWidget*) override { return true; }
+    bool callAcceptsDropWithDraggingInfo(const VQX3CallStackDraggingInfo& info) override {
+        return accepts && info.startedInThisProgram;
+    }
+};
+} // namespace
+
+// Over a row that takes it, a drag shows its drop picture: a call's, or else a contact's
+// staging one; a drag that has neither keeps its picture. As it leaves a row that still
+// takes it, it gets its drag picture back: a call's, or else a contact's. Over a row that
+// refuses it the picture stays.
+TEST(CallStackRowViewsTest, ADragShowsItsDropPictureOnlyWhileOverARowThatTakesIt) {
+    Deciding delegate;
+    VQX3CallStackDragAndDropItemView row;
+    row.setDragDelegate(&delegate);
+    const auto picture = &RunningDrag::pictureData;
+    const std::pair call{VQX3CallStackRules::CallIdPasteboardType, VQX3CallStackRules::encodedCallId(7)};
+    const QString start = QColor(Qt::gray).name();
+    const QString blue = QColor(Qt::blue).name(), orange = QColor(255, 165, 0).name();
+    const QString cyan = QColor(Qt::cyan).name(), yellow = QColor(Qt::yellow).name();
+    struct Case {
+        const char* drag;
+        QList<std::pair<QString, QByteArray>> types;
+        bool accepts;
+        QString over;
+        QString after;
+    };
+    const QList<Case> cases = {
+        {"a call",
+         {call,
+          {VQX3CallStackRules::CallDragImagePasteboardType, picture(Qt::blue)},
+          {VQX3CallStackRules::CallDropImagePasteboardType, picture(QColor(255, 165, 0))}},
+         true,
+         orange,
+         blue},
+        {"contacts",
+         {{VQX3DraggedContactsPasteboardType, picture(Qt::cyan)},
+          {VQX3StagingAreaDropImagePasteboardType, picture(Qt::yellow)}},
+         true,
+         yellow,
+         cyan},
+        {"contacts with no staging picture",
+         {{VQX3DraggedContactsPasteboardType, picture(Qt::cyan)}},
+         true,
+         start,
+         cyan},
+        {"a call refused",
+         {call,
+          {VQX3CallStackRules::CallDragImagePasteboardType, picture(Qt::blue)},
+          {VQX3CallStackRules::CallDropImagePasteboardType, picture(QColor(255, 165, 0))}},
+         false,
+         start,
+         start},
+    };
+    for (const Case& test : cases) {
+        RunningDrag dragged(test.types);
+        delegate.accepts = test.accepts;
+        EXPECT_EQ(dragged.enter(&row), test.accepts) << test.drag;
+        EXPECT_EQ(dragged.picture(), test.over) << test.drag << " over the row";
+        dragged.leave(&row);
+        EXPECT_EQ(dragged.picture(), test.after) << test.drag << " off the row";
+    }
+}
+
+// Over a row that refuses it, a drag this program runs shows the platform's not-allowed
+// pointer in place of its own (hidden) one, and gets its own back as it leaves. The row
+// takes the entry with no operation, so as to hear the drag leave, and refuses its every
+// move, so that nothing is dropped there. A drag the row takes keeps its pointer, and a
+// drag of another kind is left alone.
+TEST(CallStackRowViewsTest, ARowThatRefusesADragShowsTheNotAllowedPointerUntilTheDragLeaves) {
+    Deciding delegate;
+    VQX3CallStackDragAndDropItemView row;
+    row.setDragDelegate(&delegate);
+    QPixmap hidden(1, 1);
+    hidden.fill(Qt::transparent);
+    const auto pointer = [&](const RunningDrag& dragged) {
+        const QPixmap shown = dragged.drag->dragCursor(Qt::IgnoreAction);
+        return shown.isNull() ? "not allowed" : shown.cacheKey() == hidden.cacheKey() ? "hidden" : "other";
+    };
+    const auto moveTaken = [&](const RunningDrag& dragged) {
+        QDragMoveEvent move(QPoint(12, 10), Qt::CopyAction, dragged.drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&row, &move);
+        return move.isAccepted();
+    };
+    struct Case {
+        const char* drag;
+        QString type;
+        bool accepts;
+        const char* over;
+    };
+    for (const Case& test : {Case{"a call refused", VQX3CallStackRules::CallIdPasteboardType, false, "not allowed"},
+                             Case{"contacts refused", VQX3DraggedContactsPasteboardType, false, "not allowed"},
+                             Case{"a call taken", VQX3CallStackRules::CallIdPasteboardType, true, "hidden"},
+                             Case{"text", QStringLiteral("text/plain"), false, "hidden"}}) {
+        RunningDrag dragged({{test.type, QByteArray("1")}});
+        dragged.drag->setDragCursor(hidden, Qt::IgnoreAction);
+        delegate.accepts = test.accepts;
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, dragged.drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&row, &enter);
+        // A drag of the row's kinds is heard to its leaving (Qt tells a widget of a drag's
+        // moves and leaving only when it took the entry); the copy is its answer to take it.
+        EXPECT_EQ(enter.isAccepted(), test.type != QStringLiteral("text/plain")) << test.drag;
+        EXPECT_EQ(enter.isAccepted() && enter.dropAction() == Qt::CopyAction, test.accepts) << test.drag;
+        EXPECT_EQ(moveTaken(dragged), test.accepts) << test.drag;
+        EXPECT_STREQ(pointer(dragged), test.over) << test.drag << " over the row";
+        dragged.leave(&row);
+        EXPECT_STREQ(pointer(dragged), "hidden") << test.drag << " off the row";
+    }
 }
 
 // Each content of a plain row makes the controls it shows, in their order, and no other;
