@@ -48,7 +48,6 @@
 #include "fixtures/ComponentAssembly/DefaultContainerCallsSession.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QDir>
 #include <QDrag>
 #include <QDragEnterEvent>
@@ -1171,15 +1170,7 @@ struct RunningDrag {
         drag->setMimeData(data);
         drag->setPixmap(QPixmap::fromImage(QImage::fromData(pictureData(Qt::gray))));
     }
-    static QByteArray pictureData(const QColor& colour) {
-        QImage image(6, 4, QImage::Format_ARGB32);
-        image.fill(colour);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        return bytes;
-    }
+    static QByteArray pictureData(const QColor& colour) { return TestSupport::pngOfColour(colour, QSize(6, 4)); }
     QString picture() const { return drag->pixmap().toImage().pixelColor(0, 0).name(); }
     bool enter(QWidget* row) {
         QDragEnterEvent event(QPoint(10, 10), Qt::CopyAction, drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
@@ -1213,10 +1204,21 @@ TEST(CallStackRowViewsTest, ADragShowsItsDropPictureOnlyWhileOverARowThatTakesIt
     VQX3CallStackDragAndDropItemView row;
     row.setDragDelegate(&delegate);
     const auto picture = &RunningDrag::pictureData;
-    const std::pair call{VQX3CallStackRules::CallIdPasteboardType, VQX3CallStackRules::encodedCallId(7)};
-    const QString start = QColor(Qt::gray).name();
-    const QString blue = QColor(Qt::blue).name(), orange = QColor(255, 165, 0).name();
-    const QString cyan = QColor(Qt::cyan).name(), yellow = QColor(Qt::yellow).name();
+    const QColor orange(255, 165, 0);
+    // A dragged call: its id, its drag picture and its drop picture.
+    const QList<std::pair<QString, QByteArray>> call = {
+        {VQX3CallStackRules::CallIdPasteboardType, VQX3CallStackRules::encodedCallId(7)},
+        {VQX3CallStackRules::CallDragImagePasteboardType, picture(Qt::blue)},
+        {VQX3CallStackRules::CallDropImagePasteboardType, picture(orange)}};
+    const auto contacts = [&](bool staging) {
+        QList<std::pair<QString, QByteArray>> types{{VQX3DraggedContactsPasteboardType, picture(Qt::cyan)}};
+        if (staging) {
+            types.append({VQX3StagingAreaDropImagePasteboardType, picture(Qt::yellow)});
+        }
+        return types;
+    };
+    const auto name = [](const QColor& colour) { return colour.name(); };
+    const QString start = name(Qt::gray);
     struct Case {
         const char* drag;
         QList<std::pair<QString, QByteArray>> types;
@@ -1225,31 +1227,10 @@ TEST(CallStackRowViewsTest, ADragShowsItsDropPictureOnlyWhileOverARowThatTakesIt
         QString after;
     };
     const QList<Case> cases = {
-        {"a call",
-         {call,
-          {VQX3CallStackRules::CallDragImagePasteboardType, picture(Qt::blue)},
-          {VQX3CallStackRules::CallDropImagePasteboardType, picture(QColor(255, 165, 0))}},
-         true,
-         orange,
-         blue},
-        {"contacts",
-         {{VQX3DraggedContactsPasteboardType, picture(Qt::cyan)},
-          {VQX3StagingAreaDropImagePasteboardType, picture(Qt::yellow)}},
-         true,
-         yellow,
-         cyan},
-        {"contacts with no staging picture",
-         {{VQX3DraggedContactsPasteboardType, picture(Qt::cyan)}},
-         true,
-         start,
-         cyan},
-        {"a call refused",
-         {call,
-          {VQX3CallStackRules::CallDragImagePasteboardType, picture(Qt::blue)},
-          {VQX3CallStackRules::CallDropImagePasteboardType, picture(QColor(255, 165, 0))}},
-         false,
-         start,
-         start},
+        {"a call", call, true, name(orange), name(Qt::blue)},
+        {"contacts", contacts(true), true, name(Qt::yellow), name(Qt::cyan)},
+        {"contacts with no staging picture", contacts(false), true, start, name(Qt::cyan)},
+        {"a call refused", call, false, start, start},
     };
     for (const Case& test : cases) {
         RunningDrag dragged(test.types);
