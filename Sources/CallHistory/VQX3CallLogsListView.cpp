@@ -21,6 +21,7 @@
 #include "Sources/Toolkit/VQX3Containers.h"
 #include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3ScrollViews.h"
+#include "Sources/Toolkit/VQX3Tables.h"
 
 #include "Platform/Desktop/ScreenStateSource.h"
 #include "Platform/Foundation/Clock.h"
@@ -887,7 +888,10 @@ void VQX3CallLogsListView::startDragForRow(quint64 row) {
         drag->setPixmap(QPixmap::fromImage(image));
         drag->setHotSpot(QPoint(image.height() / 2, image.height() / 2));
     }
-    drag->exec(Qt::CopyAction);
+    {
+        const VQX3RunningDrag running(drag); // the call rows turn its picture as it passes
+        drag->exec(Qt::CopyAction);
+    }
     VQX3Log::debug("[%@] Drag ended", ClassName);
 }
 

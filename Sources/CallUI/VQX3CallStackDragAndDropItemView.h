@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+
+#include <QPixmap>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -7,6 +10,8 @@
 inline const QString VQX3AutomationCallStackDropOverlayIdentifier =
     QStringLiteral("VQX3AutomationCallStackDropOverlayIdentifier");
 
+class QDrag;
+class QDropEvent;
 class QMimeData;
 class VQX3OverlayView;
 
@@ -36,8 +41,8 @@ public:
     void setDragDelegate(VQX3CallStackDragDelegate* delegate) { m_dragDelegate = delegate; }
     // A preparative row takes no drag at all.
     void setAcceptsDraggedTypes(bool accepts);
-    // The veil over the row, made when first asked for (the first drag over the row).
-    VQX3OverlayView* overlay();
+    // The veil over the row, made with it and drawn only while a drop would be taken.
+    VQX3OverlayView* overlay() const { return m_overlay; }
     bool overlayShown() const;
 
 protected:
@@ -45,11 +50,14 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     static bool carriesKnownType(const QMimeData* data);
+    static VQX3CallStackDraggingInfo draggingInfo(const QDropEvent* event);
     bool asksDelegate(const VQX3CallStackDraggingInfo& info) const;
     void showOverlay(bool shown);
+    void restorePointer();
     VQX3CallStackDragDelegate* m_dragDelegate = nullptr;
     VQX3OverlayView* m_overlay = nullptr;
     bool m_acceptsTypes = true;
@@ -58,4 +66,9 @@ private:
     // nothing, and the row asks its delegate again as the drag leaves.
     QPointer<const QMimeData> m_enteredData;
     bool m_enteredFromThisProgram = false;
+    // The drag this program runs over the row: its picture turns to its drop picture
+    // over a row that takes it, and over a row that refuses it the not-allowed pointer
+    // shows in place of the drag's own, kept to give back as the drag leaves.
+    QPointer<QDrag> m_enteredDrag;
+    std::optional<QPixmap> m_pointerBeforeRefusal;
 };

@@ -455,11 +455,14 @@ void VQX3CallStackViewController::startDrag(VQX3CallStackItemViewController* row
     // is centred on the pointer.
     const int rowMiddle = row->view()->height() / 2;
     drag->setHotSpot(QPoint(picture.width() / 2, picture.height() / 2 + pressPoint.y() - rowMiddle));
-    // The pointer is hidden for the drag; a place that refuses the call shows the
-    // not-allowed pointer.
+    // The pointer is hidden for the whole drag, wherever it goes: the badge stands for
+    // it. Only a call row that refuses the call shows the not-allowed pointer, for as
+    // long as the drag is over it.
     QPixmap hidden(1, 1);
     hidden.fill(Qt::transparent);
-    drag->setDragCursor(hidden, Qt::CopyAction);
+    for (const Qt::DropAction action : {Qt::CopyAction, Qt::IgnoreAction}) {
+        drag->setDragCursor(hidden, action);
+    }
     VQX3DragAndDropTableView::execRowDrag(drag);
     VQX3Log::debug("[%@] Drag ended", ClassName);
 }

@@ -125,6 +125,23 @@ void VQX3DragAndDropTableView::startDrag(Qt::DropActions) {
     execRowDrag(drag);
 }
 
+namespace {
+QPointer<QDrag>& runningDrag() {
+    static QPointer<QDrag> running;
+    return running;
+}
+} // namespace
+
+VQX3RunningDrag::VQX3RunningDrag(QDrag* drag) : m_outer(runningDrag()) { runningDrag() = drag; }
+
+VQX3RunningDrag::~VQX3RunningDrag() { runningDrag() = m_outer; }
+
+QDrag* VQX3RunningDrag::carrying(const QMimeData* data) {
+    QDrag* drag = runningDrag();
+    return data && drag && drag->mimeData() == data ? drag : nullptr;
+}
+
 Qt::DropAction VQX3DragAndDropTableView::execRowDrag(QDrag* drag) {
+    const VQX3RunningDrag running(drag);
     return drag->exec(sourceOperationMaskForDraggingContext(DraggingContext::WithinApplication), Qt::CopyAction);
 }

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QPointer>
 #include <QTableView>
 
 #include <memory>
 
 class QDrag;
+class QMimeData;
 
 class VQX3ClickableTableView;
 
@@ -51,6 +53,22 @@ private:
     bool m_reportsHoverEvents = false;
     qint64 m_currentHoveredRowIndex = -1;
     qint64 m_pressedRow = -1;
+};
+
+// The drag this program runs, while this marker lives: the places it passes over reach
+// it to change its picture and its pointer. Row drags are marked for as long as they run.
+class VQX3RunningDrag {
+public:
+    explicit VQX3RunningDrag(QDrag* drag);
+    ~VQX3RunningDrag();
+    VQX3RunningDrag(const VQX3RunningDrag&) = delete;
+    VQX3RunningDrag& operator=(const VQX3RunningDrag&) = delete;
+    // The running drag that carries this data; null when none does (no drag runs, or the
+    // data comes from another program).
+    static QDrag* carrying(const QMimeData* data);
+
+private:
+    QPointer<QDrag> m_outer;
 };
 
 // Rows drag only within the application, as a copy, with no picture of the rows.

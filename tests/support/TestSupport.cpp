@@ -3,6 +3,7 @@
 #include "Platform/Foundation/Clock.h"
 
 #include <QAbstractEventDispatcher>
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QHash>
 #include <QImage>
@@ -175,6 +176,16 @@ QStringList layoutDifferences(QWidget* window) {
         }
     }
     return differences;
+}
+
+QByteArray pngOfColour(const QColor& colour, const QSize& size) {
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
 }
 
 QRect inkBounds(const QImage& image, const QColor& background) {

@@ -2,10 +2,12 @@
 
 #include "Platform/KXU/KXULogger.h"
 
+#include <QByteArray>
 #include <QColor>
 #include <QObject>
 #include <QRect>
 #include <QRegion>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -52,6 +54,9 @@ void advance(ManualClock& clock, double seconds);
 // puts that folder first on PATH until the test ends, so that programs started by name
 // find the script instead of the real tool. Returns the script's path.
 QString installFakeTool(const QString& name, const QString& script);
+
+// A picture of one colour, as PNG data: what a drag carries as its images.
+QByteArray pngOfColour(const QColor& colour, const QSize& size);
 
 // The smallest rectangle holding every pixel of the image that is not the background
 // colour: what a widget drew over its background. Null when nothing was drawn.

@@ -40,6 +40,8 @@
 #include "Sources/Toolkit/VQX3Containers.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Toolkit/VQX3MenuNode.h"
+#include "Sources/Toolkit/VQX3Tables.h"
+#include "Sources/Toolkit/VQX3ContactPasteboardTypes.h"
 
 #include "support/TestSupport.h"
 #include "fixtures/ComponentAssembly/DefaultContainerMainWindowSession.h"
@@ -47,6 +49,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDrag>
 #include <QDragEnterEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -58,9 +61,11 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <QVariantAnimation>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <QWindow>
 
 namespace {
 
@@ -505,6 +510,109 @@ TEST_F(CallStackTest, DraggingTheHeldCallOntoTheActiveOneOffersToMergeThem) {
     VQX3AlertHandler::sharedInstance().closeAllAlerts();
 }
 
+// A call dragged as a person drags it. On a platform that runs drags (X) the pointer
+// stays hidden wherever the drag goes, except over a row that refuses the call (its own),
+// which shows the not-allowed pointer until the drag leaves it; over a row that takes it
+// the drag's picture turns to the drop badge, and back as the drag leaves. Qt's drag
+// draws the picture it has when it starts and only moves it after, so the screen goes on
+// showing the drag badge. The headless platform runs no drag at all: it ends at once,
+// showing nothing, which is why the row tests drive a drag's events by hand.
+TEST_F(CallStackTest, ADraggedCallHidesThePointerAndTurnsItsPictureOnlyOverARowThatTakesIt) {
+    registerBob();
+    const auto calls = heldAndActive();
+    QWidget* held = row(calls.first)->view();
+    QWidget* active = activeRow(calls.second)->view();
+    stack->updateViewHeightWithCompletionHandler({}, false); // the rows at their heights
+    TestSupport::processEvents();
+    const QPoint outside(window->width() / 2, window->height() - 4);
+    ASSERT_EQ(window->childAt(outside), nullptr) << "no row there";
+    const auto badge = [](const QImage& image) {
+        if (image.isNull()) {
+            return QStringLiteral("no picture");
+        }
+        const QString border = image.pixelColor(image.width() / 2, 0).name();
+        if (border == VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidBlue")).name()) {
+            return QStringLiteral("drag badge");
+        }
+        if (border == VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidOrange")).name()) {
+            return QStringLiteral("drop badge");
+        }
+        return border;
+    };
+    const auto hidden = [](const QPixmap& pointer) {
+        const QImage image = pointer.toImage();
+        return image.size() == QSize(1, 1) && image.pixelColor(0, 0).alpha() == 0;
+    };
+    const auto pointer = [&] {
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        if (!cursor) {
+            return QStringLiteral("the window's");
+        }
+        if (cursor->shape() == Qt::ForbiddenCursor) {
+            return QStringLiteral("not allowed");
+        }
+        return hidden(cursor->pixmap()) ? QStringLiteral("hidden")
+                                        : QStringLiteral("shape %1").arg(int(cursor->shape()));
+    };
+    const auto onScreen = [&] {
+        for (QWindow* shown : QGuiApplication::topLevelWindows()) {
+            if (QByteArray(shown->metaObject()->className()) == "QShapedPixmapWindow" && shown->isVisible()) {
+                return badge(shown->screen()->grabWindow(shown->winId()).toImage());
+            }
+        }
+        return QStringLiteral("nothing");
+    };
+    const bool runsDrags = QGuiApplication::platformName() != QLatin1String("offscreen");
+    QPointer<QDrag> drag;
+    QStringList seen;
+    const auto moveTo = [&](QWidget* over, const QPoint& at, const QString& where) {
+        QTest::mouseMove(over, at);
+        TestSupport::processEvents(); // the drag's answer comes through the X server
+        seen << where + QStringLiteral(": pointer ") + pointer() + QStringLiteral(", picture ") +
+                    badge(drag ? drag->pixmap().toImage() : QImage()) + QStringLiteral(", on screen ") + onScreen();
+    };
+    const auto middle = [](QWidget* over) { return QPoint(over->width() / 2, over->height() / 2); };
+    if (runsDrags) {
+        // Runs inside the drag, once it has started.
+        QTimer::singleShot(0, window.get(), [&] {
+            drag = held->findChild<QDrag*>();
+            moveTo(held, middle(held), QStringLiteral("over its own row"));
+            moveTo(window.get(), outside, QStringLiteral("off it"));
+            moveTo(active, middle(active), QStringLiteral("over a row that takes it"));
+            moveTo(window.get(), outside, QStringLiteral("off that"));
+            QTest::mouseRelease(window.get(), Qt::LeftButton, {}, outside);
+        });
+    }
+    const QPoint press(8, held->height() / 2); // on the name
+    QTest::mousePress(held, Qt::LeftButton, {}, press);
+    QTest::mouseMove(held, press + QPoint(QApplication::startDragDistance() + 2, 0));
+    if (!runsDrags) {
+        const QDrag* made = held->findChild<QDrag*>(); // ended, and deleted later
+        ASSERT_TRUE(made) << "the drag was made";
+        for (const Qt::DropAction answer : {Qt::CopyAction, Qt::IgnoreAction}) {
+            EXPECT_TRUE(hidden(made->dragCursor(answer)))
+                << "its pointer is hidden whatever the answer: " << int(answer);
+        }
+        EXPECT_EQ(pointer(), QStringLiteral("the window's"));
+        EXPECT_EQ(onScreen(), QStringLiteral("nothing"));
+        return;
+    }
+    TestSupport::processEvents();
+    EXPECT_EQ(seen.join(QLatin1Char('\n')).toStdString(),
+              QStringList({
+                              QStringLiteral("over its own row: pointer not allowed, picture drag badge, on screen "
+                                             "drag badge"),
+                              QStringLiteral("off it: pointer hidden, picture drag badge, on screen drag badge"),
+                              QStringLiteral("over a row that takes it: pointer hidden, picture drop badge, on "
+                                             "screen drag badge"),
+                              QStringLiteral("off that: pointer hidden, picture drag badge, on screen drag badge"),
+                          })
+                  .join(QLatin1Char('\n'))
+                  .toStdString());
+    EXPECT_EQ(pointer(), QStringLiteral("the window's")) << "shown again as the drag ends";
+    EXPECT_EQ(onScreen(), QStringLiteral("nothing"));
+}
+
 TEST_F(CallStackTest, TheTransferAndMergeSubmenusListExactlyTheOtherCalls) {
     registerBob();
     const auto calls = heldAndActive();
@@ -924,9 +1032,10 @@ TEST(CallStackRowViewsTest, TheRemoteIndicatorShowsWithItsPictureOnlyForARemoteC
     EXPECT_TRUE(indicator->isHidden());
 }
 
-// A row makes the bridged line's header, the participant count, the remote indicator and
-// the drop veil when they first show: it then stands, stacks and draws as a row that had
-// them from the start, hidden, and before that it draws the same without them.
+// A row makes the bridged line's header, the participant count and the remote indicator
+// when they first show: it then stands, stacks and draws as a row that had them from the
+// start, hidden, and before that it draws the same without them. The drop veil, made
+// with the row, veils both alike.
 TEST(CallStackRowViewsTest, ThePartsARowMakesWhenTheyShowDrawAsPartsMadeWithTheRow) {
     struct Taking : VQX3CallStackDragDelegate {
         bool performCallDropOperation(const VQX3CallStackDraggingInfo&, QWidget*) override { return true; }
@@ -1009,18 +1118,24 @@ TEST(CallStackRowViewsTest, TheDropVeilShowsOnlyWhileTheRowTakesTheDrag) {
         }
     } delegate;
     VQX3CallStackDragAndDropItemView row;
+    // Made with the row, found by its name, clear and hidden.
+    const auto* veil = row.findChild<VQX3OverlayView*>(VQX3AutomationCallStackDropOverlayIdentifier);
+    ASSERT_TRUE(veil);
+    EXPECT_EQ(veil, row.overlay());
+    EXPECT_EQ(veil->alphaValue(), 0.0);
+    EXPECT_TRUE(veil->isHidden());
     row.show();
     row.resize(300, 44);
     row.setDragDelegate(&delegate);
-    ASSERT_TRUE(row.overlay());
     EXPECT_EQ(row.overlay()->alphaValue(), 0.0);
     EXPECT_EQ(row.overlay()->geometry(), row.rect());
     QMimeData call;
     call.setData(VQX3CallStackRules::CallIdPasteboardType, VQX3CallStackRules::encodedCallId(7));
+    // Whether the row takes the drag: it answers the copy. A refusal is no operation.
     const auto enter = [&] {
         QDragEnterEvent event(QPoint(10, 10), Qt::CopyAction, &call, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(&row, &event);
-        return event.isAccepted();
+        return event.isAccepted() && event.dropAction() == Qt::CopyAction;
     };
     EXPECT_FALSE(enter()) << "refused";
     EXPECT_EQ(row.overlay()->targetAlphaValue(), 0.0);
@@ -1042,6 +1157,135 @@ TEST(CallStackRowViewsTest, TheDropVeilShowsOnlyWhileTheRowTakesTheDrag) {
     QCoreApplication::sendEvent(&row, &drop);
     EXPECT_EQ(delegate.drops, 1);
     EXPECT_EQ(row.overlay()->targetAlphaValue(), 0.0);
+}
+
+namespace {
+// A drag this program runs, as the rows find it, with a grey picture and the given data.
+struct RunningDrag {
+    explicit RunningDrag(const QList<std::pair<QString, QByteArray>>& types) : drag(new QDrag(&source)) {
+        auto* data = new QMimeData;
+        for (const auto& [type, bytes] : types) {
+            data->setData(type, bytes);
+        }
+        drag->setMimeData(data);
+        drag->setPixmap(QPixmap::fromImage(QImage::fromData(pictureData(Qt::gray))));
+    }
+    static QByteArray pictureData(const QColor& colour) { return TestSupport::pngOfColour(colour, QSize(6, 4)); }
+    QString picture() const { return drag->pixmap().toImage().pixelColor(0, 0).name(); }
+    bool enter(QWidget* row) {
+        QDragEnterEvent event(QPoint(10, 10), Qt::CopyAction, drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(row, &event);
+        return event.isAccepted() && event.dropAction() == Qt::CopyAction;
+    }
+    void leave(QWidget* row) {
+        QDragLeaveEvent event;
+        QCoreApplication::sendEvent(row, &event);
+    }
+    QWidget source;
+    QDrag* drag;
+    VQX3RunningDrag running{drag};
+};
+
+struct Deciding : VQX3CallStackDragDelegate {
+    bool accepts = true;
+    bool performCallDropOperation(const VQX3CallStackDraggingInfo&, QWidget*) override { return true; }
+    bool callAcceptsDropWithDraggingInfo(const VQX3CallStackDraggingInfo& info) override {
+        return accepts && info.startedInThisProgram;
+    }
+};
+} // namespace
+
+// Over a row that takes it, a drag shows its drop picture: a call's, or else a contact's
+// staging one; a drag that has neither keeps its picture. As it leaves a row that still
+// takes it, it gets its drag picture back: a call's, or else a contact's. Over a row that
+// refuses it the picture stays.
+TEST(CallStackRowViewsTest, ADragShowsItsDropPictureOnlyWhileOverARowThatTakesIt) {
+    Deciding delegate;
+    VQX3CallStackDragAndDropItemView row;
+    row.setDragDelegate(&delegate);
+    const auto picture = &RunningDrag::pictureData;
+    const QColor orange(255, 165, 0);
+    // A dragged call: its id, its drag picture and its drop picture.
+    const QList<std::pair<QString, QByteArray>> call = {
+        {VQX3CallStackRules::CallIdPasteboardType, VQX3CallStackRules::encodedCallId(7)},
+        {VQX3CallStackRules::CallDragImagePasteboardType, picture(Qt::blue)},
+        {VQX3CallStackRules::CallDropImagePasteboardType, picture(orange)}};
+    const auto contacts = [&](bool staging) {
+        QList<std::pair<QString, QByteArray>> types{{VQX3DraggedContactsPasteboardType, picture(Qt::cyan)}};
+        if (staging) {
+            types.append({VQX3StagingAreaDropImagePasteboardType, picture(Qt::yellow)});
+        }
+        return types;
+    };
+    const auto name = [](const QColor& colour) { return colour.name(); };
+    const QString start = name(Qt::gray);
+    struct Case {
+        const char* drag;
+        QList<std::pair<QString, QByteArray>> types;
+        bool accepts;
+        QString over;
+        QString after;
+    };
+    const QList<Case> cases = {
+        {"a call", call, true, name(orange), name(Qt::blue)},
+        {"contacts", contacts(true), true, name(Qt::yellow), name(Qt::cyan)},
+        {"contacts with no staging picture", contacts(false), true, start, name(Qt::cyan)},
+        {"a call refused", call, false, start, start},
+    };
+    for (const Case& test : cases) {
+        RunningDrag dragged(test.types);
+        delegate.accepts = test.accepts;
+        EXPECT_EQ(dragged.enter(&row), test.accepts) << test.drag;
+        EXPECT_EQ(dragged.picture(), test.over) << test.drag << " over the row";
+        dragged.leave(&row);
+        EXPECT_EQ(dragged.picture(), test.after) << test.drag << " off the row";
+    }
+}
+
+// Over a row that refuses it, a drag this program runs shows the platform's not-allowed
+// pointer in place of its own (hidden) one, and gets its own back as it leaves. The row
+// takes the entry with no operation, so as to hear the drag leave, and refuses its every
+// move, so that nothing is dropped there. A drag the row takes keeps its pointer, and a
+// drag of another kind is left alone.
+TEST(CallStackRowViewsTest, ARowThatRefusesADragShowsTheNotAllowedPointerUntilTheDragLeaves) {
+    Deciding delegate;
+    VQX3CallStackDragAndDropItemView row;
+    row.setDragDelegate(&delegate);
+    QPixmap hidden(1, 1);
+    hidden.fill(Qt::transparent);
+    const auto pointer = [&](const RunningDrag& dragged) {
+        const QPixmap shown = dragged.drag->dragCursor(Qt::IgnoreAction);
+        return shown.isNull() ? "not allowed" : shown.cacheKey() == hidden.cacheKey() ? "hidden" : "other";
+    };
+    const auto moveTaken = [&](const RunningDrag& dragged) {
+        QDragMoveEvent move(QPoint(12, 10), Qt::CopyAction, dragged.drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&row, &move);
+        return move.isAccepted();
+    };
+    struct Case {
+        const char* drag;
+        QString type;
+        bool accepts;
+        const char* over;
+    };
+    for (const Case& test : {Case{"a call refused", VQX3CallStackRules::CallIdPasteboardType, false, "not allowed"},
+                             Case{"contacts refused", VQX3DraggedContactsPasteboardType, false, "not allowed"},
+                             Case{"a call taken", VQX3CallStackRules::CallIdPasteboardType, true, "hidden"},
+                             Case{"text", QStringLiteral("text/plain"), false, "hidden"}}) {
+        RunningDrag dragged({{test.type, QByteArray("1")}});
+        dragged.drag->setDragCursor(hidden, Qt::IgnoreAction);
+        delegate.accepts = test.accepts;
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, dragged.drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&row, &enter);
+        // A drag of the row's kinds is heard to its leaving (Qt tells a widget of a drag's
+        // moves and leaving only when it took the entry); the copy is its answer to take it.
+        EXPECT_EQ(enter.isAccepted(), test.type != QStringLiteral("text/plain")) << test.drag;
+        EXPECT_EQ(enter.isAccepted() && enter.dropAction() == Qt::CopyAction, test.accepts) << test.drag;
+        EXPECT_EQ(moveTaken(dragged), test.accepts) << test.drag;
+        EXPECT_STREQ(pointer(dragged), test.over) << test.drag << " over the row";
+        dragged.leave(&row);
+        EXPECT_STREQ(pointer(dragged), "hidden") << test.drag << " off the row";
+    }
 }
 
 // Each content of a plain row makes the controls it shows, in their order, and no other;

@@ -20,7 +20,6 @@
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
-#include <QBuffer>
 #include <QLabel>
 #include <QMimeData>
 #include <QTest>
@@ -254,15 +253,7 @@ public:
     }
 };
 
-QByteArray png(const QColor& colour) {
-    QImage image(12, 12, QImage::Format_ARGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
+QByteArray png(const QColor& colour) { return TestSupport::pngOfColour(colour, QSize(12, 12)); }
 
 TEST(ContactDragandDropViewTest, TakenContactsShowTheDropImageARefusalKeepsTheBadgeAndNoDelegateRefusesTheDrop) {
     QMimeData drag;
