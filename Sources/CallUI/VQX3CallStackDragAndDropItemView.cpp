@@ -118,9 +118,10 @@ void VQX3CallStackDragAndDropItemView::dragLeaveEvent(QDragLeaveEvent* event) {
             // The call's drag picture again, or a contact's.
             setDraggingImage(m_enteredDrag, VQX3CallStackRules::CallDragImagePasteboardType,
                              VQX3DraggedContactsPasteboardType);
-        } else {
-            restorePointer();
         }
+        // A row that refused the drag as it came gives the drag its own pointer back, also
+        // when the answer has turned since: the not-allowed pointer must not outlive the row.
+        restorePointer();
     }
     m_enteredData = nullptr;
     m_enteredDrag = nullptr;

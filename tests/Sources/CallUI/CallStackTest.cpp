@@ -1286,6 +1286,18 @@ TEST(CallStackRowViewsTest, ARowThatRefusesADragShowsTheNotAllowedPointerUntilTh
         dragged.leave(&row);
         EXPECT_STREQ(pointer(dragged), "hidden") << test.drag << " off the row";
     }
+
+    // Refused as it came, taken as it leaves (the call changed meanwhile): the pointer is
+    // the drag's own again off the row.
+    RunningDrag dragged({{VQX3CallStackRules::CallIdPasteboardType, QByteArray("1")}});
+    dragged.drag->setDragCursor(hidden, Qt::IgnoreAction);
+    delegate.accepts = false;
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, dragged.drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&row, &enter);
+    ASSERT_STREQ(pointer(dragged), "not allowed");
+    delegate.accepts = true;
+    dragged.leave(&row);
+    EXPECT_STREQ(pointer(dragged), "hidden") << "off the row";
 }
 
 // Each content of a plain row makes the controls it shows, in their order, and no other;
