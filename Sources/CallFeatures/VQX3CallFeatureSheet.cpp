@@ -11,6 +11,7 @@
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -48,11 +49,8 @@ VQX3HoverButton* sheetButton(const QString& title, const QString& name, QWidget*
 
 } // namespace
 
-VQX3CallFeatureSheet::VQX3CallFeatureSheet(const QString& title, QWidget* host) : QDialog(host) {
+VQX3CallFeatureSheet::VQX3CallFeatureSheet(const QString& title, QWidget* host) : QWidget(host), m_host(host) {
     setObjectName(VQX3FeaturesManagerAlertIdentifier);
-    setWindowModality(Qt::WindowModal);
-    setWindowFlag(Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_DeleteOnClose);
     setFixedWidth(260);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(14, 12, 14, 8);
@@ -108,7 +106,7 @@ VQX3CallFeatureSheet::VQX3CallFeatureSheet(const QString& title, QWidget* host) 
     buttons->addWidget(m_okButton);
     column->addLayout(buttons);
     connect(m_okButton, &QAbstractButton::clicked, this, [this] { apply(); });
-    connect(m_cancelButton, &QAbstractButton::clicked, this, &QDialog::reject);
+    connect(m_cancelButton, &QAbstractButton::clicked, this, &VQX3CallFeatureSheet::reject);
 }
 
 bool VQX3CallFeatureSheet::containsControlCharacter(const QString& text) {
@@ -207,9 +205,67 @@ void VQX3CallFeatureSheet::paintEvent(QPaintEvent*) {
     }
 }
 
-void VQX3CallFeatureSheet::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (QWidget* host = parentWidget() ? parentWidget()->window() : nullptr) {
-        move(VQX3SheetPositioning::placeSheet(host, objectName(), size()).topLeft());
+void VQX3CallFeatureSheet::open() {
+    if (m_window || m_ended) {
+        return;
     }
+    QWidget* host = m_host ? m_host->window() : nullptr;
+    // A borderless key window of the sheet's size with a clear background, so that the
+    // sheet's own dark, slightly transparent background is all that shows.
+    m_window = new VQX3WindowWithViewController(host);
+    m_window->setObjectName(objectName());
+    m_window->setWindowModality(Qt::WindowModal);
+    m_window->setAttribute(Qt::WA_DeleteOnClose);
+    m_window->setAttribute(Qt::WA_TranslucentBackground);
+    m_window->setViewController(this);
+    m_window->installEventFilter(this);
+    m_window->adjustSize();
+    // A sheet hangs from the top of its window, where the window's rule for its sheets puts it.
+    if (host) {
+        m_window->move(VQX3SheetPositioning::placeSheet(host, objectName(), m_window->size()).topLeft());
+    }
+    m_window->show();
+}
+
+void VQX3CallFeatureSheet::done(int result) {
+    if (m_ended) {
+        return;
+    }
+    m_ended = true;
+    const QPointer<VQX3WindowWithViewController> window = m_window;
+    if (window) {
+        window->removeEventFilter(this);
+        window->hide();
+    }
+    emit finished(result);
+    if (result == Accepted) {
+        emit accepted();
+    } else {
+        emit rejected();
+    }
+    if (window) {
+        window->close(); // the window takes the sheet with it
+    } else {
+        deleteLater();
+    }
+}
+
+void VQX3CallFeatureSheet::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        reject();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void VQX3CallFeatureSheet::closeEvent(QCloseEvent* event) {
+    QWidget::closeEvent(event);
+    reject();
+}
+
+bool VQX3CallFeatureSheet::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_window && event->type() == QEvent::Close) {
+        reject();
+    }
+    return QWidget::eventFilter(watched, event);
 }
