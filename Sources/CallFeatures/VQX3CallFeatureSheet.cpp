@@ -5,13 +5,11 @@
 #include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3ControlParts.h"
-#include "Sources/Windows/VQX3SheetPositioning.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Support/VQX3ToolkitImages.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -49,8 +47,9 @@ VQX3HoverButton* sheetButton(const QString& title, const QString& name, QWidget*
 
 } // namespace
 
-VQX3CallFeatureSheet::VQX3CallFeatureSheet(const QString& title, QWidget* host) : QWidget(host), m_host(host) {
+VQX3CallFeatureSheet::VQX3CallFeatureSheet(const QString& title, QWidget* host) : VQX3SheetViewController(host) {
     setObjectName(VQX3FeaturesManagerAlertIdentifier);
+    setClearWindowBackground(true);
     setFixedWidth(260);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(14, 12, 14, 8);
@@ -203,69 +202,4 @@ void VQX3CallFeatureSheet::paintEvent(QPaintEvent*) {
         painter.drawLine(r.topRight(), r.bottomRight());
         painter.drawLine(r.bottomLeft(), r.bottomRight());
     }
-}
-
-void VQX3CallFeatureSheet::open() {
-    if (m_window || m_ended) {
-        return;
-    }
-    QWidget* host = m_host ? m_host->window() : nullptr;
-    // A borderless key window of the sheet's size with a clear background, so that the
-    // sheet's own dark, slightly transparent background is all that shows.
-    m_window = new VQX3WindowWithViewController(host);
-    m_window->setObjectName(objectName());
-    m_window->setWindowModality(Qt::WindowModal);
-    m_window->setAttribute(Qt::WA_DeleteOnClose);
-    m_window->setAttribute(Qt::WA_TranslucentBackground);
-    m_window->setViewController(this);
-    m_window->installEventFilter(this);
-    m_window->adjustSize();
-    // A sheet hangs from the top of its window, where the window's rule for its sheets puts it.
-    if (host) {
-        m_window->move(VQX3SheetPositioning::placeSheet(host, objectName(), m_window->size()).topLeft());
-    }
-    m_window->show();
-}
-
-void VQX3CallFeatureSheet::done(int result) {
-    if (m_ended) {
-        return;
-    }
-    m_ended = true;
-    const QPointer<VQX3WindowWithViewController> window = m_window;
-    if (window) {
-        window->removeEventFilter(this);
-        window->hide();
-    }
-    emit finished(result);
-    if (result == Accepted) {
-        emit accepted();
-    } else {
-        emit rejected();
-    }
-    if (window) {
-        window->close(); // the window takes the sheet with it
-    } else {
-        deleteLater();
-    }
-}
-
-void VQX3CallFeatureSheet::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        reject();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
-void VQX3CallFeatureSheet::closeEvent(QCloseEvent* event) {
-    QWidget::closeEvent(event);
-    reject();
-}
-
-bool VQX3CallFeatureSheet::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_window && event->type() == QEvent::Close) {
-        reject();
-    }
-    return QWidget::eventFilter(watched, event);
 }

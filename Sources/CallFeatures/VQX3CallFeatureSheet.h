@@ -1,11 +1,9 @@
 #pragma once
 
-#include "Sources/Windows/VQX3KeyWindow.h"
+#include "Sources/Windows/VQX3SheetViewController.h"
 
 #include <QList>
-#include <QPointer>
 #include <QString>
-#include <QWidget>
 
 inline const QString VQX3AutomationFeatureSheetTitleIdentifier =
     QStringLiteral("VQX3AutomationFeatureSheetTitleIdentifier");
@@ -21,27 +19,14 @@ class VQX3HoverButton;
 class VQX3TextLabel;
 
 // The frame of the panel's small editors: a dark sheet with a bold title over the
-// editors and OK and Cancel below; OK starts disabled. The sheet is the content of a
-// borderless key window, modal to its host's window, that keeps the sheet until it
-// ends. Sheet and window carry the feature panel's alert identifier, so alerts raised
-// while it is open find it and not the main window.
-class VQX3CallFeatureSheet : public QWidget {
+// editors and OK and Cancel below; OK starts disabled. Sheet and window carry the
+// feature panel's alert identifier, so alerts raised while it is open find it and not
+// the main window; the window is clear, so that the sheet's own dark, slightly
+// transparent background is all that shows.
+class VQX3CallFeatureSheet : public VQX3SheetViewController {
     Q_OBJECT
 public:
-    enum DialogCode { Rejected, Accepted };
-
     VQX3CallFeatureSheet(const QString& title, QWidget* host);
-
-    // Begins the sheet over its host's window, where that window's rule for its sheets
-    // puts it, and returns at once.
-    void open();
-    // End the sheet: its window goes, and the sheet with it, once the sheet has said
-    // how it ended. Closing the sheet (or its window) rejects it.
-    void accept() { done(Accepted); }
-    void reject() { done(Rejected); }
-    void done(int result);
-    // The window the sheet is shown in; none before it is begun or once it has ended.
-    VQX3WindowWithViewController* sheetWindow() const { return m_window; }
 
     VQX3HoverButton* okButton() const { return m_okButton; }
     VQX3HoverButton* cancelButton() const { return m_cancelButton; }
@@ -64,17 +49,8 @@ public:
     // not change says so, with the number on a second line from 16 characters on.
     static QString numberTooltip(const QString& number, bool editable);
 
-signals:
-    void finished(int result);
-    void accepted();
-    void rejected();
-
 protected:
     void paintEvent(QPaintEvent* event) override;
-    // Escape cancels, as Cancel does.
-    void keyPressEvent(QKeyEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     // The tooltips of the label and number editors as their texts now are.
     void updateTooltip(QLineEdit* label, QLineEdit* number, bool numberEditable);
     QVBoxLayout* editorsLayout() const { return m_editors; }
@@ -89,7 +65,4 @@ private:
     QList<VQX3TextLabel*> m_editorCaptions;
     VQX3HoverButton* m_okButton = nullptr;
     VQX3HoverButton* m_cancelButton = nullptr;
-    QPointer<QWidget> m_host;
-    QPointer<VQX3WindowWithViewController> m_window;
-    bool m_ended = false;
 };
