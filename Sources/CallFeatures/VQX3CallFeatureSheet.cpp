@@ -5,7 +5,6 @@
 #include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3ControlParts.h"
-#include "Sources/Windows/VQX3SheetPositioning.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Support/VQX3ToolkitImages.h"
 
@@ -48,11 +47,9 @@ VQX3HoverButton* sheetButton(const QString& title, const QString& name, QWidget*
 
 } // namespace
 
-VQX3CallFeatureSheet::VQX3CallFeatureSheet(const QString& title, QWidget* host) : QDialog(host) {
+VQX3CallFeatureSheet::VQX3CallFeatureSheet(const QString& title, QWidget* host) : VQX3SheetViewController(host) {
     setObjectName(VQX3FeaturesManagerAlertIdentifier);
-    setWindowModality(Qt::WindowModal);
-    setWindowFlag(Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_DeleteOnClose);
+    setClearWindowBackground(true);
     setFixedWidth(260);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(14, 12, 14, 8);
@@ -108,7 +105,7 @@ VQX3CallFeatureSheet::VQX3CallFeatureSheet(const QString& title, QWidget* host) 
     buttons->addWidget(m_okButton);
     column->addLayout(buttons);
     connect(m_okButton, &QAbstractButton::clicked, this, [this] { apply(); });
-    connect(m_cancelButton, &QAbstractButton::clicked, this, &QDialog::reject);
+    connect(m_cancelButton, &QAbstractButton::clicked, this, &VQX3CallFeatureSheet::reject);
 }
 
 bool VQX3CallFeatureSheet::containsControlCharacter(const QString& text) {
@@ -204,12 +201,5 @@ void VQX3CallFeatureSheet::paintEvent(QPaintEvent*) {
         painter.drawLine(r.topLeft(), r.bottomLeft());
         painter.drawLine(r.topRight(), r.bottomRight());
         painter.drawLine(r.bottomLeft(), r.bottomRight());
-    }
-}
-
-void VQX3CallFeatureSheet::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (QWidget* host = parentWidget() ? parentWidget()->window() : nullptr) {
-        move(VQX3SheetPositioning::placeSheet(host, objectName(), size()).topLeft());
     }
 }

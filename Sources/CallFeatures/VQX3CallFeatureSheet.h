@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "Sources/Windows/VQX3SheetViewController.h"
+
 #include <QList>
 #include <QString>
 
@@ -17,11 +18,12 @@ class QVBoxLayout;
 class VQX3HoverButton;
 class VQX3TextLabel;
 
-// The frame of the panel's small editors: a dark window-modal dialog with a bold title
-// over the editors and OK and Cancel below; OK starts disabled. Its identifier (the
-// object name) is the feature panel's alert identifier, so alerts raised while it is
-// open find it and not the main window.
-class VQX3CallFeatureSheet : public QDialog {
+// The frame of the panel's small editors: a dark sheet with a bold title over the
+// editors and OK and Cancel below; OK starts disabled. Sheet and window carry the
+// feature panel's alert identifier, so alerts raised while it is open find it and not
+// the main window; the window is clear, so that the sheet's own dark, slightly
+// transparent background is all that shows.
+class VQX3CallFeatureSheet : public VQX3SheetViewController {
     Q_OBJECT
 public:
     VQX3CallFeatureSheet(const QString& title, QWidget* host);
@@ -49,8 +51,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    // A sheet hangs from the top of its window, where the window's rule for its sheets puts it.
-    void showEvent(QShowEvent* event) override;
     // The tooltips of the label and number editors as their texts now are.
     void updateTooltip(QLineEdit* label, QLineEdit* number, bool numberEditable);
     QVBoxLayout* editorsLayout() const { return m_editors; }

@@ -117,7 +117,7 @@ VQX3EditLabelViewController* VQX3EditLabelHelper::editLabelForItem(const std::sh
     if (auto* base = qobject_cast<VQX3BaseWindow*>(host); base && background) {
         base->requestShadeView();
         QPointer<VQX3BaseWindow> dimmed(base);
-        QObject::connect(sheet, &QDialog::finished, base, [dimmed] {
+        QObject::connect(sheet, &VQX3CallFeatureSheet::finished, base, [dimmed] {
             if (dimmed) {
                 dimmed->dismissShadeView();
             }

@@ -9,7 +9,6 @@
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3ControlParts.h"
-#include "Sources/Windows/VQX3SheetPositioning.h"
 #include "Sources/Support/VQX3NSString.h"
 
 #include <QCheckBox>
@@ -21,13 +20,10 @@
 
 VQX3EnhancedCallForwardingViewController::VQX3EnhancedCallForwardingViewController(
     const std::shared_ptr<VQX3CallFeatureManager>& manager, const QString& extension, QWidget* host)
-    : QDialog(host), m_manager(manager), m_extension(extension) {
+    : VQX3SheetViewController(host), m_manager(manager), m_extension(extension) {
+    // A sheet: no title bar of its own, and it cannot be moved away from its window.
     setObjectName(extension.isEmpty() ? VQX3EnhancedCallForwardingWindowIdentifier
                                       : VQX3FeatureManagerEnhancedCallForwardingWindowIdentifier);
-    setWindowModality(Qt::WindowModal);
-    // A sheet: no title bar of its own, and it cannot be moved away from its window.
-    setWindowFlag(Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_DeleteOnClose);
     setFixedWidth(270);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
@@ -124,7 +120,7 @@ void VQX3EnhancedCallForwardingViewController::addButtons(QVBoxLayout* column) {
 }
 
 void VQX3EnhancedCallForwardingViewController::paintEvent(QPaintEvent* event) {
-    QDialog::paintEvent(event);
+    QWidget::paintEvent(event);
     QPainter painter(this);
     painter.setPen(QPen(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3LightGray")), 1));
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
@@ -261,11 +257,4 @@ void VQX3EnhancedCallForwardingViewController::enhancedCallForwardingStatusNotif
     }
     updateCurrentCallForwardingStatus();
     showStatus();
-}
-
-void VQX3EnhancedCallForwardingViewController::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (QWidget* host = parentWidget() ? parentWidget()->window() : nullptr) {
-        move(VQX3SheetPositioning::placeSheet(host, objectName(), size()).topLeft());
-    }
 }

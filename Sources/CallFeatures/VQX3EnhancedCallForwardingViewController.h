@@ -4,8 +4,8 @@
 #include "VQX3EnhancedCallForwardingStatus.h"
 
 #include "Platform/Foundation/Notifications.h"
+#include "Sources/Windows/VQX3SheetViewController.h"
 
-#include <QDialog>
 #include <QString>
 
 #include <array>
@@ -30,14 +30,15 @@ class QPushButton;
 class QVBoxLayout;
 class VQX3TextLabel;
 
-// The dialog that shows and changes an extension's enhanced call forwarding: three
+// The sheet that shows and changes an extension's enhanced call forwarding: three
 // conditions (unconditional, busy, no answer), each with a switch and a destination for
 // internal and for external calls. It edits a working copy and sends it on OK when it
 // differs from the server's. A change reported for another extension leaves it alone,
 // and a change of its own extension replaces the copy only while the user has not
 // edited it. OK is offered only while every switched-on condition has a destination
 // made of dial characters.
-class VQX3EnhancedCallForwardingViewController : public QDialog, public VQX3EnhancedCallForwardingRowViewDelegate {
+class VQX3EnhancedCallForwardingViewController : public VQX3SheetViewController,
+                                                 public VQX3EnhancedCallForwardingRowViewDelegate {
     Q_OBJECT
 public:
     inline static const QString ClassName = QStringLiteral("VQX3EnhancedCallForwardingViewController");
@@ -84,8 +85,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    // A sheet hangs from the top of its window, where the window's rule for its sheets puts it.
-    void showEvent(QShowEvent* event) override;
 
 private:
     void addButtons(QVBoxLayout* column);

@@ -189,7 +189,10 @@ void VQX3ConferencePasscodeViewController::showOver(QWidget* view) {
     QWidget* host = view ? view->window() : nullptr;
     m_parentWindow = host;
     if (!m_passcodeWindow && host) {
-        // The overlay over the whole host window: "VQX3NavyBlack" at 0.2.
+        // The overlay over the whole host window: "VQX3NavyBlack" at 0.2. It lives inside
+        // the host window rather than in a borderless window of its own, because it must
+        // cover that window and move with it: a Wayland client cannot place a window over
+        // another, and an X11 desktop without a compositor would show the veil opaque.
         m_passcodeWindow = new FilledView(withAlpha(colorForKeyPath(QStringLiteral("VQX3NavyBlack")), 0.2), 0, host);
         m_passcodeWindow->setObjectName(VQX3AutomationConferencePasscodeOverlayIdentifier);
         host->installEventFilter(this);

@@ -5,6 +5,7 @@
 #include "Sources/Toolkit/VQX3Accessibility.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Support/VQX3FontExtension.h"
+#include "Sources/Windows/VQX3KeyWindow.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -186,25 +187,26 @@ void VQX3InputAlertViewController::finish(bool cancelled) {
 VQX3InputAlert::VQX3InputAlert(double fixedWidth, QString title, QString identifier)
     : m_width(fixedWidth), m_title(std::move(title)), m_identifier(std::move(identifier)) {}
 
-QWidget* VQX3InputAlert::showInWindow(QWidget* window, const QString& initialValue, ConfirmationBlock confirmationBlock,
-                                      CancelationBlock cancelationBlock) {
-    auto* sheet = new QWidget(window, Qt::Sheet | Qt::FramelessWindowHint);
+VQX3WindowWithViewController* VQX3InputAlert::showInWindow(QWidget* window, const QString& initialValue,
+                                                           ConfirmationBlock confirmationBlock,
+                                                           CancelationBlock cancelationBlock) {
+    // A borderless sheet that takes the typing; it keeps its controller until it goes.
+    auto* sheet = new VQX3WindowWithViewController(window);
+    sheet->setWindowFlag(Qt::Sheet);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->setAttribute(Qt::WA_TranslucentBackground);
-    auto* controller = new VQX3InputAlertViewController(sheet);
+    auto* controller = new VQX3InputAlertViewController;
     controller->setBackgroundColor(m_backgroundColor);
     controller->setTitle(m_title);
     controller->setInputValue(initialValue);
     controller->setTextToButtonVerticalSpacing(m_spacing);
     controller->setValidationBlock(m_validation);
-    auto* layout = new QVBoxLayout(sheet);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(controller);
+    sheet->setViewController(controller);
     controller->setFixedViewWidth(m_width);
     sheet->setObjectName(m_identifier);
 
     QPointer<QWidget> host(window);
-    QPointer<QWidget> sheetWindow(sheet);
+    QPointer<VQX3WindowWithViewController> sheetWindow(sheet);
     QPointer<VQX3InputAlertViewController> weakController(controller);
     controller->setFinishBlock([host, sheetWindow, weakController, confirmationBlock = std::move(confirmationBlock),
                                 cancelationBlock = std::move(cancelationBlock)](bool cancelled) {

@@ -19,6 +19,7 @@ inline const QString VQX3AutomationInputAlertViewIdentifier = QStringLiteral("VQ
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class VQX3WindowWithViewController;
 
 // The content of the input sheet: a title, a one-line field with a clear button, OK and
 // Cancel. An edit that would give a non-empty text the validation callback refuses
@@ -100,8 +101,9 @@ public:
     QString identifier() const { return m_identifier; }
 
     // Returns the sheet window (shown after ShowDelay); the result arrives through a callback.
-    QWidget* showInWindow(QWidget* window, const QString& initialValue, ConfirmationBlock confirmationBlock,
-                          CancelationBlock cancelationBlock = {});
+    VQX3WindowWithViewController* showInWindow(QWidget* window, const QString& initialValue,
+                                               ConfirmationBlock confirmationBlock,
+                                               CancelationBlock cancelationBlock = {});
 
 private:
     double m_spacing = 5;

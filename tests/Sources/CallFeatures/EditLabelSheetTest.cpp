@@ -79,8 +79,16 @@ TEST_F(EditLabelSheetTest, AnOtherPhoneLabelIsTypedWithinTheLimitAndSent) {
     QPointer<VQX3EditLabelViewController> sheet = VQX3EditLabelHelper::editLabelForItem(owner, mainWindow.get());
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->objectName(), VQX3EditLabelWindowIdentifier) << "not the main window's identifier";
-    EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
-    EXPECT_EQ(sheet->parentWidget(), mainWindow.get());
+    // Its window: borderless, modal to the main window, with the sheet's identifier and
+    // the typing.
+    VQX3WindowWithViewController* window = sheet->sheetWindow();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->viewController(), sheet.data());
+    EXPECT_EQ(window->objectName(), VQX3EditLabelWindowIdentifier);
+    EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(window->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(window->parentWidget(), mainWindow.get());
+    ASSERT_TRUE(TestSupport::runUntil([&] { return QApplication::activeWindow() == window; }));
     EXPECT_TRUE(sheet->numberTextView()->isHidden());
     EXPECT_EQ(sheet->okButton()->buttonTitle(), QStringLiteral("Ok"));
     EXPECT_FALSE(sheet->okButton()->isEnabled()) << "nothing typed yet";
@@ -180,6 +188,8 @@ TEST_F(EditLabelSheetTest, TheHostIsDimmedWhileTheSheetIsUpWhicheverWayItEnds) {
              QTest::mouseClick(sheet->okButton(), Qt::LeftButton);
          }},
         {"Cancel", [](auto* sheet) { QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton); }},
+        {"Escape", [](auto* sheet) { QTest::keyClick(sheet->labelTextView(), Qt::Key_Escape); }},
+        {"its window closed", [](auto* sheet) { sheet->sheetWindow()->close(); }},
         {"blank OK",
          [](auto* sheet) {
              sheet->labelTextView()->setText(QStringLiteral(" "));

@@ -35,6 +35,7 @@
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Support/VQX3ToolkitImages.h"
 #include "Sources/CallFeatures/VQX3CallFeatureSheet.h"
+#include "Sources/Windows/VQX3KeyWindow.h"
 #include "Sources/Core/VQX3WindowIdentifiers.h"
 
 #include <QEnterEvent>
@@ -75,9 +76,13 @@ VQX3CallFeatureDisclosureViewController* section(const VQX3CallFeaturesManagerVi
     return qobject_cast<VQX3CallFeatureDisclosureViewController*>(panel.controllerForCallFeatureType(type));
 }
 
+// The edit sheet on screen, found as the content of its window.
 VQX3CallFeatureItemEditViewController* openEditSheet() {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* sheet = qobject_cast<VQX3CallFeatureItemEditViewController*>(widget); sheet && sheet->isVisible()) {
+        auto* window = qobject_cast<VQX3WindowWithViewController*>(widget);
+        if (auto* sheet =
+                window ? qobject_cast<VQX3CallFeatureItemEditViewController*>(window->viewController()) : nullptr;
+            sheet && window->isVisible()) {
             return sheet;
         }
     }
@@ -250,6 +255,17 @@ TEST_F(FeaturePanelTest, AnAutodialLabelIsEditedInItsSheet) {
     auto* sheet = openEditSheet();
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->objectName(), QStringLiteral("VQX3FeaturesManagerAlertIdentifier"));
+    // A borderless key window modal to the main window, found by the panel's alert identifier.
+    VQX3WindowWithViewController* sheetWindow = sheet->sheetWindow();
+    const QList<QWidget*> windows = QApplication::topLevelWidgets();
+    EXPECT_EQ(std::count_if(windows.cbegin(), windows.cend(),
+                            [](const QWidget* w) { return w->objectName() == VQX3FeaturesManagerAlertIdentifier; }),
+              1);
+    EXPECT_EQ(sheetWindow->objectName(), VQX3FeaturesManagerAlertIdentifier);
+    EXPECT_TRUE(sheetWindow->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(sheetWindow->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(sheetWindow->parentWidget(), mainWindow.get());
+    ASSERT_TRUE(TestSupport::runUntil([&] { return QApplication::activeWindow() == sheetWindow; }));
     EXPECT_TRUE(sheet->numberTextView()->isHidden()) << "the server keeps the number";
     EXPECT_FALSE(sheet->okButton()->isEnabled());
 
@@ -377,7 +393,7 @@ TEST_F(FeaturePanelTest, UnparkAsksForTheExtensionAndOffersARetryWhenItFails) {
     features().setRequestFailure(Alice, SimulatedCallFeatures::Request::Unpark, KXErrorRejected);
 
     QTest::mouseClick(row, Qt::LeftButton);
-    auto* sheet = qobject_cast<QDialog*>(row->sheetViewController());
+    auto* sheet = qobject_cast<VQX3CallFeatureSheet*>(row->sheetViewController());
     ASSERT_TRUE(sheet);
     auto* field = sheet->findChild<QLineEdit*>(VQX3AutomationFeatureSheetExtensionFieldIdentifier);
     auto* ok = sheet->findChild<VQX3HoverButton*>(VQX3AutomationFeatureSheetOKButtonIdentifier);

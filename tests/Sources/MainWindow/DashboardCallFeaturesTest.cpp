@@ -50,9 +50,17 @@ TEST(DashboardCallFeaturesTest, EnhancedForwardingOpensAsASheetOnTheDashboardsWi
         window.findChild<VQX3EnhancedCallForwardingViewController*>();
     ASSERT_TRUE(dialog) << "a sheet of the dashboard's window";
     EXPECT_EQ(dialog->objectName(), VQX3EnhancedCallForwardingWindowIdentifier);
-    EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
     EXPECT_EQ(dialog->size(), QSize(270, 440));
     EXPECT_TRUE(dialog->isVisible());
+    // Shown in a borderless key window of its size, modal to the dashboard's window.
+    VQX3WindowWithViewController* sheetWindow = dialog->sheetWindow();
+    ASSERT_TRUE(sheetWindow);
+    EXPECT_EQ(sheetWindow->viewController(), dialog.data());
+    EXPECT_EQ(sheetWindow->objectName(), VQX3EnhancedCallForwardingWindowIdentifier);
+    EXPECT_EQ(sheetWindow->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(sheetWindow->parentWidget(), &window);
+    EXPECT_TRUE(sheetWindow->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_TRUE(TestSupport::runUntil([&] { return sheetWindow->size() == QSize(270, 440); }));
     for (int type = 0; type < 3; ++type) {
         EXPECT_FALSE(dialog->internalCallsCheckBox(type)->isChecked());
         EXPECT_FALSE(dialog->externalCallsDestinationTextField(type)->isEnabled());

@@ -5,6 +5,7 @@
 #include "Sources/Notifications/VQX3ProxyCredentialsAlertView.h"
 #include "Sources/Notifications/VQX3InputAlert.h"
 #include "Sources/Notifications/VQX3ReadyMadeAlerts.h"
+#include "Sources/Windows/VQX3KeyWindow.h"
 
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Localization.h"
@@ -12,10 +13,12 @@
 #include "Sources/Toolkit/VQX3PlainButton.h"
 #include "support/TestSupport.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -345,13 +348,21 @@ TEST(InputAlert, SheetReportsOnceAfterItHasEnded) {
         VQX3InputAlert alert(300, QStringLiteral("Forward to"), QStringLiteral("VQX3FeaturesManagerAlertIdentifier"));
         QStringList confirmed;
         int cancels = 0;
-        QPointer<QWidget> sheet = alert.showInWindow(
+        QPointer<VQX3WindowWithViewController> sheet = alert.showInWindow(
             &host, QString::fromUtf8(c.initial), [&](const QString& v) { confirmed << v; }, [&] { ++cancels; });
         ASSERT_TRUE(TestSupport::runUntil([&] { return sheet && sheet->isVisible(); }, 2000));
         EXPECT_EQ(sheet->objectName(), QStringLiteral("VQX3FeaturesManagerAlertIdentifier"));
-        auto* controller = sheet->findChild<VQX3InputAlertViewController*>();
+        auto* controller = qobject_cast<VQX3InputAlertViewController*>(sheet->viewController());
         ASSERT_NE(controller, nullptr);
         EXPECT_EQ(controller->fixedViewWidth(), 300);
+        EXPECT_TRUE(sheet->windowFlags() & Qt::FramelessWindowHint);
+        // The borderless sheet becomes the key window and its field takes what is typed.
+        ASSERT_TRUE(TestSupport::runUntil([&] { return QApplication::activeWindow() == sheet; }, 2000));
+        controller->textView()->setFocus();
+        ASSERT_TRUE(TestSupport::runUntil([&] { return controller->textView()->hasFocus(); }, 2000));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("9"));
+        EXPECT_EQ(controller->inputValue(), QString::fromUtf8(c.initial) + QStringLiteral("9"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
         if (c.cancel) {
             controller->cancelButtonTapped();
         } else {
