@@ -44,6 +44,32 @@ Button* iconButton(QWidget* parent, const QString& objectName, const char* norma
     return button;
 }
 
+// The row width of a main-row control that shows and hides by its width.
+constexpr char RowWidthProperty[] = "lorimelRowWidth";
+
+// A main-row button as wide as its row width, at the row height: the row gives it that
+// width exactly, as it would a fixed one.
+template <typename Button>
+class RowWidthButton final : public Button {
+public:
+    using Button::Button;
+    QSize sizeHint() const override {
+        return QSize(this->property(RowWidthProperty).toInt(), VQX3UnifiedSearchView::RowHeight);
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+};
+
+template <typename Button>
+Button* rowButton(QWidget* parent, const QString& objectName, const char* normal, const char* hover,
+                  const QString& title) {
+    Button* button = iconButton<RowWidthButton<Button>>(parent, objectName, normal, hover, title);
+    button->setProperty(RowWidthProperty, VQX3UnifiedSearchView::ButtonWidth);
+    button->setMinimumWidth(0);
+    button->setMaximumWidth(QWIDGETSIZE_MAX);
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return button;
+}
+
 // What the style draws of a text button, seen through a paint device of the button's own
 // metrics: the label as one laid-out item (where it starts, its text, font and pen) and
 // whether anything else was drawn or clipped on the way.
@@ -308,6 +334,22 @@ QWidget* rowContainer(QWidget* parent, const QString& objectName) {
 
 } // namespace
 
+void VQX3UnifiedSearchView::setRowWidth(QWidget* control, int width) {
+    if (!control->property(RowWidthProperty).isValid()) {
+        control->setFixedWidth(width);
+        return;
+    }
+    if (control->property(RowWidthProperty).toInt() != width) {
+        control->setProperty(RowWidthProperty, width);
+        control->updateGeometry();
+    }
+}
+
+int VQX3UnifiedSearchView::rowWidth(const QWidget* control) {
+    const QVariant width = control->property(RowWidthProperty);
+    return width.isValid() ? width.toInt() : control->width();
+}
+
 QList<VQX3UnifiedSearchView::Control>
 VQX3UnifiedSearchView::focusChain(const VQX3UnifiedSearchEnhancedConfiguration& configuration, bool toggleOn,
                                   bool enhancedEnabled) {
@@ -372,14 +414,14 @@ void VQX3UnifiedSearchView::buildMainRow() {
     main->setSpacing(2);
     m_mainRowLayout = main;
     m_callAudioButton =
-        iconButton<VQX3HoverButton>(m_searchFieldContainer, VQX3AutomationTabBarAudioButtonIdentifier, "us-voice-n",
-                                    "us-voice-h", VQX3LocalizedString("VQX3UnifiedSearch.audioCall", "Audio Call"));
+        rowButton<VQX3HoverButton>(m_searchFieldContainer, VQX3AutomationTabBarAudioButtonIdentifier, "us-voice-n",
+                                   "us-voice-h", VQX3LocalizedString("VQX3UnifiedSearch.audioCall", "Audio Call"));
     m_callVideoButton =
-        iconButton<VQX3HoverButton>(m_searchFieldContainer, VQX3AutomationTabBarVideoButtonIdentifier, "us-video-n",
-                                    "us-video-h", VQX3LocalizedString("VQX3UnifiedSearch.videoCall", "Video Call"));
+        rowButton<VQX3HoverButton>(m_searchFieldContainer, VQX3AutomationTabBarVideoButtonIdentifier, "us-video-n",
+                                   "us-video-h", VQX3LocalizedString("VQX3UnifiedSearch.videoCall", "Video Call"));
     m_imButton =
-        iconButton<VQX3HoverButton>(m_searchFieldContainer, VQX3AutomationTabBarIMButtonIdentifier, "us-message-n",
-                                    "us-message-h", VQX3LocalizedString("VQX3UnifiedSearch.message", "Message"));
+        rowButton<VQX3HoverButton>(m_searchFieldContainer, VQX3AutomationTabBarIMButtonIdentifier, "us-message-n",
+                                   "us-message-h", VQX3LocalizedString("VQX3UnifiedSearch.message", "Message"));
     m_progressIndicator = new QProgressBar(m_searchFieldContainer);
     m_progressIndicator->setObjectName(VQX3AutomationUnifiedSearchProgressIndicatorIdentifier);
     m_progressIndicator->setRange(0, 0);
@@ -387,7 +429,7 @@ void VQX3UnifiedSearchView::buildMainRow() {
     m_progressIndicator->setFixedSize(15, 15);
     m_progressIndicator->setAccessibleName(VQX3LocalizedString("VQX3UnifiedSearch.searching", "Searching"));
     m_progressIndicator->hide();
-    m_enhancedSearchButton = iconButton<VQX3ToggleButton>(
+    m_enhancedSearchButton = rowButton<VQX3ToggleButton>(
         m_searchFieldContainer, VQX3AutomationTabBarEnhancedSearchButtonIdentifier, "meethistdetails-open-h",
         "meethistdetails-open-h",
         VQX3LocalizedString("VQX3MainWindowController.openEnhancedSearchButtonTooltip", "Open Enhanced Search"));
