@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -177,11 +178,18 @@ TEST_F(DialBarSearchTest, TheFieldSlidesAsAWholeDrawingShowsItAndNarrowsWithoutD
         QImage last;
         for (int step = 0; step < steps; ++step) {
             widths.given.clear();
+            // A busy machine may run more than one frame of the slide between two looks.
+            int slideFrames = 0;
+            QMetaObject::Connection counting;
+            if (auto* running = bar->findChild<QVariantAnimation*>(QString(), Qt::FindDirectChildrenOnly)) {
+                counting = QObject::connect(running, &QVariantAnimation::valueChanged, [&] { ++slideFrames; });
+            }
             QTest::qWait(4);
             // What the frame changed is drawn before the screen is read.
             QCoreApplication::sendPostedEvents();
             QCoreApplication::sendPostedEvents();
-            EXPECT_LE(widths.given.size(), 1)
+            QObject::disconnect(counting);
+            EXPECT_LE(widths.given.size(), std::max(1, slideFrames))
                 << slide << ", frame " << frames << ": the field was given the widths "
                 << ::testing::PrintToString(widths.given) << " ending at " << field->width();
             EXPECT_EQ(besideTheField(), row->spacing()) << slide << ", frame " << frames;
