@@ -12,6 +12,9 @@
 #include "Platform/KXU/VQX3Log.h"
 
 #include <QFontMetrics>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QTextLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -20,6 +23,8 @@
 #include <QStyleOptionButton>
 #include <QStylePainter>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace {
 
@@ -39,8 +44,130 @@ Button* iconButton(QWidget* parent, const QString& objectName, const char* norma
     return button;
 }
 
+// The row width of a main-row control that shows and hides by its width.
+constexpr char RowWidthProperty[] = "lorimelRowWidth";
+
+// A main-row button as wide as its row width, at the row height: the row gives it that
+// width exactly, as it would a fixed one.
+template <typename Button>
+class RowWidthButton final : public Button {
+public:
+    using Button::Button;
+    QSize sizeHint() const override {
+        return QSize(this->property(RowWidthProperty).toInt(), VQX3UnifiedSearchView::RowHeight);
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+};
+
+template <typename Button>
+Button* rowButton(QWidget* parent, const QString& objectName, const char* normal, const char* hover,
+                  const QString& title) {
+    Button* button = iconButton<RowWidthButton<Button>>(parent, objectName, normal, hover, title);
+    button->setProperty(RowWidthProperty, VQX3UnifiedSearchView::ButtonWidth);
+    button->setMinimumWidth(0);
+    button->setMaximumWidth(QWIDGETSIZE_MAX);
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return button;
+}
+
+// What the style draws of a text button, seen through a paint device of the button's own
+// metrics: the label as one laid-out item (where it starts, its text, font and pen) and
+// whether anything else was drawn or clipped on the way.
+class LabelEngine final : public QPaintEngine {
+public:
+    LabelEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState&) override {}
+    Type type() const override { return User; }
+    void drawTextItem(const QPointF& origin, const QTextItem& item) override {
+        ++texts;
+        baseline = origin;
+        text = item.text();
+        font = item.font();
+        pen = painter()->pen();
+        hints = painter()->renderHints();
+        plain = plain && !painter()->hasClipping() && painter()->opacity() == 1.0 &&
+                painter()->transform().isIdentity() &&
+                painter()->compositionMode() == QPainter::CompositionMode_SourceOver;
+    }
+    void drawRects(const QRect*, int) override { plain = false; }
+    void drawRects(const QRectF*, int) override { plain = false; }
+    void drawLines(const QLine*, int) override { plain = false; }
+    void drawLines(const QLineF*, int) override { plain = false; }
+    void drawEllipse(const QRectF&) override { plain = false; }
+    void drawEllipse(const QRect&) override { plain = false; }
+    void drawPath(const QPainterPath&) override { plain = false; }
+    void drawPoints(const QPointF*, int) override { plain = false; }
+    void drawPoints(const QPoint*, int) override { plain = false; }
+    void drawPolygon(const QPointF*, int, PolygonDrawMode) override { plain = false; }
+    void drawPolygon(const QPoint*, int, PolygonDrawMode) override { plain = false; }
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override { plain = false; }
+    void drawTiledPixmap(const QRectF&, const QPixmap&, const QPointF&) override { plain = false; }
+    void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override { plain = false; }
+
+    int texts = 0;
+    bool plain = true;
+    QPointF baseline;
+    QString text;
+    QFont font;
+    QPen pen;
+    QPainter::RenderHints hints;
+};
+
+class LabelDevice final : public QPaintDevice {
+public:
+    explicit LabelDevice(const QWidget* widget) : m_widget(widget) {}
+    QPaintEngine* paintEngine() const override { return &engine; }
+    mutable LabelEngine engine;
+
+protected:
+    int metric(PaintDeviceMetric metric) const override {
+        switch (metric) {
+        case PdmWidth:
+            return m_widget->width();
+        case PdmHeight:
+            return m_widget->height();
+        case PdmWidthMM:
+            return m_widget->widthMM();
+        case PdmHeightMM:
+            return m_widget->heightMM();
+        case PdmNumColors:
+            return m_widget->colorCount();
+        case PdmDepth:
+            return m_widget->depth();
+        case PdmDpiX:
+            return m_widget->logicalDpiX();
+        case PdmDpiY:
+            return m_widget->logicalDpiY();
+        case PdmPhysicalDpiX:
+            return m_widget->physicalDpiX();
+        case PdmPhysicalDpiY:
+            return m_widget->physicalDpiY();
+        case PdmDevicePixelRatio:
+            return m_widget->devicePixelRatio();
+        case PdmDevicePixelRatioScaled:
+            return int(m_widget->devicePixelRatioF() * devicePixelRatioFScale());
+        }
+        return 0;
+    }
+    // As a widget starts its painters: its font and its foreground.
+    void initPainter(QPainter* painter) const override {
+        painter->setPen(QPen(m_widget->palette().brush(m_widget->foregroundRole()), 1));
+        painter->setBackground(m_widget->palette().brush(m_widget->backgroundRole()));
+        painter->setFont(QFont(m_widget->font(), m_widget));
+    }
+
+private:
+    const QWidget* m_widget;
+};
+
 // A text button that fades as it is drawn, at its content opacity: an opacity effect
-// would render it off the screen on every frame of its fades.
+// would render it off the screen on every frame of its fades. While the style draws the
+// button as its label alone (flat, borderless, unclipped), the label's line is laid out
+// once for the button's look and drawn again at each frame's opacity, where the style
+// would lay the same text out anew on every frame of a fade or a move. The line goes
+// with the button's hiding.
 class FadingTextButton final : public QPushButton {
 public:
     FadingTextButton(const QString& title, QWidget* parent) : QPushButton(title, parent) {
@@ -53,12 +180,93 @@ protected:
         if (opacity <= 0.0) {
             return;
         }
-        QStylePainter painter(this);
-        painter.setOpacity(opacity);
         QStyleOptionButton option;
         initStyleOption(&option);
-        painter.drawControl(QStyle::CE_PushButton, option);
+        const Label* label = labelFor(option);
+        if (!label) {
+            QStylePainter painter(this);
+            painter.setOpacity(opacity);
+            painter.drawControl(QStyle::CE_PushButton, option);
+            return;
+        }
+        QPainter painter(this);
+        painter.setOpacity(opacity);
+        painter.setRenderHints(label->hints);
+        painter.setPen(label->pen);
+        painter.setFont(label->layout->font());
+        label->layout->draw(&painter, label->origin);
     }
+    void hideEvent(QHideEvent* event) override {
+        m_label.reset();
+        QPushButton::hideEvent(event);
+    }
+
+private:
+    // What the label's drawing depends on.
+    struct Look {
+        QSize size;
+        QStyle::State state;
+        QString text;
+        QFont font;
+        qint64 palette = 0;
+        const QStyle* style = nullptr;
+        Qt::LayoutDirection direction = Qt::LeftToRight;
+        bool operator==(const Look&) const = default;
+    };
+    struct Label {
+        Look look;
+        std::unique_ptr<QTextLayout> layout; // null: the style draws more than one line
+        QPointF origin;
+        QPen pen;
+        QPainter::RenderHints hints;
+    };
+
+    const Label* labelFor(const QStyleOptionButton& option) {
+        const Look look{size(), option.state, option.text, font(), palette().cacheKey(), style(), layoutDirection()};
+        if (!m_label || !(m_label->look == look)) {
+            m_label = std::make_unique<Label>(readLabel(option));
+            m_label->look = look;
+        }
+        return m_label->layout ? m_label.get() : nullptr;
+    }
+    // Lets the style draw the button where nothing is drawn, to see what it draws.
+    Label readLabel(const QStyleOptionButton& option) const {
+        Label label;
+        LabelDevice device(this);
+        {
+            QPainter painter(&device);
+            style()->drawControl(QStyle::CE_PushButton, &option, &painter, this);
+        }
+        const LabelEngine& seen = device.engine;
+        if (seen.texts != 1 || !seen.plain || seen.text.isEmpty()) {
+            return label;
+        }
+        // Laid out as the painter lays out a line of text in a rectangle.
+        auto layout = std::make_unique<QTextLayout>(seen.text, seen.font, this);
+        QTextOption textOption;
+        textOption.setTextDirection(layoutDirection());
+        textOption.setFlags(QTextOption::IncludeTrailingSpaces);
+        layout->setTextOption(textOption);
+        layout->setCacheEnabled(true);
+        layout->beginLayout();
+        QTextLine line = layout->createLine();
+        if (line.isValid()) {
+            line.setLineWidth(0x01000000);
+            line.setPosition(QPointF(0, 0));
+        }
+        const bool oneLine = line.isValid() && !layout->createLine().isValid();
+        layout->endLayout();
+        if (!oneLine || layout->glyphRuns().size() != 1) {
+            return label;
+        }
+        label.origin = seen.baseline - QPointF(line.x(), line.ascent());
+        label.pen = seen.pen;
+        label.hints = seen.hints;
+        label.layout = std::move(layout);
+        return label;
+    }
+
+    std::unique_ptr<Label> m_label;
 };
 
 QPushButton* textButton(QWidget* parent, const QString& objectName, const QString& title) {
@@ -126,6 +334,22 @@ QWidget* rowContainer(QWidget* parent, const QString& objectName) {
 
 } // namespace
 
+void VQX3UnifiedSearchView::setRowWidth(QWidget* control, int width) {
+    if (!control->property(RowWidthProperty).isValid()) {
+        control->setFixedWidth(width);
+        return;
+    }
+    if (control->property(RowWidthProperty).toInt() != width) {
+        control->setProperty(RowWidthProperty, width);
+        control->updateGeometry();
+    }
+}
+
+int VQX3UnifiedSearchView::rowWidth(const QWidget* control) {
+    const QVariant width = control->property(RowWidthProperty);
+    return width.isValid() ? width.toInt() : control->width();
+}
+
 QList<VQX3UnifiedSearchView::Control>
 VQX3UnifiedSearchView::focusChain(const VQX3UnifiedSearchEnhancedConfiguration& configuration, bool toggleOn,
                                   bool enhancedEnabled) {
@@ -190,14 +414,14 @@ void VQX3UnifiedSearchView::buildMainRow() {
     main->setSpacing(2);
     m_mainRowLayout = main;
     m_callAudioButton =
-        iconButton<VQX3HoverButton>(m_searchFieldContainer, VQX3AutomationTabBarAudioButtonIdentifier, "us-voice-n",
-                                    "us-voice-h", VQX3LocalizedString("VQX3UnifiedSearch.audioCall", "Audio Call"));
+        rowButton<VQX3HoverButton>(m_searchFieldContainer, VQX3AutomationTabBarAudioButtonIdentifier, "us-voice-n",
+                                   "us-voice-h", VQX3LocalizedString("VQX3UnifiedSearch.audioCall", "Audio Call"));
     m_callVideoButton =
-        iconButton<VQX3HoverButton>(m_searchFieldContainer, VQX3AutomationTabBarVideoButtonIdentifier, "us-video-n",
-                                    "us-video-h", VQX3LocalizedString("VQX3UnifiedSearch.videoCall", "Video Call"));
+        rowButton<VQX3HoverButton>(m_searchFieldContainer, VQX3AutomationTabBarVideoButtonIdentifier, "us-video-n",
+                                   "us-video-h", VQX3LocalizedString("VQX3UnifiedSearch.videoCall", "Video Call"));
     m_imButton =
-        iconButton<VQX3HoverButton>(m_searchFieldContainer, VQX3AutomationTabBarIMButtonIdentifier, "us-message-n",
-                                    "us-message-h", VQX3LocalizedString("VQX3UnifiedSearch.message", "Message"));
+        rowButton<VQX3HoverButton>(m_searchFieldContainer, VQX3AutomationTabBarIMButtonIdentifier, "us-message-n",
+                                   "us-message-h", VQX3LocalizedString("VQX3UnifiedSearch.message", "Message"));
     m_progressIndicator = new QProgressBar(m_searchFieldContainer);
     m_progressIndicator->setObjectName(VQX3AutomationUnifiedSearchProgressIndicatorIdentifier);
     m_progressIndicator->setRange(0, 0);
@@ -205,7 +429,7 @@ void VQX3UnifiedSearchView::buildMainRow() {
     m_progressIndicator->setFixedSize(15, 15);
     m_progressIndicator->setAccessibleName(VQX3LocalizedString("VQX3UnifiedSearch.searching", "Searching"));
     m_progressIndicator->hide();
-    m_enhancedSearchButton = iconButton<VQX3ToggleButton>(
+    m_enhancedSearchButton = rowButton<VQX3ToggleButton>(
         m_searchFieldContainer, VQX3AutomationTabBarEnhancedSearchButtonIdentifier, "meethistdetails-open-h",
         "meethistdetails-open-h",
         VQX3LocalizedString("VQX3MainWindowController.openEnhancedSearchButtonTooltip", "Open Enhanced Search"));

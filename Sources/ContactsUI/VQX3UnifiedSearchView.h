@@ -93,6 +93,13 @@ public:
     VQX3HoverButton* clearDepartmentButton() const { return m_clearDepartmentButton; }
     VQX3HoverButton* searchLocationButton() const { return m_searchLocationButton; }
     VQX3HoverButton* searchDepartmentButton() const { return m_searchDepartmentButton; }
+    // The width a control of the main row that shows and hides by its width (the call,
+    // video and message buttons, the toggle) is given by the row: set, it asks the row
+    // to lay itself out, which then resizes and moves the control at once (a fixed
+    // width would resize it first, then the row move it). Other controls take it as
+    // their fixed width.
+    static void setRowWidth(QWidget* control, int width);
+    static int rowWidth(const QWidget* control);
     // Set on the view's controls that draw themselves at their content opacity
     // (VQX3ContentOpacity) and so fade without an opacity effect.
     inline static constexpr char DrawsAtContentOpacityProperty[] = "VQX3DrawsAtContentOpacity";

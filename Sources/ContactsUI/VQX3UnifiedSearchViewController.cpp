@@ -103,15 +103,16 @@ bool animateVisibility(QWidget* control, bool visible, bool animateWidth, QObjec
         running->stop();
         running->deleteLater();
     } else if (visible ? !control->isHidden() && opacityOf(control) >= 1.0 &&
-                             (!animateWidth || control->width() == VQX3UnifiedSearchView::ButtonWidth)
+                             (!animateWidth ||
+                              VQX3UnifiedSearchView::rowWidth(control) == VQX3UnifiedSearchView::ButtonWidth)
                        : control->isHidden()) {
         return false;
     }
     const double start = control->isHidden() ? 0.0 : opacityOf(control);
-    const int startWidth = control->isHidden() ? 0 : control->width();
+    const int startWidth = control->isHidden() ? 0 : VQX3UnifiedSearchView::rowWidth(control);
     if (visible && control->isHidden()) {
         if (animateWidth) {
-            control->setFixedWidth(0);
+            VQX3UnifiedSearchView::setRowWidth(control, 0);
         }
         setOpacityOf(control, 0.0);
         control->setVisible(true);
@@ -129,7 +130,7 @@ bool animateVisibility(QWidget* control, bool visible, bool animateWidth, QObjec
         if (animateWidth) {
             // The row lays itself out when the frame's layout requests are delivered
             // (before the frame is drawn), once for every size the frame changes in it.
-            control->setFixedWidth(int(std::lround(startWidth + (endWidth - startWidth) * t)));
+            VQX3UnifiedSearchView::setRowWidth(control, int(std::lround(startWidth + (endWidth - startWidth) * t)));
         }
     });
     const QPointer<QObject> owner(context);
@@ -138,7 +139,7 @@ bool animateVisibility(QWidget* control, bool visible, bool animateWidth, QObjec
         animation->deleteLater();
         setOpacityOf(control, endOpacity);
         if (animateWidth) {
-            control->setFixedWidth(endWidth);
+            VQX3UnifiedSearchView::setRowWidth(control, endWidth);
         }
         if (!visible) {
             control->setVisible(false);

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -107,8 +108,9 @@ TEST_F(DialBarSearchTest, TheBarsCancelEndsTheUnifiedSearchThatWaitedForTheTypin
     ASSERT_TRUE(TestSupport::runUntil([&] { return !bar->isExpanded(); }, 3000)) << "the field narrows back";
 }
 
-// On every frame of the field's slides (and of the call buttons widening beside it) the
-// screen shows what a whole new drawing of the bar shows, while the field narrowing
+// On every frame of the field's slides, while a number is typed key by key (and of the
+// call buttons widening beside it) the screen shows what a whole new drawing of the bar
+// shows, while the field narrowing
 // draws its right end only: its text is not laid out and drawn again on each frame.
 TEST_F(DialBarSearchTest, TheFieldSlidesAsAWholeDrawingShowsItAndNarrowsWithoutDrawingItsText) {
     struct Paints : QObject {
@@ -171,16 +173,23 @@ TEST_F(DialBarSearchTest, TheFieldSlidesAsAWholeDrawingShowsItAndNarrowsWithoutD
     };
     // On every frame the screen shows a whole new drawing, and the field is placed once,
     // at the width it has at the frame's end: never at another width in between.
-    const auto eachFrameUntil = [&](int space, const char* slide) {
+    const auto eachFrameUntil = [&](int space, const char* slide, int steps = 200) {
         int frames = 0;
         QImage last;
-        for (int step = 0; step < 200; ++step) {
+        for (int step = 0; step < steps; ++step) {
             widths.given.clear();
+            // A busy machine may run more than one frame of the slide between two looks.
+            int slideFrames = 0;
+            QMetaObject::Connection counting;
+            if (auto* running = bar->findChild<QVariantAnimation*>(QString(), Qt::FindDirectChildrenOnly)) {
+                counting = QObject::connect(running, &QVariantAnimation::valueChanged, [&] { ++slideFrames; });
+            }
             QTest::qWait(4);
             // What the frame changed is drawn before the screen is read.
             QCoreApplication::sendPostedEvents();
             QCoreApplication::sendPostedEvents();
-            EXPECT_LE(widths.given.size(), 1)
+            QObject::disconnect(counting);
+            EXPECT_LE(widths.given.size(), std::max(1, slideFrames))
                 << slide << ", frame " << frames << ": the field was given the widths "
                 << ::testing::PrintToString(widths.given) << " ending at " << field->width();
             EXPECT_EQ(besideTheField(), row->spacing()) << slide << ", frame " << frames;
@@ -195,8 +204,14 @@ TEST_F(DialBarSearchTest, TheFieldSlidesAsAWholeDrawingShowsItAndNarrowsWithoutD
         return frames;
     };
 
-    QTest::keyClicks(field, QStringLiteral("5000"));
-    EXPECT_GE(eachFrameUntil(VQX3DialBarViewController::ExpandedRightSpace, "widening"), 5);
+    // Typed as a person types, a few frames apart: the first key brings the call
+    // buttons and "Cancel" in, the others take their fades over.
+    int typing = 0;
+    for (const char* key : {"5", "0", "0", "0"}) {
+        QTest::keyClicks(field, QString::fromLatin1(key));
+        typing += eachFrameUntil(-1, "typing", 3);
+    }
+    EXPECT_GE(typing + eachFrameUntil(VQX3DialBarViewController::ExpandedRightSpace, "widening"), 5);
     field->installEventFilter(&paints);
     QTest::keyClick(field, Qt::Key_Return);
     ASSERT_EQ(calls, QStringList{QStringLiteral("5000")});

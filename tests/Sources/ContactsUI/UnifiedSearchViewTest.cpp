@@ -25,8 +25,12 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QTest>
 #include <QVariantAnimation>
+
+#include <functional>
 #include <QToolButton>
 
 using TestSupport::runUntil;
@@ -39,6 +43,82 @@ using Config = VQX3UnifiedSearchEnhancedConfiguration;
 using C = VQX3UnifiedSearchView::Control;
 // The dial bar's field, which the search drives, stands in for the main window's own.
 const QString FakeDialBarFieldName = QStringLiteral("fakeDialBarField");
+
+// "Search" and "Cancel" fade as they are drawn: at every opacity and in every look they
+// show exactly what the style draws of them (the button as the style paints a push
+// button at that opacity), whether they draw their label's line again or the style.
+TEST(UnifiedSearchViewTest, TheTextButtonsDrawWhatTheStyleDrawsAtEveryOpacity) {
+    class StyleDrawn final : public QPushButton {
+    public:
+        using QPushButton::QPushButton;
+
+    protected:
+        void paintEvent(QPaintEvent*) override {
+            QStylePainter painter(this);
+            painter.setOpacity(VQX3ContentOpacity::of(this));
+            QStyleOptionButton option;
+            initStyleOption(&option);
+            painter.drawControl(QStyle::CE_PushButton, option);
+        }
+    };
+    QWidget window;
+    window.resize(420, 80);
+    auto* view = new VQX3UnifiedSearchView(&window);
+    view->setGeometry(0, 0, 420, 80);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const auto picture = [](QWidget* button) {
+        QImage image(button->size(), QImage::Format_RGB32);
+        image.fill(QColor(0xe4, 0xe6, 0xe9));
+        button->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image;
+    };
+    struct Look {
+        const char* name;
+        std::function<void(QPushButton*)> apply;
+    } looks[] = {
+        {"plain", [](QPushButton*) {}},
+        {"under the mouse", [](QPushButton* b) { b->setAttribute(Qt::WA_UnderMouse); }},
+        {"disabled", [](QPushButton* b) { b->setEnabled(false); }},
+        {"pressed", [](QPushButton* b) { b->setDown(true); }},
+        {"focused (underlined)", [](QPushButton* b) { b->setFocus(Qt::TabFocusReason); }},
+        {"narrower than its text", [](QPushButton* b) { b->setFixedWidth(20); }},
+    };
+    for (QPushButton* button : {view->cancelButton(), view->searchRequestButton()}) {
+        for (const Look& look : looks) {
+            auto* reference = new StyleDrawn(button->text(), button->parentWidget());
+            reference->setFlat(button->isFlat());
+            reference->setFont(button->font());
+            reference->setStyleSheet(button->styleSheet());
+            reference->setGeometry(button->geometry());
+            reference->show();
+            const QSize size = button->size();
+            // One of them at a time: only one can have the focus.
+            const auto pictures = [&](QPushButton* b) {
+                look.apply(b);
+                QList<QImage> seen;
+                for (const double opacity : {1.0, 0.73, 0.4, 0.12}) {
+                    VQX3ContentOpacity::set(b, opacity);
+                    seen << picture(b);
+                }
+                return seen;
+            };
+            const QList<QImage> drawn = pictures(button);
+            const QList<QImage> styled = pictures(reference);
+            for (qsizetype i = 0; i < drawn.size(); ++i) {
+                EXPECT_EQ(drawn[i], styled[i]) << qPrintable(button->text()) << ", " << look.name << ", opacity #" << i;
+            }
+            delete reference;
+            button->setAttribute(Qt::WA_UnderMouse, false);
+            button->setEnabled(true);
+            button->setDown(false);
+            button->clearFocus();
+            button->setMinimumWidth(0);
+            button->setMaximumWidth(QWIDGETSIZE_MAX);
+            button->resize(size);
+        }
+    }
+}
 
 TEST(UnifiedSearchViewTest, RowsHeightAndTabChainFollowTheConfiguration) {
     // n x 27 - 5: rows of 22 points, 5 apart.
