@@ -28,22 +28,38 @@ QString indentLines(const QString& text) {
     return result;
 }
 
+// A text shows bare when it is made only of these, and quoted otherwise.
+bool isPlainCharacter(QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'_' || u == u'.';
+}
+
+QString describeText(const QString& text) {
+    const bool simple = !text.isEmpty() && std::all_of(text.cbegin(), text.cend(), isPlainCharacter);
+    return simple
+               ? text
+               : QLatin1Char('"') + QString(text).replace(QLatin1Char('"'), QStringLiteral("\\\"")) + QLatin1Char('"');
+}
+
 QString describeKeyOrValue(const QVariant& value) {
     if (value.typeId() == QMetaType::QString) {
-        const QString text = value.toString();
-        static const QString plain = QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_.");
-        bool simple = !text.isEmpty();
-        for (QChar c : text) {
-            if (!plain.contains(c)) {
-                simple = false;
-                break;
-            }
-        }
-        return simple ? text
-                      : QLatin1Char('"') + QString(text).replace(QLatin1Char('"'), QStringLiteral("\\\"")) +
-                            QLatin1Char('"');
+        return describeText(*static_cast<const QString*>(value.constData()));
     }
     return describe(value);
+}
+
+// "(\n    item,\n    item\n)", each item as describeItem() shows it.
+template <typename List, typename Describe>
+QString describeList(const List& list, Describe describeItem) {
+    if (list.isEmpty()) {
+        return QStringLiteral("(\n)");
+    }
+    QStringList items;
+    items.reserve(list.size());
+    for (const auto& item : list) {
+        items.append(QStringLiteral("    ") + indentLines(describeItem(item)));
+    }
+    return QStringLiteral("(\n") + items.join(QStringLiteral(",\n")) + QStringLiteral("\n)");
 }
 
 bool isIntegerType(int typeId) {
@@ -381,17 +397,10 @@ QString describe(const QVariant& value) {
         return text + QLatin1Char('>');
     }
     case QMetaType::QStringList:
-    case QMetaType::QVariantList: {
-        const QVariantList list = value.toList();
-        if (list.isEmpty()) {
-            return QStringLiteral("(\n)");
-        }
-        QStringList items;
-        for (const QVariant& item : list) {
-            items.append(QStringLiteral("    ") + indentLines(describeKeyOrValue(item)));
-        }
-        return QStringLiteral("(\n") + items.join(QStringLiteral(",\n")) + QStringLiteral("\n)");
-    }
+        // Read as it is held, not converted to a list of values first.
+        return describeList(*static_cast<const QStringList*>(value.constData()), describeText);
+    case QMetaType::QVariantList:
+        return describeList(value.toList(), describeKeyOrValue);
     case QMetaType::QVariantMap:
     case QMetaType::QVariantHash: {
         const QVariantMap map = value.toMap();

@@ -8,10 +8,15 @@
 #include <QDir>
 #include <QThread>
 
+#include <spdlog/details/fmt_helper.h>
+#include <spdlog/details/os.h>
+#include <spdlog/formatter.h>
 #include <spdlog/sinks/stdout_sinks.h>
 #include <spdlog/spdlog.h>
 
 #include <atomic>
+#include <chrono>
+#include <ctime>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -36,6 +41,49 @@ spdlog::level::level_enum toSpd(KXULogLevel level) {
     }
     return spdlog::level::info;
 }
+
+// The files' line: "2026-03-02 09:00:00.042 <thread id> [info] text", in local time, as the
+// pattern "%Y-%m-%d %H:%M:%S.%e %t [%l] %v" writes it. The date and time up to the
+// second are made once a second rather than field by field on each line.
+class LineFormatter final : public spdlog::formatter {
+public:
+    void format(const spdlog::details::log_msg& message, spdlog::memory_buf_t& dest) override {
+        namespace helper = spdlog::details::fmt_helper;
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(message.time.time_since_epoch());
+        if (seconds != m_second || m_secondText.size() == 0) {
+            const std::tm time = spdlog::details::os::localtime(spdlog::log_clock::to_time_t(message.time));
+            m_secondText.clear();
+            helper::append_int(time.tm_year + 1900, m_secondText);
+            m_secondText.push_back('-');
+            helper::pad2(time.tm_mon + 1, m_secondText);
+            m_secondText.push_back('-');
+            helper::pad2(time.tm_mday, m_secondText);
+            m_secondText.push_back(' ');
+            helper::pad2(time.tm_hour, m_secondText);
+            m_secondText.push_back(':');
+            helper::pad2(time.tm_min, m_secondText);
+            m_secondText.push_back(':');
+            helper::pad2(time.tm_sec, m_secondText);
+            m_secondText.push_back('.');
+            m_second = seconds;
+        }
+        dest.append(m_secondText.data(), m_secondText.data() + m_secondText.size());
+        helper::pad3(static_cast<uint32_t>(helper::time_fraction<std::chrono::milliseconds>(message.time).count()),
+                     dest);
+        dest.push_back(' ');
+        helper::append_int(message.thread_id, dest);
+        helper::append_string_view(" [", dest);
+        helper::append_string_view(spdlog::level::to_string_view(message.level), dest);
+        helper::append_string_view("] ", dest);
+        helper::append_string_view(message.payload, dest);
+        helper::append_string_view(spdlog::details::os::default_eol, dest);
+    }
+    std::unique_ptr<spdlog::formatter> clone() const override { return std::make_unique<LineFormatter>(); }
+
+private:
+    std::chrono::seconds m_second{0};
+    spdlog::memory_buf_t m_secondText;
+};
 
 class SpdLogger : public KXULogger {
 public:
@@ -174,7 +222,7 @@ bool KXULoggerFactory::configure(const KXULogConfiguration& configuration) {
             sinks.push_back(std::make_shared<spdlog::sinks::stderr_sink_mt>());
         }
         logger = std::make_shared<spdlog::logger>("lorimel", sinks.begin(), sinks.end());
-        logger->set_pattern("%Y-%m-%d %H:%M:%S.%e %t [%l] %v");
+        logger->set_formatter(std::make_unique<LineFormatter>());
         logger->set_level(spdlog::level::debug);
         logger->flush_on(spdlog::level::warn);
     } catch (const spdlog::spdlog_ex&) {

@@ -13,29 +13,51 @@ namespace VQX3Log {
 
 void write(KXULogLevel level, const QString& line);
 
+namespace detail {
+inline const QString& formatText(const QString& format) { return format; }
+inline QString formatText(const char* format) { return QString::fromUtf8(format); }
+
+// A format written as a literal becomes a text only for a line that is taken: a line of a
+// level nothing takes costs the level test alone.
+template <typename Format, typename... Args>
+void log(KXULogLevel level, const Format& format, const Args&... args) {
+    if (KXULoggerFactory::takesLevel(level)) {
+        write(level, cocoaFormat(formatText(format), args...));
+    }
+}
+} // namespace detail
+
 template <typename... Args>
 void debug(const QString& format, const Args&... args) {
-    if (KXULoggerFactory::takesLevel(KXULogLevel::Debug)) {
-        write(KXULogLevel::Debug, cocoaFormat(format, args...));
-    }
+    detail::log(KXULogLevel::Debug, format, args...);
+}
+template <typename... Args>
+void debug(const char* format, const Args&... args) {
+    detail::log(KXULogLevel::Debug, format, args...);
 }
 template <typename... Args>
 void info(const QString& format, const Args&... args) {
-    if (KXULoggerFactory::takesLevel(KXULogLevel::Info)) {
-        write(KXULogLevel::Info, cocoaFormat(format, args...));
-    }
+    detail::log(KXULogLevel::Info, format, args...);
+}
+template <typename... Args>
+void info(const char* format, const Args&... args) {
+    detail::log(KXULogLevel::Info, format, args...);
 }
 template <typename... Args>
 void warn(const QString& format, const Args&... args) {
-    if (KXULoggerFactory::takesLevel(KXULogLevel::Warn)) {
-        write(KXULogLevel::Warn, cocoaFormat(format, args...));
-    }
+    detail::log(KXULogLevel::Warn, format, args...);
+}
+template <typename... Args>
+void warn(const char* format, const Args&... args) {
+    detail::log(KXULogLevel::Warn, format, args...);
 }
 template <typename... Args>
 void error(const QString& format, const Args&... args) {
-    if (KXULoggerFactory::takesLevel(KXULogLevel::Error)) {
-        write(KXULogLevel::Error, cocoaFormat(format, args...));
-    }
+    detail::log(KXULogLevel::Error, format, args...);
+}
+template <typename... Args>
+void error(const char* format, const Args&... args) {
+    detail::log(KXULogLevel::Error, format, args...);
 }
 
 inline QString secret(const QString&) { return QStringLiteral("*****"); }

@@ -203,8 +203,14 @@ void VQX3LightCallLogRowView::configureWithCallLogItem(const VQX3CallLogItemPtr&
             VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"), QStringLiteral("VQX3DefaultFontSize")));
     }
     updateRedialButton();
-    const QString image = VQX3CallLogItem::imageForCallLogItemType(item->actionType());
-    showNormalImage(m_callType, VQX3CallHistoryImages::imageNamed(image + QStringLiteral("-n")));
+    const QString image = VQX3CallLogItem::imageForCallLogItemType(item->actionType()) + QStringLiteral("-n");
+    const QString drawnFor = image + (VQX3ColorExtension::currentAppearance() == VQX3ColorExtension::Appearance::Dark
+                                          ? QStringLiteral(" dark")
+                                          : QStringLiteral(" light"));
+    if (drawnFor != m_callTypeDrawnFor) {
+        showNormalImage(m_callType, VQX3CallHistoryImages::imageNamed(image));
+        m_callTypeDrawnFor = drawnFor;
+    }
     const QString type = VQX3CallLogItem::descriptionForCallLogItemType(item->actionType());
     if (m_callType->accessibleName() != type) {
         m_callType->setAccessibleName(type);

@@ -113,6 +113,9 @@ private:
     QLabel* m_name = nullptr;
     QLabel* m_date = nullptr;
     VQX3HoverButton* m_callType = nullptr;
+    // What the call-type icon shown was drawn for (its name and the appearance): a row
+    // given the same again keeps it rather than drawing the same picture anew.
+    QString m_callTypeDrawnFor;
     QLabel* m_duration = nullptr;
     VQX3HoverButton* m_moreInfo = nullptr;
     QWidget* m_separator = nullptr;

@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QVarLengthArray>
 
 #include <algorithm>
 
@@ -26,13 +27,24 @@ bool simulatedDirectoryNameMatches(const SimulatedDirectoryPerson& person, const
            person.displayName.contains(text, Qt::CaseInsensitive) || starts(person.email) || starts(person.uid);
 }
 
-bool simulatedDirectoryNumberMatches(const SimulatedDirectoryPerson& person, const QString& text) {
-    const QString digits = simulatedDirectoryDigits(text);
+// Whether the digits of a number, read without what stands between them, hold the digits given.
+bool simulatedDirectoryDigitsHold(const QString& number, QStringView digits) {
+    QVarLengthArray<QChar, 64> own;
+    for (const QChar c : number) {
+        if (c.isDigit()) {
+            own.append(c);
+        }
+    }
+    return QStringView(own.constData(), own.size()).contains(digits);
+}
+
+// The digits are those of the searched text, read once per search.
+bool simulatedDirectoryNumberMatches(const SimulatedDirectoryPerson& person, const QString& digits) {
     if (digits.isEmpty()) {
         return false;
     }
-    return simulatedDirectoryDigits(person.workPhone).contains(digits) ||
-           simulatedDirectoryDigits(person.mobilePhone).contains(digits);
+    return simulatedDirectoryDigitsHold(person.workPhone, digits) ||
+           simulatedDirectoryDigitsHold(person.mobilePhone, digits);
 }
 
 bool simulatedDirectoryHandleMatches(const SimulatedDirectoryPerson& person, const QString& text) {
@@ -234,6 +246,7 @@ QList<SimulatedDirectoryPerson> SimulatedDirectory::search(const QString& text, 
     if (trimmed.isEmpty()) {
         return found;
     }
+    const QString digits = simulatedDirectoryDigits(trimmed);
     for (const auto& person : m_people) {
         bool matches = false;
         switch (match) {
@@ -244,7 +257,7 @@ QList<SimulatedDirectoryPerson> SimulatedDirectory::search(const QString& text, 
             matches = simulatedDirectoryHandleMatches(person, trimmed);
             break;
         case SimulatedDirectoryMatch::Number:
-            matches = simulatedDirectoryNumberMatches(person, trimmed);
+            matches = simulatedDirectoryNumberMatches(person, digits);
             break;
         case SimulatedDirectoryMatch::Own: {
             QString address = trimmed;
@@ -256,8 +269,7 @@ QList<SimulatedDirectoryPerson> SimulatedDirectory::search(const QString& text, 
             break;
         }
         case SimulatedDirectoryMatch::Any:
-            matches =
-                simulatedDirectoryNameMatches(person, trimmed) || simulatedDirectoryNumberMatches(person, trimmed);
+            matches = simulatedDirectoryNameMatches(person, trimmed) || simulatedDirectoryNumberMatches(person, digits);
             break;
         }
         if (matches) {

@@ -147,8 +147,12 @@ struct KXCallLogService::Store {
     // an earlier run's. Set once, read from both threads.
     QString runToken = QUuid::createUuid().toString(QUuid::Id128);
     bool opened = false;
+    // The insert of a call, prepared once on the open connection and kept with it: a
+    // connection opened anew (the file was written back or replaced) prepares it again.
+    std::optional<QSqlQuery> insertQuery;
 
     ~Store() {
+        insertQuery.reset();
         if (QSqlDatabase::contains(connectionName)) {
             {
                 QSqlDatabase db = QSqlDatabase::database(connectionName, false);
@@ -162,6 +166,11 @@ struct KXCallLogService::Store {
         QString reason;
         if (opened) {
             db = QSqlDatabase::database(connectionName, false);
+            if (db.isOpen() && QFileInfo::exists(path)) {
+                return true;
+            }
+            // The connection is opened again below or by the write-back: its statements go.
+            insertQuery.reset();
             if (db.isOpen() && KXSQLiteFile::restoreIfDeleted(db, path, &reason)) {
                 return true;
             }
@@ -518,12 +527,21 @@ struct KXCallLogService::Store {
         if (!open(db)) {
             return std::nullopt;
         }
-        QSqlQuery query(db);
-        query.prepare(QStringLiteral(
-            "INSERT INTO callLogs (userAddress, remoteNumber, lineAppearanceOwner, actionType, startTime, endTime, "
-            "duration, callerPrivate, participants, conferenceParticipants, isConference, conferenceId, "
-            "virtualRoomName, conferencePasscode, localUserName, portalURL, presentationOnly) VALUES "
-            "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        if (!insertQuery) {
+            QSqlQuery prepared(db);
+            if (!prepared.prepare(QStringLiteral(
+                    "INSERT INTO callLogs (userAddress, remoteNumber, lineAppearanceOwner, actionType, startTime, "
+                    "endTime, duration, callerPrivate, participants, conferenceParticipants, isConference, "
+                    "conferenceId, virtualRoomName, conferencePasscode, localUserName, portalURL, presentationOnly) "
+                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"))) {
+                VQX3Log::error("[%@] Cannot log a call: %@", QStringLiteral("KXCallLogService"),
+                               prepared.lastError().text());
+                return std::nullopt;
+            }
+            insertQuery = std::move(prepared);
+        }
+        QSqlQuery& query = *insertQuery;
+        int position = 0;
         for (const QVariant& value :
              {QVariant(user), QVariant(item.remoteNumber), QVariant(item.lineAppearanceOwner),
               QVariant(static_cast<int>(item.callLogActionType)), dateValue(item.startTime), dateValue(item.endTime),
@@ -533,13 +551,17 @@ struct KXCallLogService::Store {
               QVariant(item.conferenceId), QVariant(item.virtualRoomName), QVariant(item.conferencePasscode),
               QVariant(item.localUserName), QVariant(item.portalURL.toString()),
               QVariant(item.isPresentationOnlyMode)}) {
-            query.addBindValue(value);
+            query.bindValue(position++, value);
         }
         if (!query.exec()) {
             VQX3Log::error("[%@] Cannot log a call: %@", QStringLiteral("KXCallLogService"), query.lastError().text());
+            insertQuery.reset();
             return std::nullopt;
         }
-        return query.lastInsertId().toLongLong();
+        const qint64 id = query.lastInsertId().toLongLong();
+        // Reset, so that the kept statement holds nothing of the file between calls.
+        query.finish();
+        return id;
     }
 
     bool remove(const QString& user, const QList<qint64>& ids, bool all) {

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QThread>
 #include <QTimer>
 
@@ -46,6 +47,65 @@ TEST(KXULoggerTest, WritesFormattedLinesToRollingFilesAndKeepsAtMostTheFileCount
     ASSERT_TRUE(current.open(QIODevice::ReadOnly));
     EXPECT_LE(current.size(), 4096 + 200);
     EXPECT_TRUE(current.readAll().contains("[VQX3Foo] line 399"));
+}
+
+TEST(KXULoggerTest, EachLineInTheFileHasItsLocalTimeThreadAndLevelBeforeItsText) {
+    KXULogConfiguration configuration;
+    configuration.setLoggingDirectoryPath(TestSupport::homeDirectory() + "/logs");
+    ASSERT_TRUE(KXULoggerFactory::configure(configuration));
+    const QDateTime before = QDateTime::currentDateTime();
+    const QList<std::pair<KXULogLevel, QString>> lines = {
+        {KXULogLevel::Debug, "[VQX3Foo] debug line"}, {KXULogLevel::Info, "[VQX3Foo] info line"},
+        {KXULogLevel::Warn, "[VQX3Foo] warn line"},   {KXULogLevel::Error, "[VQX3Foo] error line"},
+        {KXULogLevel::Info, "[VQX3Foo] é ü 漢"},
+    };
+    QStringList threads;
+    for (int round = 0; round < 2; ++round) {
+        const auto log = [&] {
+            for (const auto& [level, text] : lines) {
+                VQX3Log::write(level, text);
+            }
+            threads.append(QString::number(::gettid()));
+        };
+        if (round == 0) {
+            log();
+            // The next lines fall in the next second, which they show.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1005 - QTime::currentTime().msec()));
+        } else {
+            std::thread other(log);
+            other.join();
+        }
+    }
+    KXULoggerFactory::logger()->flush();
+    const QDateTime after = QDateTime::currentDateTime();
+    KXULoggerFactory::reset();
+
+    QFile file(configuration.logFilePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList written = QString::fromUtf8(file.readAll()).split('\n');
+    ASSERT_EQ(written.size(), 2 * lines.size() + 1) << written.join('|').toStdString();
+    EXPECT_EQ(written.last(), QString()) << "every line ends with a new line";
+    const QStringList levels = {"debug", "info", "warning", "error", "info"};
+    const QRegularExpression form(R"(^(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\.\d{3}) (\d+) \[([a-z]+)\] (.*)$)");
+    QDateTime previous = before.addMSecs(-1);
+    for (qsizetype i = 0; i + 1 < written.size(); ++i) {
+        SCOPED_TRACE(written.at(i).toStdString());
+        const auto match = form.match(written.at(i));
+        ASSERT_TRUE(match.hasMatch());
+        const QDateTime time = QDateTime::fromString(match.captured(1), "yyyy-MM-dd HH:mm:ss.zzz");
+        ASSERT_TRUE(time.isValid());
+        EXPECT_GE(time, before) << "local time, to the millisecond";
+        EXPECT_LE(time, after);
+        EXPECT_GE(time, previous);
+        previous = time;
+        EXPECT_EQ(match.captured(2), threads.at(i / lines.size()));
+        EXPECT_EQ(match.captured(3), levels.at(i % lines.size()));
+        EXPECT_EQ(match.captured(4), lines.at(i % lines.size()).second);
+    }
+    const auto timeOf = [&](qsizetype line) {
+        return QDateTime::fromString(written.at(line).left(23), "yyyy-MM-dd HH:mm:ss.zzz");
+    };
+    EXPECT_LT(timeOf(lines.size() - 1).toSecsSinceEpoch(), timeOf(lines.size()).toSecsSinceEpoch());
 }
 
 // Counts how often a line asked for its text.

@@ -1,6 +1,7 @@
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/SharedInstances.h"
 #include "Platform/Simulation/CallLog/SimulatedCallLogServer.h"
+#include "Platform/Simulation/Directory/SimulatedDirectory.h"
 #include "Platform/Simulation/Messaging/SimulatedMessagingServer.h"
 #include "Platform/Simulation/Presence/SimulatedPresenceServer.h"
 #include "Platform/Simulation/Provisioning/SimulatedProvisioning.h"
@@ -13,6 +14,9 @@
 
 #include <QCoreApplication>
 #include <QStringList>
+
+#include <algorithm>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -280,4 +284,31 @@ TEST(DeploymentTest, TheDemoMeetingSharesWhenAskedInItsChat) {
         EXPECT_EQ(SimulatedTelephonyDemo::asksToShare(QLatin1String(body)), asked) << body;
     }
     Clock::setCurrent(nullptr);
+}
+
+TEST(DeploymentTest, TheDirectoryFindsANumberByItsDigitsInEitherPhone) {
+    SimulatedDirectory directory;
+    SimulatedDirectoryPerson zed;
+    zed.uid = QStringLiteral("zed");
+    zed.displayName = QStringLiteral("Zed Quill");
+    zed.workPhone = QStringLiteral("+1 (555) 010-9876");
+    zed.mobilePhone = QStringLiteral("555 77 31");
+    directory.addPerson(zed);
+    const auto finds = [&](const QString& text, SimulatedDirectoryMatch match) {
+        const auto found = directory.search(text, match, 0);
+        return std::any_of(found.cbegin(), found.cend(), [](const auto& person) { return person.uid == "zed"; });
+    };
+    const QList<std::tuple<QString, SimulatedDirectoryMatch, bool>> cases = {
+        {"0109876", SimulatedDirectoryMatch::Number, true},        // digits in a row, spacing left out
+        {" (555) 010-98 ", SimulatedDirectoryMatch::Number, true}, // the text's own spacing too
+        {"5557731", SimulatedDirectoryMatch::Number, true},        // the mobile phone
+        {"0109875", SimulatedDirectoryMatch::Number, false},
+        {"Zed", SimulatedDirectoryMatch::Number, false}, // no digits, no number
+        {"Zed", SimulatedDirectoryMatch::Any, true},
+        {"77-31", SimulatedDirectoryMatch::Any, true},
+        {"77-31", SimulatedDirectoryMatch::Name, false},
+    };
+    for (const auto& [text, match, expected] : cases) {
+        EXPECT_EQ(finds(text, match), expected) << text.toStdString() << " " << int(match);
+    }
 }

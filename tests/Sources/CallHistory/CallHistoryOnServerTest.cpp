@@ -334,14 +334,22 @@ TEST_F(CallHistoryOnServerTest, CallsThatCannotBeWrittenAreShownKeptAndWrittenLa
     EXPECT_EQ(posted.last(), QStringLiteral("written"));
     EXPECT_GT(manager->kxCallLogItemsArray().first()->recordId, 0);
 
-    // A history file deleted while the program runs is written back whole.
+    // A history file deleted while the program runs is written back whole, and the
+    // call that found it gone and the next one go into it at once.
     QFile::remove(KXCallLogService::defaultPath());
     missCall(QStringLiteral("sip:erin@elsewhere.test"), QStringLiteral("Erin Ek"));
     ASSERT_TRUE(historyHas(3));
+    missCall(QStringLiteral("sip:frank@elsewhere.test"), QStringLiteral("Frank Foy"));
+    ASSERT_TRUE(historyHas(4));
+    EXPECT_TRUE(QFileInfo::exists(KXCallLogService::defaultPath()));
+    for (const auto& item : manager->kxCallLogItemsArray()) {
+        EXPECT_GT(item->recordId, 0) << "written, not kept for later";
+    }
+    EXPECT_EQ(posted.size(), 2) << posted.join(QStringLiteral(", ")).toStdString();
     manager->updateCallLogService(nullptr);
     stopUser();
     startUser();
-    EXPECT_EQ(manager->callLogsCount(), 3u) << shown().join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(manager->callLogsCount(), 4u) << shown().join(QStringLiteral(", ")).toStdString();
 }
 
 TEST_F(CallHistoryOnServerTest, AHistoryThatCannotBeWrittenKeepsNewCallsAcrossARestartAndTakesThemLater) {

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -189,10 +190,18 @@ TEST(RecentCallsSectionTest, RowsKeptThroughEachChangeLookAndReadAsRowsMadeAnew)
     const auto missed = entry(1, 1, QStringLiteral("5001"), today);
     const auto outgoing = entry(2, 4, QStringLiteral("5002"), today.addSecs(-600));
     auto incoming = entry(3, 3, QStringLiteral("5003"), today.addSecs(600));
+    const QPalette lightPalette = QApplication::palette();
+    QPalette darkPalette = lightPalette;
+    darkPalette.setColor(QPalette::Window, QColor(0x2d, 0x2d, 0x2d));
+    darkPalette.setColor(QPalette::WindowText, Qt::white);
+    const auto lightAgain = qScopeGuard([&] { QApplication::setPalette(lightPalette); });
     const struct {
         const char* change;
         std::function<void()> apply;
         int made;
+        // A kept row follows a change of appearance in its call-type icon only (the rest
+        // of it keeps the colours it was made with): that icon is compared then.
+        bool wholeRow = true;
     } changes[] = {
         {"loaded",
          [&] {
@@ -216,6 +225,18 @@ TEST(RecentCallsSectionTest, RowsKeptThroughEachChangeLookAndReadAsRowsMadeAnew)
          0},
         {"the contacts reloaded (every entry anew)",
          [] { NotificationCenter::defaultCenter().post(VQX3ContactReloadedNotification); }, 0},
+        {"the appearance turned dark, then the entries anew",
+         [&] {
+             QApplication::setPalette(darkPalette);
+             NotificationCenter::defaultCenter().post(VQX3ContactReloadedNotification);
+         },
+         0, false},
+        {"the appearance light again, then the entries anew",
+         [&] {
+             QApplication::setPalette(lightPalette);
+             NotificationCenter::defaultCenter().post(VQX3ContactReloadedNotification);
+         },
+         0, false},
         {"an entry removed", [&] { manager->callLogServiceDidRemoveCallLogs(nullptr, {outgoing}); }, 0},
         {"every entry removed",
          [&] { manager->callLogServiceDidRemoveCallLogs(nullptr, manager->kxCallLogItemsArray()); }, 1},
@@ -250,6 +271,13 @@ TEST(RecentCallsSectionTest, RowsKeptThroughEachChangeLookAndReadAsRowsMadeAnew)
                 EXPECT_EQ(row->callLogItem(), section.sectionDataArray().value(i));
             }
             EXPECT_EQ(readingOf(views[i]), readingOf(anew[i]));
+            if (!c.wholeRow) {
+                auto* kept = qobject_cast<VQX3LightCallLogRowView*>(views[i]);
+                auto* made = qobject_cast<VQX3LightCallLogRowView*>(anew[i]);
+                ASSERT_TRUE(kept && made);
+                EXPECT_EQ(kept->callTypeImageView()->normalImage(), made->callTypeImageView()->normalImage());
+                continue;
+            }
             EXPECT_EQ(views[i]->grab().toImage(), anew[i]->grab().toImage());
         }
     }
