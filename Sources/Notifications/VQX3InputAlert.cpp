@@ -6,6 +6,7 @@
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Windows/VQX3KeyWindow.h"
+#include "Sources/Windows/VQX3SheetPositioning.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -193,6 +194,8 @@ VQX3WindowWithViewController* VQX3InputAlert::showInWindow(QWidget* window, cons
     // A borderless sheet that takes the typing; it keeps its controller until it goes.
     auto* sheet = new VQX3WindowWithViewController(window);
     sheet->setWindowFlag(Qt::Sheet);
+    // Like any sheet, it holds its window until it is answered.
+    sheet->setWindowModality(Qt::WindowModal);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->setAttribute(Qt::WA_TranslucentBackground);
     auto* controller = new VQX3InputAlertViewController;
@@ -235,8 +238,10 @@ VQX3WindowWithViewController* VQX3InputAlert::showInWindow(QWidget* window, cons
         if (!sheetWindow) {
             return;
         }
+        // It hangs from the top of its window, where the window's rule for its sheets puts it.
         if (host) {
-            sheetWindow->move(host->mapToGlobal(QPoint((host->width() - sheetWindow->width()) / 2, 0)));
+            sheetWindow->adjustSize();
+            VQX3SheetPositioning::hangFromWindow(sheetWindow, host->window());
         }
         sheetWindow->show();
     });

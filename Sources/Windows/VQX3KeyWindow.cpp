@@ -13,6 +13,8 @@ void VQX3KeyWindow::showEvent(QShowEvent* event) {
 }
 
 VQX3WindowWithViewController::VQX3WindowWithViewController(QWidget* parent) : VQX3KeyWindow(parent) {
+    // The keyboard goes to the content's controls; the window is no stop between them.
+    setFocusPolicy(Qt::NoFocus);
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
 }

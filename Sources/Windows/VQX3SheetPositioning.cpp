@@ -1,5 +1,6 @@
 #include "VQX3SheetPositioning.h"
 
+#include <QEvent>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -49,6 +50,40 @@ QRect placeSheet(const QWidget* window, const QString& sheetIdentifier, const QS
     // A sheet hangs from its window: it never starts above the window's top edge.
     place.moveTop(std::max(place.top(), geometry.top()));
     return place;
+}
+
+namespace {
+// Lives with the sheet and watches its window.
+class SheetHanger final : public QObject {
+public:
+    SheetHanger(QWidget* sheet, QWidget* window) : QObject(sheet), m_sheet(sheet), m_window(window) {
+        window->installEventFilter(this);
+        place();
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_window && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+            place();
+        }
+        return false;
+    }
+
+private:
+    void place() {
+        if (m_sheet && m_window) {
+            m_sheet->move(placeSheet(m_window, m_sheet->objectName(), m_sheet->size()).topLeft());
+        }
+    }
+
+    QPointer<QWidget> m_sheet;
+    QPointer<QWidget> m_window;
+};
+} // namespace
+
+void hangFromWindow(QWidget* sheet, QWidget* window) {
+    if (sheet && window) {
+        new SheetHanger(sheet, window);
+    }
 }
 
 } // namespace VQX3SheetPositioning

@@ -23,6 +23,10 @@ void setRule(QWidget* window, Rule rule);
 // never above the window's top edge.
 QRect placeSheet(const QWidget* window, const QString& sheetIdentifier, const QSize& sheetSize);
 
+// Places the sheet over its window now and again whenever the window moves or is
+// resized, for as long as both live: a sheet goes with its window.
+void hangFromWindow(QWidget* sheet, QWidget* window);
+
 // The default place: at the top of the window's content, centred on it.
 QRect proposedRect(const QRect& windowGeometry, const QSize& sheetSize);
 

@@ -21,7 +21,7 @@ void VQX3SheetViewController::open() {
     m_window->adjustSize();
     // A sheet hangs from the top of its window, where the window's rule for its sheets puts it.
     if (host) {
-        m_window->move(VQX3SheetPositioning::placeSheet(host, objectName(), m_window->size()).topLeft());
+        VQX3SheetPositioning::hangFromWindow(m_window, host);
     }
     m_window->show();
 }

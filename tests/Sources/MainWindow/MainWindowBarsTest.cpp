@@ -676,11 +676,24 @@ TEST(MainWindowKeyWindows, ABorderlessKeyWindowTakesTypingAndASecondControllerRe
     QTest::keyClicks(first, QStringLiteral("1234"));
     EXPECT_EQ(first->text(), QStringLiteral("1234"));
 
-    auto* second = new QLineEdit;
+    // The window itself is no stop of the keyboard's round: Tab goes from field to field.
+    auto* second = new QWidget;
+    auto* fields = new QVBoxLayout(second);
+    auto* top = new QLineEdit;
+    auto* bottom = new QLineEdit;
+    fields->addWidget(top);
+    fields->addWidget(bottom);
     window.setViewController(second);
     EXPECT_EQ(window.viewController(), second);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(firstGuard) << "the first controller is released";
+    top->setFocus();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return top->hasFocus(); }, 2000));
+    for (QWidget* expected :
+         {static_cast<QWidget*>(bottom), static_cast<QWidget*>(top), static_cast<QWidget*>(bottom)}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), expected);
+    }
 }
 
 TEST(MainWindowBottomBar, ContactsDraggedOntoTheFooterOpenTheStagingAreaAfterAPauseOrWhenDropped) {

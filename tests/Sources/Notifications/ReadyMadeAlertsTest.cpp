@@ -6,6 +6,7 @@
 #include "Sources/Notifications/VQX3InputAlert.h"
 #include "Sources/Notifications/VQX3ReadyMadeAlerts.h"
 #include "Sources/Windows/VQX3KeyWindow.h"
+#include "Sources/Windows/VQX3SheetPositioning.h"
 
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Localization.h"
@@ -340,6 +341,9 @@ TEST(InputAlert, SheetReportsOnceAfterItHasEnded) {
     VQX3BaseWindow host;
     host.resize(480, 320);
     host.show();
+    // This window puts its sheets 40 to the right of where they would hang.
+    VQX3SheetPositioning::setRule(&host,
+                                  [](const QString&, const QRect& proposed) { return proposed.translated(40, 0); });
     struct Case {
         bool cancel;
         const char* initial;
@@ -356,6 +360,15 @@ TEST(InputAlert, SheetReportsOnceAfterItHasEnded) {
         ASSERT_NE(controller, nullptr);
         EXPECT_EQ(controller->fixedViewWidth(), 300);
         EXPECT_TRUE(sheet->windowFlags() & Qt::FramelessWindowHint);
+        // A sheet: it holds its window, and hangs from the window where the window's rule puts it.
+        EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+        EXPECT_EQ(sheet->geometry().topLeft(),
+                  VQX3SheetPositioning::placeSheet(&host, sheet->objectName(), sheet->size()).topLeft());
+        // It goes with its window.
+        const QPoint before = sheet->geometry().topLeft();
+        host.move(host.pos() + QPoint(30, 20));
+        EXPECT_TRUE(TestSupport::runUntil([&] { return sheet->geometry().topLeft() == before + QPoint(30, 20); }, 2000))
+            << sheet->geometry().x() << "," << sheet->geometry().y();
         // The borderless sheet becomes the key window and its field takes what is typed.
         ASSERT_TRUE(TestSupport::runUntil([&] { return QApplication::activeWindow() == sheet; }, 2000));
         controller->textView()->setFocus();
