@@ -6,9 +6,9 @@
 #include "Platform/Foundation/Localization.h"
 #include "Platform/Foundation/PropertyList.h"
 #include "Platform/Foundation/SharedInstances.h"
+#include "Platform/Foundation/SystemLog.h"
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/KXU/VQX3Log.h"
-#include "Sources/Launch/VQX3SimpleLogger.h"
 #include "Sources/Core/VQX3Analytics.h"
 #include "Sources/Core/VQX3CrashReporterConfiguration.h"
 #include "Sources/Core/VQX3MailMessage.h"
@@ -27,24 +27,16 @@
 #include <QSysInfo>
 
 #include <algorithm>
-#include <cstdio>
-#include <unistd.h>
 #include <stdexcept>
 #include <typeinfo>
 
 namespace {
 
-// Messages of the crash reporting go to the system log (which copies them to the
-// standard error stream) as well as to the program's log.
+// Messages of the crash reporting go to the system log and the standard error stream
+// only; the terminate handler's alone go through the program's log.
 template <typename... Args>
-void crashLog(KXULogLevel level, const char* format, const Args&... args) {
-    const QString text = cocoaFormat(QString::fromUtf8(format), args...);
-    VQX3SimpleLogger::writeToSystemLog(text);
-    // On a terminal the system log writes the copy itself.
-    if (!isatty(STDERR_FILENO)) {
-        std::fprintf(stderr, "%s\n", text.toUtf8().constData());
-    }
-    VQX3Log::write(level, text);
+void crashLog(const char* format, const Args&... args) {
+    SystemLog::writeWithConsoleCopy(cocoaFormat(QString::fromUtf8(format), args...));
 }
 
 std::shared_ptr<VQX3CrashReporter>& reporterSlot() {
@@ -86,7 +78,7 @@ VQX3CrashReporter::initializeWithConfig(std::shared_ptr<VQX3CrashReporterConfigu
     if (reporterSlot()) {
         return nullptr;
     }
-    crashLog(KXULogLevel::Info, "Initializing crash reporting.");
+    crashLog("Initializing crash reporting.");
     reporterSlot() = std::make_shared<VQX3CrashReporter>(std::move(config));
     return reporterSlot();
 }
@@ -108,12 +100,12 @@ bool VQX3CrashReporter::savePendingCrashData(const QString& capturePath) {
     QString failure;
     const std::optional<QByteArray> data = CrashCapture::loadPendingCapture(capturePath, &failure);
     if (!data) {
-        crashLog(KXULogLevel::Error, "Could not load pending crash data: %@", failure);
+        crashLog("Could not load pending crash data: %@", failure);
         return false;
     }
     const std::optional<CrashReport> report = CrashCapture::parse(*data, &failure);
     if (!report) {
-        crashLog(KXULogLevel::Error, "Could not form crash report from crash data: %@", failure);
+        crashLog("Could not form crash report from crash data: %@", failure);
     }
     removeOldestCrashData();
     // A capture that cannot be read as a crash is still kept, as it was recorded.
@@ -131,7 +123,7 @@ bool VQX3CrashReporter::savePendingCrashData(const QString& capturePath) {
             m_config->setCrashCount(m_config->crashCount() + 1);
         }
         if (!CrashCapture::purgePendingCapture(capturePath, &failure)) {
-            crashLog(KXULogLevel::Error, "Could not purge pending crash data: %@", failure);
+            crashLog("Could not purge pending crash data: %@", failure);
         }
         // The hardware section follows when its tools have answered.
         const std::weak_ptr<VQX3CrashReporter> weak = weak_from_this();
@@ -141,7 +133,7 @@ bool VQX3CrashReporter::savePendingCrashData(const QString& capturePath) {
             }
         });
     } else {
-        crashLog(KXULogLevel::Error, "Could not save the crash folder %@; the pending crash data is kept", folder);
+        crashLog("Could not save the crash folder %@; the pending crash data is kept", folder);
     }
     if (report) {
         VQX3Analytics::reportCrash(*report);
@@ -155,12 +147,12 @@ void VQX3CrashReporter::enable() { enable(QCoreApplication::arguments()); }
 
 void VQX3CrashReporter::enable(const QStringList& arguments) {
     if (arguments.contains(DisableArgument)) {
-        crashLog(KXULogLevel::Info, "Crash reporting disabled by commandline option 'disable-crash-reporting'.");
+        crashLog("Crash reporting disabled by commandline option 'disable-crash-reporting'.");
         return;
     }
     QString failure;
     if (!CrashCapture::enable(m_config ? m_config->captureDirectoryPath() : QString(), &failure)) {
-        crashLog(KXULogLevel::Error, "Could not enable crash reporterting: %@", failure);
+        crashLog("Could not enable crash reporterting: %@", failure);
         return;
     }
     std::terminate_handler previous = std::set_terminate(&VQX3CrashReporter::terminateHandler);
@@ -168,7 +160,7 @@ void VQX3CrashReporter::enable(const QStringList& arguments) {
         previousTerminateHandler() = previous;
     }
     m_enabled = true;
-    crashLog(KXULogLevel::Info, "Crash reporting enabled.");
+    crashLog("Crash reporting enabled.");
 }
 
 void VQX3CrashReporter::terminateHandler() {
@@ -247,12 +239,12 @@ void VQX3CrashReporter::createReport(ReportCompletion completion) {
         return;
     }
     if (!saveVersionFile(QString())) {
-        crashLog(KXULogLevel::Error, "Could not save version file.");
+        crashLog("Could not save version file.");
         dispatchMain([finish] { finish(QString()); });
         return;
     }
     if (!saveUserDefaults(QString())) {
-        crashLog(KXULogLevel::Error, "Could not save user defaults file.");
+        crashLog("Could not save user defaults file.");
         dispatchMain([finish] { finish(QString()); });
         return;
     }
@@ -263,14 +255,14 @@ void VQX3CrashReporter::createReport(ReportCompletion completion) {
                 VQX3ReportArchive::write(path, config->logDirectoryPath(), attachments);
             dispatchMain([result, path, finish] {
                 if (!result.written) {
-                    crashLog(KXULogLevel::Error, "Failed to execute archive script: %@", result.errorMessage);
-                    crashLog(KXULogLevel::Error, "Could not create crash report archive.");
+                    crashLog("Failed to execute archive script: %@", result.errorMessage);
+                    crashLog("Could not create crash report archive.");
                     QFile::remove(path);
                     finish(QString());
                     return;
                 }
                 for (const QString& failed : result.failedAttachments) {
-                    crashLog(KXULogLevel::Error, "Failed to add files to archive: %@", failed);
+                    crashLog("Failed to add files to archive: %@", failed);
                 }
                 if (!result.leftOut.isEmpty()) {
                     VQX3Log::warn("[%@] %lu older log files left out of the report to keep it small", ClassName,
@@ -288,7 +280,7 @@ void VQX3CrashReporter::createReport(ReportCompletion completion) {
     collectHardware([weak, archive, finish](const QString& hardware) {
         auto self = weak.lock();
         if (!self || !self->saveEnvironmentSpecificationFile(QString(), hardware)) {
-            crashLog(KXULogLevel::Error, "Could not save environment specification file.");
+            crashLog("Could not save environment specification file.");
             finish(QString());
             return;
         }
@@ -354,8 +346,7 @@ void VQX3CrashReporter::removeOldCrashReportsFromAppDir() {
         return;
     }
     if (!QFileInfo(folder.path()).isReadable()) {
-        crashLog(KXULogLevel::Error, "Could not list directory: %@ : %@", folder.path(),
-                 QStringLiteral("permission denied"));
+        crashLog("Could not list directory: %@ : %@", folder.path(), QStringLiteral("permission denied"));
         return;
     }
     const QStringList entries = folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
@@ -382,10 +373,10 @@ void VQX3CrashReporter::removeOldCrashReportsFromAppDir() {
     });
     for (qsizetype i = 0; i < dated.size() - limit; ++i) {
         const QString& path = dated.at(i).second;
-        crashLog(KXULogLevel::Info, "Too many crash logs on disk.  Deleting: %@", path);
+        crashLog("Too many crash logs on disk.  Deleting: %@", path);
         const bool removed = QFileInfo(path).isDir() ? QDir(path).removeRecursively() : QFile::remove(path);
         if (!removed) {
-            crashLog(KXULogLevel::Error, "Could not delete: %@ : %@", path, QStringLiteral("cannot be removed"));
+            crashLog("Could not delete: %@ : %@", path, QStringLiteral("cannot be removed"));
         }
     }
 }
@@ -396,8 +387,7 @@ void VQX3CrashReporter::removeOldestCrashData() {
         return;
     }
     if (!QFileInfo(folder.path()).isReadable()) {
-        crashLog(KXULogLevel::Error, "Cannot list content of path: %@ : %@", folder.path(),
-                 QStringLiteral("permission denied"));
+        crashLog("Cannot list content of path: %@ : %@", folder.path(), QStringLiteral("permission denied"));
         return;
     }
     const QStringList entries = folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
@@ -413,10 +403,9 @@ void VQX3CrashReporter::removeOldestCrashData() {
     std::sort(crashes.begin(), crashes.end(), std::greater<QString>());
     for (qsizetype i = 2; i < crashes.size(); ++i) {
         const QString path = folder.filePath(crashes.at(i));
-        crashLog(KXULogLevel::Info, "Removing crash folder: %@", path);
+        crashLog("Removing crash folder: %@", path);
         if (!QDir(path).removeRecursively()) {
-            crashLog(KXULogLevel::Error, "Cannot remove file or directory %@: %@", path,
-                     QStringLiteral("cannot be removed"));
+            crashLog("Cannot remove file or directory %@: %@", path, QStringLiteral("cannot be removed"));
         }
     }
 }
@@ -447,7 +436,7 @@ std::optional<QString> VQX3CrashReporter::formatCrashData(const QByteArray& data
     QString failure;
     const auto report = CrashCapture::parse(data, &failure);
     if (!report) {
-        crashLog(KXULogLevel::Error, "Corrupted crash report data: %@", failure);
+        crashLog("Corrupted crash report data: %@", failure);
         return std::nullopt;
     }
     return report->formattedText();
@@ -468,10 +457,10 @@ QString VQX3CrashReporter::filePath(const QString& folder, const QString& name, 
     const QString path = QDir(folder).filePath(name);
     if (create) {
         if (!QDir(folder).exists() && !QDir().mkpath(folder)) {
-            crashLog(KXULogLevel::Error, "Could not create directory: %@", folder);
+            crashLog("Could not create directory: %@", folder);
         }
         if (QFileInfo::exists(path) && !QFile::remove(path)) {
-            crashLog(KXULogLevel::Error, "Could not remove: %@", path);
+            crashLog("Could not remove: %@", path);
         }
     }
     return path;
@@ -494,7 +483,7 @@ bool VQX3CrashReporter::saveUserDefaults(const QString& path) const {
     std::optional<Error> error;
     const QByteArray xml = PropertyList::toXml(VQX3ReportMasking::maskedPropertyList(defaults), &error);
     if (error) {
-        crashLog(KXULogLevel::Error, "Failed to load user defaults");
+        crashLog("Failed to load user defaults");
         return false;
     }
     return writeReportFileAtomically(target, xml);

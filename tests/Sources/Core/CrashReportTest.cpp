@@ -320,6 +320,7 @@ TEST(CrashReportTest, APendingCrashStaysUntilItsFolderIsWrittenAndUnreadableByte
     // The crashes folder cannot be made: nothing is lost.
     ASSERT_TRUE(writeTestFile(config->logDirectoryPath() + "/crashes", "a file in the way"));
     TestSupport::LogCapture log;
+    TestSupport::StandardErrorCapture systemLog;
     EXPECT_FALSE(reporter->savePendingCrashDataIfAvailable());
     EXPECT_TRUE(QFile::exists(pending));
     QFile::remove(config->logDirectoryPath() + "/crashes");
@@ -330,7 +331,11 @@ TEST(CrashReportTest, APendingCrashStaysUntilItsFolderIsWrittenAndUnreadableByte
     const QString garbage = plantPendingCapture("not a capture at all", 1);
     EXPECT_TRUE(reporter->savePendingCrashDataIfAvailable());
     EXPECT_FALSE(QFile::exists(garbage));
-    EXPECT_TRUE(log.contains("Could not form crash report from crash data"));
+    // The reporter's messages go to the system log (and its copy on the standard error
+    // stream), not to the program's log.
+    EXPECT_TRUE(systemLog.text().contains("Could not form crash report from crash data"));
+    EXPECT_TRUE(systemLog.text().contains("Could not save the crash folder"));
+    EXPECT_FALSE(log.contains("Could not form crash report from crash data"));
     bool found = false;
     for (const QString& name : QDir(config->crashesDirectoryPath()).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile file(config->crashesDirectoryPath() + "/" + name + "/crash.crash");
