@@ -2,11 +2,13 @@
 #include "Platform/KXU/KXULogger.h"
 #include "Platform/KXU/VQX3Log.h"
 
+#include "support/SmallDisk.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QThread>
@@ -199,6 +201,70 @@ TEST(KXULoggerTest, LinesThatCannotBeWrittenAreDroppedWithoutEndingTheProgram) {
     });
     loop.exec();
     VQX3Log::info("[%@] after the loop", "VQX3Foo");
+    KXULoggerFactory::reset();
+}
+
+// Lines the full disk refused are not counted toward the file's size: once there is room
+// again the file fills to its size before it rotates.
+TEST(KXULoggerTest, LinesTheDiskRefusedDoNotCountTowardTheFilesSize) {
+    if (!SmallDisk::inside()) {
+        SmallDisk::runCurrentTestInside();
+        return;
+    }
+    const QString folder = TestSupport::homeDirectory() + "/disk";
+    SmallDisk disk(folder, 64);
+    ASSERT_TRUE(disk.isMounted()) << disk.error().toStdString();
+    KXULogConfiguration configuration;
+    configuration.setLoggingDirectoryPath(folder);
+    configuration.setMaxLogFileSize(4096);
+    configuration.setMaxNumberLogFiles(2);
+    ASSERT_TRUE(KXULoggerFactory::configure(configuration));
+    disk.fill();
+    for (int i = 0; i < 40; ++i) {
+        VQX3Log::info("[%@] refused line %d, some length to it", "VQX3Foo", i);
+    }
+    disk.free();
+    for (int i = 0; i < 30; ++i) {
+        VQX3Log::info("[%@] written line %d, some length to it", "VQX3Foo", i);
+    }
+    KXULoggerFactory::logger()->flush();
+    EXPECT_FALSE(QFile::exists(folder + "/Lorimel.1.log"));
+    const QByteArray text = fileText(configuration.logFilePath());
+    EXPECT_TRUE(inOrder(text, {"written line 0,", "written line 29,"}));
+    EXPECT_FALSE(text.contains("refused line"));
+    KXULoggerFactory::reset();
+}
+
+// A file that cannot be moved aside (a folder stands in the way of its new name) keeps
+// its lines and takes the next ones; the system log says so once, and the move is made
+// once it is possible and the file holds another file's worth.
+TEST(KXULoggerTest, AFileThatCannotBeMovedAsideKeepsItsLinesUntilTheMoveWorks) {
+    KXULogConfiguration configuration;
+    configuration.setLoggingDirectoryPath(TestSupport::homeDirectory() + "/stuck");
+    configuration.setMaxLogFileSize(1024);
+    configuration.setMaxNumberLogFiles(2);
+    const QString older = configuration.loggingDirectoryPath() + "/Lorimel.1.log";
+    ASSERT_TRUE(QDir().mkpath(older));
+    ASSERT_TRUE(KXULoggerFactory::configure(configuration));
+    TestSupport::StandardErrorCapture systemLog;
+    const auto logLines = [](int from, int to) {
+        for (int i = from; i < to; ++i) {
+            VQX3Log::info("[%@] line %d of a log that fills its file soon enough", "VQX3Foo", i);
+        }
+    };
+    logLines(0, 15); // about one and a half files' worth
+    EXPECT_TRUE(inOrder(fileText(configuration.logFilePath()), {"line 0 ", "line 14 "}));
+    EXPECT_EQ(systemLog.text().count("[KXULogFileSink] Cannot move the log file"), 1) << systemLog.text().toStdString();
+    EXPECT_TRUE(QFileInfo(older).isDir());
+
+    ASSERT_TRUE(QDir().rmdir(older));
+    logLines(15, 25);
+    KXULoggerFactory::logger()->flush();
+    EXPECT_TRUE(inOrder(fileText(older), {"line 0 ", "line 14 ", "line 15 "}));
+    const QByteArray current = fileText(configuration.logFilePath());
+    EXPECT_TRUE(current.contains("line 24 "));
+    EXPECT_FALSE(current.contains("line 0 "));
+    EXPECT_EQ(systemLog.text().count("[KXULogFileSink] Cannot move the log file"), 1);
     KXULoggerFactory::reset();
 }
 
