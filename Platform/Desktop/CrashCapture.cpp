@@ -224,6 +224,17 @@ void onCrashSignal(int signalNumber, siginfo_t* info, void* context) {
     dieOfSignal(signalNumber);
 }
 
+// The very end of a clean exit: after main has returned and every exit handler and static
+// destructor has run (the libraries' and the toolkit's too), the capture file is still
+// empty and goes. The handlers stay to the last.
+__attribute__((destructor)) void removeEmptyCaptureAtTheEnd() {
+    if (g_enabled && g_captureFd >= 0 && g_inHandler.load() == 0) {
+        ::close(g_captureFd);
+        g_captureFd = -1;
+        ::unlink(g_capturePath);
+    }
+}
+
 void copyBounded(char* target, size_t size, const char* text) {
     size_t i = 0;
     for (; text && text[i] != '\0' && i + 1 < size; ++i) {

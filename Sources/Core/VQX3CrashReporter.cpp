@@ -65,13 +65,9 @@ QString reportArgumentsLine(const QStringList& arguments) {
 VQX3CrashReporter::VQX3CrashReporter(std::shared_ptr<VQX3CrashReporterConfiguration> config)
     : m_config(std::move(config)) {}
 
-VQX3CrashReporter::~VQX3CrashReporter() {
-    if (m_enabled) {
-        CrashCapture::disable();
-        std::set_terminate(previousTerminateHandler());
-        previousTerminateHandler() = nullptr;
-    }
-}
+// Capture and the terminate handler stay: a crash while the rest of the process is taken
+// down (the shared instances, then the toolkit) is still recorded.
+VQX3CrashReporter::~VQX3CrashReporter() = default;
 
 std::shared_ptr<VQX3CrashReporter>
 VQX3CrashReporter::initializeWithConfig(std::shared_ptr<VQX3CrashReporterConfiguration> config) {

@@ -154,6 +154,8 @@ TEST(CrashReportTest, AKilledOrCrashedChildLeavesACrashFolderForTheNextStart) {
         {"fault", 0, "SIGSEGV(SEGV_MAPERR)", "LorimelCrashHelper: lorimelCrashHelperFault", ""},
         {"throw", 0, "SIGABRT(", "LorimelCrashHelper: lorimelCrashHelperThrow",
          "std::runtime_error helper failure [step 2]:"},
+        // After the reporter went with the shared instances and main returned.
+        {"teardown", 0, "SIGSEGV(SEGV_MAPERR)", "LorimelCrashHelper: lorimelCrashHelperFault", ""},
     };
     startAnalytics();
     auto config = VQX3CrashReporterConfiguration::initWithDefaults();
@@ -249,8 +251,26 @@ TEST(CrashReportTest, AKilledOrCrashedChildLeavesACrashFolderForTheNextStart) {
         // The pruning keeps at most three crash folders.
         QDir(folder).removeRecursively();
     }
-    // Four crashes before sign-in were counted.
-    EXPECT_EQ(config->crashCount(), 4);
+    // Five crashes before sign-in were counted.
+    EXPECT_EQ(config->crashCount(), 5);
+}
+
+// A process that ends cleanly, its reporter gone before it, leaves no capture behind.
+TEST(CrashReportTest, ACleanEndLeavesNoPendingCrash) {
+    for (const bool withLog : {false, true}) {
+        SCOPED_TRACE(withLog ? "with the library's log" : "without");
+        QProcess child;
+        if (withLog) {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert("LORIMEL_CRASH_HELPER_LOG_FOLDER", TestSupport::homeDirectory() + "/helper-logs/exit");
+            child.setProcessEnvironment(environment);
+        }
+        child.start(QString::fromUtf8(lorimelCrashHelperPath), {QStringLiteral("exit")});
+        ASSERT_TRUE(TestSupport::runUntil([&] { return child.state() == QProcess::NotRunning; }, 30000));
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(child.exitCode(), 0);
+        EXPECT_EQ(QDir(captureFolder()).entryList(QDir::Files), QStringList());
+    }
 }
 
 // Frames keep their offset from their image's load address: the program's from the load
