@@ -47,6 +47,9 @@ std::atomic<int> g_hasException{0};
 char g_buildId[2 * 64 + 1] = {};
 unsigned long long g_programLoadAddress = 0;
 bool g_hasProgramImage = false;
+// Where every signal handler returns to (the C library's signal trampoline), read when
+// capture is enabled; 0 where the platform does not tell.
+unsigned long long g_signalTrampoline = 0;
 
 // --- async-signal-safe writing: write(2) only, numbers formatted by hand
 
@@ -193,6 +196,11 @@ void onCrashSignal(int signalNumber, siginfo_t* info, void* context) {
         writeText(fd, "\npc ");
         writeHex(fd, interruptedInstruction(context));
         writeText(fd, "\n");
+        if (g_signalTrampoline != 0) {
+            writeText(fd, "trampoline ");
+            writeHex(fd, g_signalTrampoline);
+            writeText(fd, "\n");
+        }
         if (g_hasProgramImage) {
             writeText(fd, "load-address ");
             writeHex(fd, g_programLoadAddress);
@@ -358,11 +366,26 @@ std::optional<CrashReport::Region> regionFromLine(const QString& line) {
     return region;
 }
 
-// Frames of the capture's own machinery (the handler, the terminate handler) say
-// nothing about the crash.
+// Frames of the capture's own machinery (the handler, the terminate handler) and of the
+// log's handler that hands the signal on to it say nothing about the crash.
 bool isCaptureMachinery(const CrashReport::Frame& frame) {
     return frame.symbolName.contains(QLatin1String("CrashCapture")) ||
-           frame.symbolName.contains(QLatin1String("VQX3CrashReporter"));
+           frame.symbolName.contains(QLatin1String("VQX3CrashReporter")) ||
+           frame.symbolName.contains(QLatin1String("KXULogFileSink"));
+}
+
+// The signal trampoline that every handler of the process returns to, as the C library
+// installs it with the handler.
+unsigned long long installedSignalTrampoline(int signalNumber) {
+#if defined(__x86_64__)
+    struct sigaction installed = {};
+    if (::sigaction(signalNumber, nullptr, &installed) == 0) {
+        return reinterpret_cast<unsigned long long>(installed.sa_restorer);
+    }
+#else
+    (void)signalNumber;
+#endif
+    return 0;
 }
 
 // Where an image of the memory map was loaded: its lowest mapping, the one of the start
@@ -491,6 +514,7 @@ bool enable(const QString& folder, QString* errorMessage) {
             return false;
         }
     }
+    g_signalTrampoline = installedSignalTrampoline(CaptureSignals[0]);
     g_captureFd = fd;
     g_enabled = true;
     return true;
@@ -574,6 +598,7 @@ std::optional<CrashReport> parse(const QByteArray& data, QString* errorMessage) 
     CrashReport::Thread thread;
     thread.crashed = true;
     quint64 interrupted = 0;
+    quint64 trampoline = 0;
     std::optional<quint64> programLoadAddress;
     int signalNumber = 0;
     int code = 0;
@@ -617,6 +642,8 @@ std::optional<CrashReport> parse(const QByteArray& data, QString* errorMessage) 
             report.faultAddress = value.toULongLong(nullptr, 16);
         } else if (key == QLatin1String("pc")) {
             interrupted = value.toULongLong(nullptr, 16);
+        } else if (key == QLatin1String("trampoline")) {
+            trampoline = value.toULongLong(nullptr, 16);
         } else if (key == QLatin1String("load-address")) {
             bool ok = false;
             programLoadAddress = value.toULongLong(&ok, 16);
@@ -644,12 +671,20 @@ std::optional<CrashReport> parse(const QByteArray& data, QString* errorMessage) 
     }
     report.signalName = signalName(signalNumber);
     report.signalCode = signalCodeName(signalNumber, code);
-    // The frames above the interrupted instruction are the handler's own.
-    const auto interruptedFrame =
-        std::find_if(thread.frames.begin(), thread.frames.end(),
-                     [&](const CrashReport::Frame& frame) { return frame.instructionPointer == interrupted; });
-    if (interrupted != 0 && interruptedFrame != thread.frames.end()) {
+    // The frames above the interrupted instruction are the handlers' own (the capture's,
+    // and the log's that handed the signal on). Where that instruction is not among them
+    // (a jump to an address without code), the handlers' frames end at the signal
+    // trampoline they return to.
+    const auto frameAt = [&](quint64 address) {
+        return std::find_if(thread.frames.begin(), thread.frames.end(),
+                            [&](const CrashReport::Frame& frame) { return frame.instructionPointer == address; });
+    };
+    if (const auto interruptedFrame = frameAt(interrupted);
+        interrupted != 0 && interruptedFrame != thread.frames.end()) {
         thread.frames.erase(thread.frames.begin(), interruptedFrame);
+    } else if (const auto trampolineFrame = frameAt(trampoline);
+               trampoline != 0 && trampolineFrame != thread.frames.end()) {
+        thread.frames.erase(thread.frames.begin(), trampolineFrame + 1);
     }
     thread.frames.erase(std::remove_if(thread.frames.begin(), thread.frames.end(), isCaptureMachinery),
                         thread.frames.end());

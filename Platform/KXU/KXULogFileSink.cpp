@@ -28,11 +28,9 @@ std::once_flag handlersInstalled;
 
 using SignalSafeWrite::writeFully;
 
-void onFatalSignal(int signalNumber, siginfo_t* info, void* context);
-
-void installHandlers() {
+void installHandlers(void (*handler)(int, siginfo_t*, void*)) {
     struct sigaction action = {};
-    action.sa_sigaction = onFatalSignal;
+    action.sa_sigaction = handler;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_SIGINFO | SA_ONSTACK;
     for (std::size_t i = 0; i < FatalSignalCount; ++i) {
@@ -51,11 +49,9 @@ void writeKeptOnCrash() {
     writeFully(sink->m_fd, sink->m_kept, length);
 }
 
-namespace {
-
 // What is kept goes to the file, then the signal goes on as it would have without this
 // handler: to the one installed before it, or to its default action.
-void onFatalSignal(int signalNumber, siginfo_t* info, void* context) {
+void KXULogFileSink::onFatalSignal(int signalNumber, siginfo_t* info, void* context) {
     writeKeptOnCrash();
     std::size_t index = 0;
     while (index < FatalSignalCount && FatalSignals[index] != signalNumber) {
@@ -83,12 +79,10 @@ void onFatalSignal(int signalNumber, siginfo_t* info, void* context) {
     ::raise(signalNumber);
 }
 
-} // namespace
-
 KXULogFileSink::KXULogFileSink(std::string path, std::size_t maxFileSize, std::size_t olderFiles)
     : m_path(std::move(path)), m_maxFileSize(maxFileSize), m_olderFiles(olderFiles), m_rotationSize(maxFileSize) {
     open(false);
-    std::call_once(handlersInstalled, installHandlers);
+    std::call_once(handlersInstalled, [] { installHandlers(&KXULogFileSink::onFatalSignal); });
     currentSink.store(this, std::memory_order_release);
 }
 

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstddef>
 #include <mutex>
 #include <string>
@@ -61,6 +62,8 @@ private:
     void writeKeptOrDrop();
     void writeAll(const char* data, std::size_t length);
     friend void writeKeptOnCrash();
+    // The crash signals' handler (its frame known by the class's name in a crash report).
+    static void onFatalSignal(int signalNumber, siginfo_t* info, void* context);
 
     std::string m_path;
     std::size_t m_maxFileSize;

@@ -3,6 +3,7 @@
 //   wait      print "ready" and wait to be killed
 //   fault     write through a null pointer
 //   throw     let a std::runtime_error go uncaught
+//   jump      call through a null function pointer
 //   teardown  end as the program does (its shared instances reset, the reporter gone,
 //             main returned), then fault in an exit handler
 //   exit      end as the program does, cleanly
@@ -43,6 +44,11 @@ __attribute__((noinline)) void lorimelCrashHelperThrow() {
 }
 
 __attribute__((noinline)) void lorimelCrashHelperFaultAtExit() { lorimelCrashHelperFault(nullptr); }
+
+__attribute__((noinline)) void lorimelCrashHelperJump() {
+    void (*volatile target)() = nullptr;
+    target();
+}
 }
 
 namespace {
@@ -76,6 +82,8 @@ int main(int argc, char** argv) {
                 lorimelCrashHelperFault(nullptr);
             } else if (mode == QLatin1String("throw")) {
                 lorimelCrashHelperThrow();
+            } else if (mode == QLatin1String("jump")) {
+                lorimelCrashHelperJump();
             } else {
                 QCoreApplication::quit();
             }

@@ -255,6 +255,49 @@ TEST(CrashReportTest, AKilledOrCrashedChildLeavesACrashFolderForTheNextStart) {
     EXPECT_EQ(config->crashCount(), 5);
 }
 
+// A crash whose instruction is no frame of the backtrace (a call through a null pointer)
+// keeps no frame of the signal handlers, the log's that hands the signal on included:
+// theirs end at the signal trampoline, and where a capture names none, they are known
+// by name.
+TEST(CrashReportTest, TheHandlersFramesAreLeftOutWhereTheCrashedInstructionIsNoFrame) {
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("LORIMEL_CRASH_HELPER_LOG_FOLDER", TestSupport::homeDirectory() + "/helper-logs/jump");
+    child.setProcessEnvironment(environment);
+    child.start(QString::fromUtf8(lorimelCrashHelperPath), {QStringLiteral("jump")});
+    ASSERT_TRUE(TestSupport::runUntil([&] { return child.state() == QProcess::NotRunning; }, 30000));
+    EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+    const QString pending = CrashCapture::pendingCapturePath(captureFolder());
+    ASSERT_FALSE(pending.isEmpty());
+    const std::optional<QByteArray> recorded = CrashCapture::loadPendingCapture(pending);
+    ASSERT_TRUE(recorded);
+    const std::optional<CrashReport> report = CrashCapture::parse(*recorded);
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->signalCode, QStringLiteral("SEGV_MAPERR"));
+    for (const CrashReport::Frame& frame : report->threads.first().frames) {
+        if (frame.imagePath.endsWith(QStringLiteral("/LorimelCrashHelper")) && frame.imageOffset) {
+            const QByteArray function =
+                runTool("addr2line",
+                        {"-f", "-e", lorimelCrashHelperPath, QStringLiteral("0x%1").arg(*frame.imageOffset - 1, 0, 16)})
+                    .split('\n')
+                    .value(0);
+            EXPECT_FALSE(function.contains("onCrashSignal") || function.contains("onFatalSignal"))
+                << function.constData();
+        }
+    }
+    const QString line = VQX3AnalyticsCrashParser(*report).crashDescription();
+    EXPECT_FALSE(line.contains(QStringLiteral("LorimelCrashHelper"))) << line.toStdString();
+
+    // A capture without the trampoline (an older one): the log's handler by its name.
+    const std::optional<CrashReport> named = CrashCapture::parse(
+        "LORIMEL-CRASH 1\ntime 1700000000\npid 99999999\nsignal 11\ncode 1\naddress 0x0\npc 0x0\nframes\n"
+        "/opt/lorimel/bin/LorimelApp(_ZN14KXULogFileSink13onFatalSignalEiP9siginfo_tPv+0x20)[0x1100]\n"
+        "/lib/libc.so.6(+0x3c050)[0x7000]\nend-frames\nmaps\nend-maps\n");
+    ASSERT_TRUE(named);
+    ASSERT_EQ(named->threads.first().frames.size(), 1);
+    EXPECT_EQ(named->threads.first().frames.first().instructionPointer, 0x7000u);
+}
+
 // A process that ends cleanly, its reporter gone before it, leaves no capture behind.
 TEST(CrashReportTest, ACleanEndLeavesNoPendingCrash) {
     for (const bool withLog : {false, true}) {
