@@ -73,6 +73,21 @@ QByteArray runTool(const QString& program, const QStringList& arguments, int* ex
     return process.readAllStandardOutput();
 }
 
+// Starts the crash helper in that mode and waits for its end; with a log folder it logs
+// there.
+::testing::AssertionResult runHelperToItsEnd(QProcess& child, const char* mode, const QString& logFolder = QString()) {
+    if (!logFolder.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("LORIMEL_CRASH_HELPER_LOG_FOLDER", logFolder);
+        child.setProcessEnvironment(environment);
+    }
+    child.start(QString::fromUtf8(lorimelCrashHelperPath), {QString::fromLatin1(mode)});
+    if (!TestSupport::runUntil([&] { return child.state() == QProcess::NotRunning; }, 30000)) {
+        return ::testing::AssertionFailure() << "the helper did not end: " << mode;
+    }
+    return ::testing::AssertionSuccess();
+}
+
 QString captureFolder() { return VQX3CrashReporterConfiguration::initWithDefaults()->captureDirectoryPath(); }
 
 QString plantPendingCapture(const QByteArray& bytes, int index = 0) {
@@ -261,11 +276,7 @@ TEST(CrashReportTest, AKilledOrCrashedChildLeavesACrashFolderForTheNextStart) {
 // by name.
 TEST(CrashReportTest, TheHandlersFramesAreLeftOutWhereTheCrashedInstructionIsNoFrame) {
     QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("LORIMEL_CRASH_HELPER_LOG_FOLDER", TestSupport::homeDirectory() + "/helper-logs/jump");
-    child.setProcessEnvironment(environment);
-    child.start(QString::fromUtf8(lorimelCrashHelperPath), {QStringLiteral("jump")});
-    ASSERT_TRUE(TestSupport::runUntil([&] { return child.state() == QProcess::NotRunning; }, 30000));
+    ASSERT_TRUE(runHelperToItsEnd(child, "jump", TestSupport::homeDirectory() + "/helper-logs/jump"));
     EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
     const QString pending = CrashCapture::pendingCapturePath(captureFolder());
     ASSERT_FALSE(pending.isEmpty());
@@ -303,13 +314,8 @@ TEST(CrashReportTest, ACleanEndLeavesNoPendingCrash) {
     for (const bool withLog : {false, true}) {
         SCOPED_TRACE(withLog ? "with the library's log" : "without");
         QProcess child;
-        if (withLog) {
-            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-            environment.insert("LORIMEL_CRASH_HELPER_LOG_FOLDER", TestSupport::homeDirectory() + "/helper-logs/exit");
-            child.setProcessEnvironment(environment);
-        }
-        child.start(QString::fromUtf8(lorimelCrashHelperPath), {QStringLiteral("exit")});
-        ASSERT_TRUE(TestSupport::runUntil([&] { return child.state() == QProcess::NotRunning; }, 30000));
+        ASSERT_TRUE(
+            runHelperToItsEnd(child, "exit", withLog ? TestSupport::homeDirectory() + "/helper-logs/exit" : QString()));
         EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(child.exitCode(), 0);
         EXPECT_EQ(QDir(captureFolder()).entryList(QDir::Files), QStringList());
