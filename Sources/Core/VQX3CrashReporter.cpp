@@ -27,6 +27,8 @@
 #include <QSysInfo>
 
 #include <algorithm>
+#include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <typeinfo>
 
@@ -37,6 +39,36 @@ namespace {
 template <typename... Args>
 void crashLog(const char* format, const Args&... args) {
     SystemLog::writeWithConsoleCopy(cocoaFormat(QString::fromUtf8(format), args...));
+}
+
+// The names in the folder, hidden ones too; a folder not made yet holds none. Null when
+// it cannot be listed, with the system's error.
+std::optional<QStringList> folderEntries(const QString& path, QString* error) {
+    const std::filesystem::path folder = QFile::encodeName(path).toStdString();
+    std::error_code code;
+    QStringList names;
+    if (!std::filesystem::exists(folder, code) && !code) {
+        return names;
+    }
+    for (std::filesystem::directory_iterator it(folder, code), end; !code && it != end; it.increment(code)) {
+        names << QFile::decodeName(QByteArray::fromStdString(it->path().filename().string()));
+    }
+    if (code) {
+        *error = QString::fromStdString(code.message());
+        return std::nullopt;
+    }
+    return names;
+}
+
+// Removes a file or a folder with all it holds; false with the system's error.
+bool removeAll(const QString& path, QString* error) {
+    std::error_code code;
+    std::filesystem::remove_all(QFile::encodeName(path).toStdString(), code);
+    if (code) {
+        *error = QString::fromStdString(code.message());
+        return false;
+    }
+    return true;
 }
 
 std::shared_ptr<VQX3CrashReporter>& reporterSlot() {
@@ -218,7 +250,7 @@ void VQX3CrashReporter::collectHardware(std::function<void(const QString&)> comp
 }
 
 void VQX3CrashReporter::notifyFailure(const QString& message) const {
-    VQX3Log::error("[%@] %@", ClassName, message);
+    crashLog("[%@] %@", ClassName, message);
     if (m_failureNotifier) {
         m_failureNotifier(message);
     }
@@ -261,8 +293,8 @@ void VQX3CrashReporter::createReport(ReportCompletion completion) {
                     crashLog("Failed to add files to archive: %@", failed);
                 }
                 if (!result.leftOut.isEmpty()) {
-                    VQX3Log::warn("[%@] %lu older log files left out of the report to keep it small", ClassName,
-                                  static_cast<qulonglong>(result.leftOut.size()));
+                    crashLog("[%@] %lu older log files left out of the report to keep it small", ClassName,
+                             static_cast<qulonglong>(result.leftOut.size()));
                 }
                 finish(path);
             });
@@ -338,14 +370,13 @@ void VQX3CrashReporter::removeOldCrashReportsFromAppDir() {
         return;
     }
     const QDir folder(m_config->reportDirectoryPath());
-    if (!folder.exists()) {
+    QString error;
+    const std::optional<QStringList> listed = folderEntries(folder.path(), &error);
+    if (!listed) {
+        crashLog("Could not list directory: %@ : %@", folder.path(), error);
         return;
     }
-    if (!QFileInfo(folder.path()).isReadable()) {
-        crashLog("Could not list directory: %@ : %@", folder.path(), QStringLiteral("permission denied"));
-        return;
-    }
-    const QStringList entries = folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    const QStringList& entries = *listed;
     const qint64 limit = m_config->maxNumberOfReports();
     if (entries.size() <= limit) {
         return;
@@ -370,23 +401,21 @@ void VQX3CrashReporter::removeOldCrashReportsFromAppDir() {
     for (qsizetype i = 0; i < dated.size() - limit; ++i) {
         const QString& path = dated.at(i).second;
         crashLog("Too many crash logs on disk.  Deleting: %@", path);
-        const bool removed = QFileInfo(path).isDir() ? QDir(path).removeRecursively() : QFile::remove(path);
-        if (!removed) {
-            crashLog("Could not delete: %@ : %@", path, QStringLiteral("cannot be removed"));
+        if (!removeAll(path, &error)) {
+            crashLog("Could not delete: %@ : %@", path, error);
         }
     }
 }
 
 void VQX3CrashReporter::removeOldestCrashData() {
     const QDir folder(m_config->crashesDirectoryPath());
-    if (!folder.exists()) {
+    QString error;
+    const std::optional<QStringList> listed = folderEntries(folder.path(), &error);
+    if (!listed) {
+        crashLog("Cannot list content of path: %@ : %@", folder.path(), error);
         return;
     }
-    if (!QFileInfo(folder.path()).isReadable()) {
-        crashLog("Cannot list content of path: %@ : %@", folder.path(), QStringLiteral("permission denied"));
-        return;
-    }
-    const QStringList entries = folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    const QStringList& entries = *listed;
     if (entries.size() < 3) {
         return;
     }
@@ -400,8 +429,8 @@ void VQX3CrashReporter::removeOldestCrashData() {
     for (qsizetype i = 2; i < crashes.size(); ++i) {
         const QString path = folder.filePath(crashes.at(i));
         crashLog("Removing crash folder: %@", path);
-        if (!QDir(path).removeRecursively()) {
-            crashLog("Cannot remove file or directory %@: %@", path, QStringLiteral("cannot be removed"));
+        if (!removeAll(path, &error)) {
+            crashLog("Cannot remove file or directory %@: %@", path, error);
         }
     }
 }
@@ -452,8 +481,10 @@ QStringList VQX3CrashReporter::findAttachments() const {
 QString VQX3CrashReporter::filePath(const QString& folder, const QString& name, bool create) const {
     const QString path = QDir(folder).filePath(name);
     if (create) {
-        if (!QDir(folder).exists() && !QDir().mkpath(folder)) {
-            crashLog("Could not create directory: %@", folder);
+        std::error_code error;
+        std::filesystem::create_directories(QFile::encodeName(folder).toStdString(), error);
+        if (error) {
+            crashLog("Could not create directory: %@", QString::fromStdString(error.message()));
         }
         if (QFileInfo::exists(path) && !QFile::remove(path)) {
             crashLog("Could not remove: %@", path);
@@ -505,7 +536,7 @@ QString VQX3CrashReporter::environmentSpecification(const QString& hardware) con
                                       : QStringLiteral("%1 = %2\n").arg(name.leftJustified(width), value);
     }
     text += QStringLiteral("\n############### HARDWARE ################\n\n");
-    text += hardware.left(VQX3SystemProfile::MaximumLength);
+    text += QString::fromUtf8(VQX3SystemProfile::keptBytes(hardware.toUtf8()));
     return text;
 }
 

@@ -6,8 +6,10 @@
 #include "Sources/Core/VQX3AnalyticsCrashParser.h"
 #include "Sources/Core/VQX3CrashReporter.h"
 #include "Sources/Core/VQX3CrashReporterConfiguration.h"
+#include "Sources/Core/VQX3SystemProfile.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 
+#include "support/SmallDisk.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -15,6 +17,7 @@
 #include <QJsonDocument>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -457,6 +460,57 @@ TEST(CrashReportTest, PruningKeepsTheNewestCrashFoldersAndReportArchives) {
                            "Lorimel-report[2020.04.01-10.00.00].zip"}));
 }
 
+// Each failure of the pruning and of making a folder is told with the system's error.
+TEST(CrashReportTest, PruningAndFolderFailuresAreToldWithTheSystemsError) {
+    if (!SmallDisk::inside()) {
+        SmallDisk::runCurrentTestInside();
+        return;
+    }
+    auto config = VQX3CrashReporterConfiguration::initWithDefaults();
+    auto reporter = std::make_shared<VQX3CrashReporter>(config);
+    reporter->setHardwareProvider([](auto done) { done(QString()); });
+    TestSupport::StandardErrorCapture systemLog;
+
+    // A folder that is a mount point cannot be removed, even by root.
+    const QDir crashes(config->crashesDirectoryPath());
+    for (const char* name : {"crash-2020-01-01_10-00-00", "crash-2020-01-02_10-00-00", "crash-2020-01-03_10-00-00"}) {
+        ASSERT_TRUE(QDir().mkpath(crashes.filePath(name)));
+    }
+    SmallDisk busyCrash(crashes.filePath("crash-2020-01-01_10-00-00"), 64);
+    ASSERT_TRUE(busyCrash.isMounted()) << busyCrash.error().toStdString();
+    reporter->removeOldestCrashData();
+    const QDir reports(config->reportDirectoryPath());
+    for (const char* date :
+         {"2020.01.01-10.00.00", "2020.02.01-10.00.00", "2020.03.01-10.00.00", "2020.04.01-10.00.00"}) {
+        ASSERT_TRUE(QDir().mkpath(reports.filePath(QStringLiteral("Lorimel-report[%1].zip").arg(date))));
+    }
+    SmallDisk busyReport(reports.filePath("Lorimel-report[2020.01.01-10.00.00].zip"), 64);
+    ASSERT_TRUE(busyReport.isMounted()) << busyReport.error().toStdString();
+    reporter->removeOldReports();
+
+    // Folders that are files cannot be listed nor made.
+    const QString notAFolder = TestSupport::homeDirectory() + "/not-a-folder";
+    ASSERT_TRUE(writeTestFile(notAFolder, "a file in the way"));
+    config->setCrashesDirectoryPath(notAFolder);
+    config->setReportDirectoryPath(notAFolder);
+    reporter->removeOldestCrashData();
+    reporter->removeOldReports();
+    reporter->filePath(notAFolder, "version.txt", true);
+
+    const QString busy = QString::fromStdString(std::make_error_code(std::errc::device_or_resource_busy).message());
+    const QString notADirectory = QString::fromStdString(std::make_error_code(std::errc::not_a_directory).message());
+    const QString text = systemLog.text();
+    for (const QString& line :
+         {"Cannot remove file or directory " + crashes.filePath("crash-2020-01-01_10-00-00") + ": " + busy,
+          "Could not delete: " + reports.filePath("Lorimel-report[2020.01.01-10.00.00].zip") + " : " + busy,
+          "Cannot list content of path: " + notAFolder + " : " + notADirectory,
+          "Could not list directory: " + notAFolder + " : " + notADirectory}) {
+        EXPECT_TRUE(text.contains(line)) << line.toStdString() << "\n" << text.toStdString();
+    }
+    EXPECT_TRUE(text.contains(QRegularExpression("Could not create directory: (File exists|" + notADirectory + ")\n")))
+        << text.toStdString();
+}
+
 // The demo user's password is planted where secrets tend to leak: log lines, links in
 // logs, user defaults, the support folder's files and the environment. None of it may
 // reach the archive.
@@ -525,12 +579,45 @@ TEST(CrashReportTest, AReportThatCannotBeBuiltIsToldToTheUserAndKeepsTheCrashCou
     reporter->setHardwareProvider([](auto done) { done(QString()); });
     QString told;
     reporter->setFailureNotifier([&](const QString& message) { told = message; });
+    TestSupport::LogCapture log;
+    TestSupport::StandardErrorCapture systemLog;
     std::optional<bool> handedOver;
     reporter->createAndSendReport([&](bool result) { handedOver = result; });
     ASSERT_TRUE(TestSupport::runUntil([&] { return handedOver.has_value(); }, 10000));
     EXPECT_FALSE(*handedOver);
     EXPECT_FALSE(told.isEmpty());
     EXPECT_EQ(config->crashCount(), 3);
+    // The failure goes to the system log like every other message of the reporter, and
+    // so does a configuration file that cannot be written.
+    ASSERT_TRUE(QFile::remove(config->crashSupportFilename()));
+    ASSERT_TRUE(QDir().mkpath(config->crashSupportFilename()));
+    config->setCrashCount(4);
+    for (const QString& message : {"[VQX3CrashReporter] " + told,
+                                   "[VQX3CrashReporterConfiguration] Cannot write " + config->crashSupportFilename()}) {
+        EXPECT_TRUE(systemLog.text().contains(message)) << message.toStdString();
+        EXPECT_FALSE(log.contains(message)) << message.toStdString();
+    }
+}
+
+TEST(CrashReportTest, TheHardwareTextIsCappedInBytesAndAToolThatHangsIsToldToTheSystemLog) {
+    // Two-byte characters: a cap counted in characters would keep twice the bytes.
+    ASSERT_FALSE(
+        TestSupport::installFakeTool("wide-tool", "#!/bin/sh\nyes \"\u00e9\u00e9\u00e9\u00e9\" | head -c 1200000\n")
+            .isEmpty());
+    ASSERT_FALSE(TestSupport::installFakeTool("slow-tool", "#!/bin/sh\nexec sleep 30\n").isEmpty());
+    TestSupport::LogCapture log;
+    TestSupport::StandardErrorCapture systemLog;
+    std::optional<QString> text;
+    VQX3SystemProfile::collect({{"slow-tool", {}}, {"wide-tool", {}}}, 200, [&](const QString& t) { text = t; });
+    ASSERT_TRUE(TestSupport::runUntil([&] { return text.has_value(); }, 20000));
+    EXPECT_TRUE(text->contains("(did not finish in time)"));
+    EXPECT_TRUE(text->contains(QStringLiteral("\u00e9\u00e9\u00e9\u00e9")));
+    EXPECT_LE(text->toUtf8().size(), VQX3SystemProfile::MaximumBytes);
+    EXPECT_GT(text->toUtf8().size(), VQX3SystemProfile::MaximumBytes - 16);
+    const QString timedOut =
+        "[VQX3SystemProfile] " + QStandardPaths::findExecutable("slow-tool") + " did not finish in time";
+    EXPECT_TRUE(systemLog.text().contains(timedOut)) << systemLog.text().toStdString();
+    EXPECT_FALSE(log.contains(timedOut));
 }
 
 TEST(CrashReportTest, ASentReportGoesToSupportWithTheArchiveAttachedAndResetsTheCount) {
