@@ -40,6 +40,8 @@ struct sigaction g_previousActions[CaptureSignalCount] = {};
 bool g_enabled = false;
 alignas(16) char g_alternateStack[AlternateStackSize];
 std::atomic<int> g_inHandler{0};
+// Set once a clean exit has removed the empty capture file: a crash after that makes it again.
+std::atomic<int> g_captureRemoved{0};
 char g_exceptionType[256] = {};
 char g_exceptionMessage[1024] = {};
 std::atomic<int> g_hasException{0};
@@ -178,7 +180,10 @@ void onCrashSignal(int signalNumber, siginfo_t* info, void* context) {
         dieOfSignal(signalNumber);
         return;
     }
-    const int fd = g_captureFd;
+    int fd = g_captureFd;
+    if (fd >= 0 && g_captureRemoved.load() != 0) {
+        fd = ::open(g_capturePath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    }
     if (fd >= 0) {
         struct timespec now = {};
         ::clock_gettime(CLOCK_REALTIME, &now);
@@ -232,14 +237,14 @@ void onCrashSignal(int signalNumber, siginfo_t* info, void* context) {
     dieOfSignal(signalNumber);
 }
 
-// The very end of a clean exit: after main has returned and every exit handler and static
-// destructor has run (the libraries' and the toolkit's too), the capture file is still
-// empty and goes. The handlers stay to the last.
+// The end of a clean exit: after main has returned and every exit handler and static
+// destructor of the program has run, the capture file is still empty and goes. The shared
+// libraries' fini code runs after this, so the handlers stay to the last, and a crash
+// there makes the file again by its path.
 __attribute__((destructor)) void removeEmptyCaptureAtTheEnd() {
     if (g_enabled && g_captureFd >= 0 && g_inHandler.load() == 0) {
-        ::close(g_captureFd);
-        g_captureFd = -1;
         ::unlink(g_capturePath);
+        g_captureRemoved.store(1);
     }
 }
 
@@ -516,6 +521,7 @@ bool enable(const QString& folder, QString* errorMessage) {
     }
     g_signalTrampoline = installedSignalTrampoline(CaptureSignals[0]);
     g_captureFd = fd;
+    g_captureRemoved.store(0);
     g_enabled = true;
     return true;
 }

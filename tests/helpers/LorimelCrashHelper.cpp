@@ -6,6 +6,8 @@
 //   jump      call through a null function pointer
 //   teardown  end as the program does (its shared instances reset, the reporter gone,
 //             main returned), then fault in an exit handler
+//   late      end the same way, then fault in a destructor function that runs after the
+//             program's own, as a shared library's do
 //   exit      end as the program does, cleanly
 // It keeps the test's HOME and XDG folders and its application name, so that its
 // folders are the test's. With LORIMEL_CRASH_HELPER_LOG_FOLDER set it also sets up the
@@ -45,6 +47,15 @@ __attribute__((noinline)) void lorimelCrashHelperThrow() {
 
 __attribute__((noinline)) void lorimelCrashHelperFaultAtExit() { lorimelCrashHelperFault(nullptr); }
 
+volatile bool lorimelCrashHelperFaultLate = false;
+
+// After the default-priority destructor functions, the crash capture's among them.
+__attribute__((destructor(101), noinline)) void lorimelCrashHelperFaultAtTheVeryEnd() {
+    if (lorimelCrashHelperFaultLate) {
+        lorimelCrashHelperFault(nullptr);
+    }
+}
+
 __attribute__((noinline)) void lorimelCrashHelperJump() {
     void (*volatile target)() = nullptr;
     target();
@@ -59,6 +70,8 @@ int endAsTheProgramDoes(const QString& mode, int result) {
     resetSharedInstances();
     if (mode == QLatin1String("teardown")) {
         std::atexit(lorimelCrashHelperFaultAtExit);
+    } else if (mode == QLatin1String("late")) {
+        lorimelCrashHelperFaultLate = true;
     }
     return result;
 }

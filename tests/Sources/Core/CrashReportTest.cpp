@@ -174,6 +174,8 @@ TEST(CrashReportTest, AKilledOrCrashedChildLeavesACrashFolderForTheNextStart) {
          "std::runtime_error helper failure [step 2]:"},
         // After the reporter went with the shared instances and main returned.
         {"teardown", 0, "SIGSEGV(SEGV_MAPERR)", "LorimelCrashHelper: lorimelCrashHelperFault", ""},
+        // After the program's own destructor functions, in the libraries' fini code.
+        {"late", 0, "SIGSEGV(SEGV_MAPERR)", "LorimelCrashHelper: lorimelCrashHelperFault", ""},
     };
     startAnalytics();
     auto config = VQX3CrashReporterConfiguration::initWithDefaults();
@@ -269,8 +271,8 @@ TEST(CrashReportTest, AKilledOrCrashedChildLeavesACrashFolderForTheNextStart) {
         // The pruning keeps at most three crash folders.
         QDir(folder).removeRecursively();
     }
-    // Five crashes before sign-in were counted.
-    EXPECT_EQ(config->crashCount(), 5);
+    // Six crashes before sign-in were counted.
+    EXPECT_EQ(config->crashCount(), 6);
 }
 
 // A crash whose instruction is no frame of the backtrace (a call through a null pointer)
