@@ -128,7 +128,9 @@ void KXULogFileSink::open(bool truncate) {
 // says why.
 void KXULogFileSink::rotate() {
     using Rotating = spdlog::sinks::rotating_file_sink_mt;
-    for (std::size_t i = m_olderFiles; i > 0; --i) {
+    // With no current file (it could not be opened again after the last move) there is
+    // nothing to move aside, and the older files stay as they are.
+    for (std::size_t i = ::access(m_path.c_str(), F_OK) == 0 ? m_olderFiles : 0; i > 0; --i) {
         const std::string source = Rotating::calc_filename(m_path, i - 1);
         if (::access(source.c_str(), F_OK) != 0) {
             continue;
@@ -151,16 +153,30 @@ void KXULogFileSink::rotate() {
             }
         }
     }
-    ::close(m_fd);
+    if (m_fd >= 0) {
+        ::close(m_fd);
+    }
     m_fd = -1;
-    open(true);
+    m_fileSize = 0;
     m_rotationSize = m_maxFileSize;
+    open(true);
 }
 
 // Throws as spdlog's own sinks do: the logger that called the sink reports it. What the
 // disk refused is not counted: the file's size is read back, less anything kept still.
-void KXULogFileSink::writeAll(const char* data, std::size_t length) {
-    if (m_fd >= 0 && !writeFully(m_fd, data, length)) {
+// Where the file could not be opened again after a move, each write tries anew; the
+// lines it takes were counted already when `counted`.
+void KXULogFileSink::writeAll(const char* data, std::size_t length, bool counted) {
+    if (length == 0) {
+        return;
+    }
+    if (m_fd < 0) {
+        open(false);
+        if (counted) {
+            m_fileSize += length;
+        }
+    }
+    if (!writeFully(m_fd, data, length)) {
         const int error = errno;
         struct stat status = {};
         const std::size_t onDisk = ::fstat(m_fd, &status) == 0 ? static_cast<std::size_t>(status.st_size) : 0;
@@ -171,7 +187,7 @@ void KXULogFileSink::writeAll(const char* data, std::size_t length) {
 
 void KXULogFileSink::writeKeptLocked() {
     const std::size_t length = m_keptLength.exchange(0, std::memory_order_acq_rel);
-    writeAll(m_kept, length);
+    writeAll(m_kept, length, true);
 }
 
 // Where no logger reports a failure (the event loop, the sink's end), the lines that could
@@ -205,7 +221,7 @@ void KXULogFileSink::sink_it_(const spdlog::details::log_msg& message) {
         writeKeptLocked();
     }
     if (!keep) {
-        writeAll(formatted.data(), length);
+        writeAll(formatted.data(), length, false);
         m_fileSize += length;
         return;
     }

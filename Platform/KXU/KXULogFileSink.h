@@ -60,7 +60,7 @@ private:
     void rotate();
     void writeKeptLocked();
     void writeKeptOrDrop();
-    void writeAll(const char* data, std::size_t length);
+    void writeAll(const char* data, std::size_t length, bool counted);
     friend void writeKeptOnCrash();
     // The crash signals' handler (its frame known by the class's name in a crash report).
     static void onFatalSignal(int signalNumber, siginfo_t* info, void* context);

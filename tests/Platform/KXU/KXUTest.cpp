@@ -17,10 +17,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <chrono>
 #include <thread>
 
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -266,6 +269,51 @@ TEST(KXULoggerTest, AFileThatCannotBeMovedAsideKeepsItsLinesUntilTheMoveWorks) {
     EXPECT_FALSE(current.contains("line 0 "));
     EXPECT_EQ(systemLog.text().count("[KXULogFileSink] Cannot move the log file"), 1);
     KXULoggerFactory::reset();
+}
+
+// After a good move the new file cannot be made (no inode is left): the lines meanwhile
+// are reported lost, not counted, and once a file can be made again the log goes on in
+// it, while the older files stay where they are.
+TEST(KXULoggerTest, ALogFileThatCannotBeMadeAfterAMoveIsMadeOnceItCanBe) {
+    if (!SmallDisk::inside()) {
+        SmallDisk::runCurrentTestInside();
+        return;
+    }
+    const QString folder = TestSupport::homeDirectory() + "/inodes";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_EQ(::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, "size=256k,nr_inodes=16"), 0)
+        << std::strerror(errno);
+    KXULogConfiguration configuration;
+    configuration.setLoggingDirectoryPath(folder);
+    configuration.setMaxLogFileSize(1024);
+    configuration.setMaxNumberLogFiles(3);
+    ASSERT_TRUE(KXULoggerFactory::configure(configuration));
+    const auto logLines = [](const char* what, int from, int to) {
+        for (int i = from; i < to; ++i) {
+            VQX3Log::info("[%@] %s line %d of a log that fills its file soon enough", "VQX3Foo", what, i);
+        }
+    };
+    QStringList fillers;
+    for (int i = 0;; ++i) {
+        QFile filler(QStringLiteral("%1/filler-%2").arg(folder).arg(i));
+        if (!filler.open(QIODevice::WriteOnly)) {
+            break;
+        }
+        fillers << filler.fileName();
+    }
+    ASSERT_FALSE(fillers.isEmpty());
+    logLines("first", 0, 12); // the move comes after line 9, and no new file can be made
+    logLines("lost", 0, 40);
+    ASSERT_TRUE(QFile::remove(fillers.last()));
+    logLines("later", 0, 5);
+    KXULoggerFactory::logger()->flush();
+    EXPECT_TRUE(inOrder(fileText(folder + "/Lorimel.1.log"), {"first line 0 ", "first line 9 "}));
+    EXPECT_FALSE(QFile::exists(folder + "/Lorimel.2.log")) << "nothing to move aside was moved";
+    const QByteArray current = fileText(configuration.logFilePath());
+    EXPECT_TRUE(inOrder(current, {"later line 0 ", "later line 4 "})) << current.toStdString();
+    EXPECT_FALSE(current.contains("lost line"));
+    KXULoggerFactory::reset();
+    ::umount2(QFile::encodeName(folder).constData(), MNT_DETACH);
 }
 
 // A line logged on a worker thread may still be in an observer when its owner removes
