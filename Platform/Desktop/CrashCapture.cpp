@@ -40,6 +40,8 @@ struct sigaction g_previousActions[CaptureSignalCount] = {};
 bool g_enabled = false;
 alignas(16) char g_alternateStack[AlternateStackSize];
 std::atomic<int> g_inHandler{0};
+// Set once a clean exit has removed the empty capture file: a crash after that makes it again.
+std::atomic<int> g_captureRemoved{0};
 char g_exceptionType[256] = {};
 char g_exceptionMessage[1024] = {};
 std::atomic<int> g_hasException{0};
@@ -47,6 +49,9 @@ std::atomic<int> g_hasException{0};
 char g_buildId[2 * 64 + 1] = {};
 unsigned long long g_programLoadAddress = 0;
 bool g_hasProgramImage = false;
+// Where every signal handler returns to (the C library's signal trampoline), read when
+// capture is enabled; 0 where the platform does not tell.
+unsigned long long g_signalTrampoline = 0;
 
 // --- async-signal-safe writing: write(2) only, numbers formatted by hand
 
@@ -175,7 +180,10 @@ void onCrashSignal(int signalNumber, siginfo_t* info, void* context) {
         dieOfSignal(signalNumber);
         return;
     }
-    const int fd = g_captureFd;
+    int fd = g_captureFd;
+    if (fd >= 0 && g_captureRemoved.load() != 0) {
+        fd = ::open(g_capturePath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    }
     if (fd >= 0) {
         struct timespec now = {};
         ::clock_gettime(CLOCK_REALTIME, &now);
@@ -193,6 +201,11 @@ void onCrashSignal(int signalNumber, siginfo_t* info, void* context) {
         writeText(fd, "\npc ");
         writeHex(fd, interruptedInstruction(context));
         writeText(fd, "\n");
+        if (g_signalTrampoline != 0) {
+            writeText(fd, "trampoline ");
+            writeHex(fd, g_signalTrampoline);
+            writeText(fd, "\n");
+        }
         if (g_hasProgramImage) {
             writeText(fd, "load-address ");
             writeHex(fd, g_programLoadAddress);
@@ -222,6 +235,17 @@ void onCrashSignal(int signalNumber, siginfo_t* info, void* context) {
         g_captureFd = -1;
     }
     dieOfSignal(signalNumber);
+}
+
+// The end of a clean exit: after main has returned and every exit handler and static
+// destructor of the program has run, the capture file is still empty and goes. The shared
+// libraries' fini code runs after this, so the handlers stay to the last, and a crash
+// there makes the file again by its path.
+__attribute__((destructor)) void removeEmptyCaptureAtTheEnd() {
+    if (g_enabled && g_captureFd >= 0 && g_inHandler.load() == 0) {
+        ::unlink(g_capturePath);
+        g_captureRemoved.store(1);
+    }
 }
 
 void copyBounded(char* target, size_t size, const char* text) {
@@ -347,11 +371,26 @@ std::optional<CrashReport::Region> regionFromLine(const QString& line) {
     return region;
 }
 
-// Frames of the capture's own machinery (the handler, the terminate handler) say
-// nothing about the crash.
+// Frames of the capture's own machinery (the handler, the terminate handler) and of the
+// log's handler that hands the signal on to it say nothing about the crash.
 bool isCaptureMachinery(const CrashReport::Frame& frame) {
     return frame.symbolName.contains(QLatin1String("CrashCapture")) ||
-           frame.symbolName.contains(QLatin1String("VQX3CrashReporter"));
+           frame.symbolName.contains(QLatin1String("VQX3CrashReporter")) ||
+           frame.symbolName.contains(QLatin1String("KXULogFileSink"));
+}
+
+// The signal trampoline that every handler of the process returns to, as the C library
+// installs it with the handler.
+unsigned long long installedSignalTrampoline(int signalNumber) {
+#if defined(__x86_64__)
+    struct sigaction installed = {};
+    if (::sigaction(signalNumber, nullptr, &installed) == 0) {
+        return reinterpret_cast<unsigned long long>(installed.sa_restorer);
+    }
+#else
+    (void)signalNumber;
+#endif
+    return 0;
 }
 
 // Where an image of the memory map was loaded: its lowest mapping, the one of the start
@@ -480,7 +519,9 @@ bool enable(const QString& folder, QString* errorMessage) {
             return false;
         }
     }
+    g_signalTrampoline = installedSignalTrampoline(CaptureSignals[0]);
     g_captureFd = fd;
+    g_captureRemoved.store(0);
     g_enabled = true;
     return true;
 }
@@ -563,6 +604,7 @@ std::optional<CrashReport> parse(const QByteArray& data, QString* errorMessage) 
     CrashReport::Thread thread;
     thread.crashed = true;
     quint64 interrupted = 0;
+    quint64 trampoline = 0;
     std::optional<quint64> programLoadAddress;
     int signalNumber = 0;
     int code = 0;
@@ -606,6 +648,8 @@ std::optional<CrashReport> parse(const QByteArray& data, QString* errorMessage) 
             report.faultAddress = value.toULongLong(nullptr, 16);
         } else if (key == QLatin1String("pc")) {
             interrupted = value.toULongLong(nullptr, 16);
+        } else if (key == QLatin1String("trampoline")) {
+            trampoline = value.toULongLong(nullptr, 16);
         } else if (key == QLatin1String("load-address")) {
             bool ok = false;
             programLoadAddress = value.toULongLong(&ok, 16);
@@ -633,12 +677,20 @@ std::optional<CrashReport> parse(const QByteArray& data, QString* errorMessage) 
     }
     report.signalName = signalName(signalNumber);
     report.signalCode = signalCodeName(signalNumber, code);
-    // The frames above the interrupted instruction are the handler's own.
-    const auto interruptedFrame =
-        std::find_if(thread.frames.begin(), thread.frames.end(),
-                     [&](const CrashReport::Frame& frame) { return frame.instructionPointer == interrupted; });
-    if (interrupted != 0 && interruptedFrame != thread.frames.end()) {
+    // The frames above the interrupted instruction are the handlers' own (the capture's,
+    // and the log's that handed the signal on). Where that instruction is not among them
+    // (a jump to an address without code), the handlers' frames end at the signal
+    // trampoline they return to.
+    const auto frameAt = [&](quint64 address) {
+        return std::find_if(thread.frames.begin(), thread.frames.end(),
+                            [&](const CrashReport::Frame& frame) { return frame.instructionPointer == address; });
+    };
+    if (const auto interruptedFrame = frameAt(interrupted);
+        interrupted != 0 && interruptedFrame != thread.frames.end()) {
         thread.frames.erase(thread.frames.begin(), interruptedFrame);
+    } else if (const auto trampolineFrame = frameAt(trampoline);
+               trampoline != 0 && trampolineFrame != thread.frames.end()) {
+        thread.frames.erase(thread.frames.begin(), trampolineFrame + 1);
     }
     thread.frames.erase(std::remove_if(thread.frames.begin(), thread.frames.end(), isCaptureMachinery),
                         thread.frames.end());

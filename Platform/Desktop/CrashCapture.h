@@ -62,6 +62,9 @@ struct CrashReport {
 // Each process has its own file ("capture-<pid>.pending" in the capture folder), which
 // stays empty unless the process crashes; a clean exit removes it. At the next start the
 // non-empty files of processes that are gone are the pending crashes.
+//
+// Once enabled, capture lasts to the very end of the process: past main, its exit
+// handlers and static destructors.
 namespace CrashCapture {
 
 // Opens the capture file and installs the handlers; false with the reason when the
@@ -69,7 +72,8 @@ namespace CrashCapture {
 // true.
 bool enable(const QString& folder, QString* errorMessage = nullptr);
 bool isEnabled();
-// Restores the handlers that were installed before and removes the empty capture file.
+// Restores the handlers that were installed before and removes the empty capture file:
+// for a test that ends the capture its process began; the program never calls it.
 void disable();
 
 // Remembers the exception that is about to terminate the process; called from a

@@ -1,6 +1,7 @@
 #include "KXULogFileSink.h"
 
 #include "Platform/Foundation/SignalSafeWrite.h"
+#include "Platform/Foundation/SystemLog.h"
 
 #include <QThread>
 
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -26,11 +28,9 @@ std::once_flag handlersInstalled;
 
 using SignalSafeWrite::writeFully;
 
-void onFatalSignal(int signalNumber, siginfo_t* info, void* context);
-
-void installHandlers() {
+void installHandlers(void (*handler)(int, siginfo_t*, void*)) {
     struct sigaction action = {};
-    action.sa_sigaction = onFatalSignal;
+    action.sa_sigaction = handler;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_SIGINFO | SA_ONSTACK;
     for (std::size_t i = 0; i < FatalSignalCount; ++i) {
@@ -49,11 +49,9 @@ void writeKeptOnCrash() {
     writeFully(sink->m_fd, sink->m_kept, length);
 }
 
-namespace {
-
 // What is kept goes to the file, then the signal goes on as it would have without this
 // handler: to the one installed before it, or to its default action.
-void onFatalSignal(int signalNumber, siginfo_t* info, void* context) {
+void KXULogFileSink::onFatalSignal(int signalNumber, siginfo_t* info, void* context) {
     writeKeptOnCrash();
     std::size_t index = 0;
     while (index < FatalSignalCount && FatalSignals[index] != signalNumber) {
@@ -81,12 +79,10 @@ void onFatalSignal(int signalNumber, siginfo_t* info, void* context) {
     ::raise(signalNumber);
 }
 
-} // namespace
-
 KXULogFileSink::KXULogFileSink(std::string path, std::size_t maxFileSize, std::size_t olderFiles)
-    : m_path(std::move(path)), m_maxFileSize(maxFileSize), m_olderFiles(olderFiles) {
+    : m_path(std::move(path)), m_maxFileSize(maxFileSize), m_olderFiles(olderFiles), m_rotationSize(maxFileSize) {
     open(false);
-    std::call_once(handlersInstalled, installHandlers);
+    std::call_once(handlersInstalled, [] { installHandlers(&KXULogFileSink::onFatalSignal); });
     currentSink.store(this, std::memory_order_release);
 }
 
@@ -126,32 +122,72 @@ void KXULogFileSink::open(bool truncate) {
 }
 
 // As spdlog's rotating sink names and moves them: "<name>.log" becomes "<name>.1.log".
+// A move that fails is tried once more a moment later, as spdlog did. Should it fail
+// again, the files stay where they are and the current one goes on taking lines, its
+// own kept (the next try comes once it holds another file's worth); the system log
+// says why.
 void KXULogFileSink::rotate() {
-    ::close(m_fd);
-    m_fd = -1;
     using Rotating = spdlog::sinks::rotating_file_sink_mt;
-    for (std::size_t i = m_olderFiles; i > 0; --i) {
+    // With no current file (it could not be opened again after the last move) there is
+    // nothing to move aside, and the older files stay as they are.
+    for (std::size_t i = ::access(m_path.c_str(), F_OK) == 0 ? m_olderFiles : 0; i > 0; --i) {
         const std::string source = Rotating::calc_filename(m_path, i - 1);
         if (::access(source.c_str(), F_OK) != 0) {
             continue;
         }
         const std::string target = Rotating::calc_filename(m_path, i);
-        ::unlink(target.c_str());
-        ::rename(source.c_str(), target.c_str());
+        const auto move = [&] {
+            ::unlink(target.c_str());
+            return ::rename(source.c_str(), target.c_str()) == 0;
+        };
+        if (!move()) {
+            std::this_thread::sleep_for(RenameRetryDelay);
+            if (!move()) {
+                const int error = errno;
+                m_rotationSize = m_fileSize + m_maxFileSize;
+                SystemLog::writeWithConsoleCopy(
+                    QStringLiteral("[KXULogFileSink] Cannot move the log file %1 to %2 (%3); the log goes on in %4")
+                        .arg(QString::fromStdString(source), QString::fromStdString(target),
+                             QString::fromLocal8Bit(std::strerror(error)), QString::fromStdString(m_path)));
+                return;
+            }
+        }
     }
+    if (m_fd >= 0) {
+        ::close(m_fd);
+    }
+    m_fd = -1;
+    m_fileSize = 0;
+    m_rotationSize = m_maxFileSize;
     open(true);
 }
 
-// Throws as spdlog's own sinks do: the logger that called the sink reports it.
-void KXULogFileSink::writeAll(const char* data, std::size_t length) {
-    if (m_fd >= 0 && !writeFully(m_fd, data, length)) {
-        spdlog::throw_spdlog_ex("Failed writing to file " + m_path, errno);
+// Throws as spdlog's own sinks do: the logger that called the sink reports it. What the
+// disk refused is not counted: the file's size is read back, less anything kept still.
+// Where the file could not be opened again after a move, each write tries anew; the
+// lines it takes were counted already when `counted`.
+void KXULogFileSink::writeAll(const char* data, std::size_t length, bool counted) {
+    if (length == 0) {
+        return;
+    }
+    if (m_fd < 0) {
+        open(false);
+        if (counted) {
+            m_fileSize += length;
+        }
+    }
+    if (!writeFully(m_fd, data, length)) {
+        const int error = errno;
+        struct stat status = {};
+        const std::size_t onDisk = ::fstat(m_fd, &status) == 0 ? static_cast<std::size_t>(status.st_size) : 0;
+        m_fileSize = onDisk + m_keptLength.load(std::memory_order_relaxed);
+        spdlog::throw_spdlog_ex("Failed writing to file " + m_path, error);
     }
 }
 
 void KXULogFileSink::writeKeptLocked() {
     const std::size_t length = m_keptLength.exchange(0, std::memory_order_acq_rel);
-    writeAll(m_kept, length);
+    writeAll(m_kept, length, true);
 }
 
 // Where no logger reports a failure (the event loop, the sink's end), the lines that could
@@ -167,13 +203,12 @@ void KXULogFileSink::sink_it_(const spdlog::details::log_msg& message) {
     spdlog::memory_buf_t formatted;
     formatter_->format(message, formatted);
     const std::size_t length = formatted.size();
-    if (m_fileSize + length > m_maxFileSize) {
+    if (m_fileSize + length > m_rotationSize) {
         writeKeptLocked();
         if (m_fileSize > 0) {
             rotate();
         }
     }
-    m_fileSize += length;
     // Kept only where the event loop that writes it runs on this thread.
     // (The thread's id, not QThread::currentThread(), which would make a QThread for
     // every other thread that logs.)
@@ -186,7 +221,8 @@ void KXULogFileSink::sink_it_(const spdlog::details::log_msg& message) {
         writeKeptLocked();
     }
     if (!keep) {
-        writeAll(formatted.data(), length);
+        writeAll(formatted.data(), length, false);
+        m_fileSize += length;
         return;
     }
     const std::size_t at = m_keptLength.load(std::memory_order_relaxed);
@@ -195,6 +231,7 @@ void KXULogFileSink::sink_it_(const spdlog::details::log_msg& message) {
     }
     std::memcpy(m_kept + at, formatted.data(), length);
     m_keptLength.store(at + length, std::memory_order_release);
+    m_fileSize += length;
     keptAnything.store(true, std::memory_order_relaxed);
 }
 

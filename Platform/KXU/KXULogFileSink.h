@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstddef>
 #include <mutex>
 #include <string>
@@ -14,7 +15,10 @@ class QThread;
 
 // The rolling log files' sink. "<name>.log" takes the lines; when the next line would
 // make it larger than the most a file holds, it becomes "<name>.1.log" (and each older
-// file moves one up, the oldest dropped) and a new "<name>.log" is begun.
+// file moves one up, the oldest dropped) and a new "<name>.log" is begun. Only what the
+// disk took counts toward that size. A file that cannot be moved keeps its lines and
+// goes on taking new ones (the system log says so) until it holds another file's worth,
+// when the move is tried again.
 //
 // A line is on disk soon after it is logged, whatever happens to the process next, at
 // the cost of a write per burst of lines rather than per line:
@@ -50,19 +54,23 @@ protected:
 private:
     static constexpr std::size_t KeptCapacity = 16 * 1024;
     static constexpr std::chrono::milliseconds MostKeptTime{100};
+    static constexpr std::chrono::milliseconds RenameRetryDelay{100};
 
     void open(bool truncate);
     void rotate();
     void writeKeptLocked();
     void writeKeptOrDrop();
-    void writeAll(const char* data, std::size_t length);
+    void writeAll(const char* data, std::size_t length, bool counted);
     friend void writeKeptOnCrash();
+    // The crash signals' handler (its frame known by the class's name in a crash report).
+    static void onFatalSignal(int signalNumber, siginfo_t* info, void* context);
 
     std::string m_path;
     std::size_t m_maxFileSize;
     std::size_t m_olderFiles;
     int m_fd = -1;
-    std::size_t m_fileSize = 0; // what is in the file and kept
+    std::size_t m_fileSize = 0;     // what is in the file and kept
+    std::size_t m_rotationSize = 0; // the size past which the next line rotates
     char m_kept[KeptCapacity];
     std::atomic<std::size_t> m_keptLength{0};
     spdlog::log_clock::time_point m_firstKeptTime;

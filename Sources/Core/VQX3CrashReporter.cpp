@@ -6,9 +6,9 @@
 #include "Platform/Foundation/Localization.h"
 #include "Platform/Foundation/PropertyList.h"
 #include "Platform/Foundation/SharedInstances.h"
+#include "Platform/Foundation/SystemLog.h"
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/KXU/VQX3Log.h"
-#include "Sources/Launch/VQX3SimpleLogger.h"
 #include "Sources/Core/VQX3Analytics.h"
 #include "Sources/Core/VQX3CrashReporterConfiguration.h"
 #include "Sources/Core/VQX3MailMessage.h"
@@ -27,24 +27,48 @@
 #include <QSysInfo>
 
 #include <algorithm>
-#include <cstdio>
-#include <unistd.h>
+#include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <typeinfo>
 
 namespace {
 
-// Messages of the crash reporting go to the system log (which copies them to the
-// standard error stream) as well as to the program's log.
+// Messages of the crash reporting go to the system log and the standard error stream
+// only; the terminate handler's alone go through the program's log.
 template <typename... Args>
-void crashLog(KXULogLevel level, const char* format, const Args&... args) {
-    const QString text = cocoaFormat(QString::fromUtf8(format), args...);
-    VQX3SimpleLogger::writeToSystemLog(text);
-    // On a terminal the system log writes the copy itself.
-    if (!isatty(STDERR_FILENO)) {
-        std::fprintf(stderr, "%s\n", text.toUtf8().constData());
+void crashLog(const char* format, const Args&... args) {
+    SystemLog::writeWithConsoleCopy(cocoaFormat(QString::fromUtf8(format), args...));
+}
+
+// The names in the folder, hidden ones too; a folder not made yet holds none. Null when
+// it cannot be listed, with the system's error.
+std::optional<QStringList> folderEntries(const QString& path, QString* error) {
+    const std::filesystem::path folder = QFile::encodeName(path).toStdString();
+    std::error_code code;
+    QStringList names;
+    if (!std::filesystem::exists(folder, code) && !code) {
+        return names;
     }
-    VQX3Log::write(level, text);
+    for (std::filesystem::directory_iterator it(folder, code), end; !code && it != end; it.increment(code)) {
+        names << QFile::decodeName(QByteArray::fromStdString(it->path().filename().string()));
+    }
+    if (code) {
+        *error = QString::fromStdString(code.message());
+        return std::nullopt;
+    }
+    return names;
+}
+
+// Removes a file or a folder with all it holds; false with the system's error.
+bool removeAll(const QString& path, QString* error) {
+    std::error_code code;
+    std::filesystem::remove_all(QFile::encodeName(path).toStdString(), code);
+    if (code) {
+        *error = QString::fromStdString(code.message());
+        return false;
+    }
+    return true;
 }
 
 std::shared_ptr<VQX3CrashReporter>& reporterSlot() {
@@ -73,20 +97,16 @@ QString reportArgumentsLine(const QStringList& arguments) {
 VQX3CrashReporter::VQX3CrashReporter(std::shared_ptr<VQX3CrashReporterConfiguration> config)
     : m_config(std::move(config)) {}
 
-VQX3CrashReporter::~VQX3CrashReporter() {
-    if (m_enabled) {
-        CrashCapture::disable();
-        std::set_terminate(previousTerminateHandler());
-        previousTerminateHandler() = nullptr;
-    }
-}
+// Capture and the terminate handler stay: a crash while the rest of the process is taken
+// down (the shared instances, then the toolkit) is still recorded.
+VQX3CrashReporter::~VQX3CrashReporter() = default;
 
 std::shared_ptr<VQX3CrashReporter>
 VQX3CrashReporter::initializeWithConfig(std::shared_ptr<VQX3CrashReporterConfiguration> config) {
     if (reporterSlot()) {
         return nullptr;
     }
-    crashLog(KXULogLevel::Info, "Initializing crash reporting.");
+    crashLog("Initializing crash reporting.");
     reporterSlot() = std::make_shared<VQX3CrashReporter>(std::move(config));
     return reporterSlot();
 }
@@ -108,12 +128,12 @@ bool VQX3CrashReporter::savePendingCrashData(const QString& capturePath) {
     QString failure;
     const std::optional<QByteArray> data = CrashCapture::loadPendingCapture(capturePath, &failure);
     if (!data) {
-        crashLog(KXULogLevel::Error, "Could not load pending crash data: %@", failure);
+        crashLog("Could not load pending crash data: %@", failure);
         return false;
     }
     const std::optional<CrashReport> report = CrashCapture::parse(*data, &failure);
     if (!report) {
-        crashLog(KXULogLevel::Error, "Could not form crash report from crash data: %@", failure);
+        crashLog("Could not form crash report from crash data: %@", failure);
     }
     removeOldestCrashData();
     // A capture that cannot be read as a crash is still kept, as it was recorded.
@@ -131,7 +151,7 @@ bool VQX3CrashReporter::savePendingCrashData(const QString& capturePath) {
             m_config->setCrashCount(m_config->crashCount() + 1);
         }
         if (!CrashCapture::purgePendingCapture(capturePath, &failure)) {
-            crashLog(KXULogLevel::Error, "Could not purge pending crash data: %@", failure);
+            crashLog("Could not purge pending crash data: %@", failure);
         }
         // The hardware section follows when its tools have answered.
         const std::weak_ptr<VQX3CrashReporter> weak = weak_from_this();
@@ -141,7 +161,7 @@ bool VQX3CrashReporter::savePendingCrashData(const QString& capturePath) {
             }
         });
     } else {
-        crashLog(KXULogLevel::Error, "Could not save the crash folder %@; the pending crash data is kept", folder);
+        crashLog("Could not save the crash folder %@; the pending crash data is kept", folder);
     }
     if (report) {
         VQX3Analytics::reportCrash(*report);
@@ -155,12 +175,12 @@ void VQX3CrashReporter::enable() { enable(QCoreApplication::arguments()); }
 
 void VQX3CrashReporter::enable(const QStringList& arguments) {
     if (arguments.contains(DisableArgument)) {
-        crashLog(KXULogLevel::Info, "Crash reporting disabled by commandline option 'disable-crash-reporting'.");
+        crashLog("Crash reporting disabled by commandline option 'disable-crash-reporting'.");
         return;
     }
     QString failure;
     if (!CrashCapture::enable(m_config ? m_config->captureDirectoryPath() : QString(), &failure)) {
-        crashLog(KXULogLevel::Error, "Could not enable crash reporterting: %@", failure);
+        crashLog("Could not enable crash reporterting: %@", failure);
         return;
     }
     std::terminate_handler previous = std::set_terminate(&VQX3CrashReporter::terminateHandler);
@@ -168,7 +188,7 @@ void VQX3CrashReporter::enable(const QStringList& arguments) {
         previousTerminateHandler() = previous;
     }
     m_enabled = true;
-    crashLog(KXULogLevel::Info, "Crash reporting enabled.");
+    crashLog("Crash reporting enabled.");
 }
 
 void VQX3CrashReporter::terminateHandler() {
@@ -230,7 +250,7 @@ void VQX3CrashReporter::collectHardware(std::function<void(const QString&)> comp
 }
 
 void VQX3CrashReporter::notifyFailure(const QString& message) const {
-    VQX3Log::error("[%@] %@", ClassName, message);
+    crashLog("[%@] %@", ClassName, message);
     if (m_failureNotifier) {
         m_failureNotifier(message);
     }
@@ -247,12 +267,12 @@ void VQX3CrashReporter::createReport(ReportCompletion completion) {
         return;
     }
     if (!saveVersionFile(QString())) {
-        crashLog(KXULogLevel::Error, "Could not save version file.");
+        crashLog("Could not save version file.");
         dispatchMain([finish] { finish(QString()); });
         return;
     }
     if (!saveUserDefaults(QString())) {
-        crashLog(KXULogLevel::Error, "Could not save user defaults file.");
+        crashLog("Could not save user defaults file.");
         dispatchMain([finish] { finish(QString()); });
         return;
     }
@@ -263,18 +283,18 @@ void VQX3CrashReporter::createReport(ReportCompletion completion) {
                 VQX3ReportArchive::write(path, config->logDirectoryPath(), attachments);
             dispatchMain([result, path, finish] {
                 if (!result.written) {
-                    crashLog(KXULogLevel::Error, "Failed to execute archive script: %@", result.errorMessage);
-                    crashLog(KXULogLevel::Error, "Could not create crash report archive.");
+                    crashLog("Failed to execute archive script: %@", result.errorMessage);
+                    crashLog("Could not create crash report archive.");
                     QFile::remove(path);
                     finish(QString());
                     return;
                 }
                 for (const QString& failed : result.failedAttachments) {
-                    crashLog(KXULogLevel::Error, "Failed to add files to archive: %@", failed);
+                    crashLog("Failed to add files to archive: %@", failed);
                 }
                 if (!result.leftOut.isEmpty()) {
-                    VQX3Log::warn("[%@] %lu older log files left out of the report to keep it small", ClassName,
-                                  static_cast<qulonglong>(result.leftOut.size()));
+                    crashLog("[%@] %lu older log files left out of the report to keep it small", ClassName,
+                             static_cast<qulonglong>(result.leftOut.size()));
                 }
                 finish(path);
             });
@@ -288,7 +308,7 @@ void VQX3CrashReporter::createReport(ReportCompletion completion) {
     collectHardware([weak, archive, finish](const QString& hardware) {
         auto self = weak.lock();
         if (!self || !self->saveEnvironmentSpecificationFile(QString(), hardware)) {
-            crashLog(KXULogLevel::Error, "Could not save environment specification file.");
+            crashLog("Could not save environment specification file.");
             finish(QString());
             return;
         }
@@ -350,15 +370,13 @@ void VQX3CrashReporter::removeOldCrashReportsFromAppDir() {
         return;
     }
     const QDir folder(m_config->reportDirectoryPath());
-    if (!folder.exists()) {
+    QString error;
+    const std::optional<QStringList> listed = folderEntries(folder.path(), &error);
+    if (!listed) {
+        crashLog("Could not list directory: %@ : %@", folder.path(), error);
         return;
     }
-    if (!QFileInfo(folder.path()).isReadable()) {
-        crashLog(KXULogLevel::Error, "Could not list directory: %@ : %@", folder.path(),
-                 QStringLiteral("permission denied"));
-        return;
-    }
-    const QStringList entries = folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    const QStringList& entries = *listed;
     const qint64 limit = m_config->maxNumberOfReports();
     if (entries.size() <= limit) {
         return;
@@ -382,25 +400,22 @@ void VQX3CrashReporter::removeOldCrashReportsFromAppDir() {
     });
     for (qsizetype i = 0; i < dated.size() - limit; ++i) {
         const QString& path = dated.at(i).second;
-        crashLog(KXULogLevel::Info, "Too many crash logs on disk.  Deleting: %@", path);
-        const bool removed = QFileInfo(path).isDir() ? QDir(path).removeRecursively() : QFile::remove(path);
-        if (!removed) {
-            crashLog(KXULogLevel::Error, "Could not delete: %@ : %@", path, QStringLiteral("cannot be removed"));
+        crashLog("Too many crash logs on disk.  Deleting: %@", path);
+        if (!removeAll(path, &error)) {
+            crashLog("Could not delete: %@ : %@", path, error);
         }
     }
 }
 
 void VQX3CrashReporter::removeOldestCrashData() {
     const QDir folder(m_config->crashesDirectoryPath());
-    if (!folder.exists()) {
+    QString error;
+    const std::optional<QStringList> listed = folderEntries(folder.path(), &error);
+    if (!listed) {
+        crashLog("Cannot list content of path: %@ : %@", folder.path(), error);
         return;
     }
-    if (!QFileInfo(folder.path()).isReadable()) {
-        crashLog(KXULogLevel::Error, "Cannot list content of path: %@ : %@", folder.path(),
-                 QStringLiteral("permission denied"));
-        return;
-    }
-    const QStringList entries = folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    const QStringList& entries = *listed;
     if (entries.size() < 3) {
         return;
     }
@@ -413,10 +428,9 @@ void VQX3CrashReporter::removeOldestCrashData() {
     std::sort(crashes.begin(), crashes.end(), std::greater<QString>());
     for (qsizetype i = 2; i < crashes.size(); ++i) {
         const QString path = folder.filePath(crashes.at(i));
-        crashLog(KXULogLevel::Info, "Removing crash folder: %@", path);
-        if (!QDir(path).removeRecursively()) {
-            crashLog(KXULogLevel::Error, "Cannot remove file or directory %@: %@", path,
-                     QStringLiteral("cannot be removed"));
+        crashLog("Removing crash folder: %@", path);
+        if (!removeAll(path, &error)) {
+            crashLog("Cannot remove file or directory %@: %@", path, error);
         }
     }
 }
@@ -447,7 +461,7 @@ std::optional<QString> VQX3CrashReporter::formatCrashData(const QByteArray& data
     QString failure;
     const auto report = CrashCapture::parse(data, &failure);
     if (!report) {
-        crashLog(KXULogLevel::Error, "Corrupted crash report data: %@", failure);
+        crashLog("Corrupted crash report data: %@", failure);
         return std::nullopt;
     }
     return report->formattedText();
@@ -467,11 +481,13 @@ QStringList VQX3CrashReporter::findAttachments() const {
 QString VQX3CrashReporter::filePath(const QString& folder, const QString& name, bool create) const {
     const QString path = QDir(folder).filePath(name);
     if (create) {
-        if (!QDir(folder).exists() && !QDir().mkpath(folder)) {
-            crashLog(KXULogLevel::Error, "Could not create directory: %@", folder);
+        std::error_code error;
+        std::filesystem::create_directories(QFile::encodeName(folder).toStdString(), error);
+        if (error) {
+            crashLog("Could not create directory: %@", QString::fromStdString(error.message()));
         }
         if (QFileInfo::exists(path) && !QFile::remove(path)) {
-            crashLog(KXULogLevel::Error, "Could not remove: %@", path);
+            crashLog("Could not remove: %@", path);
         }
     }
     return path;
@@ -494,7 +510,7 @@ bool VQX3CrashReporter::saveUserDefaults(const QString& path) const {
     std::optional<Error> error;
     const QByteArray xml = PropertyList::toXml(VQX3ReportMasking::maskedPropertyList(defaults), &error);
     if (error) {
-        crashLog(KXULogLevel::Error, "Failed to load user defaults");
+        crashLog("Failed to load user defaults");
         return false;
     }
     return writeReportFileAtomically(target, xml);
@@ -520,7 +536,7 @@ QString VQX3CrashReporter::environmentSpecification(const QString& hardware) con
                                       : QStringLiteral("%1 = %2\n").arg(name.leftJustified(width), value);
     }
     text += QStringLiteral("\n############### HARDWARE ################\n\n");
-    text += hardware.left(VQX3SystemProfile::MaximumLength);
+    text += QString::fromUtf8(VQX3SystemProfile::keptBytes(hardware.toUtf8()));
     return text;
 }
 

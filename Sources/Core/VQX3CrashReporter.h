@@ -41,7 +41,8 @@ public:
     using FailureNotifier = std::function<void(const QString& message)>;
 
     explicit VQX3CrashReporter(std::shared_ptr<VQX3CrashReporterConfiguration> config);
-    // Ends the capture of an enabled reporter (a clean end leaves no pending crash).
+    // Capture, once enabled, lasts to the end of the process, past the reporter (a clean
+    // end still leaves no pending crash).
     ~VQX3CrashReporter();
 
     // Creates the process's reporter on the first call; any later call gives nullptr

@@ -1,11 +1,12 @@
 #include "VQX3CrashReporterConfiguration.h"
 
 #include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/CocoaFormat.h"
 #include "Platform/Foundation/Localization.h"
 #include "Platform/Foundation/PropertyList.h"
+#include "Platform/Foundation/SystemLog.h"
 #include "Platform/KXU/KXUAnalyticsTracker.h"
 #include "Platform/KXU/KXULogger.h"
-#include "Platform/KXU/VQX3Log.h"
 #include "Platform/VQXLibrary/VQXLAppVersion.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Platform/VQXLibrary/VQXLDeviceData.h"
@@ -81,7 +82,8 @@ void VQX3CrashReporterConfiguration::updateSupportContactInformation(
     }
     if (!contact.isEmpty() &&
         (!QDir().mkpath(VQXLClient::crashDirectoryPath()) || !PropertyList::writeFile(path, contact))) {
-        VQX3Log::error("[%@] Cannot write the support contact to %@", ClassName, path);
+        SystemLog::writeWithConsoleCopy(
+            cocoaFormat(QStringLiteral("[%@] Cannot write the support contact to %@"), ClassName, path));
     }
 }
 
@@ -111,7 +113,8 @@ bool VQX3CrashReporterConfiguration::saveCrashSupportFile() {
     }
     QDir().mkpath(QFileInfo(m_crashSupportFilename).absolutePath());
     if (!PropertyList::writeFile(m_crashSupportFilename, *m_crashSupportDictionary)) {
-        VQX3Log::error("[%@] Cannot write %@", ClassName, m_crashSupportFilename);
+        SystemLog::writeWithConsoleCopy(
+            cocoaFormat(QStringLiteral("[%@] Cannot write %@"), ClassName, m_crashSupportFilename));
         return false;
     }
     return true;

@@ -1,7 +1,8 @@
 #include "VQX3SystemProfile.h"
 
+#include "Platform/Foundation/CocoaFormat.h"
 #include "Platform/Foundation/Dispatch.h"
-#include "Platform/KXU/VQX3Log.h"
+#include "Platform/Foundation/SystemLog.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -17,19 +18,20 @@ struct VQX3SystemProfileRun : std::enable_shared_from_this<VQX3SystemProfileRun>
     std::vector<VQX3SystemProfile::Tool> tools;
     size_t next = 0;
     int timeoutMs = VQX3SystemProfile::ToolTimeoutMs;
-    QString text;
+    QByteArray text;
     std::function<void(const QString&)> completion;
 
-    void append(const QString& part) {
+    void append(const QString& part) { append(part.toUtf8()); }
+    void append(const QByteArray& part) {
         text += part;
-        if (text.size() > VQX3SystemProfile::MaximumLength) {
-            text.truncate(VQX3SystemProfile::MaximumLength);
+        if (text.size() > VQX3SystemProfile::MaximumBytes) {
+            text = VQX3SystemProfile::keptBytes(text);
         }
     }
 
     void finish() {
         auto done = std::move(completion);
-        const QString result = text;
+        const QString result = QString::fromUtf8(text);
         dispatchMain([done = std::move(done), result] {
             if (done) {
                 done(result);
@@ -38,7 +40,7 @@ struct VQX3SystemProfileRun : std::enable_shared_from_this<VQX3SystemProfileRun>
     }
 
     void runNext() {
-        if (next >= tools.size() || text.size() >= VQX3SystemProfile::MaximumLength) {
+        if (next >= tools.size() || text.size() >= VQX3SystemProfile::MaximumBytes) {
             finish();
             return;
         }
@@ -64,13 +66,14 @@ struct VQX3SystemProfileRun : std::enable_shared_from_this<VQX3SystemProfileRun>
             }
             *ended = true;
             self->append(QStringLiteral("$ %1\n").arg(command));
-            self->append(QString::fromUtf8(process->readAll()));
+            self->append(process->readAll());
             self->append(trailer + QStringLiteral("\n"));
             process->deleteLater();
             self->runNext();
         };
         QObject::connect(timer, &QTimer::timeout, process, [process, end] {
-            VQX3Log::warn("[%@] %@ did not finish in time", VQX3SystemProfile::ClassName, process->program());
+            SystemLog::writeWithConsoleCopy(cocoaFormat(QStringLiteral("[%@] %@ did not finish in time"),
+                                                        VQX3SystemProfile::ClassName, process->program()));
             process->kill();
             end(QStringLiteral("(did not finish in time)"));
         });
@@ -89,6 +92,18 @@ struct VQX3SystemProfileRun : std::enable_shared_from_this<VQX3SystemProfileRun>
 };
 
 } // namespace
+
+QByteArray VQX3SystemProfile::keptBytes(const QByteArray& text) {
+    if (text.size() <= MaximumBytes) {
+        return text;
+    }
+    // Cut before a character that would not fit whole.
+    qsizetype end = MaximumBytes;
+    while (end > 0 && (static_cast<unsigned char>(text.at(end)) & 0xC0) == 0x80) {
+        --end;
+    }
+    return text.left(end);
+}
 
 std::vector<VQX3SystemProfile::Tool> VQX3SystemProfile::defaultTools() {
     return {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -13,14 +14,17 @@
 class VQX3SystemProfile {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3SystemProfile");
-    // At most this much of the tools' text is kept; the rest is dropped.
-    static constexpr qsizetype MaximumLength = 524288;
+    // At most this many bytes of the tools' text (UTF-8) are kept; the rest is dropped.
+    static constexpr qsizetype MaximumBytes = 524288;
     static constexpr int ToolTimeoutMs = 5000;
 
     struct Tool {
         QString program;
         QStringList arguments;
     };
+    // The text cut to MaximumBytes, at a character's start.
+    static QByteArray keptBytes(const QByteArray& text);
+
     // lscpu; ip -br addr; pactl list short sinks and sources; v4l2-ctl --list-devices.
     static std::vector<Tool> defaultTools();
 

@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/CocoaFormat.h"
+#include "Platform/Foundation/SystemLog.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,8 +12,6 @@
 #include <filesystem>
 #include <system_error>
 #include <cstring>
-#include <syslog.h>
-#include <unistd.h>
 
 VQX3SimpleLogger::VQX3SimpleLogger() : VQX3SimpleLogger(QString()) {}
 
@@ -26,14 +25,7 @@ VQX3SimpleLogger::~VQX3SimpleLogger() {
     }
 }
 
-void VQX3SimpleLogger::writeToSystemLog(const QString& message) {
-    static const bool opened = [] {
-        openlog(nullptr, LOG_PID | (isatty(STDERR_FILENO) ? LOG_PERROR : 0), LOG_USER);
-        return true;
-    }();
-    (void)opened;
-    syslog(LOG_NOTICE, "%s", message.toUtf8().constData());
-}
+void VQX3SimpleLogger::writeToSystemLog(const QString& message) { SystemLog::write(message); }
 
 void VQX3SimpleLogger::log(const QString& message) {
     if (message.isNull()) {

@@ -18,6 +18,9 @@
 #include <QWidget>
 
 #include <cmath>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 double relativeLuminance(QRgb rgb) {
@@ -282,6 +285,33 @@ QStringList LogCapture::textsAt(KXULogLevel level) const {
         }
     }
     return result;
+}
+
+StandardErrorCapture::StandardErrorCapture() {
+    static int captures = 0;
+    m_path = QDir(homeDirectory()).filePath(QStringLiteral("stderr-%1.txt").arg(++captures));
+    const int fd = ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        return;
+    }
+    std::fflush(stderr);
+    m_saved = ::dup(STDERR_FILENO);
+    ::dup2(fd, STDERR_FILENO);
+    ::close(fd);
+}
+
+StandardErrorCapture::~StandardErrorCapture() {
+    if (m_saved >= 0) {
+        std::fflush(stderr);
+        ::dup2(m_saved, STDERR_FILENO);
+        ::close(m_saved);
+    }
+}
+
+QString StandardErrorCapture::text() const {
+    std::fflush(stderr);
+    QFile file(m_path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
 } // namespace TestSupport

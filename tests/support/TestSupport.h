@@ -121,4 +121,21 @@ private:
     std::vector<std::pair<KXULogLevel, QString>> m_lines;
 };
 
+// Takes what is written to the standard error stream (file descriptor 2) into a file of
+// its own for as long as it lives: where the system log's copies of its messages go.
+class StandardErrorCapture {
+public:
+    StandardErrorCapture();
+    ~StandardErrorCapture();
+    StandardErrorCapture(const StandardErrorCapture&) = delete;
+    StandardErrorCapture& operator=(const StandardErrorCapture&) = delete;
+
+    // What was written so far.
+    QString text() const;
+
+private:
+    QString m_path;
+    int m_saved = -1;
+};
+
 } // namespace TestSupport

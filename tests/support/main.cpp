@@ -3,6 +3,7 @@
 
 #include "TestSupport.h"
 
+#include "Platform/Desktop/CrashCapture.h"
 #include "Platform/Foundation/SharedInstances.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <exception>
 #include <memory>
 
 namespace TestSupport {
@@ -34,6 +36,7 @@ public:
         m_home = std::make_unique<QTemporaryDir>();
         pointHomeAt(m_home->path());
         m_path = qgetenv("PATH");
+        m_terminateHandler = std::get_terminate();
         resetSharedInstances();
     }
     void OnTestEnd(const testing::TestInfo&) override {
@@ -46,6 +49,10 @@ public:
         }
         TestSupport::processEvents();
         resetSharedInstances();
+        // Crash capture lasts to the end of the program's process, past its reporter; a
+        // test's ends with the test.
+        CrashCapture::disable();
+        std::set_terminate(m_terminateHandler);
         qputenv("PATH", m_path); // a test's fake tools end with it
         m_home.reset();
     }
@@ -53,6 +60,7 @@ public:
 private:
     std::unique_ptr<QTemporaryDir> m_home;
     QByteArray m_path;
+    std::terminate_handler m_terminateHandler = nullptr;
 };
 
 } // namespace

@@ -2,11 +2,13 @@
 #include "Platform/KXU/KXULogger.h"
 #include "Platform/KXU/VQX3Log.h"
 
+#include "support/SmallDisk.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -16,10 +18,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <chrono>
 #include <thread>
 
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -260,6 +265,115 @@ TEST(KXULoggerTest, LinesThatCannotBeWrittenAreDroppedWithoutEndingTheProgram) {
     loop.exec();
     VQX3Log::info("[%@] after the loop", "VQX3Foo");
     KXULoggerFactory::reset();
+}
+
+// Lines the full disk refused are not counted toward the file's size: once there is room
+// again the file fills to its size before it rotates.
+TEST(KXULoggerTest, LinesTheDiskRefusedDoNotCountTowardTheFilesSize) {
+    if (!SmallDisk::inside()) {
+        SmallDisk::runCurrentTestInside();
+        return;
+    }
+    const QString folder = TestSupport::homeDirectory() + "/disk";
+    SmallDisk disk(folder, 64);
+    ASSERT_TRUE(disk.isMounted()) << disk.error().toStdString();
+    KXULogConfiguration configuration;
+    configuration.setLoggingDirectoryPath(folder);
+    configuration.setMaxLogFileSize(4096);
+    configuration.setMaxNumberLogFiles(2);
+    ASSERT_TRUE(KXULoggerFactory::configure(configuration));
+    disk.fill();
+    for (int i = 0; i < 40; ++i) {
+        VQX3Log::info("[%@] refused line %d, some length to it", "VQX3Foo", i);
+    }
+    disk.free();
+    for (int i = 0; i < 30; ++i) {
+        VQX3Log::info("[%@] written line %d, some length to it", "VQX3Foo", i);
+    }
+    KXULoggerFactory::logger()->flush();
+    EXPECT_FALSE(QFile::exists(folder + "/Lorimel.1.log"));
+    const QByteArray text = fileText(configuration.logFilePath());
+    EXPECT_TRUE(inOrder(text, {"written line 0,", "written line 29,"}));
+    EXPECT_FALSE(text.contains("refused line"));
+    KXULoggerFactory::reset();
+}
+
+// A file that cannot be moved aside (a folder stands in the way of its new name) keeps
+// its lines and takes the next ones; the system log says so once, and the move is made
+// once it is possible and the file holds another file's worth.
+TEST(KXULoggerTest, AFileThatCannotBeMovedAsideKeepsItsLinesUntilTheMoveWorks) {
+    KXULogConfiguration configuration;
+    configuration.setLoggingDirectoryPath(TestSupport::homeDirectory() + "/stuck");
+    configuration.setMaxLogFileSize(1024);
+    configuration.setMaxNumberLogFiles(2);
+    const QString older = configuration.loggingDirectoryPath() + "/Lorimel.1.log";
+    ASSERT_TRUE(QDir().mkpath(older));
+    ASSERT_TRUE(KXULoggerFactory::configure(configuration));
+    TestSupport::StandardErrorCapture systemLog;
+    const auto logLines = [](int from, int to) {
+        for (int i = from; i < to; ++i) {
+            VQX3Log::info("[%@] line %d of a log that fills its file soon enough", "VQX3Foo", i);
+        }
+    };
+    logLines(0, 15); // about one and a half files' worth
+    EXPECT_TRUE(inOrder(fileText(configuration.logFilePath()), {"line 0 ", "line 14 "}));
+    EXPECT_EQ(systemLog.text().count("[KXULogFileSink] Cannot move the log file"), 1) << systemLog.text().toStdString();
+    EXPECT_TRUE(QFileInfo(older).isDir());
+
+    ASSERT_TRUE(QDir().rmdir(older));
+    logLines(15, 25);
+    KXULoggerFactory::logger()->flush();
+    EXPECT_TRUE(inOrder(fileText(older), {"line 0 ", "line 14 ", "line 15 "}));
+    const QByteArray current = fileText(configuration.logFilePath());
+    EXPECT_TRUE(current.contains("line 24 "));
+    EXPECT_FALSE(current.contains("line 0 "));
+    EXPECT_EQ(systemLog.text().count("[KXULogFileSink] Cannot move the log file"), 1);
+    KXULoggerFactory::reset();
+}
+
+// After a good move the new file cannot be made (no inode is left): the lines meanwhile
+// are reported lost, not counted, and once a file can be made again the log goes on in
+// it, while the older files stay where they are.
+TEST(KXULoggerTest, ALogFileThatCannotBeMadeAfterAMoveIsMadeOnceItCanBe) {
+    if (!SmallDisk::inside()) {
+        SmallDisk::runCurrentTestInside();
+        return;
+    }
+    const QString folder = TestSupport::homeDirectory() + "/inodes";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_EQ(::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, "size=256k,nr_inodes=16"), 0)
+        << std::strerror(errno);
+    KXULogConfiguration configuration;
+    configuration.setLoggingDirectoryPath(folder);
+    configuration.setMaxLogFileSize(1024);
+    configuration.setMaxNumberLogFiles(3);
+    ASSERT_TRUE(KXULoggerFactory::configure(configuration));
+    const auto logLines = [](const char* what, int from, int to) {
+        for (int i = from; i < to; ++i) {
+            VQX3Log::info("[%@] %s line %d of a log that fills its file soon enough", "VQX3Foo", what, i);
+        }
+    };
+    QStringList fillers;
+    for (int i = 0;; ++i) {
+        QFile filler(QStringLiteral("%1/filler-%2").arg(folder).arg(i));
+        if (!filler.open(QIODevice::WriteOnly)) {
+            break;
+        }
+        fillers << filler.fileName();
+    }
+    ASSERT_FALSE(fillers.isEmpty());
+    logLines("first", 0, 12); // the move comes after line 9, and no new file can be made
+    logLines("lost", 0, 40);
+    ASSERT_TRUE(QFile::remove(fillers.last()));
+    logLines("later", 0, 5);
+    KXULoggerFactory::logger()->flush();
+    EXPECT_TRUE(inOrder(fileText(folder + "/Lorimel.1.log"), {"first line 0 ", "first line 9 "}));
+    EXPECT_FALSE(QFile::exists(folder + "/Lorimel.2.log")) << "nothing to move aside was moved";
+    const QByteArray current = fileText(configuration.logFilePath());
+    EXPECT_TRUE(inOrder(current, {"later line 0 ", "later line 4 "})) << current.toStdString();
+    EXPECT_FALSE(current.contains("lost line"));
+    KXULoggerFactory::reset();
+    ::umount2(QFile::encodeName(folder).constData(), MNT_DETACH);
 }
 
 // A line logged on a worker thread may still be in an observer when its owner removes

@@ -92,6 +92,7 @@ std::shared_ptr<VQX3AppDelegate> launch() {
 
 TEST(StartupTest, LaunchRunsItsStepsInOrderAndReachesTheClientLibrary) {
     TestSupport::LogCapture log;
+    TestSupport::StandardErrorCapture systemLog;
     int emailRequests = 0;
     auto delegate = std::make_shared<VQX3AppDelegate>();
     VQX3AppDelegate::setInstance(delegate);
@@ -110,7 +111,6 @@ TEST(StartupTest, LaunchRunsItsStepsInOrderAndReachesTheClientLibrary) {
         "Launch step: termination signal",
         "Launch step: analytics",
         "Launch step: crash reporting",
-        "Crash reporting enabled.",
         "Launch step: console log",
         "Launch step: library logger",
         "Called method: registerFonts",
@@ -138,6 +138,11 @@ TEST(StartupTest, LaunchRunsItsStepsInOrderAndReachesTheClientLibrary) {
         const int index = indexOf(lines, step);
         EXPECT_GT(index, previous) << step.toStdString();
         previous = std::max(previous, index);
+    }
+    // Crash reporting speaks to the system log only.
+    for (const QString& message : {"Initializing crash reporting.", "Crash reporting enabled."}) {
+        EXPECT_TRUE(systemLog.text().contains(message)) << message.toStdString();
+        EXPECT_EQ(indexOf(lines, message), -1) << message.toStdString();
     }
     EXPECT_TRUE(delegate->isConsoleLoggingEnabled());
     EXPECT_TRUE(delegate->windowManager()->isSplashScreenVisible());
@@ -749,6 +754,7 @@ TEST(StartupTest, TheThirdCrashBeforeSignInAsksBeforeLaunchGoesOnAndCancelStillC
     file.close();
 
     TestSupport::LogCapture log;
+    TestSupport::StandardErrorCapture systemLog;
     auto delegate = std::make_shared<VQX3AppDelegate>();
     VQX3AppDelegate::setInstance(delegate);
     delegate->applicationWillFinishLaunching();
@@ -769,7 +775,7 @@ TEST(StartupTest, TheThirdCrashBeforeSignInAsksBeforeLaunchGoesOnAndCancelStillC
     alert->clearConfigurationButton()->setChecked(true);
     alert->cancelButton()->click();
     ASSERT_TRUE(TestSupport::runUntil([&] { return delegate->windowManager() != nullptr; }));
-    EXPECT_TRUE(log.contains("Crash reporting enabled."));
+    EXPECT_TRUE(systemLog.text().contains("Crash reporting enabled."));
     EXPECT_TRUE(log.contains("Clearing configuration after error alert"));
 }
 

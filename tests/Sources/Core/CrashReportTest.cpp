@@ -6,8 +6,10 @@
 #include "Sources/Core/VQX3AnalyticsCrashParser.h"
 #include "Sources/Core/VQX3CrashReporter.h"
 #include "Sources/Core/VQX3CrashReporterConfiguration.h"
+#include "Sources/Core/VQX3SystemProfile.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 
+#include "support/SmallDisk.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -15,6 +17,7 @@
 #include <QJsonDocument>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -71,6 +74,21 @@ QByteArray runTool(const QString& program, const QStringList& arguments, int* ex
         *exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     }
     return process.readAllStandardOutput();
+}
+
+// Starts the crash helper in that mode and waits for its end; with a log folder it logs
+// there.
+::testing::AssertionResult runHelperToItsEnd(QProcess& child, const char* mode, const QString& logFolder = QString()) {
+    if (!logFolder.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("LORIMEL_CRASH_HELPER_LOG_FOLDER", logFolder);
+        child.setProcessEnvironment(environment);
+    }
+    child.start(QString::fromUtf8(lorimelCrashHelperPath), {QString::fromLatin1(mode)});
+    if (!TestSupport::runUntil([&] { return child.state() == QProcess::NotRunning; }, 30000)) {
+        return ::testing::AssertionFailure() << "the helper did not end: " << mode;
+    }
+    return ::testing::AssertionSuccess();
 }
 
 QString captureFolder() { return VQX3CrashReporterConfiguration::initWithDefaults()->captureDirectoryPath(); }
@@ -154,6 +172,10 @@ TEST(CrashReportTest, AKilledOrCrashedChildLeavesACrashFolderForTheNextStart) {
         {"fault", 0, "SIGSEGV(SEGV_MAPERR)", "LorimelCrashHelper: lorimelCrashHelperFault", ""},
         {"throw", 0, "SIGABRT(", "LorimelCrashHelper: lorimelCrashHelperThrow",
          "std::runtime_error helper failure [step 2]:"},
+        // After the reporter went with the shared instances and main returned.
+        {"teardown", 0, "SIGSEGV(SEGV_MAPERR)", "LorimelCrashHelper: lorimelCrashHelperFault", ""},
+        // After the program's own destructor functions, in the libraries' fini code.
+        {"late", 0, "SIGSEGV(SEGV_MAPERR)", "LorimelCrashHelper: lorimelCrashHelperFault", ""},
     };
     startAnalytics();
     auto config = VQX3CrashReporterConfiguration::initWithDefaults();
@@ -249,8 +271,60 @@ TEST(CrashReportTest, AKilledOrCrashedChildLeavesACrashFolderForTheNextStart) {
         // The pruning keeps at most three crash folders.
         QDir(folder).removeRecursively();
     }
-    // Four crashes before sign-in were counted.
-    EXPECT_EQ(config->crashCount(), 4);
+    // Six crashes before sign-in were counted.
+    EXPECT_EQ(config->crashCount(), 6);
+}
+
+// A crash whose instruction is no frame of the backtrace (a call through a null pointer)
+// keeps no frame of the signal handlers, the log's that hands the signal on included:
+// theirs end at the signal trampoline, and where a capture names none, they are known
+// by name.
+TEST(CrashReportTest, TheHandlersFramesAreLeftOutWhereTheCrashedInstructionIsNoFrame) {
+    QProcess child;
+    ASSERT_TRUE(runHelperToItsEnd(child, "jump", TestSupport::homeDirectory() + "/helper-logs/jump"));
+    EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+    const QString pending = CrashCapture::pendingCapturePath(captureFolder());
+    ASSERT_FALSE(pending.isEmpty());
+    const std::optional<QByteArray> recorded = CrashCapture::loadPendingCapture(pending);
+    ASSERT_TRUE(recorded);
+    const std::optional<CrashReport> report = CrashCapture::parse(*recorded);
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->signalCode, QStringLiteral("SEGV_MAPERR"));
+    for (const CrashReport::Frame& frame : report->threads.first().frames) {
+        if (frame.imagePath.endsWith(QStringLiteral("/LorimelCrashHelper")) && frame.imageOffset) {
+            const QByteArray function =
+                runTool("addr2line",
+                        {"-f", "-e", lorimelCrashHelperPath, QStringLiteral("0x%1").arg(*frame.imageOffset - 1, 0, 16)})
+                    .split('\n')
+                    .value(0);
+            EXPECT_FALSE(function.contains("onCrashSignal") || function.contains("onFatalSignal"))
+                << function.constData();
+        }
+    }
+    const QString line = VQX3AnalyticsCrashParser(*report).crashDescription();
+    EXPECT_FALSE(line.contains(QStringLiteral("LorimelCrashHelper"))) << line.toStdString();
+
+    // A capture without the trampoline (an older one): the log's handler by its name.
+    const std::optional<CrashReport> named = CrashCapture::parse(
+        "LORIMEL-CRASH 1\ntime 1700000000\npid 99999999\nsignal 11\ncode 1\naddress 0x0\npc 0x0\nframes\n"
+        "/opt/lorimel/bin/LorimelApp(_ZN14KXULogFileSink13onFatalSignalEiP9siginfo_tPv+0x20)[0x1100]\n"
+        "/lib/libc.so.6(+0x3c050)[0x7000]\nend-frames\nmaps\nend-maps\n");
+    ASSERT_TRUE(named);
+    ASSERT_EQ(named->threads.first().frames.size(), 1);
+    EXPECT_EQ(named->threads.first().frames.first().instructionPointer, 0x7000u);
+}
+
+// A process that ends cleanly, its reporter gone before it, leaves no capture behind.
+TEST(CrashReportTest, ACleanEndLeavesNoPendingCrash) {
+    for (const bool withLog : {false, true}) {
+        SCOPED_TRACE(withLog ? "with the library's log" : "without");
+        QProcess child;
+        ASSERT_TRUE(
+            runHelperToItsEnd(child, "exit", withLog ? TestSupport::homeDirectory() + "/helper-logs/exit" : QString()));
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(child.exitCode(), 0);
+        EXPECT_EQ(QDir(captureFolder()).entryList(QDir::Files), QStringList());
+    }
 }
 
 // Frames keep their offset from their image's load address: the program's from the load
@@ -320,6 +394,7 @@ TEST(CrashReportTest, APendingCrashStaysUntilItsFolderIsWrittenAndUnreadableByte
     // The crashes folder cannot be made: nothing is lost.
     ASSERT_TRUE(writeTestFile(config->logDirectoryPath() + "/crashes", "a file in the way"));
     TestSupport::LogCapture log;
+    TestSupport::StandardErrorCapture systemLog;
     EXPECT_FALSE(reporter->savePendingCrashDataIfAvailable());
     EXPECT_TRUE(QFile::exists(pending));
     QFile::remove(config->logDirectoryPath() + "/crashes");
@@ -330,7 +405,11 @@ TEST(CrashReportTest, APendingCrashStaysUntilItsFolderIsWrittenAndUnreadableByte
     const QString garbage = plantPendingCapture("not a capture at all", 1);
     EXPECT_TRUE(reporter->savePendingCrashDataIfAvailable());
     EXPECT_FALSE(QFile::exists(garbage));
-    EXPECT_TRUE(log.contains("Could not form crash report from crash data"));
+    // The reporter's messages go to the system log (and its copy on the standard error
+    // stream), not to the program's log.
+    EXPECT_TRUE(systemLog.text().contains("Could not form crash report from crash data"));
+    EXPECT_TRUE(systemLog.text().contains("Could not save the crash folder"));
+    EXPECT_FALSE(log.contains("Could not form crash report from crash data"));
     bool found = false;
     for (const QString& name : QDir(config->crashesDirectoryPath()).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile file(config->crashesDirectoryPath() + "/" + name + "/crash.crash");
@@ -381,6 +460,57 @@ TEST(CrashReportTest, PruningKeepsTheNewestCrashFoldersAndReportArchives) {
     EXPECT_EQ(reports.entryList(QDir::Files, QDir::Name),
               QStringList({"Lorimel-report[2020.02.01-10.00.00].zip", "Lorimel-report[2020.03.01-10.00.00].zip",
                            "Lorimel-report[2020.04.01-10.00.00].zip"}));
+}
+
+// Each failure of the pruning and of making a folder is told with the system's error.
+TEST(CrashReportTest, PruningAndFolderFailuresAreToldWithTheSystemsError) {
+    if (!SmallDisk::inside()) {
+        SmallDisk::runCurrentTestInside();
+        return;
+    }
+    auto config = VQX3CrashReporterConfiguration::initWithDefaults();
+    auto reporter = std::make_shared<VQX3CrashReporter>(config);
+    reporter->setHardwareProvider([](auto done) { done(QString()); });
+    TestSupport::StandardErrorCapture systemLog;
+
+    // A folder that is a mount point cannot be removed, even by root.
+    const QDir crashes(config->crashesDirectoryPath());
+    for (const char* name : {"crash-2020-01-01_10-00-00", "crash-2020-01-02_10-00-00", "crash-2020-01-03_10-00-00"}) {
+        ASSERT_TRUE(QDir().mkpath(crashes.filePath(name)));
+    }
+    SmallDisk busyCrash(crashes.filePath("crash-2020-01-01_10-00-00"), 64);
+    ASSERT_TRUE(busyCrash.isMounted()) << busyCrash.error().toStdString();
+    reporter->removeOldestCrashData();
+    const QDir reports(config->reportDirectoryPath());
+    for (const char* date :
+         {"2020.01.01-10.00.00", "2020.02.01-10.00.00", "2020.03.01-10.00.00", "2020.04.01-10.00.00"}) {
+        ASSERT_TRUE(QDir().mkpath(reports.filePath(QStringLiteral("Lorimel-report[%1].zip").arg(date))));
+    }
+    SmallDisk busyReport(reports.filePath("Lorimel-report[2020.01.01-10.00.00].zip"), 64);
+    ASSERT_TRUE(busyReport.isMounted()) << busyReport.error().toStdString();
+    reporter->removeOldReports();
+
+    // Folders that are files cannot be listed nor made.
+    const QString notAFolder = TestSupport::homeDirectory() + "/not-a-folder";
+    ASSERT_TRUE(writeTestFile(notAFolder, "a file in the way"));
+    config->setCrashesDirectoryPath(notAFolder);
+    config->setReportDirectoryPath(notAFolder);
+    reporter->removeOldestCrashData();
+    reporter->removeOldReports();
+    reporter->filePath(notAFolder, "version.txt", true);
+
+    const QString busy = QString::fromStdString(std::make_error_code(std::errc::device_or_resource_busy).message());
+    const QString notADirectory = QString::fromStdString(std::make_error_code(std::errc::not_a_directory).message());
+    const QString text = systemLog.text();
+    for (const QString& line :
+         {"Cannot remove file or directory " + crashes.filePath("crash-2020-01-01_10-00-00") + ": " + busy,
+          "Could not delete: " + reports.filePath("Lorimel-report[2020.01.01-10.00.00].zip") + " : " + busy,
+          "Cannot list content of path: " + notAFolder + " : " + notADirectory,
+          "Could not list directory: " + notAFolder + " : " + notADirectory}) {
+        EXPECT_TRUE(text.contains(line)) << line.toStdString() << "\n" << text.toStdString();
+    }
+    EXPECT_TRUE(text.contains(QRegularExpression("Could not create directory: (File exists|" + notADirectory + ")\n")))
+        << text.toStdString();
 }
 
 // The demo user's password is planted where secrets tend to leak: log lines, links in
@@ -451,12 +581,45 @@ TEST(CrashReportTest, AReportThatCannotBeBuiltIsToldToTheUserAndKeepsTheCrashCou
     reporter->setHardwareProvider([](auto done) { done(QString()); });
     QString told;
     reporter->setFailureNotifier([&](const QString& message) { told = message; });
+    TestSupport::LogCapture log;
+    TestSupport::StandardErrorCapture systemLog;
     std::optional<bool> handedOver;
     reporter->createAndSendReport([&](bool result) { handedOver = result; });
     ASSERT_TRUE(TestSupport::runUntil([&] { return handedOver.has_value(); }, 10000));
     EXPECT_FALSE(*handedOver);
     EXPECT_FALSE(told.isEmpty());
     EXPECT_EQ(config->crashCount(), 3);
+    // The failure goes to the system log like every other message of the reporter, and
+    // so does a configuration file that cannot be written.
+    ASSERT_TRUE(QFile::remove(config->crashSupportFilename()));
+    ASSERT_TRUE(QDir().mkpath(config->crashSupportFilename()));
+    config->setCrashCount(4);
+    for (const QString& message : {"[VQX3CrashReporter] " + told,
+                                   "[VQX3CrashReporterConfiguration] Cannot write " + config->crashSupportFilename()}) {
+        EXPECT_TRUE(systemLog.text().contains(message)) << message.toStdString();
+        EXPECT_FALSE(log.contains(message)) << message.toStdString();
+    }
+}
+
+TEST(CrashReportTest, TheHardwareTextIsCappedInBytesAndAToolThatHangsIsToldToTheSystemLog) {
+    // Two-byte characters: a cap counted in characters would keep twice the bytes.
+    ASSERT_FALSE(
+        TestSupport::installFakeTool("wide-tool", "#!/bin/sh\nyes \"\u00e9\u00e9\u00e9\u00e9\" | head -c 1200000\n")
+            .isEmpty());
+    ASSERT_FALSE(TestSupport::installFakeTool("slow-tool", "#!/bin/sh\nexec sleep 30\n").isEmpty());
+    TestSupport::LogCapture log;
+    TestSupport::StandardErrorCapture systemLog;
+    std::optional<QString> text;
+    VQX3SystemProfile::collect({{"slow-tool", {}}, {"wide-tool", {}}}, 200, [&](const QString& t) { text = t; });
+    ASSERT_TRUE(TestSupport::runUntil([&] { return text.has_value(); }, 20000));
+    EXPECT_TRUE(text->contains("(did not finish in time)"));
+    EXPECT_TRUE(text->contains(QStringLiteral("\u00e9\u00e9\u00e9\u00e9")));
+    EXPECT_LE(text->toUtf8().size(), VQX3SystemProfile::MaximumBytes);
+    EXPECT_GT(text->toUtf8().size(), VQX3SystemProfile::MaximumBytes - 16);
+    const QString timedOut =
+        "[VQX3SystemProfile] " + QStandardPaths::findExecutable("slow-tool") + " did not finish in time";
+    EXPECT_TRUE(systemLog.text().contains(timedOut)) << systemLog.text().toStdString();
+    EXPECT_FALSE(log.contains(timedOut));
 }
 
 TEST(CrashReportTest, ASentReportGoesToSupportWithTheArchiveAttachedAndResetsTheCount) {
