@@ -75,6 +75,11 @@ void VQX3CallStackView::addTableView() {
     if (m_tableView) {
         return;
     }
+    // A table removed during this same event is still in the scroll view, waiting to go:
+    // taken out, not deleted at once by the scroll view, as its rows may still be in use.
+    if (m_scrollView->widget()) {
+        m_scrollView->takeWidget();
+    }
     m_tableView = new QWidget();
     m_tableView->setObjectName(VQX3AutomationCallStackViewTableViewIdentifier);
     m_tableView->setAttribute(Qt::WA_StaticContents);
@@ -90,7 +95,10 @@ void VQX3CallStackView::removeTableView() {
     if (!m_tableView) {
         return;
     }
-    m_scrollView->takeWidget();
+    // The table goes once control is back in the event loop (a row's button may be inside
+    // the click that ended its call), and it stays in the scroll view, hidden, till then:
+    // taken out, it would first be made a window of its own, its rows given the window's
+    // palette and the window's whole focus chain searched for them, only to be deleted.
     m_tableView->hide();
     m_tableView->deleteLater();
     m_tableView = nullptr;

@@ -30,7 +30,7 @@ public:
     // The rows' container, or none without rows.
     QWidget* tableView() const { return m_tableView; }
     QVBoxLayout* tableRows() const { return m_tableRows; }
-    // A new table in the scroll view; removing it drops it.
+    // A new table in the scroll view; removing it hides it and deletes it later.
     void addTableView();
     void removeTableView();
     // Goes to the height, over 0.175 s when animated, then runs the completion (once,

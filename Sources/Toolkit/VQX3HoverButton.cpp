@@ -41,13 +41,35 @@ void VQX3HoverButton::setUp() {
     m_normalImage = m_image;
     m_normalTitleColor = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3Black"));
     m_hoverTitleColor = m_normalTitleColor;
+    setButtonType(MomentaryChange);
+    m_rightActionEnabled = true;
+    m_setUp = true;
+}
+
+// Most buttons are never disabled in the alternate mode: the overlays that draw that look
+// are made when they first show (or are asked for), hidden, with what the renders so far
+// gave them. They are raised whenever they show, so they stack as overlays made at once.
+void VQX3HoverButton::makeOverlays() {
+    if (m_disabledIconImageView) {
+        return;
+    }
     m_disabledIconImageView = new VQX3ImageView(this);
     m_disabledIconImageView->hide();
     m_disabledTextFieldLabel = new VQX3TextLabel(QString(), this);
-    m_disabledTextFieldLabel->setAlignment(Qt::AlignCenter);
+    m_disabledTextFieldLabel->setAlignment(m_overlayLook.alignment);
     m_disabledTextFieldLabel->hide();
-    setButtonType(MomentaryChange);
-    m_rightActionEnabled = true;
+    if (m_overlayLook.opacity) {
+        m_disabledIconImageView->setOpacity(*m_overlayLook.opacity);
+    }
+    if (!m_overlayLook.image.isNull()) {
+        m_disabledIconImageView->setImage(m_overlayLook.image);
+    }
+    if (m_overlayLook.font) {
+        m_disabledTextFieldLabel->setFont(*m_overlayLook.font);
+        m_disabledTextFieldLabel->setText(m_overlayLook.title);
+        m_disabledTextFieldLabel->setUnderlined(m_overlayLook.underlined);
+        m_disabledTextFieldLabel->setTextColor(m_overlayLook.color);
+    }
 }
 
 void VQX3HoverButton::setButtonType(unsigned type) {
@@ -116,7 +138,7 @@ bool VQX3HoverButton::event(QEvent* event) {
     const bool handled = VQX3HoverTracking<QAbstractButton>::event(event);
     // Disabled or enabled by any road (its window, a container, QWidget::setEnabled),
     // the button shows the look of its new state.
-    if (event->type() == QEvent::EnabledChange && m_disabledIconImageView) {
+    if (event->type() == QEvent::EnabledChange && m_setUp) {
         updateAlternateDisabledLayout();
         updateTitleAndImage();
     }
@@ -152,7 +174,10 @@ void VQX3HoverButton::setAlignment(Qt::Alignment alignment) {
     m_alignment = alignment;
     // The shown title takes the new alignment once it has a paragraph style.
     if (m_hasParagraphStyle) {
-        m_disabledTextFieldLabel->setAlignment(alignment);
+        m_overlayLook.alignment = alignment;
+        if (m_disabledTextFieldLabel) {
+            m_disabledTextFieldLabel->setAlignment(alignment);
+        }
     }
     updateTitleAndImage();
 }
@@ -189,11 +214,19 @@ void VQX3HoverButton::setLayerBackgroundColor(const QColor& color) {
     update();
 }
 
-void VQX3HoverButton::setOverlayImage(const QImage& image) { m_disabledIconImageView->setImage(image); }
+void VQX3HoverButton::setOverlayImage(const QImage& image) {
+    m_overlayLook.image = image;
+    if (m_disabledIconImageView) {
+        m_disabledIconImageView->setImage(image);
+    }
+}
 
 void VQX3HoverButton::updateTitleAndImage() {
     const bool enabled = isEnabled();
-    m_disabledIconImageView->setOpacity(enabled ? 0.0 : 1.0);
+    m_overlayLook.opacity = enabled ? 0.0 : 1.0;
+    if (m_disabledIconImageView) {
+        m_disabledIconImageView->setOpacity(*m_overlayLook.opacity);
+    }
     if (m_currentButtonType != Switch) {
         if (enabled) {
             setImage(hover() && !m_hoverImage.isNull() ? m_hoverImage : m_normalImage);
@@ -224,10 +257,16 @@ void VQX3HoverButton::updateTitleAndImage() {
         if (m_lineBreakMode) {
             m_shownLineBreakMode = m_lineBreakMode;
         }
-        m_disabledTextFieldLabel->setFont(font());
-        m_disabledTextFieldLabel->setText(disabledTitle);
-        m_disabledTextFieldLabel->setUnderlined(m_titleUnderlined);
-        m_disabledTextFieldLabel->setTextColor(disabledColor);
+        m_overlayLook.font = font();
+        m_overlayLook.title = disabledTitle;
+        m_overlayLook.underlined = m_titleUnderlined;
+        m_overlayLook.color = disabledColor;
+        if (m_disabledTextFieldLabel) {
+            m_disabledTextFieldLabel->setFont(font());
+            m_disabledTextFieldLabel->setText(disabledTitle);
+            m_disabledTextFieldLabel->setUnderlined(m_titleUnderlined);
+            m_disabledTextFieldLabel->setTextColor(disabledColor);
+        }
         setText(m_buttonTitle);
     }
     const QColor stateBackground =
@@ -240,11 +279,18 @@ void VQX3HoverButton::updateTitleAndImage() {
 
 void VQX3HoverButton::updateAlternateDisabledLayout() {
     if (isEnabled() || !m_alternateDisabledMode) {
-        m_disabledIconImageView->hide();
-        m_disabledTextFieldLabel->hide();
+        if (m_disabledIconImageView) {
+            m_disabledIconImageView->hide();
+            m_disabledTextFieldLabel->hide();
+        }
         return;
     }
-    if (!m_disabledImage.isNull() || !m_disabledHoverImage.isNull()) {
+    const bool showsImage = !m_disabledImage.isNull() || !m_disabledHoverImage.isNull();
+    if (!showsImage && m_buttonTitle.isNull() && !m_disabledIconImageView) {
+        return; // nothing to show, and nothing shown to place
+    }
+    makeOverlays();
+    if (showsImage) {
         m_disabledIconImageView->show();
         m_disabledIconImageView->raise();
     }
@@ -266,7 +312,7 @@ void VQX3HoverButton::resizeEvent(QResizeEvent* event) {
     QAbstractButton::resizeEvent(event);
     // The overlays show only while the button is disabled, and are placed as they show:
     // a button resized on every frame of an animation leaves hidden ones where they are.
-    if (!m_disabledIconImageView->isHidden() || !m_disabledTextFieldLabel->isHidden()) {
+    if (m_disabledIconImageView && (!m_disabledIconImageView->isHidden() || !m_disabledTextFieldLabel->isHidden())) {
         placeOverlays();
     }
 }

@@ -125,8 +125,15 @@ public:
         m_layerBorderColor = color;
         update();
     }
-    VQX3ImageView* disabledIconImageView() const { return m_disabledIconImageView; }
-    VQX3TextLabel* disabledTextFieldLabel() const { return m_disabledTextFieldLabel; }
+    // The disabled look's overlays, made when they first show or when asked for here.
+    VQX3ImageView* disabledIconImageView() {
+        makeOverlays();
+        return m_disabledIconImageView;
+    }
+    VQX3TextLabel* disabledTextFieldLabel() {
+        makeOverlays();
+        return m_disabledTextFieldLabel;
+    }
     QSize sizeHint() const override;
 
 protected:
@@ -167,6 +174,7 @@ private:
 private:
     void setUp();
     void placeOverlays();
+    void makeOverlays();
     void updateAccessibleName();
     bool m_titleUnderlined = false;
     bool m_rightActionEnabled = true;
@@ -187,6 +195,17 @@ private:
     unsigned m_currentButtonType = 0;
     VQX3ImageView* m_disabledIconImageView = nullptr;
     VQX3TextLabel* m_disabledTextFieldLabel = nullptr;
+    // What the overlays show, as the last render left it, for overlays made later.
+    struct OverlayLook {
+        std::optional<double> opacity;
+        QImage image;
+        Qt::Alignment alignment = Qt::AlignCenter;
+        std::optional<QFont> font;
+        QString title;
+        bool underlined = false;
+        QColor color;
+    } m_overlayLook;
+    bool m_setUp = false;
     QImage m_image, m_alternateImage;
     QColor m_shownTitleColor;
     bool m_shownUnderline = false;

@@ -1493,6 +1493,41 @@ TEST(CallStackRowViewsTest, TheStackDrawsOnlyTheStripItGainsAndTheScreenShowsAWh
         << "a view that may draw anywhere is drawn whole";
 }
 
+// A table whose last row is removed may still be in use (its end button's click removed
+// it): it goes once control is back in the event loop, hidden in the scroll view till then.
+// A table added meanwhile takes its place there without the scroll view deleting it at once.
+TEST(CallStackRowViewsTest, ARemovedTableGoesOnceControlIsBackAndANewOneMayTakeItsPlaceMeanwhile) {
+    VQX3CallStackView stack;
+    stack.setFixedWidth(320);
+    stack.updateViewHeight(46, false, {});
+    stack.show();
+    for (bool another : {false, true}) {
+        SCOPED_TRACE(another ? "with a table added meanwhile" : "alone");
+        stack.addTableView();
+        QPointer<QWidget> table = stack.tableView();
+        QPointer<QWidget> row = new VQX3CallStackItemView(QStringLiteral("Avery Quinn"), nullptr);
+        row->setFixedHeight(44);
+        stack.tableRows()->insertWidget(0, row);
+        TestSupport::processEvents();
+        ASSERT_TRUE(row->isVisible());
+        stack.removeTableView();
+        EXPECT_FALSE(stack.tableView());
+        if (another) {
+            stack.addTableView();
+        }
+        ASSERT_TRUE(table && row) << "deleted while the event that removed it goes on";
+        EXPECT_FALSE(row->isVisible());
+        EXPECT_EQ(stack.scrollView()->widget(), another ? stack.tableView() : table.data());
+        TestSupport::processEvents();
+        EXPECT_FALSE(table);
+        EXPECT_FALSE(row);
+        EXPECT_EQ(stack.scrollView()->widget(), stack.tableView()) << "the scroll view holds only a table that stays";
+        stack.removeTableView();
+        TestSupport::processEvents();
+        EXPECT_FALSE(stack.scrollView()->widget());
+    }
+}
+
 // While the stack's height animates, its scroll view is laid out once, not on every frame,
 // and every frame shows what a stack set to that height at once shows. Past the animation
 // the scroll view fills the stack, and rows that do not fit scroll under the wheel.

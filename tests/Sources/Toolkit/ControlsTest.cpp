@@ -86,6 +86,88 @@ TEST_F(ControlsFixture, HoverButtonShowsEachStatesLooks) {
     EXPECT_EQ(untitled->sizeHint(), plain + QSize(8, 4));
 }
 
+// A button's disabled look is drawn by overlays made when they first show: a button that
+// makes them so draws, stacks and places them as one that made them at once, through the
+// renders before they show and after.
+TEST_F(ControlsFixture, HoverButtonOverlaysMadeWhenTheyShowDrawAsOverlaysMadeAtOnce) {
+    const auto button = [&](bool atOnce, int x) {
+        auto* made = new VQX3HoverButton(&window);
+        if (atOnce) {
+            made->disabledIconImageView();
+        }
+        made->setGeometry(x, 10, 120, 30);
+        made->setNormalImage(swatch(Qt::red));
+        made->setDisabledImage(swatch(Qt::gray));
+        made->setNormalBackgroundColor(Qt::white);
+        made->setDisabledBackgroundColor(Qt::lightGray);
+        made->setNormalTitleColor(Qt::black);
+        made->setDisabledTitleColor(Qt::darkGray);
+        made->setButtonTitle(QStringLiteral("Call"));
+        made->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        made->show();
+        return made;
+    };
+    auto* lazy = button(false, 10);
+    auto* atOnce = button(true, 200);
+    const auto parts = [](QWidget* owner) {
+        QStringList shown; // in stacking order
+        for (QObject* child : owner->children()) {
+            if (auto* part = qobject_cast<QWidget*>(child); part && part->isVisible()) {
+                const QRect at = part->geometry();
+                shown << QStringLiteral("%1 %2,%3 %4x%5")
+                             .arg(QString::fromLatin1(part->metaObject()->className()))
+                             .arg(at.x())
+                             .arg(at.y())
+                             .arg(at.width())
+                             .arg(at.height());
+            }
+        }
+        return shown;
+    };
+    const auto both = [&](const std::function<void(VQX3HoverButton*)>& change) {
+        change(lazy);
+        change(atOnce);
+        TestSupport::processEvents();
+    };
+    const auto drawnAlike = [&](const char* step) {
+        SCOPED_TRACE(step);
+        EXPECT_EQ(lazy->grab().toImage(), atOnce->grab().toImage());
+        EXPECT_EQ(parts(lazy), parts(atOnce));
+    };
+    TestSupport::processEvents();
+    drawnAlike("enabled");
+    EXPECT_TRUE(lazy->findChildren<VQX3ImageView*>().isEmpty()) << "made before they show";
+    both([](VQX3HoverButton* b) { b->setEnabled(false); });
+    drawnAlike("disabled");
+    EXPECT_EQ(parts(lazy).size(), 2) << "both overlays show";
+    both([](VQX3HoverButton* b) { b->resize(90, 40); });
+    drawnAlike("resized while disabled");
+    both([](VQX3HoverButton* b) { b->setEnabled(true); });
+    drawnAlike("enabled again");
+    both([](VQX3HoverButton* b) {
+        b->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        b->setButtonTitle(QStringLiteral("End"));
+        b->setEnabled(false);
+    });
+    drawnAlike("retitled, aligned anew and disabled");
+
+    // Asked for before they ever showed (here disabled outside the alternate mode), the
+    // overlays have what the renders so far gave them.
+    auto* asked = button(false, 10);
+    auto* made = button(true, 200);
+    for (auto* b : {asked, made}) {
+        b->setAlternateDisabledMode(false);
+        b->setEnabled(false);
+    }
+    EXPECT_TRUE(asked->findChildren<VQX3ImageView*>().isEmpty());
+    EXPECT_EQ(asked->disabledTextFieldLabel()->text(), made->disabledTextFieldLabel()->text());
+    EXPECT_EQ(asked->disabledTextFieldLabel()->textColor(), made->disabledTextFieldLabel()->textColor());
+    EXPECT_EQ(asked->disabledTextFieldLabel()->alignment(), made->disabledTextFieldLabel()->alignment());
+    EXPECT_EQ(asked->disabledTextFieldLabel()->font(), made->disabledTextFieldLabel()->font());
+    EXPECT_EQ(asked->disabledIconImageView()->image(), made->disabledIconImageView()->image());
+    EXPECT_EQ(asked->disabledIconImageView()->opacity(), made->disabledIconImageView()->opacity());
+}
+
 TEST_F(ControlsFixture, HoverButtonTooltipAndRightClick) {
     auto* button = new VQX3HoverButton(&window);
     button->setGeometry(10, 10, 120, 30);
