@@ -1,6 +1,7 @@
 #include "SystemLog.h"
 
 #include <cstdio>
+#include <mutex>
 #include <syslog.h>
 #include <unistd.h>
 
@@ -12,6 +13,9 @@ namespace {
 // program moves that stream from a terminal onto its console log file after the first
 // messages, and a decision kept from then would copy every later message twice.
 void writeCopyingToATerminal(const QString& message, bool terminal) {
+    // The choice and the message go together: another thread's choice must not come between.
+    static std::mutex mutex;
+    const std::lock_guard lock(mutex);
     openlog(nullptr, LOG_PID | (terminal ? LOG_PERROR : 0), LOG_USER);
     syslog(LOG_NOTICE, "%s", message.toUtf8().constData());
 }

@@ -19,13 +19,19 @@ struct VQX3SystemProfileRun : std::enable_shared_from_this<VQX3SystemProfileRun>
     size_t next = 0;
     int timeoutMs = VQX3SystemProfile::ToolTimeoutMs;
     QByteArray text;
+    // Cut at the limit: nothing more is taken, and no further tool runs.
+    bool full = false;
     std::function<void(const QString&)> completion;
 
     void append(const QString& part) { append(part.toUtf8()); }
     void append(const QByteArray& part) {
+        if (full) {
+            return;
+        }
         text += part;
         if (text.size() > VQX3SystemProfile::MaximumBytes) {
             text = VQX3SystemProfile::keptBytes(text);
+            full = true;
         }
     }
 
@@ -40,7 +46,7 @@ struct VQX3SystemProfileRun : std::enable_shared_from_this<VQX3SystemProfileRun>
     }
 
     void runNext() {
-        if (next >= tools.size() || text.size() >= VQX3SystemProfile::MaximumBytes) {
+        if (next >= tools.size() || full || text.size() >= VQX3SystemProfile::MaximumBytes) {
             finish();
             return;
         }

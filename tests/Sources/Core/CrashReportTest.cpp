@@ -610,8 +610,12 @@ TEST(CrashReportTest, TheHardwareTextIsCappedInBytesAndAToolThatHangsIsToldToThe
     TestSupport::LogCapture log;
     TestSupport::StandardErrorCapture systemLog;
     std::optional<QString> text;
-    VQX3SystemProfile::collect({{"slow-tool", {}}, {"wide-tool", {}}}, 200, [&](const QString& t) { text = t; });
+    // Once the text is full, a tool after it is not run.
+    ASSERT_FALSE(TestSupport::installFakeTool("late-tool", "#!/bin/sh\necho late-tool-ran\n").isEmpty());
+    VQX3SystemProfile::collect({{"slow-tool", {}}, {"wide-tool", {}}, {"late-tool", {}}}, 200,
+                               [&](const QString& t) { text = t; });
     ASSERT_TRUE(TestSupport::runUntil([&] { return text.has_value(); }, 20000));
+    EXPECT_FALSE(text->contains(QStringLiteral("late-tool")));
     EXPECT_TRUE(text->contains("(did not finish in time)"));
     EXPECT_TRUE(text->contains(QStringLiteral("\u00e9\u00e9\u00e9\u00e9")));
     EXPECT_LE(text->toUtf8().size(), VQX3SystemProfile::MaximumBytes);
