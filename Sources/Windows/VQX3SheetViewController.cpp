@@ -3,6 +3,7 @@
 #include "VQX3SheetPositioning.h"
 
 #include <QKeyEvent>
+#include <QLineEdit>
 
 VQX3SheetViewController::VQX3SheetViewController(QWidget* host) : QWidget(host), m_host(host) {}
 
@@ -24,6 +25,14 @@ void VQX3SheetViewController::open() {
         VQX3SheetPositioning::hangFromWindow(m_window, host);
     }
     m_window->show();
+    // The typing starts in the sheet's first field that takes it, not on its buttons.
+    for (QWidget* each = m_window->nextInFocusChain(); each && each != m_window; each = each->nextInFocusChain()) {
+        if (qobject_cast<QLineEdit*>(each) && each->isVisibleTo(m_window) && each->isEnabled() &&
+            (each->focusPolicy() & Qt::TabFocus)) {
+            each->setFocus(Qt::ActiveWindowFocusReason);
+            break;
+        }
+    }
 }
 
 void VQX3SheetViewController::done(int result) {

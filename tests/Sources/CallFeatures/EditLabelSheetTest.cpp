@@ -89,6 +89,7 @@ TEST_F(EditLabelSheetTest, AnOtherPhoneLabelIsTypedWithinTheLimitAndSent) {
     EXPECT_EQ(window->windowModality(), Qt::WindowModal);
     EXPECT_EQ(window->parentWidget(), mainWindow.get());
     ASSERT_TRUE(TestSupport::runUntil([&] { return QApplication::activeWindow() == window; }));
+    EXPECT_EQ(QApplication::focusWidget(), sheet->labelTextView()) << "the typing starts in the label";
     EXPECT_TRUE(sheet->numberTextView()->isHidden());
     EXPECT_EQ(sheet->okButton()->buttonTitle(), QStringLiteral("Ok"));
     EXPECT_FALSE(sheet->okButton()->isEnabled()) << "nothing typed yet";
