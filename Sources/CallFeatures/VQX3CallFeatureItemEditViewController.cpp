@@ -11,6 +11,7 @@
 #include "Sources/Toolkit/VQX3HoverButton.h"
 
 #include <QLineEdit>
+#include <QPointer>
 #include <QVBoxLayout>
 
 VQX3CallFeatureItemEditViewController::VQX3CallFeatureItemEditViewController(std::shared_ptr<VQX3CallFeatureItem> item,
@@ -76,9 +77,14 @@ void VQX3CallFeatureItemEditViewController::apply() {
     }
     const QString label = m_label->text();
     const QString number = m_number->text();
+    // The row takes the change first, then the sheet closes; what the row does may end the
+    // sheet itself.
     auto onApply = m_onApply;
-    accept();
+    const QPointer<VQX3CallFeatureItemEditViewController> self(this);
     if (onApply) {
         onApply(label, number);
+    }
+    if (self) {
+        accept();
     }
 }

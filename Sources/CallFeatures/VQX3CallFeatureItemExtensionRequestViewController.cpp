@@ -7,6 +7,7 @@
 #include "Sources/Core/VQX3WindowIdentifiers.h"
 
 #include <QLineEdit>
+#include <QPointer>
 
 QString VQX3CallFeatureItemExtensionRequestViewController::titleForFeatureType(qint64 featureType) {
     switch (featureType) {
@@ -55,10 +56,14 @@ VQX3CallFeatureItemExtensionRequestViewController::showSheet(qint64 featureType,
 }
 
 void VQX3CallFeatureItemExtensionRequestViewController::apply() {
+    // The feature runs first, then the sheet closes; what it does may end the sheet itself.
     const QString extension = m_extension->text();
     auto perform = m_perform;
-    accept();
+    const QPointer<VQX3CallFeatureItemExtensionRequestViewController> self(this);
     if (perform) {
         perform(extension);
+    }
+    if (self) {
+        accept();
     }
 }

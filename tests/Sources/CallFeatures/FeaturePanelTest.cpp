@@ -322,6 +322,21 @@ TEST_F(FeaturePanelTest, AHuntGroupLabelOverTheLimitBlocksOK) {
     EXPECT_EQ(sent, 0);
     EXPECT_EQ(sheet->labelTextView()->text(), item->numberString());
     sheet->close();
+
+    // A label that fits: the row takes it while the sheet still shows, and then it closes.
+    QPointer<VQX3CallFeatureItemEditViewController> next;
+    bool showingWhenTaken = false;
+    next =
+        VQX3CallFeatureItemEditViewController::showSheet(item, mainWindow.get(), [&](const QString&, const QString&) {
+            ++sent;
+            showingWhenTaken = next && next->sheetWindow() && next->sheetWindow()->isVisible();
+        });
+    ASSERT_TRUE(TestSupport::runUntil([&] { return next->sheetWindow() && next->sheetWindow()->isVisible(); }));
+    next->labelTextView()->setText(QStringLiteral("Sales"));
+    QTest::mouseClick(next->okButton(), Qt::LeftButton);
+    EXPECT_EQ(sent, 1);
+    EXPECT_TRUE(showingWhenTaken);
+    EXPECT_TRUE(TestSupport::runUntil([&] { return !next; }));
 }
 
 TEST_F(FeaturePanelTest, ACallRingingOnABridgedLineIsAnsweredFromItsRow) {
