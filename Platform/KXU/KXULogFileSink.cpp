@@ -13,7 +13,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -140,8 +139,9 @@ void KXULogFileSink::rotate() {
             ::unlink(target.c_str());
             return ::rename(source.c_str(), target.c_str()) == 0;
         };
+        // Tried once more at once; the line is being logged, so the thread is not held up
+        // waiting: a move that keeps failing is tried again after another file's worth.
         if (!move()) {
-            std::this_thread::sleep_for(RenameRetryDelay);
             if (!move()) {
                 const int error = errno;
                 m_rotationSize = m_fileSize + m_maxFileSize;

@@ -54,7 +54,6 @@ protected:
 private:
     static constexpr std::size_t KeptCapacity = 16 * 1024;
     static constexpr std::chrono::milliseconds MostKeptTime{100};
-    static constexpr std::chrono::milliseconds RenameRetryDelay{100};
 
     void open(bool truncate);
     void rotate();
