@@ -267,7 +267,8 @@ void VQX3Config::syncLocalAndVQXLMap(const MirrorEntry& entry) {
 
 void VQX3Config::resetIfNeededLocalAndVQXLMap(const MirrorEntry& entry, bool fullReset) {
     const auto library = std::dynamic_pointer_cast<VQXLXSDConfigItemString>(entry.vqxl);
-    if (entry.selector.isEmpty() || !entry.local || !library || library->value().typeId() != QMetaType::QString) {
+    if (entry.selector.isEmpty() || !std::dynamic_pointer_cast<VQXLXSDConfigItemBool>(entry.local) || !library ||
+        library->value().typeId() != QMetaType::QString) {
         return;
     }
     const bool userChanged = !entry.changed.isEmpty() && m_configurationsWithChanges.value(entry.changed).toBool();
@@ -324,7 +325,7 @@ void VQX3Config::autoconfigDidUpdate(std::shared_ptr<VQXLXSDConfigurationData> c
     syncVQXItemsAndSoftResetValuesWithVQXLConfig(std::move(configuration));
 }
 
-std::shared_ptr<VQXLXSDConfigItemBool> VQX3Config::itemForSelector(const QString& selector) const {
+std::shared_ptr<VQXLXSDConfigItem> VQX3Config::itemForSelector(const QString& selector) const {
     if (selector == MuteMicrophoneWhenJoiningMeetingItemSelector) {
         return m_muteMicItem;
     }
@@ -334,7 +335,7 @@ std::shared_ptr<VQXLXSDConfigItemBool> VQX3Config::itemForSelector(const QString
     return nullptr;
 }
 
-std::shared_ptr<VQXLXSDConfigItemBool>* VQX3Config::slotForSelector(const QString& selector) {
+std::shared_ptr<VQXLXSDConfigItem>* VQX3Config::slotForSelector(const QString& selector) {
     if (selector == MuteMicrophoneWhenJoiningMeetingItemSelector) {
         return &m_muteMicItem;
     }
@@ -342,12 +343,6 @@ std::shared_ptr<VQXLXSDConfigItemBool>* VQX3Config::slotForSelector(const QStrin
         return &m_blockCameraItem;
     }
     return nullptr;
-}
-
-void VQX3Config::setItem(const std::shared_ptr<VQXLXSDConfigItemBool>& item, const QString& selector) {
-    if (auto* slot = slotForSelector(selector)) {
-        *slot = item;
-    }
 }
 
 void VQX3Config::setValue(const QVariant& value, const QString& selector, const QString& changedKey) {
@@ -359,10 +354,14 @@ void VQX3Config::setValue(const QVariant& value, const QString& selector, const 
         slot->reset();
         return;
     }
+    if (value.metaType() == QMetaType::fromType<std::shared_ptr<VQXLXSDConfigItem>>()) {
+        *slot = value.value<std::shared_ptr<VQXLXSDConfigItem>>();
+        return;
+    }
     const int type = value.typeId();
     const bool isNumber = type == QMetaType::Bool || type == QMetaType::Int || type == QMetaType::LongLong ||
                           type == QMetaType::UInt || type == QMetaType::ULongLong || type == QMetaType::Double;
-    if (isNumber && *slot) {
+    if (isNumber && std::dynamic_pointer_cast<VQXLXSDConfigItemBool>(*slot)) {
         (*slot)->setValue(QVariant(value.toBool()));
         if (!changedKey.isEmpty()) {
             m_configurationsWithChanges.insert(changedKey, true);

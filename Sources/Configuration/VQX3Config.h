@@ -90,7 +90,7 @@ public:
     // the local default, the local property name and the change key.
     struct MirrorEntry {
         std::shared_ptr<VQXLXSDConfigItem> vqxl;
-        std::shared_ptr<VQXLXSDConfigItemBool> local;
+        std::shared_ptr<VQXLXSDConfigItem> local;
         bool defaultValue = false;
         QString selector;
         QString changed;
@@ -136,12 +136,11 @@ public:
     // change under changedKey when one is given); anything else is ignored.
     void setValue(const QVariant& value, const QString& selector, const QString& changedKey = QString());
     // A library settings item replaces the local item.
-    void setItem(const std::shared_ptr<VQXLXSDConfigItemBool>& item, const QString& selector);
-    std::shared_ptr<VQXLXSDConfigItemBool> itemForSelector(const QString& selector) const;
+    std::shared_ptr<VQXLXSDConfigItem> itemForSelector(const QString& selector) const;
 
-    std::shared_ptr<VQXLXSDConfigItemBool> muteMicrophoneWhenJoiningMeetingItem() const { return m_muteMicItem; }
+    std::shared_ptr<VQXLXSDConfigItem> muteMicrophoneWhenJoiningMeetingItem() const { return m_muteMicItem; }
     void setMuteMicrophoneWhenJoiningMeetingItem(const QVariant& value);
-    std::shared_ptr<VQXLXSDConfigItemBool> blockCameraWhenJoiningMeetingItem() const { return m_blockCameraItem; }
+    std::shared_ptr<VQXLXSDConfigItem> blockCameraWhenJoiningMeetingItem() const { return m_blockCameraItem; }
     void setBlockCameraWhenJoiningMeetingItem(const QVariant& value);
     bool muteMicrophoneWhenJoiningMeeting() const;
     void setMuteMicrophoneWhenJoiningMeeting(bool value);
@@ -183,7 +182,7 @@ public:
 
 private:
     void setupLocalVQXItems();
-    std::shared_ptr<VQXLXSDConfigItemBool>* slotForSelector(const QString& selector);
+    std::shared_ptr<VQXLXSDConfigItem>* slotForSelector(const QString& selector);
     void syncAndReset(std::shared_ptr<VQXLXSDConfigurationData> configuration, bool fullReset);
 
     std::shared_ptr<VQX3FileManager> m_fileManager;
@@ -193,8 +192,8 @@ private:
     VQX3ConfigCalls m_calls;
     VQX3ConfigApplication m_application;
     std::shared_ptr<VQXLXSDConfigItemBool> m_outlookAddon;
-    std::shared_ptr<VQXLXSDConfigItemBool> m_muteMicItem;
-    std::shared_ptr<VQXLXSDConfigItemBool> m_blockCameraItem;
+    std::shared_ptr<VQXLXSDConfigItem> m_muteMicItem;
+    std::shared_ptr<VQXLXSDConfigItem> m_blockCameraItem;
     QVariantMap m_configurationsWithChanges;
     QHash<QString, std::shared_ptr<VQX3ConfigSubitemsProvider>> m_subitemsProviders;
 };

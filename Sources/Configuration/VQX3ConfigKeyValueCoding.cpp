@@ -153,7 +153,7 @@ const QHash<QString, Property>& properties() {
 
 const QString OutlookAddonKey = QStringLiteral("outlookAddon");
 
-std::shared_ptr<VQXLXSDConfigItemBool> mirroredItem(const VQX3Config& config, const QString& key) {
+std::shared_ptr<VQXLXSDConfigItem> mirroredItem(const VQX3Config& config, const QString& key) {
     if (key == VQX3Config::MuteMicrophoneWhenJoiningMeetingItemSelector ||
         key == VQX3Config::BlockCameraWhenJoiningMeetingItemSelector) {
         return config.itemForSelector(key);
@@ -193,6 +193,11 @@ Value valueForKey(const VQX3Config& config, const QString& key) {
 
 bool setValueForKey(VQX3Config& config, const QString& key, const QVariant& value) {
     if (isMirroredKey(key)) {
+        // The two meeting items take a whole library item in place of theirs; only a flag records a change.
+        if (key != OutlookAddonKey && value.metaType() == QMetaType::fromType<std::shared_ptr<VQXLXSDConfigItem>>()) {
+            config.setValue(value, key);
+            return true;
+        }
         const QVariant flag = converted(Kind::Bool, value);
         if (!flag.isValid()) {
             return false;

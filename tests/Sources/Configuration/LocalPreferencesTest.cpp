@@ -1,6 +1,7 @@
 // Local preferences, their factory and the published configuration state.
 
 #include "Sources/Configuration/VQX3Config.h"
+#include "Sources/Configuration/VQX3ConfigKeyValueCoding.h"
 #include "Sources/Configuration/VQX3ConfigFactory.h"
 #include "Sources/Configuration/VQX3ConfigurationStateManager.h"
 #include "Sources/Configuration/VQX3NexboardSettingsModel.h"
@@ -19,6 +20,7 @@
 #include "Platform/VQXLibrary/VQXLDeviceData.h"
 #include "Platform/VQXLibrary/VQXLXSDConfigItem.h"
 #include "Platform/VQXLibrary/VQXLXSDConfigItemBool.h"
+#include "Platform/VQXLibrary/VQXLXSDConfigItemString.h"
 #include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
 
 #include <QDir>
@@ -373,4 +375,36 @@ TEST(LocalPreferencesTest, AFullDiskKeepsTheFileWholeAndTheChangeIsSavedOnceTher
     disk.free();
     EXPECT_TRUE(AtomicFile::savePending());
     EXPECT_EQ(fileContents().value(VQX3Config::CameraKey).toString(), QStringLiteral("after"));
+}
+
+TEST(LocalPreferencesTest, AMeetingItemTakesAWholeItemOfAnyKindAFlagOrNothing) {
+    using VQX3ConfigKeyValueCoding::setValueForKey;
+    const QString key = VQX3Config::MuteMicrophoneWhenJoiningMeetingItemSelector;
+    const QString changed = VQX3Config::MuteMicrophoneWhenJoiningMeetingKey;
+    VQX3Config config;
+
+    // A library item replaces the local one, whatever its kind, and records no change.
+    auto text = std::make_shared<VQXLXSDConfigItemString>();
+    text->setValue(QStringLiteral("yes"));
+    ASSERT_TRUE(setValueForKey(config, key, QVariant::fromValue(std::shared_ptr<VQXLXSDConfigItem>(text))));
+    EXPECT_EQ(config.muteMicrophoneWhenJoiningMeetingItem(), text);
+    EXPECT_FALSE(config.configurationsWithChanges().contains(changed));
+
+    // A number goes only into a boolean item; a text item keeps its value.
+    config.setMuteMicrophoneWhenJoiningMeetingItem(QVariant(false));
+    EXPECT_EQ(text->value().toString(), QStringLiteral("yes"));
+    EXPECT_FALSE(config.configurationsWithChanges().contains(changed));
+
+    auto flag = std::make_shared<VQXLXSDConfigItemBool>();
+    ASSERT_TRUE(setValueForKey(config, key, QVariant::fromValue(std::shared_ptr<VQXLXSDConfigItem>(flag))));
+    config.setMuteMicrophoneWhenJoiningMeetingItem(QVariant(1));
+    EXPECT_TRUE(config.muteMicrophoneWhenJoiningMeeting());
+    EXPECT_TRUE(config.configurationsWithChanges().value(changed).toBool());
+
+    // Anything else is ignored; no value removes the item.
+    config.setMuteMicrophoneWhenJoiningMeetingItem(QVariant(QStringLiteral("no")));
+    EXPECT_TRUE(config.muteMicrophoneWhenJoiningMeeting());
+    config.setMuteMicrophoneWhenJoiningMeetingItem(QVariant());
+    EXPECT_EQ(config.muteMicrophoneWhenJoiningMeetingItem(), nullptr);
+    EXPECT_FALSE(config.muteMicrophoneWhenJoiningMeeting());
 }
