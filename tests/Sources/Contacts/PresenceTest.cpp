@@ -293,6 +293,16 @@ TEST_F(PresenceManagerTest, ThreeRequestsWithinFiveSecondsBecomeOneToast) {
     EXPECT_EQ(toasts[0].value("buttonUp").toMap().value("text").toString(), QStringLiteral("View"));
     EXPECT_EQ(toasts[0].value("buttonDown").toMap().value("text").toString(), QStringLiteral("Not Now"));
 
+    // View asks for the settings at the presence followers.
+    QList<QVariantMap> opened;
+    auto token =
+        NotificationCenter::defaultCenter().addObserver(VQX3PresenceManager::ShowConfigurationWindowNotification,
+                                                        [&](const Notification& n) { opened.append(n.userInfo); });
+    press(toasts[0], QStringLiteral("buttonUp"));
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].value("category").toString(), QStringLiteral("servicesCategoryTitleKey"));
+    EXPECT_EQ(opened[0].value("subcategory").toString(), QStringLiteral("presenceCategoryTitleKey"));
+
     // Not Now: none of the three is counted again; a fourth gets a toast of its own.
     press(toasts[0], QStringLiteral("buttonDown"));
     request(QStringLiteral("frank@demo.lorimel.test"), QStringLiteral("Frank"));
