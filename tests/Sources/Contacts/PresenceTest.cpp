@@ -261,6 +261,37 @@ TEST_F(PresenceManagerTest, SubscriptionIsDeferredUntilAListIsRead) {
     EXPECT_EQ(clock->pendingCount(), 0);
 }
 
+// A second availability while the first deferral waits reads the pending list, which
+// subscribes at once; a new deferral then starts.
+TEST_F(PresenceManagerTest, AvailabilityDuringADeferralSubscribesAtOnce) {
+    ASSERT_TRUE(manager->isACLSubscriptionDeferred());
+    clock->advance(10);
+    manager->presenceServiceAvailable(service);
+    EXPECT_TRUE(service->presenceAccessControlList()->hasDelegates());
+    EXPECT_TRUE(manager->isACLSubscriptionDeferred());
+}
+
+// Unsubscribing takes the same two conditions as subscribing: an unavailability reported
+// while the access list is still allowed unsubscribes; one whose list reads as denied
+// (as the service reports it once it is down) leaves the subscription as it was.
+TEST_F(PresenceManagerTest, UnsubscribingNeedsTheAccessListAllowed) {
+    manager->pendingFollowers(); // subscribe now
+    request(QStringLiteral("carol@demo.lorimel.test"), QStringLiteral("Carol"));
+    ASSERT_EQ(manager->pendingFollowers().size(), 1);
+
+    presenceServer().setAvailable(presenceUser, false);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !manager->isPresenceAvailable(); }));
+    EXPECT_TRUE(service->presenceAccessControlList()->hasDelegates());
+    EXPECT_EQ(manager->pendingFollowers().size(), 1);
+
+    presenceServer().setAvailable(presenceUser, true);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return manager->isPresenceAvailable(); }));
+    manager->pendingFollowers();
+    manager->presenceServiceUnavailable(service); // told while the list is still allowed
+    EXPECT_FALSE(service->presenceAccessControlList()->hasDelegates());
+    EXPECT_TRUE(manager->pendingFollowers().isEmpty());
+}
+
 TEST_F(PresenceManagerTest, WithoutSipTheAccessListIsLeftAlone) {
     manager.reset();
     service.reset();
