@@ -70,8 +70,6 @@ void VQX3VoiceMailManager::callVoiceMailServer() {
 
 void VQX3VoiceMailManager::voiceMessagingServiceDidChangeVoiceMessagingStatus(
     const Service&, const std::shared_ptr<KXVoiceMessagingStatus>& status) {
-    VQX3Log::debug("[%@] Called method: %@", ClassName,
-                   QStringLiteral("voiceMessagingService:didChangeVoiceMessagingStatus:"));
     m_messageWaiting = status && status->isMessageWaiting();
     if (auto delegate = m_uiDelegate.lock()) {
         delegate->setVoiceMailControlState(m_messageWaiting);

@@ -423,11 +423,10 @@ void VQX3ContactDetailsEndpointsViewController::addSection(Type type) {
 
 std::optional<VQX3ContactEndpoint> VQX3ContactDetailsEndpointsViewController::preferedEndpoint(Type type) const {
     const auto& endpoints = m_endpoints.endpoints(type);
-    // The embedding screen's choice; without one, the contact's own rule.
+    // The embedding screen's choice, none included (the call details mark only the
+    // address the call used); without a screen, the contact's own rule.
     if (auto d = m_delegate.lock()) {
-        if (auto chosen = d->didRequestPreferedEndpointFromEndpoints(endpoints)) {
-            return chosen;
-        }
+        return d->didRequestPreferedEndpointFromEndpoints(endpoints);
     }
     return VQX3ContactAddresses::findPreferedEndpoint(endpoints);
 }

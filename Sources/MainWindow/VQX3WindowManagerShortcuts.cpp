@@ -1,6 +1,6 @@
 // The window manager's application-wide pieces: the Option+W dial from the clipboard,
-// bringing the main window back, and the settings window's availability around sign-in
-// and data wiping.
+// bringing the main window back, the settings window's availability around sign-in and
+// data wiping, and its opening from a follower toast.
 
 #include "VQX3WindowManager.h"
 
@@ -11,6 +11,7 @@
 #include "Platform/KXU/VQX3Log.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
+#include "Sources/Contacts/Presence/VQX3PresenceManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Core/VQX3ApplicationNotifications.h"
 #include "Sources/MainWindow/VQX3MainWindowController.h"
@@ -126,6 +127,14 @@ void VQX3WindowManager::observeAccountNotifications() {
         }));
     m_accountObservers.push_back(center.addObserver(VQX3AppDelegateDidWipeAllDataNotification,
                                                     [this](const Notification&) { m_canShowSettingsWindow = true; }));
+    // "View" on a toast of several follow requests opens the settings at the presence
+    // page, for the current application mode and without a completion handler.
+    m_accountObservers.push_back(center.addObserver(
+        VQX3PresenceManager::ShowConfigurationWindowNotification, [this](const Notification& notification) {
+            showConfigurationWindowWithSelectedCategoryKey(
+                notification.userInfo.value(QStringLiteral("category")).toString(),
+                notification.userInfo.value(QStringLiteral("subcategory")).toString(), std::nullopt, {});
+        }));
     m_accountObservers.push_back(center.addObserver(
         VQX3NotificationUnrecoverableServerConnectionFailure, [this](const Notification& notification) {
             const QVariant error = notification.userInfo.value(QStringLiteral("VQXNotificationUserInfoErrorKey"));

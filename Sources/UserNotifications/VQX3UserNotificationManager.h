@@ -146,6 +146,9 @@ public:
     void sharedControlReminderNotification(const Notification& notification);
     void connectionStateChangeNotification(const Notification& notification);
     void presenceACLRequestFromWatcher(const Notification& notification);
+    // The presence manager's expiry: the custom rows of the "type" in the user info,
+    // every custom row when it names none.
+    void expireCustomUserNotificationsRequest(const Notification& notification);
     void telecommuterModeValueDidChange(const Notification& notification);
 
 private:

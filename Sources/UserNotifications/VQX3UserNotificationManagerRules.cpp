@@ -170,6 +170,7 @@ void VQX3UserNotificationManager::registerForNotifications() {
     observe(VQX3SharedControlManagerWillShowReminderNotification, &M::sharedControlReminderNotification);
     observe(VQX3ConnectionStateChangeNotification, &M::connectionStateChangeNotification);
     observe(VQX3PresenceManager::RequestShowNotification, &M::presenceACLRequestFromWatcher);
+    observe(VQX3PresenceManager::ExpireCustomUserNotificationsNotification, &M::expireCustomUserNotificationsRequest);
     observe(VQX3TelecommuterModeChangeNotification, &M::telecommuterModeValueDidChange);
 }
 
@@ -510,4 +511,19 @@ void VQX3UserNotificationManager::presenceACLRequestFromWatcher(const Notificati
     auto notification = makeNotification(Type::PresenceACLRequest);
     notification->setUserInfo(event.userInfo);
     addCustomUserNotification(notification);
+}
+
+void VQX3UserNotificationManager::expireCustomUserNotificationsRequest(const Notification& event) {
+    const auto type = event.userInfo.find(QStringLiteral("type"));
+    if (type == event.userInfo.cend()) {
+        expireAllCustomUserNotifications();
+        return;
+    }
+    // A kind that is not a number names nothing: every other row stays.
+    if (!isNumber(*type)) {
+        VQX3Log::error("[%@] %@ Invalid parameter not satisfying: %@", ClassName,
+                       QStringLiteral("expireCustomUserNotificationsRequest:"), QStringLiteral("type"));
+        return;
+    }
+    expireCustomUserNotificationsWithType(VQX3UserNotificationType(type->toInt()));
 }

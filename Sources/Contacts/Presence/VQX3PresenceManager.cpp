@@ -230,8 +230,7 @@ void VQX3PresenceManager::presenceServiceUnavailable(const std::shared_ptr<KXPre
     if (service != m_presenceService) {
         return;
     }
-    if (shouldListenForPresenceACLEvents()) {
-        // The capability follows the availability, so it reads as denied here.
+    if (aclConditionsHold()) {
         unsubscribeFromPresenceACL();
     }
     expireFollowerToasts(true);
@@ -246,7 +245,8 @@ std::shared_ptr<KXPresenceAccessControlList> VQX3PresenceManager::accessList() c
 
 void VQX3PresenceManager::subscribeToPresenceACL() {
     setupNotifications();
-    if (!m_pending) {
+    // Reading the list subscribes at once when a deferral is still pending.
+    if (!pendingFollowersList()) {
         m_pending = QList<KXPresenceWatcherPtr>();
     }
     startACLPresenceTimer();

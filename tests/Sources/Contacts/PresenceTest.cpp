@@ -261,6 +261,37 @@ TEST_F(PresenceManagerTest, SubscriptionIsDeferredUntilAListIsRead) {
     EXPECT_EQ(clock->pendingCount(), 0);
 }
 
+// A second availability while the first deferral waits reads the pending list, which
+// subscribes at once; a new deferral then starts.
+TEST_F(PresenceManagerTest, AvailabilityDuringADeferralSubscribesAtOnce) {
+    ASSERT_TRUE(manager->isACLSubscriptionDeferred());
+    clock->advance(10);
+    manager->presenceServiceAvailable(service);
+    EXPECT_TRUE(service->presenceAccessControlList()->hasDelegates());
+    EXPECT_TRUE(manager->isACLSubscriptionDeferred());
+}
+
+// Unsubscribing takes the same two conditions as subscribing: an unavailability reported
+// while the access list is still allowed unsubscribes; one whose list reads as denied
+// (as the service reports it once it is down) leaves the subscription as it was.
+TEST_F(PresenceManagerTest, UnsubscribingNeedsTheAccessListAllowed) {
+    manager->pendingFollowers(); // subscribe now
+    request(QStringLiteral("carol@demo.lorimel.test"), QStringLiteral("Carol"));
+    ASSERT_EQ(manager->pendingFollowers().size(), 1);
+
+    presenceServer().setAvailable(presenceUser, false);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !manager->isPresenceAvailable(); }));
+    EXPECT_TRUE(service->presenceAccessControlList()->hasDelegates());
+    EXPECT_EQ(manager->pendingFollowers().size(), 1);
+
+    presenceServer().setAvailable(presenceUser, true);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return manager->isPresenceAvailable(); }));
+    manager->pendingFollowers();
+    manager->presenceServiceUnavailable(service); // told while the list is still allowed
+    EXPECT_FALSE(service->presenceAccessControlList()->hasDelegates());
+    EXPECT_TRUE(manager->pendingFollowers().isEmpty());
+}
+
 TEST_F(PresenceManagerTest, WithoutSipTheAccessListIsLeftAlone) {
     manager.reset();
     service.reset();
@@ -292,6 +323,16 @@ TEST_F(PresenceManagerTest, ThreeRequestsWithinFiveSecondsBecomeOneToast) {
               QStringLiteral("3 People have added you as a contact and would like to see when you are online"));
     EXPECT_EQ(toasts[0].value("buttonUp").toMap().value("text").toString(), QStringLiteral("View"));
     EXPECT_EQ(toasts[0].value("buttonDown").toMap().value("text").toString(), QStringLiteral("Not Now"));
+
+    // View asks for the settings at the presence followers.
+    QList<QVariantMap> opened;
+    auto token =
+        NotificationCenter::defaultCenter().addObserver(VQX3PresenceManager::ShowConfigurationWindowNotification,
+                                                        [&](const Notification& n) { opened.append(n.userInfo); });
+    press(toasts[0], QStringLiteral("buttonUp"));
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].value("category").toString(), QStringLiteral("servicesCategoryTitleKey"));
+    EXPECT_EQ(opened[0].value("subcategory").toString(), QStringLiteral("presenceCategoryTitleKey"));
 
     // Not Now: none of the three is counted again; a fourth gets a toast of its own.
     press(toasts[0], QStringLiteral("buttonDown"));

@@ -190,6 +190,24 @@ TEST(ContactDetailsEndpointsTest, TheDefaultMarkerIsTheEmbeddingScreensChoice) {
     EXPECT_FALSE(rows.at(0)->prefered());
     EXPECT_TRUE(rows.at(1)->prefered());
     EXPECT_EQ(delegate->rows, 4) << "every address row, the empty e-mail and messaging ones too";
+
+    // A screen that names none (a call from a number the contact does not hold) gets no
+    // marker, not the contact's own default.
+    struct NoneIsPreferred : SecondIsPreferred {
+        std::optional<VQX3ContactEndpoint>
+        didRequestPreferedEndpointFromEndpoints(const QList<VQX3ContactEndpoint>&) override {
+            return std::nullopt;
+        }
+    };
+    auto none = std::make_shared<NoneIsPreferred>();
+    VQX3ContactDetailsEndpointsViewController unmarked(
+        Endpoints::forEditing({detailsEndpoint(Type::Phone, QStringLiteral("1"), true)}, {}, {}, {}), QString(), true,
+        TestSupport::defaultContainerMainWindowSession(), none);
+    const auto unmarkedRows = unmarked.findChildren<VQX3ContactDetailsSectionRowView*>();
+    ASSERT_EQ(unmarkedRows.size(), 3);
+    for (auto* row : unmarkedRows) {
+        EXPECT_FALSE(row->prefered()) << row->rowType();
+    }
 }
 
 } // namespace contact_details_endpoints

@@ -6,6 +6,7 @@
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Contacts/Model/VQX3UserDetails.h"
 #include "Sources/Contacts/Model/VQX3UserDetailsProvider.h"
+#include "Sources/Contacts/Presence/VQX3PresenceManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/MainWindow/VQX3FullModeMainWindowController.h"
 #include "Sources/MainWindow/VQX3MainWindowController.h"
@@ -102,6 +103,27 @@ TEST(WindowManagerSettings, TheSettingsWindowOpensAtItsCategoryIsFoundByIdentifi
     EXPECT_FALSE(settings->isVisible());
     EXPECT_EQ(answered, 1) << "the plain showing has no handler";
     EXPECT_EQ(windows.configurationWindowRequests(), 2);
+}
+
+// "View" on a toast of several follow requests opens the settings where it points (here
+// a page this signed-out configuration shows; the toast's own keys are the presence
+// manager's test).
+TEST(WindowManagerSettings, AFollowerToastOpensTheSettingsAtItsCategory) {
+    VQX3WindowManager windows(TestSupport::defaultContainerMainWindowSession());
+    NotificationCenter::defaultCenter().post(
+        VQX3PresenceManager::ShowConfigurationWindowNotification, QVariant(),
+        {{QStringLiteral("category"), QStringLiteral("servicesCategoryTitleKey")},
+         {QStringLiteral("subcategory"), QStringLiteral("phoneServiceCategoryTitleKey")}});
+    ASSERT_TRUE(windows.configurationWindowController());
+    QWidget* settings = windows.windowWithIdentifier(VQX3ConfigurationWindowIdentifier);
+    ASSERT_TRUE(settings);
+    EXPECT_TRUE(settings->isVisible());
+    EXPECT_EQ(windows.configurationWindowController()->selectedCategoryKey(),
+              QStringLiteral("servicesCategoryTitleKey"));
+    EXPECT_EQ(windows.configurationWindowController()->selectedSubcategoryKey(),
+              QStringLiteral("phoneServiceCategoryTitleKey"));
+    EXPECT_EQ(windows.configurationWindowRequests(), 1);
+    windows.shutdown();
 }
 
 TEST(WindowManagerSignedOut, TheSignedOutWindowNamesTheUserWhoSignedOut) {

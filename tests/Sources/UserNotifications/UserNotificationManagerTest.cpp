@@ -426,6 +426,36 @@ TEST_F(NotificationRulesTest, NewerStatesReplaceOlderOnesAndReconnectionOrSignOu
     EXPECT_TRUE(all().isEmpty());
 }
 
+// The presence manager takes a follower toast away by its kind, and every custom row
+// when its service goes; a kind that is not a number takes nothing.
+TEST_F(NotificationRulesTest, ThePresenceManagersExpiryTakesItsKindOrEveryCustomRow) {
+    const auto expire = [&](const QVariantMap& info) {
+        post(VQX3PresenceManager::ExpireCustomUserNotificationsNotification, {}, info);
+    };
+    const auto kinds = [&] {
+        QList<Type> types;
+        for (const auto& r : manager->currentCustomUserNotifications()) {
+            types.append(r->notificationType());
+        }
+        return types;
+    };
+    const QVariantMap toast{{QStringLiteral("text"), QStringLiteral("Ann asks")}};
+    post(VQX3PresenceManager::RequestShowNotification, {}, toast);
+    post(VQX3VoiceMailNewMessageAvailable);
+    ASSERT_EQ(kinds(), (QList<Type>{Type::PresenceACLRequest, Type::VoiceMail}));
+
+    expire({{QStringLiteral("type"), QStringLiteral("toast")}});
+    EXPECT_EQ(kinds().size(), 2);
+    recorder->take();
+    expire({{QStringLiteral("type"), VQX3PresenceManager::FollowerRequestNotificationType}});
+    EXPECT_EQ(kinds(), QList<Type>{Type::VoiceMail});
+    EXPECT_EQ(recorder->take(), QStringList{VQX3CustomUserNotificationRemovedNotification});
+
+    post(VQX3PresenceManager::RequestShowNotification, {}, toast);
+    expire({});
+    EXPECT_TRUE(kinds().isEmpty());
+}
+
 TEST_F(NotificationRulesTest, PickupAlertsFollowTheirSequence) {
     post(VQX3CallFeatureCallEmptyPickupAlertingNotification);
     post(VQX3CallFeatureCallEmptyPickupAlertingNotification); // one empty row only
