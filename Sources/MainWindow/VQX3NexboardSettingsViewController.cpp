@@ -19,6 +19,7 @@
 #include "Sources/Configuration/VQX3Config.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Support/VQX3FontExtension.h"
+#include "Sources/Toolkit/VQX3ElidedLabel.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 
 #include <QApplication>
@@ -31,7 +32,9 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -39,6 +42,9 @@
 
 namespace {
 constexpr int RowHeight = 32;
+// The camera check box under the camera settings, while video is provisioned.
+constexpr int CameraCheckBoxTopMargin = 28;
+constexpr int CameraCheckBoxHeight = 40;
 
 void setBackground(QWidget* view, const QString& colorKey) {
     view->setAutoFillBackground(true);
@@ -87,12 +93,17 @@ VQX3NexboardSettingsSectionView::VQX3NexboardSettingsSectionView(QWidget* parent
     m_dragImageView->setFixedSize(20, 20);
     m_dragImageView->setCursor(Qt::OpenHandCursor);
     m_dragImageView->installEventFilter(this);
-    m_titleTextField = new QLabel(m_headerContainerView);
+    m_titleTextField = new VQX3ElidedLabel(m_headerContainerView);
     m_titleTextField->setObjectName(VQX3AutomationNexboardMenuSettingSectionTitleTextFieldIdentifier);
     m_titleTextField->setFont(
         VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"), QStringLiteral("VQX3DefaultFontSize")));
     setTextColor(m_titleTextField, QStringLiteral("VQX3White"));
+    // The title asks for its whole width (the list grows to the widest row) and takes all
+    // the row has before the handle and the toggle give any; a row narrower than that
+    // cuts it at the tail.
     m_titleTextField->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    m_titleTextField->setMinimumWidth(1);
+    m_titleTextField->installEventFilter(this);
     m_visibilityToggleButton = new QPushButton(m_headerContainerView);
     m_visibilityToggleButton->setObjectName(VQX3AutomationNexboardMenuSettingSectionVisibilityToggleButtonIdentifier);
     m_visibilityToggleButton->setCheckable(true);
@@ -127,7 +138,7 @@ void VQX3NexboardSettingsSectionView::configureWithSectionModel(const VQX3Nexboa
     m_delegate = delegate;
     const QString title = titleForSectionType(section->sectionType());
     m_titleTextField->setText(title);
-    m_titleTextField->setToolTip(title);
+    updateTitleToolTip();
     setAccessibleName(title);
     m_dragImageView->setAccessibleName(VQX3LocalizedString("VQX3NexboardMoveSection", "Move %@").replace("%@", title));
     m_dragImageView->setToolTip(
@@ -139,6 +150,10 @@ void VQX3NexboardSettingsSectionView::configureWithSectionModel(const VQX3Nexboa
     updateVisibilityToggleButtonVisibility();
     markEnabled(section->enabled());
     updateVisibilityButtonAppearance();
+}
+
+void VQX3NexboardSettingsSectionView::updateTitleToolTip() {
+    m_titleTextField->setToolTip(m_titleTextField->isTruncated() ? m_titleTextField->text() : QString());
 }
 
 void VQX3NexboardSettingsSectionView::setExtensionView(QWidget* view) {
@@ -181,6 +196,12 @@ void VQX3NexboardSettingsSectionView::toggleVisibility() {
 }
 
 bool VQX3NexboardSettingsSectionView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_titleTextField) {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::FontChange) {
+            updateTitleToolTip();
+        }
+        return QWidget::eventFilter(watched, event);
+    }
     if (watched != m_dragImageView || !m_delegate) {
         return QWidget::eventFilter(watched, event);
     }
@@ -263,19 +284,33 @@ VQX3NexboardSettingsViewController::VQX3NexboardSettingsViewController(
     m_cameraSettingsButton->setNormalTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidBlue")));
     m_cameraSettingsButton->setHoverTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3NavyBlue")));
     m_cameraSettingsButton->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // Two lines at most, the last one cut at its tail; disabled, it dims as any button.
+    m_cameraSettingsButton->setLineBreakMode(Qt::ElideRight);
+    m_cameraSettingsButton->setMaximumNumberOfLines(2);
+    m_cameraSettingsButton->setAlternateDisabledMode(false);
     m_cameraSettingsButton->setFixedHeight(34);
     m_cameraSettingsButton->setFocusPolicy(Qt::StrongFocus);
     connect(m_cameraSettingsButton, &QAbstractButton::clicked, this, [this] { cameraSettingsButtonClicked(); });
     m_startWithCameraCheckBox = new QCheckBox(
         VQX3LocalizedString("VQX3NexboardStartWithCameraOff", "Turn off my camera when joining a meeting"), this);
     m_startWithCameraCheckBox->setObjectName(VQX3AutomationNexboardMenuStartWithCameraCheckBoxIdentifier);
+    m_startWithCameraCheckBox->setFixedHeight(CameraCheckBoxHeight);
     connect(m_startWithCameraCheckBox, &QCheckBox::clicked, this, [this] { startWithCameraButtonClicked(); });
+    // The camera settings and the check box under them, its top margin and its height
+    // following the provisioning of video.
+    m_cameraColumn = new QVBoxLayout;
+    m_cameraColumn->setContentsMargins(0, 0, 0, 0);
+    m_cameraColumn->setSpacing(0);
+    m_startWithCameraCheckBoxTopMargin =
+        new QSpacerItem(0, CameraCheckBoxTopMargin, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    m_cameraColumn->addWidget(m_cameraSettingsButton);
+    m_cameraColumn->addItem(m_startWithCameraCheckBoxTopMargin);
+    m_cameraColumn->addWidget(m_startWithCameraCheckBox);
     column->addWidget(m_nexboardOptionTextField);
     column->addWidget(m_titleTextField);
     column->addWidget(m_tableView);
     column->addWidget(m_resetToDefaultsButton, 0, Qt::AlignHCenter);
-    column->addWidget(m_cameraSettingsButton);
-    column->addWidget(m_startWithCameraCheckBox);
+    column->addLayout(m_cameraColumn);
 
     initializeModelWithDefaults(false);
     observeNotifications();
@@ -341,6 +376,7 @@ void VQX3NexboardSettingsViewController::saveNexboardSettings() {
 }
 
 void VQX3NexboardSettingsViewController::reloadData() {
+    showDropGap(-1);
     for (const auto& row : std::as_const(m_rows)) {
         if (QWidget* rowView = row ? row->parentWidget() : nullptr) {
             rowView->hide();
@@ -407,10 +443,31 @@ void VQX3NexboardSettingsViewController::setNexboardVideoCalling(bool videoCalli
 
 void VQX3NexboardSettingsViewController::updateCameraCheckBoxVisibility() {
     const bool provisioned = m_session->videoFeatureManager().isVideoProvisioned();
+    // Without video the check box takes no room (hidden, it takes no focus either).
+    m_startWithCameraCheckBoxTopMargin->changeSize(0, provisioned ? CameraCheckBoxTopMargin : 0, QSizePolicy::Minimum,
+                                                   QSizePolicy::Fixed);
+    m_cameraColumn->invalidate();
     m_startWithCameraCheckBox->setVisible(provisioned);
     if (auto config = VQX3NexboardSettingsStore::currentConfig(*m_session)) {
         m_startWithCameraCheckBox->setChecked(config->blockCameraWhenJoiningMeeting());
     }
+}
+
+int VQX3NexboardSettingsViewController::startWithCameraCheckBoxTopMargin() const {
+    return m_startWithCameraCheckBoxTopMargin->sizeHint().height();
+}
+
+int VQX3NexboardSettingsViewController::startWithCameraCheckboxHeight() const {
+    return m_startWithCameraCheckBox->isHidden() ? 0 : m_startWithCameraCheckBox->height();
+}
+
+void VQX3NexboardSettingsViewController::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);
+    // A line of one pixel around the list.
+    QPainter painter(this);
+    painter.setPen(QPen(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3LightGray")), 0));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 void VQX3NexboardSettingsViewController::showEvent(QShowEvent* event) {
@@ -442,22 +499,106 @@ bool VQX3NexboardSettingsViewController::canDragRowAtPoint(const QPoint& point) 
 }
 
 int VQX3NexboardSettingsViewController::dropRowForPoint(const QPoint& point) const {
-    int index = 0;
-    for (const auto& row : m_rows) {
-        if (!row) {
+    int y = point.y();
+    int gapTop = 0;
+    int gapHeight = 0;
+    if (m_dropGap && m_dropGapRow >= 0) {
+        gapTop = m_dropGap->mapTo(this, QPoint(0, 0)).y();
+        gapHeight = m_dropGap->height();
+        if (y >= gapTop && y < gapTop + gapHeight) {
+            return m_dropGapRow;
+        }
+        if (y >= gapTop + gapHeight) {
+            y -= gapHeight;
+        }
+    }
+    // The rows where they stood before the gap opened; the dragged one, out of its
+    // place, is passed over.
+    for (int index = 0; index < m_rows.size(); ++index) {
+        const auto& row = m_rows.at(index);
+        if (!row || !row->parentWidget() || row->parentWidget()->isHidden()) {
             continue;
         }
-        const QRect frame(row->mapTo(this, QPoint(0, 0)), row->size());
-        if (point.y() < frame.center().y()) {
+        QRect frame(row->mapTo(this, QPoint(0, 0)), row->size());
+        if (gapHeight > 0 && index >= m_dropGapRow) {
+            frame.translate(0, -gapHeight);
+        }
+        if (y < frame.center().y()) {
             return index;
         }
-        ++index;
     }
-    return index;
+    return int(m_rows.size());
+}
+
+void VQX3NexboardSettingsViewController::showDropGap(int dropRow) {
+    if (dropRow < 0) {
+        if (m_dropGap) {
+            m_tableLayout->removeWidget(m_dropGap);
+            delete m_dropGap.data();
+        }
+        m_dropGapRow = -1;
+        return;
+    }
+    dropRow = std::clamp(dropRow, 0, int(m_rows.size()));
+    if (dropRow == m_dropGapRow && m_dropGap) {
+        return;
+    }
+    if (!m_dropGap) {
+        // As high as the dragged row with its gap to the next: the list keeps its height.
+        QWidget* frame = nullptr;
+        if (m_draggedIndex >= 0 && m_draggedIndex < m_rows.size() && m_rows.at(m_draggedIndex)) {
+            frame = m_rows.at(m_draggedIndex)->parentWidget();
+        }
+        m_dropGap = new QWidget(m_tableView);
+        m_dropGap->setFixedHeight(frame ? frame->height() : RowHeight);
+    } else {
+        m_tableLayout->removeWidget(m_dropGap);
+    }
+    // The table's layout holds the rows' frames in order: the gap goes before the frame
+    // of the drop row.
+    m_tableLayout->insertWidget(dropRow, m_dropGap);
+    m_dropGap->show();
+    m_dropGapRow = dropRow;
+    m_tableLayout->activate();
+}
+
+void VQX3NexboardSettingsViewController::beginRowDrag(int index) {
+    m_draggedIndex = index;
+    if (index < 0 || index >= m_rows.size() || !m_rows.at(index)) {
+        return;
+    }
+    // Out of its place first, so that the list never holds both the row and its gap.
+    m_rows.at(index)->parentWidget()->hide();
+    showDropGap(index);
+}
+
+void VQX3NexboardSettingsViewController::dragMovedToPoint(const QPoint& point) {
+    if (m_draggedIndex >= 0) {
+        showDropGap(dropRowForPoint(point));
+    }
+}
+
+void VQX3NexboardSettingsViewController::dropDraggedRowAtPoint(const QPoint& point) {
+    const int from = m_draggedIndex;
+    const int to = dropRowForPoint(point);
+    endRowDrag();
+    // The rows go at the reload: not inside their own drag.
+    QMetaObject::invokeMethod(
+        this, [this, from, to] { acceptDrop(from, to); }, Qt::QueuedConnection);
+}
+
+void VQX3NexboardSettingsViewController::endRowDrag() {
+    showDropGap(-1);
+    for (const auto& row : std::as_const(m_rows)) {
+        if (row && row->parentWidget()) {
+            row->parentWidget()->show();
+        }
+    }
+    m_draggedIndex = -1;
+    m_tableLayout->activate();
 }
 
 void VQX3NexboardSettingsViewController::startDragOfRow(int index) {
-    m_draggedIndex = index;
     auto* drag = new QDrag(this);
     auto* data = new QMimeData;
     data->setData(SectionPasteboardType, QByteArray());
@@ -465,19 +606,34 @@ void VQX3NexboardSettingsViewController::startDragOfRow(int index) {
     if (index >= 0 && index < m_rows.size() && m_rows.at(index)) {
         drag->setPixmap(m_rows.at(index)->grab());
     }
+    beginRowDrag(index);
     drag->exec(Qt::MoveAction);
+    // Dropped elsewhere or cancelled: the row goes back to its place.
+    if (m_draggedIndex >= 0) {
+        endRowDrag();
+    }
 }
 
 void VQX3NexboardSettingsViewController::dragEnterEvent(QDragEnterEvent* event) {
     // Only a row of this list, dragged in this process.
     if (event->mimeData()->hasFormat(SectionPasteboardType) && event->source() == this) {
         event->acceptProposedAction();
+        dragMovedToPoint(event->position().toPoint());
     }
 }
 
 void VQX3NexboardSettingsViewController::dragMoveEvent(QDragMoveEvent* event) {
     if (event->mimeData()->hasFormat(SectionPasteboardType) && event->source() == this) {
         event->acceptProposedAction();
+        dragMovedToPoint(event->position().toPoint());
+    }
+}
+
+void VQX3NexboardSettingsViewController::dragLeaveEvent(QDragLeaveEvent* event) {
+    QWidget::dragLeaveEvent(event);
+    // Outside the list the row would land nowhere else: the gap goes back to its place.
+    if (m_draggedIndex >= 0) {
+        showDropGap(m_draggedIndex);
     }
 }
 
@@ -485,13 +641,8 @@ void VQX3NexboardSettingsViewController::dropEvent(QDropEvent* event) {
     if (!event->mimeData()->hasFormat(SectionPasteboardType) || event->source() != this) {
         return;
     }
-    const int from = m_draggedIndex;
-    const int to = dropRowForPoint(event->position().toPoint());
     event->acceptProposedAction();
-    m_draggedIndex = -1;
-    // The rows go at the reload: not inside their own drag.
-    QMetaObject::invokeMethod(
-        this, [this, from, to] { acceptDrop(from, to); }, Qt::QueuedConnection);
+    dropDraggedRowAtPoint(event->position().toPoint());
 }
 
 void VQX3NexboardSettingsViewController::sectionDidChangeEnable(bool enabled, int index) {

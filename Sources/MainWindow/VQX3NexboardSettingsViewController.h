@@ -38,7 +38,9 @@ class QCheckBox;
 class QLabel;
 class QPushButton;
 class QToolButton;
+class QSpacerItem;
 class QVBoxLayout;
+class VQX3ElidedLabel;
 class VQX3HoverButton;
 class VQX3MainWindowSession;
 class VQX3NexboardSettingsSectionView;
@@ -68,9 +70,10 @@ public:
 class VQX3NexboardSettingsSectionView : public QWidget {
     Q_OBJECT
 public:
-    inline static const QString RowIdentifier = QStringLiteral("VQX3AutomationNexboardSettingsSectionRowIdentifier");
+    // The rows' own identifiers, by which the list tells the two kinds apart.
+    inline static const QString RowIdentifier = QStringLiteral("VQX3NexboardSettingsSectionRowIdentifier");
     inline static const QString CalendarRowIdentifier =
-        QStringLiteral("VQX3AutomationNexboardSettingsCalendarSectionRowIdentifier");
+        QStringLiteral("VQX3NexboardSettingsCalendarSectionRowIdentifier");
 
     explicit VQX3NexboardSettingsSectionView(QWidget* parent = nullptr);
     virtual void configureWithSectionModel(const VQX3NexboardSectionModelPtr& section, int index,
@@ -87,7 +90,7 @@ public:
     VQX3NexboardSectionModelPtr sectionModel() const { return m_section; }
     QWidget* headerContainerView() const { return m_headerContainerView; }
     QToolButton* dragImageView() const { return m_dragImageView; }
-    QLabel* titleTextField() const { return m_titleTextField; }
+    VQX3ElidedLabel* titleTextField() const { return m_titleTextField; }
     QPushButton* visibilityToggleButton() const { return m_visibilityToggleButton; }
 
 protected:
@@ -95,12 +98,14 @@ protected:
     VQX3NexboardSettingsSectionViewDelegate* delegate() const { return m_delegate; }
 
 private:
+    // The full title as a tool tip, only while the title is cut.
+    void updateTitleToolTip();
     VQX3NexboardSettingsSectionViewDelegate* m_delegate = nullptr;
     VQX3NexboardSectionModelPtr m_section;
     int m_index = 0;
     QWidget* m_headerContainerView = nullptr;
     QToolButton* m_dragImageView = nullptr;
-    QLabel* m_titleTextField = nullptr;
+    VQX3ElidedLabel* m_titleTextField = nullptr;
     QPushButton* m_visibilityToggleButton = nullptr;
     QVBoxLayout* m_column = nullptr;
     QPoint m_pressPosition;
@@ -143,14 +148,31 @@ public:
     // Whether a drag may start at this point of the list (only on a row's handle).
     bool canDragRowAtPoint(const QPoint& point) const;
     // The drop row for a point of the list: before the row whose middle lies below it.
+    // While a row is dragged, the rows are taken where they stood before the gap opened
+    // and without the dragged one; a point in the gap keeps its drop row.
     int dropRowForPoint(const QPoint& point) const;
+    // Drags a row: beginRowDrag, the platform's drag, endRowDrag.
     void startDragOfRow(int index);
+    // While a row is dragged it leaves its place, and a gap of its height opens where it
+    // would land: at first its own place, then where the pointer moves it.
+    void beginRowDrag(int index);
+    void dragMovedToPoint(const QPoint& point);
+    // A drop at a point of the list moves the dragged row there (after this event).
+    void dropDraggedRowAtPoint(const QPoint& point);
+    void endRowDrag();
+    // The drop row the gap stands before, or -1 when no row is dragged.
+    int dropGapRow() const { return m_dropGapRow; }
+    QWidget* dropGapView() const { return m_dropGap; }
 
     QList<VQX3NexboardSettingsSectionView*> rows() const;
     VQX3NexboardSettingsTableView* tableView() const { return m_tableView; }
     QPushButton* resetToDefaultsButton() const { return m_resetToDefaultsButton; }
     VQX3HoverButton* cameraSettingsButton() const { return m_cameraSettingsButton; }
     QCheckBox* startWithCameraCheckBox() const { return m_startWithCameraCheckBox; }
+    // The room the check box takes under the camera settings: 28 above it and 40 for it
+    // while video is provisioned, none otherwise.
+    int startWithCameraCheckBoxTopMargin() const;
+    int startWithCameraCheckboxHeight() const;
     QLabel* titleTextField() const { return m_titleTextField; }
 
     // --- VQX3NexboardSettingsSectionViewDelegate --------------------------------------
@@ -164,8 +186,10 @@ public:
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     // What the settings follow: the layout's changes from elsewhere, video calling and the configuration.
@@ -180,7 +204,14 @@ private:
     QPushButton* m_resetToDefaultsButton = nullptr;
     VQX3HoverButton* m_cameraSettingsButton = nullptr;
     QCheckBox* m_startWithCameraCheckBox = nullptr;
+    QSpacerItem* m_startWithCameraCheckBoxTopMargin = nullptr;
+    QVBoxLayout* m_cameraColumn = nullptr;
     QList<QPointer<VQX3NexboardSettingsSectionView>> m_rows;
     int m_draggedIndex = -1;
+    // Moves the gap to stand before the drop row (in the table's layout, before that
+    // row's frame); -1 closes it.
+    void showDropGap(int dropRow);
+    QPointer<QWidget> m_dropGap;
+    int m_dropGapRow = -1;
     std::vector<ObserverToken> m_observers;
 };

@@ -57,6 +57,7 @@ VQX3NexboardSettingsWindowController::VQX3NexboardSettingsWindowController(
     m_popoverWindow->setArrowHeight(0);
     m_popoverWindow->setArrowWidth(0);
     m_popoverWindow->setArrowBackgroundColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3LightGray")));
+    m_popoverWindow->setHasShadow(true);
     m_popoverWindow->setEdgeMask(5);
     m_popoverWindow->setDefaultEdge(1);
     m_popoverWindow->setVerticalOffset(-10);

@@ -48,12 +48,18 @@ void VQX3LineLimitedLabel::setTruncation(Qt::TextElideMode mode) {
 }
 
 QStringList VQX3LineLimitedLabel::shownLines() const {
-    const int width = std::max(1, contentsRect().width());
-    const QStringList paragraphs = text().split(QLatin1Char('\n'));
+    return linesForText(text(), font(), fontMetrics(), contentsRect().width(), m_maximumLines, m_truncation);
+}
+
+QStringList VQX3LineLimitedLabel::linesForText(const QString& text, const QFont& font, const QFontMetrics& metrics,
+                                               int width, int maximumLines, Qt::TextElideMode truncation) {
+    width = std::max(1, width);
+    maximumLines = std::max(1, maximumLines);
+    const QStringList paragraphs = text.split(QLatin1Char('\n'));
     QStringList lines;
     for (int p = 0; p < paragraphs.size(); ++p) {
         const QString& paragraph = paragraphs.at(p);
-        QTextLayout layout(paragraph, font());
+        QTextLayout layout(paragraph, font);
         layout.beginLayout();
         QList<int> starts;
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
@@ -65,11 +71,11 @@ QStringList VQX3LineLimitedLabel::shownLines() const {
             starts << 0;
         }
         for (int i = 0; i < starts.size(); ++i) {
-            if (lines.size() == m_maximumLines - 1) {
+            if (lines.size() == maximumLines - 1) {
                 // The last visible line takes the rest of the text, cut to the width.
                 QStringList rest{paragraph.mid(starts.at(i))};
                 rest << paragraphs.mid(p + 1);
-                lines << fontMetrics().elidedText(rest.join(QLatin1Char(' ')), m_truncation, width);
+                lines << metrics.elidedText(rest.join(QLatin1Char(' ')), truncation, width);
                 return lines;
             }
             const int end = i + 1 < starts.size() ? starts.at(i + 1) : int(paragraph.size());
@@ -77,7 +83,7 @@ QStringList VQX3LineLimitedLabel::shownLines() const {
             while (line.endsWith(QLatin1Char(' '))) {
                 line.chop(1); // the blank the line was broken at
             }
-            lines << fontMetrics().elidedText(line, Qt::ElideRight, width);
+            lines << metrics.elidedText(line, Qt::ElideRight, width);
         }
     }
     return lines;

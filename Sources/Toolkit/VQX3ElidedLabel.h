@@ -11,6 +11,8 @@ public:
     explicit VQX3ElidedLabel(QWidget* parent = nullptr);
     // The text as drawn in the current width.
     QString shownText() const;
+    // Whether the current width cuts the text.
+    bool isTruncated() const { return !text().isEmpty() && shownText() != text(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -37,6 +39,11 @@ public:
     void setTruncation(Qt::TextElideMode mode);
     // The lines as drawn in the current width.
     QStringList shownLines() const;
+    // The rule itself: the text wrapped at its line breaks and word ends to the width in
+    // the font (cut as the metrics of that font measure), at most maximumLines of them,
+    // the last visible one cut as the mode says when text is left over.
+    static QStringList linesForText(const QString& text, const QFont& font, const QFontMetrics& metrics, int width,
+                                    int maximumLines, Qt::TextElideMode truncation);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -7,6 +7,7 @@
 #include "Sources/Toolkit/VQX3TooltipPresenter.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "VQX3ControlParts.h"
+#include "VQX3ElidedLabel.h"
 #include "VQX3MenuFlowController.h"
 #include "VQX3NSViewExtension.h"
 
@@ -355,13 +356,32 @@ QSize VQX3HoverButton::titleSize() const {
         return QSize();
     }
     const QFont& current = font();
-    if (!m_titleMeasure || m_titleMeasure->title != m_buttonTitle || m_titleMeasure->font != current) {
+    if (!m_titleMeasure || m_titleMeasure->title != m_buttonTitle || m_titleMeasure->font != current ||
+        m_titleMeasure->lines != m_maximumNumberOfLines) {
         const QFontMetrics metrics(current);
-        m_titleMeasure =
-            TitleMeasure{m_buttonTitle, current, QSize(metrics.horizontalAdvance(m_buttonTitle), metrics.height())};
+        QSize size(metrics.horizontalAdvance(m_buttonTitle), metrics.height());
+        if (m_maximumNumberOfLines > 1) {
+            // The widest of its lines, as many of them as may show.
+            const QStringList lines = m_buttonTitle.split(QLatin1Char('\n'));
+            int widest = 0;
+            for (const QString& line : lines) {
+                widest = std::max(widest, metrics.horizontalAdvance(line));
+            }
+            const int shown = std::min(int(lines.size()), m_maximumNumberOfLines);
+            size = QSize(widest, metrics.lineSpacing() * (shown - 1) + metrics.height());
+        }
+        m_titleMeasure = TitleMeasure{m_buttonTitle, current, size, m_maximumNumberOfLines};
     }
     return m_titleMeasure->size;
 }
+
+void VQX3HoverButton::setMaximumNumberOfLines(int lines) {
+    m_maximumNumberOfLines = std::max(1, lines);
+    updateGeometry();
+    update();
+}
+
+QStringList VQX3HoverButton::shownTitleLines() const { return m_shownTitleLines; }
 
 QString VQX3HoverButton::elidedTitle(const QString& text, const QFont& font, Qt::TextElideMode mode, int width) const {
     if (!m_elidedTitle || m_elidedTitle->text != text || m_elidedTitle->font != font || m_elidedTitle->mode != mode ||
@@ -527,7 +547,12 @@ void VQX3HoverButton::paintEvent(QPaintEvent*) {
                 painter.setOpacity(opacity);
             }
         }
-        if (m_shownLineBreakMode) {
+        if (m_shownLineBreakMode && m_maximumNumberOfLines > 1) {
+            m_shownTitleLines = VQX3LineLimitedLabel::linesForText(text, titleFont, QFontMetrics(titleFont, this),
+                                                                   int(titleRect.width()), m_maximumNumberOfLines,
+                                                                   *m_shownLineBreakMode);
+            text = m_shownTitleLines.join(QLatin1Char('\n'));
+        } else if (m_shownLineBreakMode) {
             text = elidedTitle(text, titleFont, *m_shownLineBreakMode, int(titleRect.width()));
         }
         painter.drawText(titleRect, int(titleAlignment), text);

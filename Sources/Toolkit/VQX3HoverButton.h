@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QImage>
 #include <QPointer>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -76,6 +77,13 @@ public:
     // How a title too long for the button is elided; none keeps the text as it is.
     std::optional<Qt::TextElideMode> lineBreakMode() const { return m_lineBreakMode; }
     void setLineBreakMode(std::optional<Qt::TextElideMode> mode) { m_lineBreakMode = mode; }
+    // With a line break mode, how many lines the title may take: it wraps at its line
+    // breaks and word ends, and the last visible line is cut as the mode says. 1 keeps
+    // the title on one line.
+    int maximumNumberOfLines() const { return m_maximumNumberOfLines; }
+    void setMaximumNumberOfLines(int lines);
+    // A title of more than one line: its lines as the last paint drew them.
+    QStringList shownTitleLines() const;
     double horizontalTitleMargin() const { return m_horizontalTitleMargin; }
     void setHorizontalTitleMargin(double margin) { m_horizontalTitleMargin = margin; }
     double verticalTitleMargin() const { return m_verticalTitleMargin; }
@@ -158,6 +166,7 @@ private:
         QString title;
         QFont font;
         QSize size;
+        int lines = 1;
     };
     struct ElidedTitle {
         QString text;
@@ -170,6 +179,8 @@ private:
     QString elidedTitle(const QString& text, const QFont& font, Qt::TextElideMode mode, int width) const;
     mutable std::optional<TitleMeasure> m_titleMeasure;
     mutable std::optional<ElidedTitle> m_elidedTitle;
+    // A title of more than one line: its lines as the last paint drew them.
+    QStringList m_shownTitleLines;
 
 private:
     void setUp();
@@ -187,6 +198,7 @@ private:
     Qt::Alignment m_alignment = Qt::AlignCenter;
     bool m_hasParagraphStyle = false;
     std::optional<Qt::TextElideMode> m_lineBreakMode;
+    int m_maximumNumberOfLines = 1;
     double m_horizontalTitleMargin = 0;
     double m_verticalTitleMargin = 0;
     std::function<void(VQX3HoverButton*)> m_rightAction;

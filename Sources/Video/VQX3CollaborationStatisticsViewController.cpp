@@ -300,10 +300,14 @@ void VQX3CollaborationStatisticsViewController::acquireCollaborationDetails() {
                                    ClassName, error->localizedDescription());
                     return;
                 }
-                guard->m_collaborationDetails = details;
-                guard->reload();
+                guard->showCollaborationDetails(details);
             });
     }
+}
+
+void VQX3CollaborationStatisticsViewController::showCollaborationDetails(const Details& details) {
+    m_collaborationDetails = details;
+    reload();
 }
 
 void VQX3CollaborationStatisticsViewController::reload() {
@@ -311,7 +315,8 @@ void VQX3CollaborationStatisticsViewController::reload() {
     if (shown.size() > RowCount) {
         VQX3Log::error("[%@] Collaboration information parameters number inconsistency", ClassName);
     }
-    m_table->setRows(shown.mid(0, RowCount));
+    // A direction the panel does not know has the two information rows alone.
+    m_table->setRowsAndCount(shown.mid(0, RowCount));
     const auto cpu = CPUUsageParameterNameToValueMap();
     QStringList parts;
     for (const QString& name : {named("VQX3VideoStatisticClientCPUUsageTitle", "Client CPU Usage"),

@@ -55,6 +55,8 @@ public:
     void refresh();
     // Step 1 of a refresh: the collaboration's details, into the table when they come.
     void acquireCollaborationDetails();
+    // Keeps the details read and shows them: as many rows as they have names.
+    void showCollaborationDetails(const std::shared_ptr<KXCollaborationDetails>& details);
     VQX3P2PCallStatisticsDelegate* statisticsDelegate() const { return m_statisticsDelegate; }
     VQX3StatisticsTable* collaborationInformationTableView() const { return m_table; }
     std::shared_ptr<KXCollaborationDetails> collaborationDetails() const { return m_collaborationDetails; }

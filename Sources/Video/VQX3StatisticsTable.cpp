@@ -35,6 +35,16 @@ void VQX3StatisticsTable::setRows(const QList<QPair<QString, QString>>& rows) {
     }
 }
 
+void VQX3StatisticsTable::setRowsAndCount(const QList<QPair<QString, QString>>& rows) {
+    const int before = rowCount();
+    setRowCount(int(rows.size()));
+    for (int row = before; row < rowCount(); ++row) {
+        setItem(row, 0, new QTableWidgetItem());
+        setItem(row, 1, new QTableWidgetItem());
+    }
+    setRows(rows);
+}
+
 QString VQX3StatisticsTable::valueForName(const QString& name) const {
     for (int row = 0; row < rowCount(); ++row) {
         if (item(row, 0)->text() == name) {

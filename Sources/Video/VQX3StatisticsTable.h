@@ -14,5 +14,8 @@ public:
     VQX3StatisticsTable(const QString& identifier, const QString& accessibleName, int rows, QWidget* parent = nullptr);
     // Every row's name and value; a missing value shows empty.
     void setRows(const QList<QPair<QString, QString>>& rows);
+    // As many rows as given, each row's name and value: a table whose rows come and go
+    // with what it shows. The frame keeps its height.
+    void setRowsAndCount(const QList<QPair<QString, QString>>& rows);
     QString valueForName(const QString& name) const;
 };

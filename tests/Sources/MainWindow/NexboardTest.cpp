@@ -6,7 +6,9 @@
 
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/VornuKexcore/Services/KXCallFeatureService.h"
+#include "Platform/VornuKexcore/User/KXUser.h"
 #include "Sources/CallFeatures/VQX3CallFeatureManager.h"
+#include "Sources/Calls/VQX3VideoFeatureManager.h"
 #include "Sources/Calls/VQX3CallEngineSettings.h"
 #include "Sources/Configuration/VQX3Config.h"
 #include "Sources/Configuration/VQX3NexboardSettingsModel.h"
@@ -27,6 +29,7 @@
 #include "Sources/MainWindow/VQX3UserDashboardViewController.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3ControlParts.h"
+#include "Sources/Toolkit/VQX3ElidedLabel.h"
 #include "Sources/Toolkit/VQX3LinkLabel.h"
 #include "Sources/Toolkit/VQX3MouseViews.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
@@ -529,6 +532,160 @@ TEST_F(NexboardTest, TheOptionsReorderHideAndResetTheSectionsAndTheDashboardFoll
     // In the full client every row offers its toggle.
     for (auto* row : options.rows()) {
         EXPECT_FALSE(row->visibilityToggleButton()->isHidden());
+    }
+}
+
+TEST_F(NexboardTest, TheOptionsPopoverAndListLookAsDrawn) {
+    // The popover casts a shadow.
+    VQX3NexboardSettingsWindowController popover(TestSupport::defaultContainerMainWindowSession(), nullptr);
+    EXPECT_TRUE(popover.popoverWindow()->hasShadow());
+    EXPECT_FALSE(popover.popoverWindow()->windowFlags().testFlag(Qt::NoDropShadowWindowHint));
+
+    VQX3NexboardSettingsViewController options(TestSupport::defaultContainerMainWindowSession(), nullptr);
+    options.show();
+    TestSupport::processEvents();
+    // A light gray line of one pixel on every side, the white list within.
+    const QImage drawn = options.grab().toImage();
+    const QColor lightGray = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3LightGray"));
+    const QColor white = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White"));
+    const int w = drawn.width(), h = drawn.height();
+    for (const QPoint& edge : {QPoint(0, h / 2), QPoint(w - 1, h / 2), QPoint(w / 2, 0), QPoint(w / 2, h - 1)}) {
+        EXPECT_EQ(drawn.pixelColor(edge), lightGray) << edge.x() << "," << edge.y();
+    }
+    EXPECT_EQ(drawn.pixelColor(1, h / 2), white);
+
+    // The rows carry the identifiers of their kinds.
+    ASSERT_EQ(options.rows().size(), 3);
+    EXPECT_EQ(options.rows().at(0)->objectName(), VQX3NexboardSettingsSectionView::CalendarRowIdentifier);
+    EXPECT_EQ(options.rows().at(1)->objectName(), VQX3NexboardSettingsSectionView::RowIdentifier);
+
+    // The camera settings: two lines, disabled without the alternate look.
+    auto* camera = options.cameraSettingsButton();
+    (void)camera->grab();
+    EXPECT_EQ(camera->shownTitleLines(),
+              (QStringList{"Default camera and microphone", "settings when joining a meeting"}));
+    camera->setEnabled(false);
+    EXPECT_FALSE(camera->disabledTextFieldLabel()->isVisible());
+    camera->setEnabled(true);
+
+    // The check box: 28 under the camera settings and 40 high while video is provisioned,
+    // no room at all without; the open list follows each change.
+    auto* checkBox = options.startWithCameraCheckBox();
+    ASSERT_TRUE(nexboardUserSession().videoFeatureManager().isVideoProvisioned());
+    EXPECT_EQ(checkBox->height(), 40);
+    EXPECT_EQ(checkBox->geometry().top() - camera->geometry().bottom() - 1, 28);
+    EXPECT_EQ(options.startWithCameraCheckBoxTopMargin(), 28);
+    const int provisionedHeight = options.sizeHint().height();
+    // Signing out of the call server takes video away.
+    user->stop();
+    ASSERT_TRUE(
+        TestSupport::runUntil([] { return !nexboardUserSession().videoFeatureManager().isVideoProvisioned(); }));
+    NotificationCenter::defaultCenter().post(VQX3NotificationVideoCallCanBeStarted);
+    EXPECT_TRUE(checkBox->isHidden());
+    EXPECT_EQ(options.startWithCameraCheckBoxTopMargin(), 0);
+    EXPECT_EQ(options.startWithCameraCheckboxHeight(), 0);
+    EXPECT_EQ(options.sizeHint().height(), provisionedHeight - 68);
+    user->start();
+    ASSERT_TRUE(TestSupport::runUntil([] { return nexboardUserSession().videoFeatureManager().isVideoProvisioned(); }));
+    NotificationCenter::defaultCenter().post(VQX3NotificationVideoCallCanBeStarted);
+    EXPECT_FALSE(checkBox->isHidden());
+    EXPECT_EQ(options.sizeHint().height(), provisionedHeight);
+}
+
+TEST_F(NexboardTest, ASectionTitleIsCutAtItsTailAndToldInAToolTipOnlyWhenCut) {
+    VQX3NexboardSettingsSectionView row;
+    row.configureWithSectionModel(std::make_shared<Section>(Section::MyMeetingRoomSection, true), 0, nullptr);
+    row.show();
+    const struct {
+        int width;
+        bool cut;
+    } cases[] = {{400, false}, {110, true}, {300, false}};
+    for (const auto& c : cases) {
+        row.resize(c.width, 32);
+        TestSupport::processEvents();
+        auto* title = row.titleTextField();
+        EXPECT_EQ(title->text(), QStringLiteral("Lorimel Meetings"));
+        EXPECT_EQ(title->shownText().endsWith(QChar(0x2026)), c.cut) << c.width;
+        EXPECT_EQ(title->toolTip(), c.cut ? title->text() : QString()) << c.width;
+    }
+}
+
+TEST_F(NexboardTest, ADraggedRowLeavesAGapWhereItWouldLandAndLandsThere) {
+    VQX3NexboardSettingsViewController options(TestSupport::defaultContainerMainWindowSession(), nullptr);
+    options.show();
+    TestSupport::processEvents();
+    const auto rowTitles = [&options] {
+        QStringList titles;
+        for (auto* row : options.rows()) {
+            titles << row->titleTextField()->text();
+        }
+        return titles;
+    };
+    ASSERT_EQ(rowTitles(), (QStringList{"Next Meetings", "History", "Lorimel Meetings"}));
+    const int listHeight = options.tableView()->height();
+    // A point of the list in a row's upper or lower half, where the rows stand before the drag.
+    const auto pointIn = [&options](int row, bool lowerHalf) {
+        auto* cell = options.rows().at(row);
+        const QRect frame(cell->mapTo(&options, QPoint(0, 0)), cell->size());
+        return QPoint(20, lowerHalf ? frame.bottom() - 4 : frame.top() + 4);
+    };
+    const struct {
+        int dragged;
+        int overRow;
+        bool lowerHalf;
+        int gapRow;
+        QStringList order;
+    } cases[] = {
+        {0, 2, true, 3, {"History", "Lorimel Meetings", "Next Meetings"}},
+        {1, 0, false, 0, {"Lorimel Meetings", "History", "Next Meetings"}},
+        {2, 2, false, 2, {"Lorimel Meetings", "History", "Next Meetings"}}, // its own place
+        {1, 2, true, 3, {"Lorimel Meetings", "Next Meetings", "History"}},
+    };
+    for (const auto& c : cases) {
+        const QStringList before = rowTitles();
+        const QPoint to = pointIn(c.overRow, c.lowerHalf);
+        auto* draggedFrame = options.rows().at(c.dragged)->parentWidget();
+        const int draggedHeight = draggedFrame->height();
+        options.beginRowDrag(c.dragged);
+        ASSERT_TRUE(options.dropGapView());
+        EXPECT_EQ(options.dropGapRow(), c.dragged) << "at first the row's own place";
+        EXPECT_TRUE(draggedFrame->isHidden());
+        // The gap takes the dragged row's room: the list keeps its height, and the pointer
+        // held still keeps the gap where it is.
+        options.dragMovedToPoint(to);
+        options.dragMovedToPoint(to);
+        EXPECT_EQ(options.dropGapRow(), c.gapRow) << c.dragged;
+        EXPECT_EQ(options.dropGapView()->height(), draggedHeight);
+        EXPECT_EQ(options.tableView()->height(), listHeight);
+        if (c.dragged == 0) {
+            grab(&options, QStringLiteral("nexboard-options-drag-gap"));
+        }
+        // The gap stands where the row lands: after the rows that end above it.
+        const int gapTop = options.dropGapView()->mapTo(&options, QPoint(0, 0)).y();
+        for (auto* row : options.rows()) {
+            if (row->parentWidget()->isHidden()) {
+                continue;
+            }
+            const int top = row->mapTo(&options, QPoint(0, 0)).y();
+            EXPECT_TRUE(top < gapTop ? options.rows().indexOf(row) < c.gapRow : options.rows().indexOf(row) >= c.gapRow)
+                << c.dragged << " " << row->titleTextField()->text().toStdString();
+        }
+        options.dropDraggedRowAtPoint(to);
+        EXPECT_FALSE(options.dropGapView());
+        TestSupport::processEvents();
+        EXPECT_EQ(rowTitles(), c.order) << c.dragged << " from " << before.join(',').toStdString();
+        EXPECT_EQ(options.tableView()->height(), listHeight);
+    }
+    // A drag that ends elsewhere puts the row back and moves nothing.
+    const QStringList before = rowTitles();
+    options.beginRowDrag(0);
+    options.dragMovedToPoint(pointIn(2, true));
+    options.endRowDrag();
+    TestSupport::processEvents();
+    EXPECT_EQ(rowTitles(), before);
+    EXPECT_FALSE(options.dropGapView());
+    for (auto* row : options.rows()) {
+        EXPECT_FALSE(row->parentWidget()->isHidden());
     }
 }
 

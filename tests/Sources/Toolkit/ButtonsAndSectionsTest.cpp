@@ -249,6 +249,50 @@ TEST_F(ControlsFixture, HoverButtonMeasuresAndElidesItsTitleAnewAfterAChange) {
     EXPECT_EQ(button->sizeHint().width(), smallWidth);
 }
 
+// A title of two lines at most wraps at its line breaks and word ends; the last line it
+// shows is cut at its tail when text is left over.
+TEST_F(ControlsFixture, HoverButtonWrapsItsTitleOntoItsLinesAndCutsTheLastOne) {
+    const QString twoParagraphs = QStringLiteral("Default camera and microphone\nsettings when joining a meeting");
+    const QString oneParagraph = QStringLiteral("Default camera and microphone settings when joining a meeting");
+    const struct {
+        QString title;
+        int width;
+        QStringList lines; // empty: two lines, the second cut
+    } cases[] = {
+        {twoParagraphs, 400, {"Default camera and microphone", "settings when joining a meeting"}},
+        {twoParagraphs, 110, {}},
+        {oneParagraph, 130, {}},
+        {QStringLiteral("Short"), 130, {"Short"}},
+    };
+    for (const auto& c : cases) {
+        auto* button = new VQX3HoverButton(&window);
+        button->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        button->setLineBreakMode(Qt::ElideRight);
+        button->setMaximumNumberOfLines(2);
+        button->setButtonTitle(c.title);
+        button->setGeometry(0, 0, c.width, 40);
+        (void)button->grab();
+        const QStringList shown = button->shownTitleLines();
+        if (c.lines.isEmpty()) {
+            ASSERT_EQ(shown.size(), 2) << c.width << " " << shown.join('|').toStdString();
+            EXPECT_TRUE(shown.at(1).endsWith(QChar(0x2026))) << shown.join('|').toStdString();
+            for (const QString& line : shown) {
+                EXPECT_LE(button->fontMetrics().horizontalAdvance(line), c.width) << line.toStdString();
+            }
+        } else {
+            EXPECT_EQ(shown, c.lines) << c.width;
+        }
+        delete button;
+    }
+    // Two lines ask for two lines' height.
+    VQX3HoverButton button(&window);
+    button.setLineBreakMode(Qt::ElideRight);
+    button.setButtonTitle(twoParagraphs);
+    const int oneLine = button.sizeHint().height();
+    button.setMaximumNumberOfLines(2);
+    EXPECT_EQ(button.sizeHint().height(), oneLine + button.fontMetrics().lineSpacing());
+}
+
 // A plain button keeps its title's measure between paints and measures anew after a
 // change of text or font.
 TEST_F(ControlsFixture, PlainButtonMeasuresItsTitleAnewAfterAChange) {

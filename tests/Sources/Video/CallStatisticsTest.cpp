@@ -168,6 +168,29 @@ TEST(CallStatisticsRows, CollaborationFiguresFollowTheSharingsDirection) {
     EXPECT_TRUE(Collaboration::sharingModeNameForType(6).isEmpty());
 }
 
+TEST(CallStatisticsRows, TheCollaborationTableHasARowPerNameOfTheDirection) {
+    VQX3CollaborationStatisticsViewController panel(nullptr);
+    VQX3StatisticsTable* table = panel.collaborationInformationTableView();
+    EXPECT_EQ(table->rowCount(), 14) << "before the first answer";
+    const struct {
+        int mode;
+        int rows;
+        const char* transport; // an unknown direction has no values: "-"
+    } cases[] = {{0, 14, "BFCP-UDP"}, {7, 2, "-"}, {2, 14, "BFCP-UDP"}, {-1, 2, "-"}, {1, 14, "BFCP-UDP"}};
+    for (const auto& c : cases) {
+        auto details = std::make_shared<KXCollaborationDetails>();
+        details->sharingMode = 1;
+        details->contentSharingMode = c.mode;
+        panel.showCollaborationDetails(details);
+        EXPECT_EQ(table->rowCount(), c.rows) << "mode " << c.mode;
+        EXPECT_EQ(table->valueForName(QStringLiteral("Collaboration Mode")), QLatin1String(c.transport)) << c.mode;
+        // No row of the table is left without its name.
+        for (int row = 0; row < table->rowCount(); ++row) {
+            EXPECT_FALSE(table->item(row, 0)->text().isEmpty()) << "mode " << c.mode << " row " << row;
+        }
+    }
+}
+
 TEST(ProcessorFigures, ProcessTicksSharesAndTheMonitor) {
     // The command name may hold blanks and parentheses.
     const QString line = QStringLiteral("4242 (Lorimel (main) x) S 1 2 3 4 5 6 7 8 9 10 250 50 0 0 20 0 1");
