@@ -222,6 +222,22 @@ protected:
         return model->rowCount() > 0;
     }
 
+    // Signs out from the main window's user popup and waits for the signed-out window.
+    void signOutFromThePopup() {
+        auto main = app->windowManager()->mainWindowController();
+        auto* strip = main ? main->userDashboardViewController() : nullptr;
+        ASSERT_TRUE(strip);
+        strip->showUserPopupWindow(false);
+        auto* popup = strip->userPopup();
+        ASSERT_TRUE(popup && popup->isVisible());
+        popup->signOutButton()->click();
+        ASSERT_TRUE(TestSupport::runUntil(
+            [&] {
+                return signedOutWindow() && signedOutWindow()->isVisible() && !app->connectionManager()->user() &&
+                       signedOutWindow()->loginButton()->isEnabled();
+            },
+            10000));
+    }
     // From the signed-out window: the settings' Accounts, Sign In Service, Use a Web
     // Address, then the demo's web address and the credentials of `email`.
     void signInAsAnotherUser(const QString& email, const QString& password) {
@@ -415,6 +431,21 @@ TEST_F(SignInLifetimeAppTest, TheKeptManagersFollowTheNextUserAndNothingOfTheFir
         EXPECT_FALSE(kept.meetings.lock()->nextWeekMeetings().contains(meeting));
     }
     EXPECT_EQ(addIn->ewsService(), kept.meetings.lock()->ewsService());
+
+    // Alice again after Bob: the same kept managers list her contacts and history anew.
+    ASSERT_NO_FATAL_FAILURE(signOutFromThePopup());
+    ASSERT_NO_FATAL_FAILURE(
+        signInAsAnotherUser(QStringLiteral("alice@demo.lorimel.test"), QStringLiteral("alice-demo")));
+    ASSERT_TRUE(connection->user());
+    EXPECT_TRUE(kept.areTheCurrentOnes(*connection));
+    EXPECT_TRUE(kept.areTargetedAt(*connection->user()));
+    contacts = contactRows(false);
+    ASSERT_TRUE(contacts);
+    EXPECT_TRUE(TestSupport::runUntil([&] { return showsContactsOf(*contacts, *kept.contacts.lock()); }, 10000));
+    history = historyList();
+    ASSERT_TRUE(history);
+    EXPECT_TRUE(TestSupport::runUntil(
+        [&] { return !history->rows().isEmpty() && rowsAreOf(*history, *kept.callLogs.lock()); }, 10000));
 }
 
 } // namespace sign_in_lifetime
