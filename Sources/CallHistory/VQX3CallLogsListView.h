@@ -194,7 +194,7 @@ private:
     void showContextMenuForContact(const std::shared_ptr<VQX3Contact>& contact, quint64 row, int menuType);
     void setKeyboardCurrentRow(quint64 row);
 
-    // The call log shown now (none while signed out).
+    // The call log shown now (none before the first sign-in; empty while signed out).
     std::shared_ptr<VQX3CallLogsManager> manager() const;
 
     const std::weak_ptr<VQX3CallLogsManager> m_givenManager;

@@ -520,14 +520,15 @@ void watchStoredPassword(VQX3InputView* user, VQX3InputView* password,
                          const std::shared_ptr<VQXLCredentialCache>& cache) {
     // The fields are the window's own, kept from step to step: an earlier step's watch of
     // the stored password goes with the object that holds its connections.
-    static const char* const StoredPasswordWatch = "lorimelStoredPasswordWatch";
-    delete password->property(StoredPasswordWatch).value<QObject*>();
-    password->setProperty(StoredPasswordWatch, QVariant());
+    // It is found among the field's children: once the user types a password it deletes
+    // itself, so no pointer to it is kept.
+    static const QString StoredPasswordWatch = QStringLiteral("lorimelStoredPasswordWatch");
+    delete password->findChild<QObject*>(StoredPasswordWatch, Qt::FindDirectChildrenOnly);
     if (cache && !cache->account().isEmpty() && !cache->password().isEmpty()) {
         // The stored password belongs to the stored account: another user name takes it away,
         // so that it never goes out with someone else's name.
         auto* watch = new QObject(password);
-        password->setProperty(StoredPasswordWatch, QVariant::fromValue<QObject*>(watch));
+        watch->setObjectName(StoredPasswordWatch);
         const QString storedAccount = cache->account();
         QPointer<VQX3InputView> prefilled(password);
         QObject::connect(user->inputTextField(), &QLineEdit::textChanged, watch,

@@ -208,6 +208,13 @@ TEST_F(SignInStepsTest, AnotherUserNameTakesTheStoredPasswordAwayAndATypedOneSta
     window->loginButton()->click();
     EXPECT_EQ(lastValues.value(QStringLiteral("user")).toString().trimmed(), QStringLiteral("bob@demo.lorimel.test"));
     EXPECT_EQ(lastValues.value(QStringLiteral("password")).toString(), QStringLiteral("bob-demo"));
+
+    // The step comes again once the typed password's watch has gone (a later sign-in in
+    // the same window): the stored password is offered and watched anew.
+    TestSupport::processEvents();
+    ASSERT_NO_FATAL_FAILURE(showStored());
+    QTest::keyClick(user, Qt::Key_Backspace);
+    EXPECT_TRUE(password->text().isEmpty());
 }
 
 TEST_F(SignInStepsTest, ReturnInAFieldGoesOnOnlyWhileNextIsOffered) {
