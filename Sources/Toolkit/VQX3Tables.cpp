@@ -130,8 +130,8 @@ void VQX3DragAndDropTableView::startDrag(Qt::DropActions) {
     execRowDrag(drag);
 }
 
-// The marked drag, with the picture it started with and its pointers for every answer
-// as its source set them.
+// The marked drag, with the picture it started with and its pointers for the answers
+// that take it, as its source set them.
 struct VQX3RunningDrag::Marked {
     QPointer<QDrag> drag;
     QImage firstPicture;
@@ -140,7 +140,7 @@ struct VQX3RunningDrag::Marked {
 };
 
 namespace {
-constexpr Qt::DropAction everyAnswer[] = {Qt::CopyAction, Qt::MoveAction, Qt::LinkAction, Qt::IgnoreAction};
+constexpr Qt::DropAction takingAnswers[] = {Qt::CopyAction, Qt::MoveAction, Qt::LinkAction};
 
 // The windows in which Qt draws the picture of a running drag.
 QList<QWindow*> dragPictureWindows() {
@@ -166,7 +166,7 @@ VQX3RunningDrag::VQX3RunningDrag(QDrag* drag) : m_outer(std::make_unique<Marked>
     marked.drag = drag;
     if (drag) {
         marked.firstPicture = drag->pixmap().toImage();
-        for (const Qt::DropAction answer : everyAnswer) {
+        for (const Qt::DropAction answer : takingAnswers) {
             marked.ownPointers[answer] = drag->dragCursor(answer);
         }
     }
@@ -177,6 +177,18 @@ VQX3RunningDrag::~VQX3RunningDrag() { running() = *m_outer; }
 QDrag* VQX3RunningDrag::carrying(const QMimeData* data) {
     QDrag* drag = running().drag;
     return data && drag && drag->mimeData() == data ? drag : nullptr;
+}
+
+void VQX3RunningDrag::hidePointerWhereTaken(QDrag* drag) {
+    if (!drag) {
+        return;
+    }
+    QPixmap hidden(1, 1);
+    hidden.fill(Qt::transparent);
+    for (const Qt::DropAction answer : takingAnswers) {
+        drag->setDragCursor(hidden, answer);
+    }
+    drag->setDragCursor(QPixmap(), Qt::IgnoreAction); // the platform's own
 }
 
 QPixmap VQX3RunningDrag::pictureAsPointer(const QDrag* drag) {
@@ -207,7 +219,7 @@ void VQX3RunningDrag::showPicture(QDrag* drag) {
         return;
     }
     const QPixmap pointer = first ? QPixmap() : pictureAsPointer(drag);
-    for (const Qt::DropAction answer : everyAnswer) {
+    for (const Qt::DropAction answer : takingAnswers) {
         drag->setDragCursor(first ? marked.ownPointers[answer] : pointer, answer);
     }
     marked.drawsPictureAsPointer = !first;

@@ -66,11 +66,16 @@ public:
     // The running drag that carries this data; null when none does (no drag runs, or the
     // data comes from another program).
     static QDrag* carrying(const QMimeData* data);
+    // Hides the pointer wherever the drag would be taken, its picture standing in for
+    // it, and leaves the platform's not-allowed pointer wherever it is refused, so that a
+    // person sees where a drop would not be made.
+    static void hidePointerWhereTaken(QDrag* drag);
     // Puts on screen the picture the running drag has now. Qt draws a drag's picture
     // once, as the drag starts, and only moves it after, while it reads the drag's
     // pointers at every move. So a picture other than the first is drawn as the drag's
-    // pointer, whatever the answer, in the very place of the first, which is hidden
-    // meanwhile; the first picture back gives the drag its own pointers back.
+    // pointer wherever the drag is taken, in the very place of the first, which is
+    // hidden meanwhile; where it is refused the drag keeps its own pointer. The first
+    // picture back gives the drag its own pointers back.
     static void showPicture(QDrag* drag);
     // The drag's picture as a pointer: a pointer made of a picture holds it by its
     // middle, so the picture is padded to have the drag's hot spot there.

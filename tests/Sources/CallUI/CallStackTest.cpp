@@ -1226,7 +1226,7 @@ struct Deciding : VQX3CallStackDragDelegate {
 // Over a row that takes it, a drag shows its drop picture: a call's, or else a contact's
 // staging one; a drag that has neither keeps its picture. As it leaves a row that still
 // takes it, it gets its drag picture back: a call's, or else a contact's. Over a row that
-// refuses it the picture stays.
+// refuses it the picture stays. Wherever it is refused, the drag keeps its own pointer.
 TEST(CallStackRowViewsTest, ADragShowsItsDropPictureOnlyWhileOverARowThatTakesIt) {
     Deciding delegate;
     VQX3CallStackDragAndDropItemView row;
@@ -1265,6 +1265,8 @@ TEST(CallStackRowViewsTest, ADragShowsItsDropPictureOnlyWhileOverARowThatTakesIt
         delegate.accepts = test.accepts;
         EXPECT_EQ(dragged.enter(&row), test.accepts) << test.drag;
         EXPECT_EQ(dragged.picture(), test.over) << test.drag << " over the row";
+        EXPECT_TRUE(dragged.drag->dragCursor(Qt::IgnoreAction).isNull())
+            << test.drag << ": where refused the not-allowed pointer, whatever the picture";
         dragged.leave(&row);
         EXPECT_EQ(dragged.picture(), test.after) << test.drag << " off the row";
     }
