@@ -514,9 +514,10 @@ TEST_F(CallStackTest, DraggingTheHeldCallOntoTheActiveOneOffersToMergeThem) {
 // stays hidden wherever the drag goes, except over a row that refuses the call (its own),
 // which shows the not-allowed pointer until the drag leaves it; over a row that takes it
 // the drag's picture turns to the drop badge, and back as the drag leaves. Qt's drag
-// draws the picture it has when it starts and only moves it after, so the screen goes on
-// showing the drag badge. The headless platform runs no drag at all: it ends at once,
-// showing nothing, which is why the row tests drive a drag's events by hand.
+// draws the picture it has when it starts and only moves it after, so the drop badge is
+// drawn as the pointer, in the drag badge's place, while the drag badge is hidden. The
+// headless platform runs no drag at all: it ends at once, showing nothing, which is why
+// the row tests drive a drag's events by hand.
 TEST_F(CallStackTest, ADraggedCallHidesThePointerAndTurnsItsPictureOnlyOverARowThatTakesIt) {
     registerBob();
     const auto calls = heldAndActive();
@@ -530,7 +531,11 @@ TEST_F(CallStackTest, ADraggedCallHidesThePointerAndTurnsItsPictureOnlyOverARowT
         if (image.isNull()) {
             return QStringLiteral("no picture");
         }
-        const QString border = image.pixelColor(image.width() / 2, 0).name();
+        int top = 0; // a pointer made of the badge is padded above or below it
+        while (top + 1 < image.height() && image.pixelColor(image.width() / 2, top).alpha() == 0) {
+            ++top;
+        }
+        const QString border = image.pixelColor(image.width() / 2, top).name();
         if (border == VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidBlue")).name()) {
             return QStringLiteral("drag badge");
         }
@@ -551,20 +556,30 @@ TEST_F(CallStackTest, ADraggedCallHidesThePointerAndTurnsItsPictureOnlyOverARowT
         if (cursor->shape() == Qt::ForbiddenCursor) {
             return QStringLiteral("not allowed");
         }
-        return hidden(cursor->pixmap()) ? QStringLiteral("hidden")
-                                        : QStringLiteral("shape %1").arg(int(cursor->shape()));
+        if (hidden(cursor->pixmap())) {
+            return QStringLiteral("hidden");
+        }
+        return cursor->pixmap().isNull() ? QStringLiteral("shape %1").arg(int(cursor->shape()))
+                                         : badge(cursor->pixmap().toImage());
     };
     const auto onScreen = [&] {
-        for (QWindow* shown : QGuiApplication::topLevelWindows()) {
-            if (QByteArray(shown->metaObject()->className()) == "QShapedPixmapWindow" && shown->isVisible()) {
-                return badge(shown->screen()->grabWindow(shown->winId()).toImage());
+        QStringList shown;
+        for (QWindow* top : QGuiApplication::topLevelWindows()) {
+            if (QByteArray(top->metaObject()->className()) == "QShapedPixmapWindow" && top->isVisible()) {
+                shown << badge(top->screen()->grabWindow(top->winId()).toImage());
             }
         }
-        return QStringLiteral("nothing");
+        const QString drawnAsPointer = pointer();
+        if (drawnAsPointer.endsWith(QStringLiteral("badge"))) {
+            shown << drawnAsPointer;
+        }
+        return shown.isEmpty() ? QStringLiteral("nothing") : shown.join(QStringLiteral(" and "));
     };
     const bool runsDrags = QGuiApplication::platformName() != QLatin1String("offscreen");
     QPointer<QDrag> drag;
     QStringList seen;
+    QPoint heldAt;
+    QPoint dragHeldAt(-1, -1);
     const auto moveTo = [&](QWidget* over, const QPoint& at, const QString& where) {
         QTest::mouseMove(over, at);
         TestSupport::processEvents(); // the drag's answer comes through the X server
@@ -579,6 +594,18 @@ TEST_F(CallStackTest, ADraggedCallHidesThePointerAndTurnsItsPictureOnlyOverARowT
             moveTo(held, middle(held), QStringLiteral("over its own row"));
             moveTo(window.get(), outside, QStringLiteral("off it"));
             moveTo(active, middle(active), QStringLiteral("over a row that takes it"));
+            if (const QCursor* cursor = QGuiApplication::overrideCursor()) {
+                // Where the pointer holds the drop badge: as the drag held its badge.
+                const QImage drawn = cursor->pixmap().toImage();
+                QRect opaque;
+                for (int y = 0; y < drawn.height(); ++y) {
+                    for (int x = 0; x < drawn.width(); ++x) {
+                        opaque |= drawn.pixelColor(x, y).alpha() > 0 ? QRect(x, y, 1, 1) : QRect();
+                    }
+                }
+                heldAt = cursor->hotSpot() - opaque.topLeft();
+                dragHeldAt = drag ? drag->hotSpot() : QPoint();
+            }
             moveTo(window.get(), outside, QStringLiteral("off that"));
             QTest::mouseRelease(window.get(), Qt::LeftButton, {}, outside);
         });
@@ -603,12 +630,13 @@ TEST_F(CallStackTest, ADraggedCallHidesThePointerAndTurnsItsPictureOnlyOverARowT
                               QStringLiteral("over its own row: pointer not allowed, picture drag badge, on screen "
                                              "drag badge"),
                               QStringLiteral("off it: pointer hidden, picture drag badge, on screen drag badge"),
-                              QStringLiteral("over a row that takes it: pointer hidden, picture drop badge, on "
-                                             "screen drag badge"),
+                              QStringLiteral("over a row that takes it: pointer drop badge, picture drop badge, "
+                                             "on screen drop badge"),
                               QStringLiteral("off that: pointer hidden, picture drag badge, on screen drag badge"),
                           })
                   .join(QLatin1Char('\n'))
                   .toStdString());
+    EXPECT_EQ(heldAt, dragHeldAt) << "the drop badge in the drag badge's place";
     EXPECT_EQ(pointer(), QStringLiteral("the window's")) << "shown again as the drag ends";
     EXPECT_EQ(onScreen(), QStringLiteral("nothing"));
 }
@@ -1198,7 +1226,7 @@ struct Deciding : VQX3CallStackDragDelegate {
 // Over a row that takes it, a drag shows its drop picture: a call's, or else a contact's
 // staging one; a drag that has neither keeps its picture. As it leaves a row that still
 // takes it, it gets its drag picture back: a call's, or else a contact's. Over a row that
-// refuses it the picture stays.
+// refuses it the picture stays. Wherever it is refused, the drag keeps its own pointer.
 TEST(CallStackRowViewsTest, ADragShowsItsDropPictureOnlyWhileOverARowThatTakesIt) {
     Deciding delegate;
     VQX3CallStackDragAndDropItemView row;
@@ -1237,6 +1265,8 @@ TEST(CallStackRowViewsTest, ADragShowsItsDropPictureOnlyWhileOverARowThatTakesIt
         delegate.accepts = test.accepts;
         EXPECT_EQ(dragged.enter(&row), test.accepts) << test.drag;
         EXPECT_EQ(dragged.picture(), test.over) << test.drag << " over the row";
+        EXPECT_TRUE(dragged.drag->dragCursor(Qt::IgnoreAction).isNull())
+            << test.drag << ": where refused the not-allowed pointer, whatever the picture";
         dragged.leave(&row);
         EXPECT_EQ(dragged.picture(), test.after) << test.drag << " off the row";
     }
