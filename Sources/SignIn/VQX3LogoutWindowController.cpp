@@ -160,9 +160,8 @@ void VQX3LogoutWindowController::enableControls(bool enable) {
 
 void VQX3LogoutWindowController::updateUserDetails() {
     const UserDetails details = m_delegate ? m_delegate->userDetails() : UserDetails();
-    m_avatar->setImage(details.avatarImage.isNull()
-                           ? VQX3LoginImages::imageNamed(QStringLiteral("avatar-multiuser-60-n"), 192)
-                           : details.avatarImage);
+    // No picture of the user leaves the round view empty.
+    m_avatar->setImage(details.avatarImage);
     const QFontMetrics metrics(m_name->font());
     m_name->setText(metrics.elidedText(details.displayName, Qt::ElideRight, m_name->width()));
     m_name->setAccessibleName(details.displayName);
