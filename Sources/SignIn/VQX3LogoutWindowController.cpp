@@ -10,6 +10,7 @@
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Sources/Configuration/VQX3ConfigurationURLParser.h"
 #include "Sources/Core/VQX3ErrorTranslator.h"
+#include "Sources/Core/VQX3RichObjectsDescriptions.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3DrawnViews.h"
 #include "Sources/Support/VQX3FontExtension.h"
@@ -176,6 +177,13 @@ void VQX3LogoutWindowController::protocolHandlerDidAddURLToBufferNotification(co
     if (configuration && !configuration->configurationFileURL.isEmpty()) {
         const QString address = configuration->configurationFileURL;
         const bool reset = configuration->shouldReset;
+        if (!VQX3LoginConfigurationUtils::isSecureLinkAddress(address)) {
+            // Refused without a question; the controls keep their state.
+            VQX3Log::error("[%@] Configuration link refused: its settings address is not https: %@", ClassName,
+                           VQX3RichObjectsDescriptions::maskedURLString(QUrl(address)));
+            m_header->showError(VQX3LoginConfigurationUtils::insecureLinkAddressMessage(address));
+            return;
+        }
         auto& environment = VQX3LoginConfigurationUtils::environment();
         environment.confirmLink(
             this,

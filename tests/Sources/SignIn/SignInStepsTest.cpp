@@ -11,6 +11,7 @@
 #include "Sources/SignIn/VQX3LoginURLNotifications.h"
 #include "Sources/SignIn/VQX3LoginViews.h"
 #include "Sources/SignIn/VQX3LoginViewsProvider.h"
+#include "Sources/SignIn/VQX3LogoutWindowController.h"
 #include "Sources/Configuration/VQX3SignInFlags.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3CustomButton.h"
@@ -537,7 +538,8 @@ TEST(LinkAddressDisplayTest, TheWholeAddressShowsWithoutItsPasswordOrHiddenChara
     } cases[] = {
         {"https://provisioning.example.com/s.xml", "https://provisioning.example.com/s.xml"},
         {"https://user:secret@evil.example:8443/a/s.xml?p=1", "https://user@evil.example:8443/a/s.xml?p=1"},
-        {"provisioning.example.com/lorimel/settings", "http://provisioning.example.com/lorimel/settings"},
+        {"provisioning.example.com/lorimel/settings", "https://provisioning.example.com/lorimel/settings"},
+        {"localhost/settings", "https://localhost/settings"},
         {"https://good.example\x1b[8m.evil.example/s.xml", nullptr},
     };
     for (const auto& c : cases) {
@@ -610,6 +612,17 @@ TEST_F(SignInStepsTest, LinksWhileTheModeIsAskedActOnlyWhenTheUserConfirms) {
     post("https://meet.example.com/j/42");
     EXPECT_TRUE(asked.isEmpty());
     EXPECT_TRUE(window->hasProtocolHandler());
+    // A settings address over plain http is refused at once with its reason, and the
+    // step goes on waiting.
+    confirm = true;
+    post("vornu:config?http://provisioning.example.com/s.xml&reset");
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_TRUE(configured.isEmpty());
+    EXPECT_TRUE(window->hasProtocolHandler());
+    EXPECT_EQ(window->loginHeaderView()->displayState(), VQX3LoginHeaderView::DisplayState::Error);
+    EXPECT_TRUE(window->loginHeaderView()->labelTextField()->text().contains(
+        QStringLiteral("http://provisioning.example.com/s.xml")))
+        << window->loginHeaderView()->labelTextField()->text().toStdString();
     confirm = false;
     post("vornu:config?https://provisioning.example.com/s.xml&reset");
     ASSERT_EQ(asked.size(), 1);
@@ -632,6 +645,91 @@ TEST_F(SignInStepsTest, LinksWhileTheModeIsAskedActOnlyWhenTheUserConfirms) {
     window->zrModeButton()->click();
     EXPECT_EQ(answers, QList<int>{0});
     EXPECT_FALSE(window->hasProtocolHandler());
+}
+
+// Links while signed out: a configuration link is offered and then configures (with
+// reset when it asks for it) without signing in first; one whose settings address is
+// plain http is refused with its reason and nothing asked; any other link of the
+// program signs in while the client is idle.
+TEST(SignedOutWindowLinks, ConfigureOnlyFromHttpsAndSignInOnAnyOtherLink) {
+    struct Links : Utils::Environment {
+        void confirmLink(QWidget*, const QString&, const QString& message, AnswerHandler answer) override {
+            asked << message;
+            answer(true);
+        }
+        void configureWithWebAddress(const QString& address, bool reset) override {
+            configured.append({address, reset});
+        }
+        QStringList asked;
+        QList<QPair<QString, bool>> configured;
+    };
+    const struct {
+        const char* link;
+        const char* configured; // nullptr: nothing configured
+        bool reset;
+        bool refused;
+        int logins;
+    } cases[] = {
+        {"vornu:config?https://provisioning.example.com/s.xml&reset", "https://provisioning.example.com/s.xml", true,
+         false, 0},
+        {"vornu:config?provisioning.example.com/s.xml", "https://provisioning.example.com/s.xml", false, false, 0},
+        {"vornu:config?http://provisioning.example.com/s.xml&reset", nullptr, false, true, 0},
+        {"vornu:config?HTTP://provisioning.example.com/s.xml", nullptr, false, true, 0},
+        {"vornu://meet.example.com/j/42", nullptr, false, false, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.link);
+        const auto links = std::make_shared<Links>();
+        Utils::installEnvironment(links);
+        auto client = std::make_shared<VQXLClient>(nullptr);
+        ASSERT_EQ(client->state(), VQXLClientState::Initial);
+        VQX3LogoutWindowController window(client, nullptr);
+        int logins = 0;
+        window.setLoginButtonHandler([&logins] { ++logins; });
+        window.showWindow();
+        NotificationCenter::defaultCenter().post(
+            VQX3ProtocolHandlerDidAddURLToBufferNotification, QVariant(),
+            {{VQX3ProtocolHandlerDidAddURLToBufferNotificationURLKKey, QUrl(QString::fromLatin1(c.link))}});
+        EXPECT_EQ(logins, c.logins);
+        if (c.configured) {
+            ASSERT_EQ(links->asked.size(), 1);
+            EXPECT_TRUE(links->asked.first().contains(QString::fromLatin1(c.configured)))
+                << links->asked.first().toStdString();
+            ASSERT_EQ(links->configured.size(), 1);
+            EXPECT_EQ(links->configured.first().first, QString::fromLatin1(c.configured));
+            EXPECT_EQ(links->configured.first().second, c.reset);
+        } else {
+            EXPECT_TRUE(links->asked.isEmpty());
+            EXPECT_TRUE(links->configured.isEmpty());
+        }
+        const QString header = window.headerView()->labelTextField()->text();
+        EXPECT_EQ(window.headerView()->displayState() == VQX3LoginHeaderView::DisplayState::Error, c.refused)
+            << header.toStdString();
+        if (c.refused) {
+            EXPECT_TRUE(header.contains(QStringLiteral("provisioning.example.com/s.xml"))) << header.toStdString();
+            EXPECT_TRUE(window.loginButton()->isEnabled()) << "a refused link leaves the controls as they were";
+        }
+        window.hide();
+        Utils::resetEnvironment();
+    }
+}
+
+TEST(LinkAddressSecurityTest, OnlyHttpsAddressesGiveSettings) {
+    const struct {
+        const char* address;
+        bool secure;
+    } cases[] = {
+        {"https://provisioning.example.com/s.xml", true},
+        {"HTTPS://provisioning.example.com/s.xml", true},
+        {"provisioning.example.com/s.xml", true}, // fetched over https
+        {"http://provisioning.example.com/s.xml", false},
+        {"ftp://provisioning.example.com/s.xml", false},
+        {"https:///s.xml", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Utils::isSecureLinkAddress(QString::fromLatin1(c.address)), c.secure) << c.address;
+    }
 }
 
 TEST_F(SignInStepsTest, ControlsFactoryReusesItsFieldsAndRows) {
