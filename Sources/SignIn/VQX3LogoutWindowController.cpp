@@ -86,7 +86,7 @@ VQX3LogoutWindowController::VQX3LogoutWindowController(std::shared_ptr<VQXLClien
     m_loginButton->setObjectName(VQX3AutomationLogoutLoginButtonIdentifier);
     m_loginButton->setButtonType(VQX3LoginConfigurationButton::ButtonType::SignIn);
     m_loginButton->setGeometry((WindowWidth - 220) / 2, WindowHeight - 80, 220, 34);
-    connect(m_loginButton, &QPushButton::clicked, this, &VQX3LogoutWindowController::performLogin);
+    connect(m_loginButton, &QAbstractButton::clicked, this, &VQX3LogoutWindowController::performLogin);
 
     QPointer<VQX3LogoutWindowController> guard(this);
     m_userObserver = NotificationCenter::defaultCenter().addObserver(

@@ -1,3 +1,4 @@
+#include "Platform/Foundation/Error.h"
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/VQXLibrary/VQXLAuthenticationChallenge.h"
 #include "Platform/VQXLibrary/VQXLChallenge.h"
@@ -318,7 +319,7 @@ TEST_F(SignInStepsTest, PromptAndErrorTextsByService) {
                                                            {{VQXLChallengeOptionIsGimloCloudChallengeKey, true}},
                                                            QStringLiteral("a"), true))}});
     EXPECT_EQ(header(), QStringLiteral("Invalid Username or Password"));
-    EXPECT_EQ(window->loginButton()->text(), QStringLiteral("RETRY"));
+    EXPECT_EQ(window->loginButton()->title(), QStringLiteral("RETRY"));
 }
 
 TEST_F(SignInStepsTest, TheFrameAndALinkThatOnlyFillsTheAddress) {
@@ -347,7 +348,7 @@ TEST_F(SignInStepsTest, TheFrameAndALinkThatOnlyFillsTheAddress) {
     // An unknown type leaves the bare frame.
     show(10);
     EXPECT_TRUE(window->contentContainerView()->rows().isEmpty());
-    EXPECT_EQ(window->loginButton()->text(), QStringLiteral("NEXT"));
+    EXPECT_EQ(window->loginButton()->title(), QStringLiteral("NEXT"));
     EXPECT_FALSE(visible(window->backCancelButton()));
 }
 
@@ -389,7 +390,7 @@ TEST_F(SignInStepsTest, SuccessStepHasNoHeaderAndAnswersOnLetsGo) {
     show(Utils::OnlineMeetingsSuccess);
     shoot(QStringLiteral("09-success"));
     EXPECT_EQ(window->loginHeaderHeightConstraint(), 0);
-    EXPECT_EQ(window->loginButton()->text(), QStringLiteral("LET'S GO!"));
+    EXPECT_EQ(window->loginButton()->title(), QStringLiteral("LET'S GO!"));
     ASSERT_TRUE(window->loginButton()->isEnabled());
     window->loginButton()->click();
     EXPECT_EQ(answers, QList<int>{0});
@@ -712,6 +713,49 @@ TEST(SignedOutWindowLinks, ConfigureOnlyFromHttpsAndSignInOnAnyOtherLink) {
         window.hide();
         Utils::resetEnvironment();
     }
+}
+
+// The sign-in button is the program's hover button: orange, paler under the pointer and
+// while disabled, its white title unchanged in every state. Signing in disables the
+// controls; showing the window again after an error clears it and enables them.
+TEST(SignedOutWindowButton, TheHoverButtonLookAndTheControlsStates) {
+    VQX3LogoutWindowController window(std::make_shared<VQXLClient>(nullptr), nullptr);
+    window.showWindow();
+    VQX3HoverButton* button = window.loginButton();
+    EXPECT_EQ(button->buttonTitle(), QStringLiteral("SIGN IN"));
+    EXPECT_EQ(button->accessibleName(), QStringLiteral("SIGN IN"));
+    EXPECT_DOUBLE_EQ(button->layerCornerRadius(), 12.5);
+    EXPECT_DOUBLE_EQ(button->titleBaselineOffset(), 1);
+    EXPECT_FALSE(button->alternateDisabledMode());
+    const QColor orange = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidOrange"));
+    const QColor white = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White"));
+    EXPECT_EQ(button->layerBackgroundColor(), orange);
+    EXPECT_EQ(button->shownTitleColor(), white);
+    button->handleMouseEntered();
+    EXPECT_NEAR(button->layerBackgroundColor().alphaF(), 0.7, 0.01);
+    EXPECT_EQ(button->shownTitleColor(), white);
+    button->handleMouseExited();
+
+    window.performLogin(); // no sign-in action: nothing changes
+    EXPECT_TRUE(button->isEnabled());
+    int logins = 0;
+    window.setLoginButtonHandler([&logins] { ++logins; });
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(logins, 1);
+    EXPECT_FALSE(button->isEnabled());
+    EXPECT_FALSE(window.settingsButton()->isEnabled());
+    EXPECT_EQ(window.headerView()->labelTextField()->text(), QStringLiteral("SIGNING IN"));
+    EXPECT_NEAR(button->layerBackgroundColor().alphaF(), 0.4, 0.01);
+    EXPECT_EQ(button->shownTitleColor(), white);
+
+    window.showLogoutError(Error(QStringLiteral("NSURLErrorDomain"), 7));
+    EXPECT_EQ(window.headerView()->displayState(), VQX3LoginHeaderView::DisplayState::Error);
+    EXPECT_FALSE(button->isEnabled()) << "an error leaves the controls as they were";
+    window.showWindow();
+    EXPECT_TRUE(window.headerView()->labelTextField()->text().isEmpty());
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_TRUE(window.settingsButton()->isEnabled());
+    window.hide();
 }
 
 TEST(LinkAddressSecurityTest, OnlyHttpsAddressesGiveSettings) {
