@@ -253,15 +253,18 @@ struct LightRowRecorder : VQX3CallLogViewDelegate {
     void showCallLogDetails(quint64 row) override { details.append(row); }
     void audioCallForCallLogWithIndex(quint64 row) override { audio.append(row); }
     void videoCallForCallLogWithIndex(quint64 row) override { video.append(row); }
+    bool isSharedControlEnabled() const override { return deskPhone.first; }
+    bool isSharedControlConnectedToEndpoint() const override { return deskPhone.second; }
+    bool isOtherPhoneActivated() const override { return false; }
     QList<quint64> details, audio, video;
+    // Desk-phone mode on, and its desk phone connected.
+    std::pair<bool, bool> deskPhone{false, false};
 };
 
 TEST(CallDetailsViews, TheDashboardRowOffersVideoOnARightClickOnlyWhileVideoCanBeUsed) {
     VQX3CallLogItem::setCallGatesProvider([](bool, bool) { return true; });
     VQX3VideoType videoType = VQX3VideoType::NoVideo;
-    std::pair<bool, bool> deskPhone{false, false};
     VQX3LightCallLogRowView::setPreferredVideoTypeProvider([&] { return videoType; });
-    VQX3LightCallLogRowView::setSharedControlProvider([&] { return deskPhone; });
     auto item = std::make_shared<VQX3CallLogItem>(entry(3, 1, QStringLiteral("5001"), QDateTime::currentDateTime()));
     LightRowRecorder recorder;
     VQX3LightCallLogRowView row(TestSupport::defaultContainerHistorySession());
@@ -291,7 +294,7 @@ TEST(CallDetailsViews, TheDashboardRowOffersVideoOnARightClickOnlyWhileVideoCanB
     QTest::mouseClick(video, Qt::LeftButton);
     EXPECT_EQ(recorder.video, QList<quint64>{2});
     // Desk-phone mode without its desk phone says so.
-    deskPhone = {true, false};
+    recorder.deskPhone = {true, false};
     EXPECT_TRUE(row.redialTooltipCondition());
     EXPECT_EQ(row.redialTooltipMessage(),
               QStringLiteral("Desk phone is not available, switch to computer mode to enable calling"));
@@ -314,7 +317,6 @@ TEST(CallDetailsViews, TheDashboardRowOffersVideoOnARightClickOnlyWhileVideoCanB
     portalRow.configureForNXBWithCallLogItem(std::make_shared<VQX3CallLogItem>(meeting), 1, false, &recorder);
     EXPECT_NE(portalRow.avatarImageView()->image(), row.avatarImageView()->image());
     VQX3LightCallLogRowView::setPreferredVideoTypeProvider({});
-    VQX3LightCallLogRowView::setSharedControlProvider({});
     VQX3CallLogItem::setCallGatesProvider({});
 }
 
