@@ -214,10 +214,13 @@ QLabel* VQX3CallStackItemView::remoteCallIndicatorImageView() {
 
 void VQX3CallStackItemView::setContentSubView(VQX3CallStackItemSubView* content) {
     auto* row = static_cast<QHBoxLayout*>(m_body->layout());
-    if (m_content) {
-        row->removeWidget(m_content);
-        m_content->hide();
-        m_content->deleteLater();
+    // A content still fading out goes at once.
+    if (m_contentFade) {
+        m_contentFade->setCurrentTime(m_contentFade->duration());
+    }
+    VQX3CallStackItemSubView* old = m_content;
+    if (old) {
+        row->removeWidget(old);
     }
     m_content = content;
     content->setParent(m_body);
@@ -226,9 +229,54 @@ void VQX3CallStackItemView::setContentSubView(VQX3CallStackItemSubView* content)
     row->addWidget(content, 1);
     content->show();
     updateDisplayNameDropDownButtonTitle();
+    if (old) {
+        crossFadeContent(old, content);
+    }
     if (m_remoteIndicator) {
         m_remoteIndicator->raise();
     }
+}
+
+// The old content fades out over the new one fading in, as a replaced view does; its
+// buttons no longer take clicks. A row not on screen swaps at once.
+void VQX3CallStackItemView::crossFadeContent(QWidget* old, QWidget* content) {
+    if (!isVisible()) {
+        old->hide();
+        old->deleteLater();
+        return;
+    }
+    old->setAttribute(Qt::WA_TransparentForMouseEvents);
+    old->raise();
+    auto* fadeOut = new QGraphicsOpacityEffect(old);
+    old->setGraphicsEffect(fadeOut);
+    auto* fadeIn = new QGraphicsOpacityEffect(content);
+    fadeIn->setOpacity(0);
+    content->setGraphicsEffect(fadeIn);
+    auto* animation = new QVariantAnimation(this);
+    m_contentFade = animation;
+    animation->setDuration(ContentFadeMilliseconds);
+    animation->setStartValue(0.0);
+    animation->setEndValue(1.0);
+    const QPointer<QWidget> fading(old);
+    const QPointer<QWidget> coming(content);
+    connect(animation, &QVariantAnimation::valueChanged, this, [fadeIn, fadeOut, fading, coming](const QVariant& v) {
+        if (coming) {
+            fadeIn->setOpacity(v.toDouble());
+        }
+        if (fading) {
+            fadeOut->setOpacity(1.0 - v.toDouble());
+        }
+    });
+    connect(animation, &QVariantAnimation::finished, this, [fading, coming] {
+        if (coming) {
+            coming->setGraphicsEffect(nullptr);
+        }
+        if (fading) {
+            fading->hide();
+            fading->deleteLater();
+        }
+    });
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void VQX3CallStackItemView::updateDisplayNameDropDownButtonTitle() {

@@ -91,8 +91,11 @@ private:
     static constexpr int LineAppearanceHeaderHeight = 24;
     static constexpr int LineAppearanceMargin = 5;
     static constexpr int LineAppearanceAnimationMilliseconds = 250;
+    static constexpr int ContentFadeMilliseconds = 250;
     void placeParticipantCount();
     void placeRemoteCallIndicator();
+    void crossFadeContent(QWidget* old, QWidget* content);
+    QPointer<QVariantAnimation> m_contentFade;
     QString m_remoteName;
     VQX3RoundImageView* m_avatar = nullptr;
     // The header's own margins: 5 on the sides, and 5 above it while it shows.

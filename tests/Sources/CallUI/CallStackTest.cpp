@@ -1186,6 +1186,41 @@ TEST(CallStackRowViewsTest, TheFarEndsPictureIsFollowedWhileTheRowHoldsIt) {
     EXPECT_EQ(shown.size(), first + 1) << "nothing once the row let go";
 }
 
+// A content that replaces another fades in over the old one fading out, which takes
+// no clicks meanwhile; the first content, and any in a row not on screen, shows at once.
+TEST(CallStackRowViewsTest, AReplacedContentCrossFadesIntoTheNewOne) {
+    using Content = VQX3CallStackRules::Content;
+    VQX3CallStackItemView row(QStringLiteral("Bob"), nullptr);
+    row.resize(300, 44);
+    QPointer<VQX3CallStackItemSubView> first = VQX3CallStackItemSubView::subViewForContent(Content::Outgoing);
+    row.setContentSubView(first);
+    QPointer<VQX3CallStackItemSubView> second = VQX3CallStackItemSubView::subViewForContent(Content::OnHold);
+    row.setContentSubView(second);
+    TestSupport::processEvents();
+    EXPECT_FALSE(first) << "a row not on screen swaps at once";
+    EXPECT_FALSE(second->graphicsEffect());
+
+    row.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&row));
+    QPointer<VQX3CallStackItemSubView> third = VQX3CallStackItemSubView::subViewForContent(Content::Outgoing);
+    row.setContentSubView(third);
+    EXPECT_EQ(row.contentSubView(), third.data());
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(second->isVisible());
+    EXPECT_TRUE(second->testAttribute(Qt::WA_TransparentForMouseEvents));
+    auto* fadeIn = qobject_cast<QGraphicsOpacityEffect*>(third->graphicsEffect());
+    ASSERT_TRUE(fadeIn);
+    EXPECT_LT(fadeIn->opacity(), 1.0);
+    EXPECT_TRUE(TestSupport::runUntil([&] { return !second; })) << "the old content goes once faded";
+    EXPECT_FALSE(third->graphicsEffect());
+    // A content replaced while one still fades out ends that fade at once.
+    auto* fourth = VQX3CallStackItemSubView::subViewForContent(Content::OnHold);
+    row.setContentSubView(fourth);
+    row.setContentSubView(VQX3CallStackItemSubView::subViewForContent(Content::Outgoing));
+    EXPECT_FALSE(third->isVisible());
+    EXPECT_TRUE(fourth->testAttribute(Qt::WA_TransparentForMouseEvents)) << "the one fading out now";
+}
+
 // The row of a call on another device shows the remote indicator, with its picture.
 TEST(CallStackRowViewsTest, TheRemoteIndicatorShowsWithItsPictureOnlyForARemoteCall) {
     VQX3CallStackItemView row(QStringLiteral("Bob"), nullptr);
