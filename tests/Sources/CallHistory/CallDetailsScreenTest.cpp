@@ -592,6 +592,25 @@ TEST_F(CallDetailsContactTest, AContactOfTheListShowsNameNumberAndTypeAndOffersN
     EXPECT_EQ(other.editableContact()->phoneNumbers().first().phoneNumber, QStringLiteral("5099"));
 }
 
+// Each configuration of a dashboard row starts without a contact: a row given a new
+// entry of the party it shows reads as that entry alone until the entry's own lookup
+// answers.
+TEST_F(CallDetailsContactTest, ADashboardRowGivenAnotherEntryOfItsPartyStartsWithoutTheContact) {
+    LightRowRecorder recorder;
+    VQX3LightCallLogRowView light(TestSupport::defaultContainerHistorySession());
+    light.configureForNXBWithCallLogItem(row(entry(33, 3, QStringLiteral("5002"), QDateTime::currentDateTime())), 1,
+                                         false, &recorder);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return light.contact() != nullptr; }));
+    EXPECT_EQ(light.nameLabelView()->text(), QStringLiteral("Dave Diaz"));
+    EXPECT_FALSE(light.presenceImageView()->isHidden());
+    light.configureForNXBWithCallLogItem(row(entry(34, 1, QStringLiteral("5002"), QDateTime::currentDateTime())), 1,
+                                         false, &recorder);
+    EXPECT_FALSE(light.contact());
+    EXPECT_EQ(light.nameLabelView()->text(), QStringLiteral("5002"));
+    EXPECT_TRUE(light.presenceImageView()->isHidden());
+    EXPECT_TRUE(TestSupport::runUntil([&] { return light.nameLabelView()->text() == QStringLiteral("Dave Diaz"); }));
+}
+
 TEST_F(CallDetailsContactTest, TheFullMenuOfAnEntryWithAContactOffersItsNumbersAndTheEntrysCommands) {
     auto item = row(entry(32, 3, QStringLiteral("5002"), QDateTime::currentDateTime()));
     std::shared_ptr<VQX3Contact> dave;
