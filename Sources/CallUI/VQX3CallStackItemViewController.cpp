@@ -112,6 +112,11 @@ void VQX3CallStackItemView::resizeEvent(QResizeEvent* event) {
     placeRemoteCallIndicator();
 }
 
+void VQX3CallStackItemView::setHeaderTop(int top) {
+    m_headerTop = top;
+    m_headerBox->setContentsMargins(LineAppearanceMargin, top, LineAppearanceMargin, 0);
+}
+
 void VQX3CallStackItemView::placeParticipantCount() {
     if (m_participantCount) {
         m_participantCount->setGeometry(participantCountFrameForAvatar(m_avatar->geometry()));
@@ -123,8 +128,7 @@ void VQX3CallStackItemView::placeRemoteCallIndicator() {
         return;
     }
     const bool headerShown = m_header && m_header->isVisibleTo(this);
-    const int top =
-        remoteCallIndicatorTop(headerShown ? LineAppearanceMargin : 0, headerShown ? m_header->maximumHeight() : 0);
+    const int top = remoteCallIndicatorTop(headerShown ? m_headerTop : 0, headerShown ? m_header->maximumHeight() : 0);
     m_remoteIndicator->setGeometry(5, top, 12, 12);
 }
 
@@ -307,10 +311,10 @@ void VQX3CallStackItemView::updateLineAppearanceWithTitle(const QString& title, 
         m_headerIcon->setPixmap(scaledPixmap(QStringLiteral("bla-call-n"), 20));
     }
     m_headerTitle->setText(title);
-    m_headerBox->setContentsMargins(LineAppearanceMargin, shown ? LineAppearanceMargin : 0, LineAppearanceMargin, 0);
     const int height = shown ? LineAppearanceHeaderHeight : 0;
     delete m_headerAnimation;
     if (!animated || (m_header->isVisible() ? m_header->height() : 0) == height) {
+        setHeaderTop(shown ? LineAppearanceMargin : 0);
         m_header->setFixedHeight(height);
         m_header->setVisible(shown);
         placeRemoteCallIndicator();
@@ -325,10 +329,13 @@ void VQX3CallStackItemView::updateLineAppearanceWithTitle(const QString& title, 
     animation->setStartValue(from);
     animation->setEndValue(height);
     connect(animation, &QVariantAnimation::valueChanged, m_header, [this](const QVariant& value) {
+        // The top follows the height, from 0 with the header closed to 5 with it open.
+        setHeaderTop(qRound(double(LineAppearanceMargin) * value.toInt() / LineAppearanceHeaderHeight));
         m_header->setFixedHeight(value.toInt());
         placeRemoteCallIndicator();
     });
     connect(animation, &QVariantAnimation::finished, m_header, [this, shown] {
+        setHeaderTop(shown ? LineAppearanceMargin : 0);
         m_header->setVisible(shown);
         placeRemoteCallIndicator();
     });

@@ -100,6 +100,8 @@ private:
     VQX3RoundImageView* m_avatar = nullptr;
     // The header's own margins: 5 on the sides, and 5 above it while it shows.
     QHBoxLayout* m_headerBox = nullptr;
+    int m_headerTop = 0;
+    void setHeaderTop(int top);
     QPointer<QVariantAnimation> m_headerAnimation;
     QLabel* m_participantCount = nullptr;
     QLabel* m_remoteIndicator = nullptr;

@@ -1075,7 +1075,11 @@ TEST(CallStackRowViewsTest, TheBridgedLineHeaderOpensAtOnceOrGrowsWhenAnimated) 
     row.updateLineAppearanceWithTitle(QStringLiteral("Support Line"), true);
     EXPECT_TRUE(header->isVisible());
     EXPECT_LT(header->height(), 24) << "it grows";
+    TestSupport::processEvents();
+    EXPECT_LT(header->y(), 5) << "and comes down from the top as it grows";
     EXPECT_TRUE(TestSupport::runUntil([&] { return header->height() == 24; }));
+    TestSupport::processEvents();
+    EXPECT_EQ(header->y(), 5);
     EXPECT_EQ(row.lineAppearanceHeaderTitleTextField()->text(), QStringLiteral("Support Line"));
 }
 
