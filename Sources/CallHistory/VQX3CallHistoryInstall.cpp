@@ -155,6 +155,7 @@ public:
         m_delegate->section = this;
         m_provider = std::make_unique<VQX3NexboardCallLogsSectionDataProvider>(
             nullptr, std::move(session), VQX3NexboardSectionModel(2, true), m_delegate);
+        m_provider->setAnchorView(this);
         reload();
     }
 

@@ -10,6 +10,9 @@
 
 #include "Sources/CallHistory/VQX3ContactContextMenuController.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Calls/VQX3ConnectionManager.h"
+#include "Sources/Calls/VQX3OtherPhoneManager.h"
+#include "Sources/Calls/VQX3SharedControlManager.h"
 #include "Sources/Calls/VQX3VideoFeatureManager.h"
 #include "Sources/Toolkit/VQX3ContactPasteboardTypes.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
@@ -601,6 +604,24 @@ void VQX3CallLogsListView::audioCallForCallLogWithIndex(quint64 row) {
 
 void VQX3CallLogsListView::videoCallForCallLogWithIndex(quint64 row) {
     callWithCallLogItem(callLogItemForRow(manager(), row), true);
+}
+
+bool VQX3CallLogsListView::isSharedControlEnabled() const {
+    auto connection = m_session->connectionManager();
+    auto shared = connection ? connection->sharedControlManager() : nullptr;
+    return shared && shared->isSharedControlEnabled();
+}
+
+bool VQX3CallLogsListView::isSharedControlConnectedToEndpoint() const {
+    auto connection = m_session->connectionManager();
+    auto shared = connection ? connection->sharedControlManager() : nullptr;
+    return shared && shared->isConnectedToEndpoint();
+}
+
+bool VQX3CallLogsListView::isOtherPhoneActivated() const {
+    auto connection = m_session->connectionManager();
+    auto otherPhones = connection ? connection->otherPhoneManager() : nullptr;
+    return otherPhones && otherPhones->isOtherPhoneActivated();
 }
 
 void VQX3CallLogsListView::makeFavoriteCallLogWithIndex(quint64 row) {

@@ -159,6 +159,9 @@ public:
     void showCallLogDetails(quint64 row) override;
     void audioCallForCallLogWithIndex(quint64 row) override;
     void videoCallForCallLogWithIndex(quint64 row) override;
+    bool isSharedControlEnabled() const override;
+    bool isSharedControlConnectedToEndpoint() const override;
+    bool isOtherPhoneActivated() const override;
     void makeFavoriteCallLogWithIndex(quint64 row) override;
     void addContactFromCallLogWithIndex(quint64 row) override;
     void addContactFromCallLogWithContact(const std::shared_ptr<VQX3Contact>& contact) override;

@@ -696,6 +696,9 @@ public:
     void showCallLogDetails(quint64) override {}
     void audioCallForCallLogWithIndex(quint64) override {}
     void videoCallForCallLogWithIndex(quint64) override {}
+    bool isSharedControlEnabled() const override { return false; }
+    bool isSharedControlConnectedToEndpoint() const override { return false; }
+    bool isOtherPhoneActivated() const override { return false; }
     void startDragForRow(quint64 row) override { drags.append(row); }
 };
 

@@ -6,7 +6,14 @@
 
 #include "Platform/Desktop/ScreenStateSource.h"
 #include "Platform/Simulation/Telephony/SimulatedCallFeatures.h"
+#include "Platform/Simulation/Directory/SimulatedDirectory.h"
+#include "Platform/Simulation/SimulatedDeployment.h"
 #include "Platform/Simulation/Telephony/SimulatedConferenceBridge.h"
+#include "Platform/VornuKexcore/Contacts/KXContactService.h"
+#include "Sources/CallUI/VQX3RemoteAvatar.h"
+#include "Sources/Contacts/Model/VQX3Contact.h"
+#include "Sources/Contacts/Model/VQX3ContactAvatarNotification.h"
+#include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Platform/VornuKexcore/Calls/KXCall.h"
 #include "Platform/VornuKexcore/Calls/KXCallService.h"
 #include "Platform/VornuKexcore/Calls/KXCallServiceDelegate.h"
@@ -38,6 +45,7 @@
 #include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Support/VQX3ToolkitImages.h"
 #include "Sources/Toolkit/VQX3Containers.h"
+#include "Sources/Toolkit/VQX3DrawnViews.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Toolkit/VQX3MenuNode.h"
 #include "Sources/Toolkit/VQX3Tables.h"
@@ -763,6 +771,59 @@ TEST_F(CallStackTest, AModeratorToggleAsksTheConferenceAndShowsTheStateItReports
     EXPECT_FALSE(menus->hasCachedTreesForCallId(session->callId())) << "its trees go with the call";
 }
 
+// A held meeting's plain row counts its participants as they join and leave.
+TEST_F(CallStackTest, AHeldMeetingsRowCountsItsParticipantsAsTheyComeAndGo) {
+    auto bridge = server->addConference(QStringLiteral("7000"), QStringLiteral("Weekly Planning"));
+    bridge->addParticipant(QStringLiteral("Avery"), QStringLiteral("avery@lorimel.test"));
+    auto call = moderatedMeetingCall();
+    ASSERT_TRUE(call);
+    activeRow(call)->pauseButton()->click();
+    settle();
+    ASSERT_EQ(call->callState(), KXCallState::Held);
+    auto* held = row(call);
+    ASSERT_TRUE(held && !held->isActiveRow());
+    auto* item = dynamic_cast<VQX3CallStackItemView*>(held->view());
+    ASSERT_TRUE(item && item->hasParticipantCount());
+    EXPECT_TRUE(item->participantCount()->isVisibleTo(item));
+    const auto counted = [&] { return QString::number(call->moderation().conferenceActiveParticipantsCount()); };
+    const QString before = item->participantCount()->text();
+    EXPECT_EQ(before, counted());
+    const QString blair = bridge->addParticipant(QStringLiteral("Blair"), QStringLiteral("blair@lorimel.test"));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return item->participantCount()->text() != before; }));
+    EXPECT_EQ(item->participantCount()->text(), counted());
+    ASSERT_TRUE(bridge->removeParticipant(blair));
+    EXPECT_TRUE(TestSupport::runUntil([&] { return item->participantCount()->text() == before; }));
+}
+
+// News registered for any call build every plain row again, whichever call it is
+// about: the row's controls come back as the call has them, and the list is told
+// that it may resize.
+TEST_F(CallStackTest, NewsAboutAnyCallBuildsEveryPlainRowAgain) {
+    registerBob();
+    auto [held, active] = heldAndActive();
+    auto* heldRow = row(held);
+    ASSERT_TRUE(heldRow && !heldRow->isActiveRow());
+    int resizes = 0;
+    const ObserverToken counting = NotificationCenter::defaultCenter().addObserver(
+        VQX3CallStackViewWillResizeNotification, [&](const Notification&) { ++resizes; });
+    for (const QString& news :
+         {VQX3NotificationConferenceDidChangeRecordingStatus, VQX3NotificationRemoteCallEstablished,
+          VQX3CallDidBeginRemoteAlertingNotification, VQX3CallDidHoldNotification}) {
+        SCOPED_TRACE(news.toStdString());
+        QPointer<VQX3CallStackItemSubView> before = heldRow->contentSubView();
+        ASSERT_TRUE(before && before->pauseCallButton());
+        before->pauseCallButton()->setState(false); // stale
+        resizes = 0;
+        NotificationCenter::defaultCenter().post(news, active->callId());
+        auto* after = heldRow->contentSubView();
+        ASSERT_TRUE(after);
+        EXPECT_NE(after, before.data());
+        EXPECT_EQ(after->content(), VQX3CallStackRules::Content::OnHold);
+        EXPECT_TRUE(after->pauseCallButton()->state()) << "the held look, from the call";
+        EXPECT_GE(resizes, 1);
+    }
+}
+
 TEST_F(CallStackTest, TheActiveRowsBadgesShowTheirPicturesWhenTheyShow) {
     const auto picture = [](const QString& name) {
         return QPixmap::fromImage(
@@ -1042,8 +1103,154 @@ TEST(CallStackRowViewsTest, TheBridgedLineHeaderOpensAtOnceOrGrowsWhenAnimated) 
     row.updateLineAppearanceWithTitle(QStringLiteral("Support Line"), true);
     EXPECT_TRUE(header->isVisible());
     EXPECT_LT(header->height(), 24) << "it grows";
+    TestSupport::processEvents();
+    EXPECT_LT(header->y(), 5) << "and comes down from the top as it grows";
     EXPECT_TRUE(TestSupport::runUntil([&] { return header->height() == 24; }));
+    TestSupport::processEvents();
+    EXPECT_EQ(header->y(), 5);
     EXPECT_EQ(row.lineAppearanceHeaderTitleTextField()->text(), QStringLiteral("Support Line"));
+}
+
+// A bridged-line row: the header 5 points in from the sides and the top, the avatar
+// 6 from the left and 4 above the bottom whether the header shows or not, the content
+// from the avatar to the right edge under the header, the remote indicator 5 under the
+// header, and the header's title centred 20 points right of the header's centre.
+TEST(CallStackRowViewsTest, TheBridgedLineHeaderMovesOnlyTheContentAndTheIndicator) {
+    VQX3CallStackItemView row(QStringLiteral("Bob"), nullptr);
+    row.setContentSubView(VQX3CallStackItemSubView::subViewForContent(VQX3CallStackRules::Content::Remote));
+    row.showRemoteCallIndicator(true);
+    row.resize(300, 73);
+    row.show();
+    const auto at = [&](QWidget* part) { return QRect(part->mapTo(&row, QPoint()), part->size()); };
+    for (const bool shown : {false, true, false}) {
+        SCOPED_TRACE(shown ? "header shown" : "header collapsed");
+        row.updateLineAppearanceWithTitle(shown ? QStringLiteral("Support Line") : QString());
+        TestSupport::processEvents();
+        const QRect avatar = at(row.avatarView());
+        EXPECT_EQ(avatar, QRect(6, 73 - 4 - 36, 36, 36));
+        const QRect content = at(row.contentSubView());
+        EXPECT_EQ(content.left(), avatar.right() + 1);
+        EXPECT_EQ(content.right(), 299);
+        EXPECT_EQ(content.bottom(), 72);
+        EXPECT_EQ(content.top(), shown ? 5 + 24 : 0);
+        EXPECT_EQ(at(row.remoteCallIndicatorImageView()), QRect(5, shown ? 5 + 24 + 5 : 5, 12, 12));
+        if (shown) {
+            const QRect header = at(row.lineAppearanceHeaderView());
+            EXPECT_EQ(header, QRect(5, 5, 290, 24));
+            const QRect title = at(row.lineAppearanceHeaderTitleTextField());
+            EXPECT_NEAR(title.center().x() - header.center().x(), 20, 1);
+        }
+    }
+    EXPECT_EQ(row.lineAppearanceHeaderTitleTextField()->font().pixelSize(),
+              VQX3FontExtension::scaledPixelSize(
+                  VQX3FontExtension::fontSizeForKeyPath(QStringLiteral("VQX3DefaultFontSize"))));
+    // The avatar is round, and the count stands over it (not inside it, which would cut
+    // it off), 20 points below its centre, in dark grey.
+    EXPECT_TRUE(qobject_cast<VQX3RoundImageView*>(row.avatarView()));
+    row.showParticipantCount(true);
+    QLabel* count = row.participantCount();
+    EXPECT_NE(count->parentWidget(), row.avatarView());
+    EXPECT_EQ(at(count).size(), QSize(30, 30));
+    EXPECT_EQ(at(count).center() - at(row.avatarView()).center(), QPoint(0, 20));
+    EXPECT_EQ(count->palette().color(QPalette::WindowText),
+              VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3DarkGray")));
+    count->setText(QStringLiteral("12"));
+    row.avatarView()->setImage(VQX3ToolkitImages::imageNamed(QStringLiteral("conference-avatars")));
+    TestSupport::processEvents();
+    row.grab().save(QDir::temp().filePath(QStringLiteral("lorimel-call-stack-row.png")));
+    // What a screen reader hears of the row's parts.
+    const std::pair<QWidget*, const char*> names[] = {
+        {&row, "Call Stack Item"},
+        {row.avatarView(), "Call Stack Ignored"},
+        {count, "Call Stack Participant Count"},
+        {row.remoteCallIndicatorImageView(), "Call Stack Remote Call Indicator"},
+        {row.contentSubView(), "Call Stack Content SubView"},
+    };
+    for (const auto& [part, name] : names) {
+        EXPECT_EQ(part->accessibleName(), QString::fromLatin1(name));
+    }
+}
+
+// The far end's picture is shown once its contact is found, and again when the contact's
+// picture arrives later; a follow that was dropped shows nothing more.
+TEST(CallStackRowViewsTest, TheFarEndsPictureIsFollowedWhileTheRowHoldsIt) {
+    const QString alice = QStringLiteral("alice@demo.lorimel.test");
+    auto& directory = SimulatedDeployment::shared().store<SimulatedDirectory>();
+    SimulatedDirectoryPerson person;
+    for (const auto& candidate : directory.people()) {
+        if (!candidate.mobilePhone.isEmpty() && candidate.lineAddress != alice) {
+            person = candidate;
+            break;
+        }
+    }
+    ASSERT_FALSE(person.mobilePhone.isEmpty());
+    SimulatedPersonalContact personal;
+    personal.person = person;
+    directory.storePersonalContact(alice, personal);
+    auto service = KXContactService::create(alice, TestSupport::homeDirectory() + QStringLiteral("/stack.sqlite"));
+    struct Loads : VQX3ContactsManagerDelegate {
+        void contactsListDidFinishLoading() override { ++loads; }
+        int loads = 0;
+    };
+    auto contacts = std::make_shared<VQX3ContactsManager>();
+    auto loaded = std::make_shared<Loads>();
+    contacts->setDelegate(loaded);
+    contacts->setContactService(service);
+    service->start();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return loaded->loads > 0; }));
+
+    QList<QImage> shown;
+    auto follow = VQX3FollowRemoteAvatar(*contacts, person.mobilePhone, [&](const QImage& image) { shown << image; });
+    VQX3ContactPtr contact;
+    contacts->resolveContact(person.mobilePhone, 0,
+                             [&](const VQX3ContactPtr& found, const std::optional<Error>&) { contact = found; });
+    ASSERT_TRUE(TestSupport::runUntil([&] { return contact != nullptr; }));
+    TestSupport::processEvents();
+    const qsizetype first = shown.size();
+    QImage red(8, 8, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    contact->setAvatarImage(red);
+    NotificationCenter::defaultCenter().post(VQX3ContactAvatarDidChangeNotification, QVariant::fromValue(contact));
+    ASSERT_EQ(shown.size(), first + 1) << "the later picture is shown";
+    EXPECT_EQ(shown.last().pixelColor(4, 4), QColor(Qt::red));
+    follow.reset();
+    NotificationCenter::defaultCenter().post(VQX3ContactAvatarDidChangeNotification, QVariant::fromValue(contact));
+    EXPECT_EQ(shown.size(), first + 1) << "nothing once the row let go";
+}
+
+// A content that replaces another fades in over the old one fading out, which takes
+// no clicks meanwhile; the first content, and any in a row not on screen, shows at once.
+TEST(CallStackRowViewsTest, AReplacedContentCrossFadesIntoTheNewOne) {
+    using Content = VQX3CallStackRules::Content;
+    VQX3CallStackItemView row(QStringLiteral("Bob"), nullptr);
+    row.resize(300, 44);
+    QPointer<VQX3CallStackItemSubView> first = VQX3CallStackItemSubView::subViewForContent(Content::Outgoing);
+    row.setContentSubView(first);
+    QPointer<VQX3CallStackItemSubView> second = VQX3CallStackItemSubView::subViewForContent(Content::OnHold);
+    row.setContentSubView(second);
+    TestSupport::processEvents();
+    EXPECT_FALSE(first) << "a row not on screen swaps at once";
+    EXPECT_FALSE(second->graphicsEffect());
+
+    row.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&row));
+    QPointer<VQX3CallStackItemSubView> third = VQX3CallStackItemSubView::subViewForContent(Content::Outgoing);
+    row.setContentSubView(third);
+    EXPECT_EQ(row.contentSubView(), third.data());
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(second->isVisible());
+    EXPECT_TRUE(second->testAttribute(Qt::WA_TransparentForMouseEvents));
+    auto* fadeIn = qobject_cast<QGraphicsOpacityEffect*>(third->graphicsEffect());
+    ASSERT_TRUE(fadeIn);
+    EXPECT_LT(fadeIn->opacity(), 1.0);
+    EXPECT_TRUE(TestSupport::runUntil([&] { return !second; })) << "the old content goes once faded";
+    EXPECT_FALSE(third->graphicsEffect());
+    // A content replaced while one still fades out ends that fade at once.
+    auto* fourth = VQX3CallStackItemSubView::subViewForContent(Content::OnHold);
+    row.setContentSubView(fourth);
+    row.setContentSubView(VQX3CallStackItemSubView::subViewForContent(Content::Outgoing));
+    EXPECT_FALSE(third->isVisible());
+    EXPECT_TRUE(fourth->testAttribute(Qt::WA_TransparentForMouseEvents)) << "the one fading out now";
 }
 
 // The row of a call on another device shows the remote indicator, with its picture.
@@ -1078,8 +1285,7 @@ TEST(CallStackRowViewsTest, ThePartsARowMakesWhenTheyShowDrawAsPartsMadeWithTheR
             row->participantCount();
             row->remoteCallIndicatorImageView();
         }
-        row->avatarView()->setPixmap(
-            QPixmap::fromImage(VQX3ToolkitImages::imageNamed(QStringLiteral("conference-avatars"))));
+        row->avatarView()->setImage(VQX3ToolkitImages::imageNamed(QStringLiteral("conference-avatars")));
         row->setContentSubView(VQX3CallStackItemSubView::subViewForContent(VQX3CallStackRules::Content::Remote));
         row->resize(300, 73);
         row->show();
