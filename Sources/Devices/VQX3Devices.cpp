@@ -502,30 +502,29 @@ bool VQX3Devices::isRingingDevice(const std::shared_ptr<KXAudioDevice>& a,
     return isDevice(a, b, RingingDevice);
 }
 
+// A missing device (nothing selected) stands in no list and is not built in, so a
+// listed device is preferred to it.
 bool VQX3Devices::isDevice(const std::shared_ptr<KXAudioDevice>& a, const std::shared_ptr<KXAudioDevice>& b,
                            int withType) const {
-    if (!a || !b) {
-        return false;
-    }
     const QStringList& list = m_preferred[withType == Microphone      ? Microphone
                                           : withType == RingingDevice ? RingingDevice
                                                                       : Speaker];
     constexpr auto absent = std::numeric_limits<qsizetype>::max();
-    const qsizetype posA = devicesPreferredPosition(list, a->name());
-    const qsizetype posB = devicesPreferredPosition(list, b->name());
+    const qsizetype posA = a ? devicesPreferredPosition(list, a->name()) : absent;
+    const qsizetype posB = b ? devicesPreferredPosition(list, b->name()) : absent;
     if (posA == absent && posB == absent) {
-        return b->isBuiltIn();
+        return b && b->isBuiltIn();
     }
     return posA < posB;
 }
 
 bool VQX3Devices::isCameraDevice(const std::shared_ptr<KXVideoCaptureDevice>& a,
                                  const std::shared_ptr<KXVideoCaptureDevice>& b) const {
-    if (!a || !b) {
-        return false;
-    }
+    constexpr auto absent = std::numeric_limits<qsizetype>::max();
     const QStringList& list = m_preferred[Camera];
-    return devicesPreferredPosition(list, a->uniqueID()) < devicesPreferredPosition(list, b->uniqueID());
+    const qsizetype posA = a ? devicesPreferredPosition(list, a->uniqueID()) : absent;
+    const qsizetype posB = b ? devicesPreferredPosition(list, b->uniqueID()) : absent;
+    return posA < posB;
 }
 
 void VQX3Devices::printPreferredDeviceList(const QStringList& list) const {
@@ -641,6 +640,8 @@ void VQX3Devices::setRingingDevice(const QString& name) {
     }
     if (auto device = ringingDeviceWithName(name)) {
         m_selectedRinging = device;
+    } else {
+        VQX3Log::warn("[%@] Index of given audio device object not found in array", ClassName);
     }
 }
 
@@ -724,11 +725,12 @@ void VQX3Devices::updateSelectedCameraDevice(bool forced) {
 // --- User choice ---------------------------------------------------------------------
 
 void VQX3Devices::changeMicrophoneDevice(const QString& name) {
-    inputDeviceNames();
-    if (!microphoneDeviceWithName(name)) {
-        VQX3Log::warn("[%@] Index of given audio device object not found in array", ClassName);
+    // A name of no present device still heads the list (it is taken when it comes
+    // back); the selection stays and the change is announced as not effective.
+    if (name.isEmpty()) {
         return;
     }
+    inputDeviceNames();
     const bool effective = setMicrophoneDevice(name);
     updatePreferredList(Microphone, name);
     refreshAudioDevicesIfNeeded();
@@ -736,11 +738,12 @@ void VQX3Devices::changeMicrophoneDevice(const QString& name) {
 }
 
 void VQX3Devices::changeSpeakerDevice(const QString& name) {
-    outputDeviceNames();
-    if (!speakerDeviceWithName(name)) {
-        VQX3Log::warn("[%@] Index of given audio device object not found in array", ClassName);
+    // A name of no present device still heads the list (it is taken when it comes
+    // back); the selection stays and the change is announced as not effective.
+    if (name.isEmpty()) {
         return;
     }
+    outputDeviceNames();
     const bool effective = setSpeakerDevice(name);
     updatePreferredList(Speaker, name);
     refreshAudioDevicesIfNeeded();
@@ -748,11 +751,10 @@ void VQX3Devices::changeSpeakerDevice(const QString& name) {
 }
 
 void VQX3Devices::changeRingingDevice(const QString& name) {
-    outputDeviceNames();
-    if (!ringingDeviceWithName(name)) {
-        VQX3Log::warn("[%@] Index of given audio device object not found in array", ClassName);
+    if (name.isEmpty()) {
         return;
     }
+    outputDeviceNames();
     setRingingDevice(name);
     updatePreferredList(RingingDevice, name);
     updateSelectedRingingDevice(false);
