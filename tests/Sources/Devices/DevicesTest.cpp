@@ -704,11 +704,20 @@ TEST_F(DeviceModelTest, SleepDetachesAndWakeHandsTheDevicesToTheSDKAgain) {
     ASSERT_TRUE(devices->hasMediaInterfaces());
     ASSERT_TRUE(audio()->userRequestedSpeaker());
     EXPECT_EQ(audio()->userRequestedSpeaker()->guid(), QStringLiteral("simulated-speaker-builtin"));
-    // Detached on purpose (SDK shut down): a wake does not attach.
+    // Detached because the SDK client shut down (a sign-out), before the sleep or
+    // during it: no SDK client is there, so a wake does not attach, nor does a call
+    // start.
     devices->clearMediaInterfaces();
     screen->deliver(ScreenStateEvent::ScreensSlept);
     screen->deliver(ScreenStateEvent::ScreensWoke);
     EXPECT_FALSE(devices->hasMediaInterfaces());
+    devices->startAudioDevices();
+    EXPECT_FALSE(devices->hasMediaInterfaces());
+    devices->setupMediaInterfaces();
+    screen->deliver(ScreenStateEvent::ScreensSlept);
+    devices->clearMediaInterfaces();
+    screen->deliver(ScreenStateEvent::ScreensWoke);
+    EXPECT_FALSE(devices->hasMediaInterfaces()) << "signed out while asleep";
 }
 
 TEST_F(DeviceModelTest, ACallSendingVideoFollowsTheChosenCamera) {
