@@ -539,13 +539,19 @@ void watchStoredPassword(VQX3InputView* user, VQX3InputView* password,
     // the stored password goes with the object that holds its connections.
     // It is found among the field's children: once the user types a password it deletes
     // itself, so no pointer to it is kept.
-    static const QString StoredPasswordWatch = QStringLiteral("lorimelStoredPasswordWatch");
-    delete password->findChild<QObject*>(StoredPasswordWatch, Qt::FindDirectChildrenOnly);
+    static const char* const StoredPasswordWatch = "lorimelStoredPasswordWatch";
+    const QObjectList children = password->children();
+    for (QObject* child : children) {
+        if (child->property(StoredPasswordWatch).toBool()) {
+            delete child;
+            break;
+        }
+    }
     if (cache && !cache->account().isEmpty() && !cache->password().isEmpty()) {
         // The stored password belongs to the stored account: another user name takes it away,
         // so that it never goes out with someone else's name.
         auto* watch = new QObject(password);
-        watch->setObjectName(StoredPasswordWatch);
+        watch->setProperty(StoredPasswordWatch, true);
         const QString storedAccount = cache->account();
         QPointer<VQX3InputView> prefilled(password);
         QObject::connect(user->inputTextField(), &QLineEdit::textChanged, watch,
