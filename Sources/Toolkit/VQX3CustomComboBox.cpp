@@ -544,7 +544,7 @@ void VQX3CustomComboBox::paintEvent(QPaintEvent*) {
         }
     }
     QPainter painter(this);
-    QColor border = colorForKeyPath(QStringLiteral("VQX3Black"));
+    QColor border(Qt::black);
     border.setAlphaF(m_enabled ? 1.0f : 0.4f);
     painter.setPen(QPen(border, 1));
     painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));

@@ -246,6 +246,11 @@ TEST(ThemeTest, PlainWhiteSurfacesStayWhiteInTheDarkTheme) {
     menu.resize(200, 100);
     const QImage drawn = menu.grab().toImage();
     EXPECT_EQ(drawn.pixelColor(100, 2), QColor(Qt::white)); // the band above the rows
+
+    VQX3CustomComboBox box;
+    box.resize(120, 30);
+    // Its border is black, not the dark table's light "VQX3Black".
+    EXPECT_LT(qGray(box.grab().toImage().pixel(0, 15)), 0x40);
 }
 
 TEST(ThemeTest, AKeyTheDarkTableLacksKeepsItsLightColour) {
