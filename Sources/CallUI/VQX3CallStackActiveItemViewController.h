@@ -58,6 +58,7 @@ class VQX3TooltipPresenter;
 class VQX3HoverButton;
 class VQX3ToggleButton;
 class VQX3CallStackActiveItemViewController;
+class VQX3Contact;
 
 // The active row's root view: a drop target that also reports mouse presses.
 class VQX3CallStackActiveItemView : public VQX3CallStackDragAndDropItemView {
@@ -159,6 +160,10 @@ private:
     void updateRecordingIndicator();
     void refreshActiveTalkerIndicator();
     void updateAvatarImage();
+    void followRemoteContactAvatar(const std::shared_ptr<VQX3Contact>& contact);
+    void refreshParticipantsCount();
+    // How the log names the row: its class, address and call.
+    QString description() const;
     void updateCallTitle();
     void updateStreamingIndicator();
     void updateMidCallMenuItems();
@@ -194,4 +199,8 @@ private:
     // Whether the mute-mode badge was ever set (shown or hidden) for the call's mode.
     bool m_muteModeSet = false;
     std::shared_ptr<VQX3TooltipPresenter> m_tooltipHandler;
+    // The far end's contact whose picture the avatar follows, and which avatar update
+    // asked for it.
+    ObserverToken m_remoteContactAvatar;
+    quint64 m_avatarLookup = 0;
 };

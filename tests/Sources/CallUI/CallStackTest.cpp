@@ -25,6 +25,7 @@
 #include "Sources/CallUI/VQX3CallStackViewController.h"
 #include "Sources/Calls/VQX3CallMenuFeatureIdentifiers.h"
 #include "Sources/Calls/VQX3CallSession.h"
+#include "Sources/Calls/VQX3VideoFeatureManager.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Sources/Configuration/VQX3ConfigurationUtils.h"
 #include "Sources/Configuration/VQX3SignInFlags.h"
@@ -302,6 +303,10 @@ TEST_F(CallStackTest, AnOutgoingCallTurnsFromAPlainRowIntoTheActiveRowAndHoldTur
     auto* active = activeRow(session);
     ASSERT_TRUE(active) << "the established call gets the active row";
     EXPECT_EQ(active->callTimerTextField()->text(), QStringLiteral("0:00"));
+    // The row hears the video gate through the video feature manager, whose poll of the
+    // gate runs only while someone observes it there.
+    auto& videoGates = this->session->videoFeatureManager();
+    EXPECT_TRUE(videoGates.hasTimerForName(VQX3NotificationVideoCallCanBeStarted));
     advance(3.0);
     EXPECT_EQ(active->callTimerTextField()->text(), QStringLiteral("0:03")) << "the timer runs";
     EXPECT_FLOAT_EQ(stack->expectedCallStackViewHeight(), 108 + 2);
@@ -326,11 +331,16 @@ TEST_F(CallStackTest, AnOutgoingCallTurnsFromAPlainRowIntoTheActiveRowAndHoldTur
     EXPECT_DOUBLE_EQ(dimmed->opacity(), 0.75);
     EXPECT_FLOAT_EQ(stack->expectedCallStackViewHeight(), 44 + 2);
 
+    EXPECT_TRUE(TestSupport::runUntil([&] {
+        return !videoGates.hasTimerForName(VQX3NotificationVideoCallCanBeStarted);
+    })) << "the active row that went no longer observes the gate";
+
     held->contentSubView()->pauseCallButton()->click();
     settle();
     ASSERT_EQ(session->callState(), KXCallState::Established);
     active = activeRow(session);
     ASSERT_TRUE(active) << "resumed: the active row again";
+    EXPECT_TRUE(videoGates.hasTimerForName(VQX3NotificationVideoCallCanBeStarted));
     active->dropCallButton()->click();
     settle();
     EXPECT_FALSE(row(session));
@@ -449,12 +459,18 @@ TEST_F(CallStackTest, TheButtonsAndTheirTooltipsFollowTheCallsCapabilities) {
     EXPECT_FALSE(active->videoButton()->isEnabled()) << "video is not enabled in this configuration";
     EXPECT_EQ(active->videoButton()->customToolTip(), QStringLiteral("Video must be enabled in settings"));
     EXPECT_EQ(active->muteButton()->customToolTip(), QStringLiteral("Mute call"));
-    EXPECT_EQ(active->muteButton()->accessibleName(), QStringLiteral("Mute call"));
+    // Read by their fixed labels; what the mute button offers now is its description.
+    EXPECT_EQ(active->view()->accessibleName(), QStringLiteral("Call Stack Active"));
+    EXPECT_EQ(active->muteButton()->accessibleName(), QStringLiteral("Call Stack Mute Large Call"));
+    EXPECT_EQ(active->muteButton()->accessibleDescription(), QStringLiteral("Mute call"));
+    EXPECT_EQ(active->videoButton()->accessibleName(), QStringLiteral("Call Stack Video"));
     active->muteButton()->click();
     settle();
     EXPECT_TRUE(incoming->media().isAudioMuted());
     EXPECT_TRUE(active->muteButton()->state());
     EXPECT_EQ(active->muteButton()->customToolTip(), QStringLiteral("Unmute Call")) << "names what it now offers";
+    EXPECT_EQ(active->muteButton()->accessibleName(), QStringLiteral("Call Stack Mute Large Call"));
+    EXPECT_EQ(active->muteButton()->accessibleDescription(), QStringLiteral("Unmute Call"));
 
     // A hold the server refuses leaves the active row, its button off and offering hold.
     server->setRequestFailure(SimulatedCallServer::CallRequest::Hold, 305);
@@ -782,6 +798,31 @@ TEST_F(CallStackTest, TheActiveRowsBadgesShowTheirPicturesWhenTheyShow) {
         QLabel* badge = active->lectureModeModeratorIndicator();
         return badge->isVisibleTo(active->view()) && badge->width() == 24 && !badge->pixmap().isNull();
     })) << "the lecture badge shows, with its picture";
+}
+
+// The number over the conference picture follows the people joining and leaving, in the
+// platform's dark grey, and is empty rather than 0.
+TEST_F(CallStackTest, TheActiveConferenceRowCountsThePeopleAsTheyJoinAndLeave) {
+    auto bridge = server->addConference(QStringLiteral("7000"), QStringLiteral("Weekly Planning"));
+    bridge->addParticipant(QStringLiteral("Avery"), QStringLiteral("avery@lorimel.test"));
+    auto session = moderatedMeetingCall();
+    ASSERT_TRUE(session);
+    auto* active = activeRow(session);
+    QLabel* count = active->participantsCountTextField();
+    const auto shows = [&](quint64 people) {
+        const QString text = people ? QString::number(people) : QString();
+        return session->moderation().conferenceActiveParticipantsCount() == people && count->text() == text;
+    };
+    const quint64 before = session->moderation().conferenceActiveParticipantsCount();
+    ASSERT_GT(before, 0u);
+    EXPECT_TRUE(shows(before));
+    EXPECT_TRUE(count->isVisibleTo(active->view()));
+    EXPECT_EQ(count->palette().color(QPalette::WindowText), QColor(85, 85, 85));
+
+    const QString blake = bridge->addParticipant(QStringLiteral("Blake"), QStringLiteral("blake@lorimel.test"));
+    EXPECT_TRUE(TestSupport::runUntil([&] { return shows(before + 1); })) << count->text().toStdString();
+    ASSERT_TRUE(bridge->removeParticipant(blake));
+    EXPECT_TRUE(TestSupport::runUntil([&] { return shows(before); })) << count->text().toStdString();
 }
 
 // The active row's badges, who talks and the bridged line's header are made when they
