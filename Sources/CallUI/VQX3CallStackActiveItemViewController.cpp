@@ -419,11 +419,13 @@ void VQX3CallStackActiveItemViewController::buildControls(QWidget* root, QVBoxLa
     controls->setSpacing(10);
     m_mute = control<VQX3ToggleButton>(bottom, VQX3AutomationCallStackActiveItemMuteButtonIdentifier,
                                        QStringLiteral("call-appearance-mute-call-large"), true);
-    m_mute->setAccessibilityLabel(VQX3LocalizedString("VQX3CallStackActiveItemViewController.muteButton.accessibility",
-                                                      "Call Stack Mute Large Call"));
+    // Until its tooltip is set; from then on it is read by the action it offers, as every
+    // button is.
+    m_mute->setAccessibleName(VQX3LocalizedString("VQX3CallStackActiveItemViewController.muteButton.accessibility",
+                                                  "Call Stack Mute Large Call"));
     m_video = control<VQX3ToggleButton>(bottom, VQX3AutomationCallStackActiveItemVideoButtonIdentifier,
                                         QStringLiteral("call-appearance-video"), true);
-    m_video->setAccessibilityLabel(
+    m_video->setAccessibleName(
         VQX3LocalizedString("VQX3CallStackActiveItemViewController.videoButton.accessibility", "Call Stack Video"));
     m_pause = control<VQX3ToggleButton>(bottom, VQX3AutomationCallStackActiveItemPauseButtonIdentifier,
                                         QStringLiteral("call-appearance-pause-call"), true);

@@ -128,25 +128,8 @@ void VQX3HoverButton::setCustomToolTip(const QString& tooltip) {
     updateAccessibleName();
 }
 
-void VQX3HoverButton::setAccessibilityLabel(const QString& label) {
-    m_accessibilityLabel = label;
-    if (label.isEmpty()) {
-        setAccessibleDescription(QString());
-    }
-    updateAccessibleName();
-}
-
 void VQX3HoverButton::updateAccessibleName() {
-    const QString tooltip = customToolTip().isEmpty() ? toolTip() : customToolTip();
-    if (m_accessibilityLabel.isEmpty()) {
-        VQX3Accessibility::setNameOfControl(this, m_buttonTitle, tooltip);
-        return;
-    }
-    VQX3Accessibility::setNameOfControl(this, m_accessibilityLabel);
-    const QString description = VQX3Accessibility::nameForControl(QString(), tooltip);
-    if (accessibleDescription() != description) {
-        setAccessibleDescription(description);
-    }
+    VQX3Accessibility::setNameOfControl(this, m_buttonTitle, customToolTip().isEmpty() ? toolTip() : customToolTip());
 }
 
 bool VQX3HoverButton::event(QEvent* event) {

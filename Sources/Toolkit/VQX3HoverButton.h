@@ -97,13 +97,8 @@ public:
     QString customToolTip() const { return m_tooltip.text(); }
     // What the custom tooltip would show now (the message block's answer, else the text).
     QString customTooltipMessage() const { return m_tooltip.message(); }
-    // Also the button's accessible name while it shows no title and has no
-    // accessibility label.
+    // Also the button's accessible name while it shows no title.
     void setCustomToolTip(const QString& tooltip);
-    // A fixed accessible name, whatever the title and tooltip say; the tooltip is then
-    // the button's accessible description. An empty label gives the name back to them.
-    void setAccessibilityLabel(const QString& label);
-    QString accessibilityLabel() const { return m_accessibilityLabel; }
     void setCustomTooltipMessageBlock(std::function<QString()> block) { m_tooltip.setMessageBlock(std::move(block)); }
     void setCustomTooltipConditionBlock(std::function<bool()> block) { m_tooltip.setConditionBlock(std::move(block)); }
     void setMouseEnteredCallback(Callback callback) { m_mouseEnteredCallback = std::move(callback); }
@@ -161,7 +156,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     QSize contentSize() const;
     QString m_buttonTitle;
-    QString m_accessibilityLabel;
 
 private:
     // The title's measured size in the font it was measured in, and the title as last

@@ -45,6 +45,11 @@
 #include "Sources/Toolkit/VQX3ContactPasteboardTypes.h"
 
 #include "support/TestSupport.h"
+#include "Sources/Contacts/ContactsTestSupport.h"
+#include "fixtures/ComponentAssembly/DefaultContainerContactsSession.h"
+#include "Platform/Simulation/Directory/SimulatedDirectory.h"
+#include "Platform/VornuKexcore/Contacts/KXContactService.h"
+#include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "fixtures/ComponentAssembly/DefaultContainerMainWindowSession.h"
 #include "fixtures/ComponentAssembly/DefaultContainerCallsSession.h"
 
@@ -459,18 +464,14 @@ TEST_F(CallStackTest, TheButtonsAndTheirTooltipsFollowTheCallsCapabilities) {
     EXPECT_FALSE(active->videoButton()->isEnabled()) << "video is not enabled in this configuration";
     EXPECT_EQ(active->videoButton()->customToolTip(), QStringLiteral("Video must be enabled in settings"));
     EXPECT_EQ(active->muteButton()->customToolTip(), QStringLiteral("Mute call"));
-    // Read by their fixed labels; what the mute button offers now is its description.
     EXPECT_EQ(active->view()->accessibleName(), QStringLiteral("Call Stack Active"));
-    EXPECT_EQ(active->muteButton()->accessibleName(), QStringLiteral("Call Stack Mute Large Call"));
-    EXPECT_EQ(active->muteButton()->accessibleDescription(), QStringLiteral("Mute call"));
-    EXPECT_EQ(active->videoButton()->accessibleName(), QStringLiteral("Call Stack Video"));
+    EXPECT_EQ(active->muteButton()->accessibleName(), QStringLiteral("Mute call"));
     active->muteButton()->click();
     settle();
     EXPECT_TRUE(incoming->media().isAudioMuted());
     EXPECT_TRUE(active->muteButton()->state());
     EXPECT_EQ(active->muteButton()->customToolTip(), QStringLiteral("Unmute Call")) << "names what it now offers";
-    EXPECT_EQ(active->muteButton()->accessibleName(), QStringLiteral("Call Stack Mute Large Call"));
-    EXPECT_EQ(active->muteButton()->accessibleDescription(), QStringLiteral("Unmute Call"));
+    EXPECT_EQ(active->muteButton()->accessibleName(), QStringLiteral("Unmute Call"));
 
     // A hold the server refuses leaves the active row, its button off and offering hold.
     server->setRequestFailure(SimulatedCallServer::CallRequest::Hold, 305);
@@ -798,6 +799,42 @@ TEST_F(CallStackTest, TheActiveRowsBadgesShowTheirPicturesWhenTheyShow) {
         QLabel* badge = active->lectureModeModeratorIndicator();
         return badge->isVisibleTo(active->view()) && badge->width() == 24 && !badge->pixmap().isNull();
     })) << "the lecture badge shows, with its picture";
+}
+
+// The far end's picture is its contact's, shown once the contact's picture has been
+// fetched (after the contact itself was found), without waiting for a contacts reload.
+TEST_F(CallStackTest, TheActiveRowShowsTheFarEndsPictureOnceItIsFetched) {
+    const QString user = QStringLiteral("alice@demo.lorimel.test");
+    ContactsTestSupport::storeBobInList(user);
+    auto service = KXContactService::create(user, TestSupport::homeDirectory() + QStringLiteral("/stack.sqlite"));
+    auto contacts = std::make_shared<VQX3ContactsManager>(TestSupport::contactsSessionOverDefaultContainer());
+    auto loads = std::make_shared<ContactsTestSupport::LoadCountingDelegate>();
+    contacts->setDelegate(loads);
+    contacts->setContactService(service);
+    service->start();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return loads->loads > 0; }));
+    session->contacts = contacts;
+
+    // Dmitri's directory entry has a picture; his call is answered at once, so that the
+    // active row is the first to ask for it.
+    screen->deliver(ScreenStateEvent::ScreenUnlocked);
+    SimulatedIncomingCallDetails details;
+    details.canAutoAnswer = true;
+    ASSERT_NE(
+        server->placeIncomingCall(QStringLiteral("+15550101004"), QStringLiteral("Dmitri Dvorak"), Alice, details), 0);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !manager->sortedCallSessions().isEmpty(); }));
+    auto incoming = manager->sortedCallSessions().first();
+    advance(1.0);
+    VQX3CallStackActiveItemViewController* active = nullptr;
+    ASSERT_TRUE(TestSupport::runUntil([&] { return (active = activeRow(incoming)) != nullptr; }));
+    const QImage picture = QImage::fromData(SimulatedDirectory::pictureForUid(QStringLiteral("dmitri")));
+    ASSERT_FALSE(picture.isNull());
+    const QImage wanted = QPixmap::fromImage(picture).toImage();
+    EXPECT_TRUE(TestSupport::runUntil([&] { return active->avatarImageView()->pixmap().toImage() == wanted; }, 10000));
+    EXPECT_EQ(active->remoteAvatarImage(), picture) << "a dragged call shows it too";
+    manager->endAllCalls();
+    settle();
+    session->contacts.reset();
 }
 
 // The number over the conference picture follows the people joining and leaving, in the
