@@ -100,6 +100,15 @@ void VQXLConfigurationRetriever::fetch(const QUrl& url, const QString& account, 
         finish(result);
         return;
     }
+    const bool secure = url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+    if (!secure && (!account.isEmpty() || !password.isEmpty())) {
+        // Credentials go over https only; nothing is sent.
+        VQX3Log::error("[%@] Settings credentials are not sent over plain http to %@.", ClassName, url.host());
+        result.error = Error(VQXLConfigurationRetrieverErrorDomain, VQXLConfigurationRetrieverErrorInvalidAddress,
+                             QStringLiteral("Settings credentials are sent only to https addresses."));
+        finish(result);
+        return;
+    }
     SimulatedProvisioning& simulation = SimulatedProvisioning::shared();
     if (simulation.servesHost(url.host())) {
         const auto response = simulation.settingsFile(url, account, password, publishPending);
@@ -120,12 +129,9 @@ void VQXLConfigurationRetriever::fetch(const QUrl& url, const QString& account, 
     request.setTransferTimeout(TransferTimeoutMs);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     if (!account.isEmpty()) {
-        if (url.scheme().toLower() != QLatin1String("https")) {
-            VQX3Log::warn("[%@] Sending settings credentials over plain http to %@.", ClassName, url.host());
-        }
         request.setRawHeader("Authorization", "Basic " + (account + QLatin1Char(':') + password).toUtf8().toBase64());
     }
-    if (url.scheme().toLower() == QLatin1String("https")) {
+    if (secure) {
         QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
         configuration.setPeerVerifyMode(QSslSocket::VerifyPeer);
         request.setSslConfiguration(configuration);

@@ -16,7 +16,7 @@ class QNetworkAccessManager;
 // Fetches a settings file: from the simulated deployment when it serves the host, else
 // over the network with Qt Network. HTTPS is verified against the system's
 // certificates plus those of the explicit CA setting; plain http only when the
-// address says so.
+// address says so, and then without credentials (a fetch that has some fails).
 class VQXLConfigurationRetriever : public QObject {
 public:
     inline static const QString ClassName = QStringLiteral("VQXLConfigurationRetriever");

@@ -82,14 +82,16 @@ std::shared_ptr<VQX3ClientDelegate> currentClientDelegate() {
 
 using SessionPtr = std::shared_ptr<VQX3UserSession>;
 
-// The contact list of each sign-in: made over the user's contact service, reloaded for
-// the new user, naming the user, and letting the service go at the logout's completion.
+// The one contact list: made at the first sign-in, handed each user's contact service,
+// reloaded for the new user, naming the user, and losing the service at the sign-out.
 class SignInContacts final : public VQX3ConnectionHosts::Contacts {
 public:
     explicit SignInContacts(SessionPtr session) : m_session(std::move(session)) {}
     std::shared_ptr<VQX3ContactsManager>
-    contactsManagerForService(const std::shared_ptr<KXContactService>& service) override {
-        auto contacts = std::make_shared<VQX3ContactsManager>(std::weak_ptr<VQX3ContactsSession>(m_session));
+    contactsManagerForService(const std::shared_ptr<VQX3ContactsManager>& existing,
+                              const std::shared_ptr<KXContactService>& service) override {
+        auto contacts =
+            existing ? existing : std::make_shared<VQX3ContactsManager>(std::weak_ptr<VQX3ContactsSession>(m_session));
         contacts->setContactService(service);
         return contacts;
     }
@@ -103,7 +105,7 @@ public:
         auto details = provider ? provider->userDetails() : nullptr;
         return details ? details->displayName() : QString();
     }
-    void endContactsManager(const std::shared_ptr<VQX3ContactsManager>& contacts) override {
+    void removeContactService(const std::shared_ptr<VQX3ContactsManager>& contacts) override {
         if (contacts) {
             contacts->endContactService();
         }
@@ -113,20 +115,20 @@ private:
     const SessionPtr m_session;
 };
 
-// The meetings of each sign-in: started at the sign-in; at the logout's completion the
-// stop (or the one the logout's start asked for, still going) holds the manager until
-// it has stopped, and it goes then.
+// The one calendar provider: made at the first sign-in, started at each sign-in and
+// stopped at each sign-out (a start asked while a stop is still going follows it).
 class SignInCalendar final : public VQX3ConnectionHosts::Calendar {
 public:
     explicit SignInCalendar(SessionPtr session) : m_session(std::move(session)) {}
-    std::shared_ptr<VQX3EWSProvider> startMeetingsManager() override {
-        auto meetings = std::make_shared<VQX3EWSProvider>(std::weak_ptr<VQX3MeetingsSession>(m_session));
+    std::shared_ptr<VQX3EWSProvider> startMeetingsManager(const std::shared_ptr<VQX3EWSProvider>& existing) override {
+        auto meetings =
+            existing ? existing : std::make_shared<VQX3EWSProvider>(std::weak_ptr<VQX3MeetingsSession>(m_session));
         meetings->start();
         return meetings;
     }
     void stopMeetingsManager(const std::shared_ptr<VQX3EWSProvider>& meetings) override {
         if (meetings) {
-            meetings->stopThen([meetings] {});
+            meetings->stop();
         }
     }
 
@@ -282,8 +284,9 @@ public:
         }
     }
     bool isSharedControlEnabled() override {
-        auto manager = sharedControlManager();
-        return manager && manager->isSharedControlEnabled();
+        // The manager outlives a sign-out: the connection answers for a signed-in user only.
+        auto connection = m_session->connectionManager();
+        return connection && connection->isSharedControlEnabled();
     }
     void disableSharedControl() override {
         if (auto manager = sharedControlManager()) {

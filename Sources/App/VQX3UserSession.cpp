@@ -88,10 +88,12 @@ std::shared_ptr<VQX3CallMenuManager> VQX3UserSession::callMenuManager() {
 std::shared_ptr<VQX3OutlookAddOnProvider> VQX3UserSession::outlookAddOnProvider() {
     if (!m_outlookAddOnProvider && !m_ended) {
         m_outlookAddOnProvider = VQX3OutlookAddOnProvider::make(client());
-        // The mailbox is the current sign-in's calendar service (none while signed out).
+        // The mailbox is the calendar provider's service while a user is signed in: the
+        // provider outlives a sign-out, its stopped service is nobody's.
         m_outlookAddOnProvider->setEWSServiceSource([weak = weak_from_this()]() -> std::shared_ptr<VQX3EWSService> {
             const auto session = weak.lock();
-            const auto meetings = session ? session->meetingsManager() : nullptr;
+            const auto connection = session && !session->m_ended ? session->connectionManager() : nullptr;
+            const auto meetings = connection && connection->user() ? session->meetingsManager() : nullptr;
             return meetings ? meetings->ewsService() : nullptr;
         });
     }
@@ -108,7 +110,7 @@ std::shared_ptr<VQX3ConnectionManager> VQX3UserSession::connectionManager() {
 }
 
 std::shared_ptr<VQX3ContactsManager> VQX3UserSession::contactsManager() {
-    // The contact list is the current sign-in's (none while signed out).
+    // The connection's contact list (none before the first sign-in).
     if (!m_ownsUserManagers) {
         return component<VQX3ContactsManager>();
     }
@@ -117,7 +119,7 @@ std::shared_ptr<VQX3ContactsManager> VQX3UserSession::contactsManager() {
 }
 
 std::shared_ptr<VQX3CallLogsManager> VQX3UserSession::callLogsManager() {
-    // The call history is the current sign-in's (none while signed out).
+    // The connection's call history (none before the first sign-in).
     if (!m_ownsUserManagers) {
         return component<VQX3CallLogsManager>();
     }
@@ -126,7 +128,7 @@ std::shared_ptr<VQX3CallLogsManager> VQX3UserSession::callLogsManager() {
 }
 
 std::shared_ptr<VQX3EWSProvider> VQX3UserSession::meetingsManager() {
-    // The meetings are the current sign-in's (none while signed out).
+    // The connection's calendar provider (none before the first sign-in).
     if (!m_ownsUserManagers) {
         return component<VQX3EWSProvider>();
     }

@@ -22,13 +22,14 @@ class VQX3EWSProvider;
 // made the graph's singletons, so they come in the order the start has always made them,
 // and the graph's definitions of them answer the session's. What is the process's rather
 // than the user's (the client library, the window manager, the devices) stays the
-// graph's. What is one sign-in's (the SDK user and its contact-list, shared-control,
-// presence, voicemail, call-history, messaging and meetings managers) is the
+// graph's. The connection manager keeps the managers the user's services are handed to
+// (the contact list, call history and meetings among them, made at the first sign-in,
+// re-targeted at each later one and emptied of the user's data at each sign-out); what
+// is one sign-in's (the SDK user, its presence and messaging managers) is the
 // connection's current sign-in (VQX3UserSignIn): begun at each sign-in, ended at the
-// logout's completion, and answered through the connection manager, nullptr while
-// signed out. The session never keeps the graph alive: when the graph ends it lets its
-// managers go with the graph's own objects, and from then on every manager answers
-// nullptr.
+// logout's completion, nullptr while signed out. The session never keeps the graph
+// alive: when the graph ends it lets its managers go with the graph's own objects, and
+// from then on every manager answers nullptr.
 class VQX3UserSession final : public VQX3CallHistorySession,
                               public VQX3CollaborationSession,
                               public VQX3CallMenusSession,

@@ -35,22 +35,25 @@ using SessionPtr = std::shared_ptr<VQX3CallHistorySession>;
 class ConnectionCallLog final : public VQX3ConnectionHosts::CallLog {
 public:
     explicit ConnectionCallLog(SessionPtr session) : m_session(std::move(session)) {}
-    // A new history for each sign-in, over that user's service; its rows find their
-    // contacts through the session's contacts manager.
+    // One history, made at the first sign-in, whose rows find their contacts through the
+    // session's contacts manager; each user's service empties it for that user's entries.
     std::shared_ptr<VQX3CallLogsManager>
-    callLogsManagerForService(const std::shared_ptr<KXCallLogService>& service) override {
-        auto history = std::make_shared<VQX3CallLogsManager>(
-            m_session, m_session->alertHandler(),
-            [session = std::weak_ptr(m_session)]() -> std::shared_ptr<VQX3ContactsManager> {
-                const auto signedIn = session.lock();
-                return signedIn ? signedIn->contactsManager() : nullptr;
-            });
+    callLogsManagerForService(const std::shared_ptr<VQX3CallLogsManager>& existing,
+                              const std::shared_ptr<KXCallLogService>& service) override {
+        auto history = existing ? existing
+                                : std::make_shared<VQX3CallLogsManager>(
+                                      m_session, m_session->alertHandler(),
+                                      [session = std::weak_ptr(m_session)]() -> std::shared_ptr<VQX3ContactsManager> {
+                                          const auto signedIn = session.lock();
+                                          return signedIn ? signedIn->contactsManager() : nullptr;
+                                      });
         history->updateCallLogService(service);
         return history;
     }
-    // Its entries go with the user's service; the lists, told so, show none.
-    void endCallLogsManager(const std::shared_ptr<VQX3CallLogsManager>& history) override {
-        history->endCallLogService();
+    void signOutCallLogsManager(const std::shared_ptr<VQX3CallLogsManager>& history) override {
+        if (history) {
+            history->endCallLogService();
+        }
     }
 
 private:
@@ -152,6 +155,7 @@ public:
         m_delegate->section = this;
         m_provider = std::make_unique<VQX3NexboardCallLogsSectionDataProvider>(
             nullptr, std::move(session), VQX3NexboardSectionModel(2, true), m_delegate);
+        m_provider->setAnchorView(this);
         reload();
     }
 

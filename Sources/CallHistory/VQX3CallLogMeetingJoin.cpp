@@ -98,10 +98,14 @@ void VQX3CallLogMeetingJoin::openCallbackPopoverForItem(const VQX3CallLogItemPtr
 
 void VQX3CallLogMeetingJoin::presentationOnlyModeCallBackDidCallActionWithCallbackNumber(const QString& number,
                                                                                          const QVariant& item) {
-    // The number itself is not logged.
-    VQX3Log::info("[%@] Trying to join verdak meeting with callback number: %lu. { Called from: %@ }", m_className,
-                  quint64(number.size()),
-                  QStringLiteral("presentationOnlyModeCallBackDidCallActionWithCallbackNumber:forItem:"));
+    if (m_callbackNumberLog) {
+        m_callbackNumberLog(number);
+    } else {
+        // The number itself is not logged.
+        VQX3Log::info("[%@] Trying to join verdak meeting with callback number: %lu. { Called from: %@ }", m_className,
+                      quint64(number.size()),
+                      QStringLiteral("presentationOnlyModeCallBackDidCallActionWithCallbackNumber:forItem:"));
+    }
     const auto entry = item.value<VQX3CallLogItemPtr>();
     if (!entry || !m_joiner) {
         return;

@@ -55,11 +55,17 @@ public:
         return m_automaticCallbackViewController.get();
     }
     void setJoiner(Joiner joiner) { m_joiner = std::move(joiner); }
+    // The view over whose window the callback popover opens.
+    void setAnchor(QWidget* anchor) { m_anchor = anchor; }
+    // The line logged when a callback number is chosen (given the number); by default the
+    // history list's, which tells the number's length only.
+    void setCallbackNumberLog(std::function<void(const QString& number)> log) { m_callbackNumberLog = std::move(log); }
 
 private:
     QString m_className;
     Joiner m_joiner;
     VQX3AlertHandler& m_alerts;
     QPointer<QWidget> m_anchor;
+    std::function<void(const QString& number)> m_callbackNumberLog;
     std::unique_ptr<VQX3PresentationOnlyModeCallbackNumberViewController> m_automaticCallbackViewController;
 };

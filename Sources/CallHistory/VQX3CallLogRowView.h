@@ -48,6 +48,11 @@ public:
     virtual void showCallLogDetails(quint64 row) = 0;
     virtual void audioCallForCallLogWithIndex(quint64 row) = 0;
     virtual void videoCallForCallLogWithIndex(quint64 row) = 0;
+    // The calling mode the row's buttons and tooltips follow: desk-phone mode, whether
+    // its desk phone is connected, and other-phone mode.
+    virtual bool isSharedControlEnabled() const = 0;
+    virtual bool isSharedControlConnectedToEndpoint() const = 0;
+    virtual bool isOtherPhoneActivated() const = 0;
     // The add-to-contacts / favorite button: a row matched with a contact of the list
     // asks for the favorite, a row without one to add its number, a row with a
     // directory search result to add that contact.

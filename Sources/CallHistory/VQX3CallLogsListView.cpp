@@ -10,6 +10,9 @@
 
 #include "Sources/CallHistory/VQX3ContactContextMenuController.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Calls/VQX3ConnectionManager.h"
+#include "Sources/Calls/VQX3OtherPhoneManager.h"
+#include "Sources/Calls/VQX3SharedControlManager.h"
 #include "Sources/Calls/VQX3VideoFeatureManager.h"
 #include "Sources/Toolkit/VQX3ContactPasteboardTypes.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
@@ -37,10 +40,12 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QDrag>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
@@ -601,6 +606,24 @@ void VQX3CallLogsListView::videoCallForCallLogWithIndex(quint64 row) {
     callWithCallLogItem(callLogItemForRow(manager(), row), true);
 }
 
+bool VQX3CallLogsListView::isSharedControlEnabled() const {
+    auto connection = m_session->connectionManager();
+    auto shared = connection ? connection->sharedControlManager() : nullptr;
+    return shared && shared->isSharedControlEnabled();
+}
+
+bool VQX3CallLogsListView::isSharedControlConnectedToEndpoint() const {
+    auto connection = m_session->connectionManager();
+    auto shared = connection ? connection->sharedControlManager() : nullptr;
+    return shared && shared->isConnectedToEndpoint();
+}
+
+bool VQX3CallLogsListView::isOtherPhoneActivated() const {
+    auto connection = m_session->connectionManager();
+    auto otherPhones = connection ? connection->otherPhoneManager() : nullptr;
+    return otherPhones && otherPhones->isOtherPhoneActivated();
+}
+
 void VQX3CallLogsListView::makeFavoriteCallLogWithIndex(quint64 row) {
     // The row is already a contact of the list; its star is changed in the contact list.
     VQX3Log::debug("[%@] Called method: %@ for row %lu. { Called from: %@ }", ClassName,
@@ -866,28 +889,62 @@ void VQX3CallLogsListView::processPasteboardWithContact(const std::shared_ptr<VQ
     data->setData(VQX3DraggedContactsPasteboardType, pngData(image));
 }
 
-QMimeData* VQX3CallLogsListView::mimeDataForDraggedRows(const QList<quint64>& rows) {
+QMimeData* VQX3CallLogsListView::mimeDataForDraggedRows(const QList<quint64>& rows, std::function<void()> written) {
     auto* data = new QMimeData;
     QPointer<QMimeData> guard(data);
     const qint64 count = rows.size();
     callLogContactsForDraggedRows(
-        rows, [guard, count, session = m_session](const std::shared_ptr<VQX3Contact>& contact) {
+        rows, [guard, count, written, session = m_session](const std::shared_ptr<VQX3Contact>& contact) {
             if (guard) {
                 processPasteboardWithContact(contact, count, guard, session->contactsManager().get());
+                if (written) {
+                    written();
+                }
             }
         });
     return data;
 }
 
 void VQX3CallLogsListView::startDragForRow(quint64 row) {
+    // Qt draws a drag's picture as the drag starts and never again, so a drag started
+    // before the row's contact is resolved would show no badge at all.
+    delete m_pendingDrag.data(); // an earlier row's drag that never started
+    const QPointer<VQX3CallLogsListView> guard(this);
+    QMimeData* data = mimeDataForDraggedRows({row}, [guard] {
+        if (guard && guard->m_pendingDrag) {
+            // After the answer that drew the badge has been handled, not inside it.
+            QTimer::singleShot(0, guard, [guard] {
+                if (guard && guard->m_pendingDrag) {
+                    guard->runDrag(std::exchange(guard->m_pendingDrag, nullptr));
+                }
+            });
+        }
+    });
+    if (data->hasFormat(VQX3DraggedContactsPasteboardType)) {
+        runDrag(data);
+        return;
+    }
+    data->setParent(this); // until the drag takes it
+    m_pendingDrag = data;
+}
+
+void VQX3CallLogsListView::runDrag(QMimeData* data) {
+    if (!(QGuiApplication::mouseButtons() & Qt::LeftButton)) {
+        VQX3Log::debug("[%@] Drag ended", ClassName); // the button went up before the badge came
+        delete data;
+        return;
+    }
+    data->setParent(nullptr);
     auto* drag = new QDrag(this);
-    QMimeData* data = mimeDataForDraggedRows({row});
     drag->setMimeData(data);
     const QImage image = QImage::fromData(data->data(VQX3DraggedContactsPasteboardType));
     if (!image.isNull()) {
         drag->setPixmap(QPixmap::fromImage(image));
         drag->setHotSpot(QPoint(image.height() / 2, image.height() / 2));
     }
+    // The badge stands for the pointer, hidden wherever the contacts would be taken; over
+    // a place that refuses them the not-allowed pointer shows.
+    VQX3RunningDrag::hidePointerWhereTaken(drag);
     {
         const VQX3RunningDrag running(drag); // the call rows turn its picture as it passes
         drag->exec(Qt::CopyAction);

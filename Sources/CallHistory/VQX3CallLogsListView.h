@@ -137,8 +137,8 @@ public:
     callLogContactsForDraggedRows(const QList<quint64>& rows,
                                   std::function<void(const std::shared_ptr<VQX3Contact>&)> firstContact = {});
     // What a drag of these rows carries: the drag image and the staging area's drop
-    // image, filled in once the first row's contact is known.
-    QMimeData* mimeDataForDraggedRows(const QList<quint64>& rows);
+    // image, filled in once the first row's contact is known (then `written` is told).
+    QMimeData* mimeDataForDraggedRows(const QList<quint64>& rows, std::function<void()> written = {});
     // Puts the images of a drag of `count` contacts, the first being `contact`, on `data`.
     // The contacts manager's orders name the contact (the default orders without one).
     static void processPasteboardWithContact(const std::shared_ptr<VQX3Contact>& contact, qint64 count, QMimeData* data,
@@ -146,7 +146,9 @@ public:
     // The name under the drag image: the contact's for one, else the number of contacts.
     static QString dragTitleForContact(const std::shared_ptr<VQX3Contact>& contact, qint64 count,
                                        const VQX3ContactsManager* contacts);
-    // Drags a row out of the list as a contact (a blocking drag loop).
+    // Drags a row out of the list as a contact (a blocking drag loop). The drag shows the
+    // row's badge from its start, so it starts once the badge is drawn (the row's
+    // contact resolved), provided the button is still held then.
     void startDragForRow(quint64 row) override;
     void rowDidTakeKeyFocus(quint64 row) override;
     void moveKeyFocusFromRow(quint64 row, int key) override;
@@ -157,6 +159,9 @@ public:
     void showCallLogDetails(quint64 row) override;
     void audioCallForCallLogWithIndex(quint64 row) override;
     void videoCallForCallLogWithIndex(quint64 row) override;
+    bool isSharedControlEnabled() const override;
+    bool isSharedControlConnectedToEndpoint() const override;
+    bool isOtherPhoneActivated() const override;
     void makeFavoriteCallLogWithIndex(quint64 row) override;
     void addContactFromCallLogWithIndex(quint64 row) override;
     void addContactFromCallLogWithContact(const std::shared_ptr<VQX3Contact>& contact) override;
@@ -193,8 +198,10 @@ private:
                             QWidget* row);
     void showContextMenuForContact(const std::shared_ptr<VQX3Contact>& contact, quint64 row, int menuType);
     void setKeyboardCurrentRow(quint64 row);
+    // Runs the drag of a row that carries `data`, when the button is still held.
+    void runDrag(QMimeData* data);
 
-    // The call log shown now (none while signed out).
+    // The call log shown now (none before the first sign-in; empty while signed out).
     std::shared_ptr<VQX3CallLogsManager> manager() const;
 
     const std::weak_ptr<VQX3CallLogsManager> m_givenManager;
@@ -205,6 +212,8 @@ private:
     quint64 m_firstRow = 0;
     quint64 m_count = 0;
     quint64 m_keyboardCurrentRow = 0;
+    // A row's drag waiting for its badge: what it will carry.
+    QPointer<QMimeData> m_pendingDrag;
     VQX3PlaceholderView* m_placeholder = nullptr;
     CallStarter m_callStarter;
     MeetingJoiner m_meetingJoiner;

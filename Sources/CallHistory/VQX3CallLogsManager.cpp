@@ -226,6 +226,12 @@ void VQX3CallLogsManager::endCallLogService() {
     m_groups.clear();
     m_entries.clear();
     m_filtered.reset();
+    // The next user's history starts loading; a hand-over keeps the count and the state
+    // until its service has loaded, so the signed-out user's missed calls go here.
+    m_state = State::Loading;
+    if (m_missedCallLogs != 0) {
+        setMissedCallLogs(0);
+    }
     postUpdate();
 }
 

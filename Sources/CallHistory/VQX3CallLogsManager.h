@@ -79,8 +79,9 @@ public:
     VQX3CallLogsManager& operator=(const VQX3CallLogsManager&) = delete;
 
     void updateCallLogService(const std::shared_ptr<KXCallLogService>& service);
-    // The sign-in is ending: the user's service is let go and the lists, told of it,
-    // show no entries.
+    // The user signs out: the user's service is let go, the entries and the missed-call
+    // count are forgotten and the lists, told of it, show none until the next user's
+    // service has loaded.
     void endCallLogService();
     std::shared_ptr<KXCallLogService> callLogService() const { return m_callLogService; }
 

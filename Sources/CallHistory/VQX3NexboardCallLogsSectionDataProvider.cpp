@@ -12,12 +12,15 @@
 #include "Platform/Foundation/SharedInstances.h"
 #include "Sources/Calls/VQX3CallEngineSettings.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
+#include "Sources/Calls/VQX3AudioFeatureManager.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
+#include "Sources/Calls/VQX3OtherPhoneManager.h"
 #include "Sources/Calls/VQX3SharedControlManager.h"
 #include "Sources/Calls/VQX3VideoFeatureManager.h"
 #include "Sources/Contacts/Model/VQX3Contact.h"
 #include "Sources/Contacts/Presence/VQX3Presence.h"
 #include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Core/VQX3NexboardSettingsNotifications.h"
 #include "Sources/Meetings/VQX3VerdakDialRequest.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3Containers.h"
@@ -60,22 +63,16 @@ VQX3VideoType preferredVideoType(VQX3CallsSession& session) {
 
 } // namespace
 
-// Desk-phone mode on, and whether the desk phone is connected.
+// Desk-phone mode on, and whether the desk phone is connected, as the row's owner says.
 std::pair<bool, bool> VQX3LightCallLogRowView::sharedControlState() const {
-    if (const auto& provider = sharedControlProvider()) {
-        return provider();
+    if (!m_delegate) {
+        return {false, false};
     }
-    auto connection = m_session->connectionManager();
-    auto shared = connection ? connection->sharedControlManager() : nullptr;
-    return {shared && shared->isSharedControlEnabled(), shared && shared->isConnectedToEndpoint()};
+    return {m_delegate->isSharedControlEnabled(), m_delegate->isSharedControlConnectedToEndpoint()};
 }
 
 void VQX3LightCallLogRowView::setPreferredVideoTypeProvider(std::function<VQX3VideoType()> provider) {
     preferredVideoTypeProvider() = std::move(provider);
-}
-
-void VQX3LightCallLogRowView::setSharedControlProvider(std::function<std::pair<bool, bool>()> provider) {
-    sharedControlProvider() = std::move(provider);
 }
 
 VQX3LightCallLogRowView::VQX3LightCallLogRowView(std::shared_ptr<VQX3CallHistorySession> session, QWidget* parent)
@@ -129,6 +126,17 @@ VQX3LightCallLogRowView::VQX3LightCallLogRowView(std::shared_ptr<VQX3CallHistory
     m_redial->setRightAction([this](VQX3HoverButton*) { rightClickCallMenu(); });
     m_redial->setCustomTooltipConditionBlock([this] { return redialTooltipCondition(); });
     m_redial->setCustomTooltipMessageBlock([this] { return redialTooltipMessage(); });
+    // The call button follows the audio gate and the dashboard's video setting as they change.
+    const QPointer<VQX3LightCallLogRowView> guard(this);
+    const auto gateChanged = [guard](const Notification&) {
+        if (guard) {
+            guard->updateRedialButton();
+        }
+    };
+    m_videoCallingObserver = std::make_unique<ObserverToken>(NotificationCenter::defaultCenter().addObserver(
+        VQX3NexboardSettingsDidChangeVideoCallingNotification, gateChanged, this));
+    m_session->audioFeatureManager().addObserver(this, gateChanged, VQX3NotificationAudioCallCanBeStarted);
+    m_session->videoFeatureManager().addObserver(this, gateChanged, VQX3NotificationVideoCallCanBeStarted);
     m_separator = new QWidget(this);
     m_separator->setFixedHeight(1);
     m_separator->setAutoFillBackground(true);
@@ -158,12 +166,6 @@ VQX3LightCallLogRowView::VQX3LightCallLogRowView(std::shared_ptr<VQX3CallHistory
 
 void VQX3LightCallLogRowView::configureWithCallLogItem(const VQX3CallLogItemPtr& item, qsizetype row,
                                                        VQX3CallLogViewDelegate* delegate) {
-    // A row given the party it already shows keeps showing its contact until the new
-    // lookup answers, rather than the bare number for a moment.
-    const auto shownContact = m_item && item && m_item->remoteNumber() == item->remoteNumber() &&
-                                      m_item->isVerdakConferenceAvailable() == item->isVerdakConferenceAvailable()
-                                  ? m_contact
-                                  : nullptr;
     m_contact.reset();
     m_item = item;
     m_row = row;
@@ -171,13 +173,8 @@ void VQX3LightCallLogRowView::configureWithCallLogItem(const VQX3CallLogItemPtr&
     if (!item) {
         return;
     }
-    m_presenceObserver.reset();
-    m_avatarObserver.reset();
-    if (shownContact) {
-        showText(m_name, item->recipientDisplayNameForContact(shownContact));
-    } else {
-        showNoContact();
-    }
+    // Each entry starts without a contact until its own lookup answers.
+    showNoContact();
     QPointer<VQX3LightCallLogRowView> guard(this);
     item->remoteContactFromParticipantWithCompletionHandler([guard, item](const std::shared_ptr<VQX3Contact>& c) {
         if (!guard || guard->m_item != item) {
@@ -333,7 +330,11 @@ void VQX3LightCallLogRowView::paintEvent(QPaintEvent* event) {
                      VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
 }
 
-VQX3LightCallLogRowView::~VQX3LightCallLogRowView() { delete m_alternateCallMethodMenuWindow; }
+VQX3LightCallLogRowView::~VQX3LightCallLogRowView() {
+    m_session->audioFeatureManager().removeObserver(this, VQX3NotificationAudioCallCanBeStarted);
+    m_session->videoFeatureManager().removeObserver(this, VQX3NotificationVideoCallCanBeStarted);
+    delete m_alternateCallMethodMenuWindow;
+}
 
 void VQX3LightCallLogRowView::showContact(const std::shared_ptr<VQX3Contact>& contact) {
     m_contact = contact;
@@ -452,6 +453,10 @@ VQX3NexboardCallLogsSectionDataProvider::VQX3NexboardCallLogsSectionDataProvider
             }
         },
         m_session->alertHandler(), nullptr);
+    m_meetingJoin->setCallbackNumberLog([](const QString&) {
+        VQX3Log::debug("[%@] Called method: %@", ClassName,
+                       QStringLiteral("presentationOnlyModeCallBackDidCallActionWithCallbackNumber:forItem:"));
+    });
     updateWithSectionModel(sectionModel);
     m_updates = std::make_unique<ObserverToken>(NotificationCenter::defaultCenter().addObserver(
         VQX3CallLogManagerDidUpdateCallLogsNotification,
@@ -465,6 +470,34 @@ VQX3NexboardCallLogsSectionDataProvider::VQX3NexboardCallLogsSectionDataProvider
 }
 
 VQX3NexboardCallLogsSectionDataProvider::~VQX3NexboardCallLogsSectionDataProvider() = default;
+
+void VQX3NexboardCallLogsSectionDataProvider::setAnchorView(QWidget* view) { m_meetingJoin->setAnchor(view); }
+
+void VQX3NexboardCallLogsSectionDataProvider::setSharedControlProvider(
+    std::function<std::pair<bool, bool>()> provider) {
+    sharedControlProvider() = std::move(provider);
+}
+
+std::pair<bool, bool> VQX3NexboardCallLogsSectionDataProvider::sharedControlState() const {
+    if (const auto& provider = sharedControlProvider()) {
+        return provider();
+    }
+    auto connection = m_session->connectionManager();
+    auto shared = connection ? connection->sharedControlManager() : nullptr;
+    return {shared && shared->isSharedControlEnabled(), shared && shared->isConnectedToEndpoint()};
+}
+
+bool VQX3NexboardCallLogsSectionDataProvider::isSharedControlEnabled() const { return sharedControlState().first; }
+
+bool VQX3NexboardCallLogsSectionDataProvider::isSharedControlConnectedToEndpoint() const {
+    return sharedControlState().second;
+}
+
+bool VQX3NexboardCallLogsSectionDataProvider::isOtherPhoneActivated() const {
+    auto connection = m_session->connectionManager();
+    auto otherPhones = connection ? connection->otherPhoneManager() : nullptr;
+    return otherPhones && otherPhones->isOtherPhoneActivated();
+}
 
 std::shared_ptr<VQX3CallLogsManager> VQX3NexboardCallLogsSectionDataProvider::manager() const {
     if (auto given = m_givenManager.lock()) {

@@ -50,7 +50,7 @@ class VQX3LightCallLogRowView : public QWidget, public VQX3AlternateCallMethodMe
     Q_OBJECT
 public:
     inline static const QString RowIdentifier = QStringLiteral("VQX3LightCallLogRowViewIdentifier");
-    // The desk phone's state the row's tooltip reads is the session's shared control.
+    // The calling mode the row's tooltip reads is its delegate's.
     explicit VQX3LightCallLogRowView(std::shared_ptr<VQX3CallHistorySession> session, QWidget* parent = nullptr);
     ~VQX3LightCallLogRowView() override;
 
@@ -84,10 +84,8 @@ public:
     VQX3NexboardCallContextMenuWindow* alternateCallMethodMenuWindow() const;
     // The popover's button: a video call back.
     void nexboardCallContextMenuWindowDidRequestCalling(VQX3NexboardCallContextMenuWindow* window) override;
-    // Tests answer the preferred video type and the desk-phone state; empty functions
-    // restore the call engine's.
+    // Tests answer the preferred video type; an empty function restores the call engine's.
     static void setPreferredVideoTypeProvider(std::function<VQX3VideoType()> provider);
-    static void setSharedControlProvider(std::function<std::pair<bool, bool>()> provider);
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -129,6 +127,7 @@ private:
     std::shared_ptr<VQX3Contact> m_contact;
     QPointer<VQX3NexboardCallContextMenuWindow> m_alternateCallMethodMenuWindow;
     std::unique_ptr<ObserverToken> m_presenceObserver;
+    std::unique_ptr<ObserverToken> m_videoCallingObserver;
 };
 
 // The dashboard's History section: the three newest entries of the whole history (not
@@ -153,6 +152,11 @@ public:
 
     void setCallStarter(CallStarter starter) { m_callStarter = std::move(starter); }
     void setMeetingJoiner(MeetingJoiner joiner) { m_meetingJoiner = std::move(joiner); }
+    // The dashboard's view of the section: the callback popover opens over its window.
+    void setAnchorView(QWidget* view);
+    // Tests answer the desk-phone state (on, connected); an empty function restores the
+    // call engine's.
+    static void setSharedControlProvider(std::function<std::pair<bool, bool>()> provider);
 
     void updateWithSectionModel(const VQX3NexboardSectionModel& sectionModel) override;
     qsizetype sectionDataCount() const override { return m_items.size(); }
@@ -180,8 +184,12 @@ public:
     void showCallLogDetails(quint64) override {}
     void audioCallForCallLogWithIndex(quint64 row) override;
     void videoCallForCallLogWithIndex(quint64 row) override;
+    bool isSharedControlEnabled() const override;
+    bool isSharedControlConnectedToEndpoint() const override;
+    bool isOtherPhoneActivated() const override;
 
 private:
+    std::pair<bool, bool> sharedControlState() const;
     std::shared_ptr<VQX3CallLogsManager> manager() const;
     // `view` shown for `row` with the data now, when it is of the row's kind; else null.
     QWidget* reuseContentView(QWidget* view, qsizetype row);

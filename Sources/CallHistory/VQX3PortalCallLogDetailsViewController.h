@@ -92,7 +92,7 @@ private:
     void callLogsDidUpdateNotification();
     void callLogsCapabilitiesDidChangeNotification();
 
-    // The call log the entry is in: the session's current one (none while signed out).
+    // The call log the entry is in: the session's (none before the first sign-in).
     std::shared_ptr<VQX3CallLogsManager> manager() const;
 
     const std::weak_ptr<VQX3CallLogsManager> m_givenManager;

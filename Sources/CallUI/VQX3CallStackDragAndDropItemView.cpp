@@ -18,8 +18,12 @@ namespace {
 // neither and keeps its picture. A drag carries one item, so the first item changed is
 // this one.
 bool setDraggingImage(QDrag* drag, const QString& type, const QString& otherwise) {
-    return VQX3NSImageExtension::setDraggingImageWithType(drag, type) ||
-           VQX3NSImageExtension::setDraggingImageWithType(drag, otherwise);
+    const bool changed = VQX3NSImageExtension::setDraggingImageWithType(drag, type) ||
+                         VQX3NSImageExtension::setDraggingImageWithType(drag, otherwise);
+    if (changed) {
+        VQX3RunningDrag::showPicture(drag);
+    }
+    return changed;
 }
 } // namespace
 

@@ -25,12 +25,14 @@
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3DrawnViews.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Toolkit/VQX3MenuFlowController.h"
 #include "Sources/Toolkit/VQX3MenuNode.h"
 #include "Sources/Support/VQX3ToolkitImages.h"
 #include "Sources/Support/VQX3NSString.h"
 
+#include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -77,15 +79,57 @@ VQX3CallStackItemView::VQX3CallStackItemView(const QString& remoteName, VQX3Call
     auto* row = new QHBoxLayout(m_body);
     row->setContentsMargins(6, 0, 0, 0);
     row->setSpacing(0);
-    m_avatar = new QLabel(m_body);
+    m_avatar = new VQX3RoundImageView(m_body);
     m_avatar->setObjectName(VQX3AutomationCallStackItemViewAvatarViewIdentifier);
     m_avatar->setAccessibleName(
-        VQX3LocalizedString("VQX3CallStackItemView.avatarView.accessibility", "Caller's picture"));
+        VQX3LocalizedString("VQX3CallStackItemView.avatarView.accessibility", "Call Stack Ignored"));
     m_avatar->setFixedSize(36, 36);
-    m_avatar->setScaledContents(true);
-    row->addWidget(m_avatar, 0, Qt::AlignVCenter);
+    m_avatar->installEventFilter(this);
+    // The avatar stands 4 points above the row's bottom, whatever the header does.
+    auto* avatarColumn = new QVBoxLayout;
+    avatarColumn->setContentsMargins(0, 0, 0, 4);
+    avatarColumn->addStretch(1);
+    avatarColumn->addWidget(m_avatar);
+    row->addLayout(avatarColumn);
     column->addWidget(m_body, 1);
-    setAccessibleName(VQX3LocalizedString("VQX3CallStackItemViewController.accessibility", "Call"));
+    setAccessibleName(VQX3LocalizedString("VQX3CallStackItemViewController.accessibility", "Call Stack Item"));
+}
+
+QRect VQX3CallStackItemView::participantCountFrameForAvatar(const QRect& avatar) {
+    const QPoint centre(avatar.x() + avatar.width() / 2, avatar.y() + avatar.height() / 2 + 20);
+    return QRect(centre.x() - 15, centre.y() - 15, 30, 30);
+}
+
+bool VQX3CallStackItemView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_avatar && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+        placeParticipantCount();
+    }
+    return VQX3CallStackDragAndDropItemView::eventFilter(watched, event);
+}
+
+void VQX3CallStackItemView::resizeEvent(QResizeEvent* event) {
+    VQX3CallStackDragAndDropItemView::resizeEvent(event);
+    placeRemoteCallIndicator();
+}
+
+void VQX3CallStackItemView::setHeaderTop(int top) {
+    m_headerTop = top;
+    m_headerBox->setContentsMargins(LineAppearanceMargin, top, LineAppearanceMargin, 0);
+}
+
+void VQX3CallStackItemView::placeParticipantCount() {
+    if (m_participantCount) {
+        m_participantCount->setGeometry(participantCountFrameForAvatar(m_avatar->geometry()));
+    }
+}
+
+void VQX3CallStackItemView::placeRemoteCallIndicator() {
+    if (!m_remoteIndicator) {
+        return;
+    }
+    const bool headerShown = m_header && m_header->isVisibleTo(this);
+    const int top = remoteCallIndicatorTop(headerShown ? m_headerTop : 0, headerShown ? m_header->maximumHeight() : 0);
+    m_remoteIndicator->setGeometry(5, top, 12, 12);
 }
 
 QWidget* VQX3CallStackItemView::lineAppearanceHeaderView() {
@@ -95,17 +139,30 @@ QWidget* VQX3CallStackItemView::lineAppearanceHeaderView() {
         fillItemBackground(m_header, QStringLiteral("VQX3LightBlue"));
         auto* headerRow = new QHBoxLayout(m_header);
         headerRow->setContentsMargins(3, 0, 3, 0);
+        headerRow->setSpacing(0);
         m_headerIcon = new QLabel(m_header);
+        m_headerIcon->setFixedSize(20, 20);
         m_headerTitle = new QLabel(m_header);
         m_headerTitle->setObjectName(VQX3AutomationCallStackItemViewLineAppearanceHeaderTitleTextFieldIdentifier);
+        QFont titleFont = m_headerTitle->font();
+        titleFont.setPixelSize(VQX3FontExtension::scaledPixelSize(
+            VQX3FontExtension::fontSizeForKeyPath(QStringLiteral("VQX3DefaultFontSize"))));
+        m_headerTitle->setFont(titleFont);
+        // The icon stands before the title, and the title's centre 20 points right of
+        // the header's.
+        headerRow->addSpacing(20);
         headerRow->addStretch(1);
-        headerRow->addWidget(m_headerIcon);
-        headerRow->addWidget(m_headerTitle);
+        headerRow->addWidget(m_headerIcon, 0, Qt::AlignVCenter);
+        headerRow->addWidget(m_headerTitle, 0, Qt::AlignVCenter);
         headerRow->addStretch(1);
         m_header->setFixedHeight(0);
         m_header->hide();
-        // Above the body, and under it and the indicator, as if made first.
-        static_cast<QVBoxLayout*>(layout())->insertWidget(0, m_header);
+        // Above the body, 5 points in from the row's sides, and under the body and the
+        // indicator, as if made first.
+        m_headerBox = new QHBoxLayout;
+        m_headerBox->setContentsMargins(LineAppearanceMargin, 0, LineAppearanceMargin, 0);
+        m_headerBox->addWidget(m_header);
+        static_cast<QVBoxLayout*>(layout())->insertLayout(0, m_headerBox);
         m_header->stackUnder(m_body);
     }
     return m_header;
@@ -120,13 +177,22 @@ QString VQX3CallStackItemView::lineAppearanceTitle() const { return m_headerTitl
 
 QLabel* VQX3CallStackItemView::participantCount() {
     if (!m_participantCount) {
-        m_participantCount = new QLabel(m_avatar);
+        // Over the avatar, not inside it: the avatar would cut it off.
+        m_participantCount = new QLabel(m_body);
         m_participantCount->setObjectName(VQX3AutomationCallStackItemViewParticipantCountIdentifier);
-        m_participantCount->setAccessibleName(
-            VQX3LocalizedString("VQX3CallStackItemView.participantCount.accessibility", "Number of participants"));
-        m_participantCount->setAlignment(Qt::AlignCenter);
-        m_participantCount->setGeometry(3, 3, 30, 30);
+        m_participantCount->setAccessibleName(VQX3LocalizedString(
+            "VQX3CallStackItemView.participantCount.accessibility", "Call Stack Participant Count"));
+        // A text field draws its line at the top of its frame.
+        m_participantCount->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        QPalette palette = m_participantCount->palette();
+        palette.setColor(QPalette::WindowText, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3DarkGray")));
+        m_participantCount->setPalette(palette);
+        m_participantCount->setAttribute(Qt::WA_TransparentForMouseEvents);
         m_participantCount->hide();
+        if (m_content) {
+            m_participantCount->stackUnder(m_content);
+        }
+        placeParticipantCount();
     }
     return m_participantCount;
 }
@@ -142,9 +208,9 @@ QLabel* VQX3CallStackItemView::remoteCallIndicatorImageView() {
         m_remoteIndicator = new QLabel(this);
         m_remoteIndicator->setObjectName(VQX3AutomationCallStackItemViewRemoteCallIndicatorImageViewIdentifier);
         m_remoteIndicator->setAccessibleName(VQX3LocalizedString(
-            "VQX3CallStackItemView.remoteCallIndicatorImageView.accessibility", "On another device"));
-        m_remoteIndicator->setGeometry(5, 5, 12, 12);
+            "VQX3CallStackItemView.remoteCallIndicatorImageView.accessibility", "Call Stack Remote Call Indicator"));
         m_remoteIndicator->hide();
+        placeRemoteCallIndicator();
         m_remoteIndicator->raise();
     }
     return m_remoteIndicator;
@@ -152,21 +218,69 @@ QLabel* VQX3CallStackItemView::remoteCallIndicatorImageView() {
 
 void VQX3CallStackItemView::setContentSubView(VQX3CallStackItemSubView* content) {
     auto* row = static_cast<QHBoxLayout*>(m_body->layout());
-    if (m_content) {
-        row->removeWidget(m_content);
-        m_content->hide();
-        m_content->deleteLater();
+    // A content still fading out goes at once.
+    if (m_contentFade) {
+        m_contentFade->setCurrentTime(m_contentFade->duration());
+    }
+    VQX3CallStackItemSubView* old = m_content;
+    if (old) {
+        row->removeWidget(old);
     }
     m_content = content;
     content->setParent(m_body);
-    content->setAccessibleDescription(VQX3LocalizedString("VQX3CallStackItemView.contentSubView.accessibility",
-                                                          "The call's name, state and buttons"));
+    content->setAccessibleName(
+        VQX3LocalizedString("VQX3CallStackItemView.contentSubView.accessibility", "Call Stack Content SubView"));
     row->addWidget(content, 1);
     content->show();
     updateDisplayNameDropDownButtonTitle();
+    if (old) {
+        crossFadeContent(old, content);
+    }
     if (m_remoteIndicator) {
         m_remoteIndicator->raise();
     }
+}
+
+// The old content fades out over the new one fading in, as a replaced view does; its
+// buttons no longer take clicks. A row not on screen swaps at once.
+void VQX3CallStackItemView::crossFadeContent(QWidget* old, QWidget* content) {
+    if (!isVisible()) {
+        old->hide();
+        old->deleteLater();
+        return;
+    }
+    old->setAttribute(Qt::WA_TransparentForMouseEvents);
+    old->raise();
+    auto* fadeOut = new QGraphicsOpacityEffect(old);
+    old->setGraphicsEffect(fadeOut);
+    auto* fadeIn = new QGraphicsOpacityEffect(content);
+    fadeIn->setOpacity(0);
+    content->setGraphicsEffect(fadeIn);
+    auto* animation = new QVariantAnimation(this);
+    m_contentFade = animation;
+    animation->setDuration(ContentFadeMilliseconds);
+    animation->setStartValue(0.0);
+    animation->setEndValue(1.0);
+    const QPointer<QWidget> fading(old);
+    const QPointer<QWidget> coming(content);
+    connect(animation, &QVariantAnimation::valueChanged, this, [fadeIn, fadeOut, fading, coming](const QVariant& v) {
+        if (coming) {
+            fadeIn->setOpacity(v.toDouble());
+        }
+        if (fading) {
+            fadeOut->setOpacity(1.0 - v.toDouble());
+        }
+    });
+    connect(animation, &QVariantAnimation::finished, this, [fading, coming] {
+        if (coming) {
+            coming->setGraphicsEffect(nullptr);
+        }
+        if (fading) {
+            fading->hide();
+            fading->deleteLater();
+        }
+    });
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void VQX3CallStackItemView::updateDisplayNameDropDownButtonTitle() {
@@ -190,7 +304,6 @@ void VQX3CallStackItemView::updateLineAppearanceWithTitle(const QString& title, 
     const bool shown = !title.isEmpty();
     if (!shown && !m_header) {
         // A header never made stays collapsed.
-        static_cast<QVBoxLayout*>(layout())->setContentsMargins(0, 0, 0, 0);
         return;
     }
     lineAppearanceHeaderView();
@@ -198,12 +311,13 @@ void VQX3CallStackItemView::updateLineAppearanceWithTitle(const QString& title, 
         m_headerIcon->setPixmap(scaledPixmap(QStringLiteral("bla-call-n"), 20));
     }
     m_headerTitle->setText(title);
-    static_cast<QVBoxLayout*>(layout())->setContentsMargins(5 * shown, 5 * shown, 5 * shown, 0);
     const int height = shown ? LineAppearanceHeaderHeight : 0;
     delete m_headerAnimation;
     if (!animated || (m_header->isVisible() ? m_header->height() : 0) == height) {
+        setHeaderTop(shown ? LineAppearanceMargin : 0);
         m_header->setFixedHeight(height);
         m_header->setVisible(shown);
+        placeRemoteCallIndicator();
         return;
     }
     const int from = m_header->isVisible() ? m_header->height() : 0;
@@ -214,10 +328,17 @@ void VQX3CallStackItemView::updateLineAppearanceWithTitle(const QString& title, 
     animation->setDuration(LineAppearanceAnimationMilliseconds);
     animation->setStartValue(from);
     animation->setEndValue(height);
-    connect(animation, &QVariantAnimation::valueChanged, m_header,
-            [header = m_header](const QVariant& value) { header->setFixedHeight(value.toInt()); });
-    connect(animation, &QVariantAnimation::finished, m_header,
-            [header = m_header, shown] { header->setVisible(shown); });
+    connect(animation, &QVariantAnimation::valueChanged, m_header, [this](const QVariant& value) {
+        // The top follows the height, from 0 with the header closed to 5 with it open.
+        setHeaderTop(qRound(double(LineAppearanceMargin) * value.toInt() / LineAppearanceHeaderHeight));
+        m_header->setFixedHeight(value.toInt());
+        placeRemoteCallIndicator();
+    });
+    connect(animation, &QVariantAnimation::finished, m_header, [this, shown] {
+        setHeaderTop(shown ? LineAppearanceMargin : 0);
+        m_header->setVisible(shown);
+        placeRemoteCallIndicator();
+    });
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
@@ -327,12 +448,14 @@ void VQX3CallStackItemViewController::observePlainRowNotifications() {
     for (const QString& name : {VQX3CallDidBeginTransfer, VQX3NotificationCallWasIgnored}) {
         observe(name, true, [name](Self& row) { row.refreshCallStackItem(name); });
     }
-    // Registered for any call: every row shows the content of its own call's state.
-    for (const QString& name : {VQX3NotificationConferenceDidChangeRecordingStatus,
-                                VQX3NotificationRemoteCallEstablished, VQX3CallDidBeginRemoteAlertingNotification,
-                                VQX3CallDidHoldNotification, VQX3CallSessionManagerCallIgnoredNotification}) {
-        observe(name, false, [name](Self& row) { row.refreshIfContentChanged(name); });
+    // Registered for any call: every row is built again for its own call's state.
+    for (const QString& name :
+         {VQX3NotificationConferenceDidChangeRecordingStatus, VQX3NotificationRemoteCallEstablished,
+          VQX3CallDidBeginRemoteAlertingNotification, VQX3CallDidHoldNotification}) {
+        observe(name, false, [name](Self& row) { row.refreshCallStackItem(name); });
     }
+    observe(VQX3CallSessionManagerCallIgnoredNotification, false,
+            [](Self& row) { row.refreshIfContentChanged(VQX3CallSessionManagerCallIgnoredNotification); });
     observe(VQX3CallDidStartNotification, false, [](Self& row) { row.updateLineAppearanceTitleWithAnimation(true); });
     // A busy far end keeps the call, with its busy tone, until the user ends it: the row says why.
     QPointer<Self> self(this);
@@ -388,6 +511,9 @@ void VQX3CallStackItemViewController::observePlainRowNotifications() {
     for (const QString& name : {VQX3NotificationEscalationToConference, VQX3ConferenceDidChangeParticipants}) {
         observe(name, false, [](Self& row) { row.setupMidCallMenu(); });
     }
+    // The participant count follows the call's count as people join and leave.
+    observe(VQX3ConferenceActiveParticipantsCountDidChangeNotification, true,
+            [](Self& row) { row.updateParticipantCount(); });
 }
 
 QWidget* VQX3CallStackItemViewController::view() {
@@ -411,7 +537,7 @@ QWidget* VQX3CallStackItemViewController::loadView() {
             preparative && !preparative->remoteAddress().isEmpty() ? preparative->remoteAddress() : unknownName();
         auto* item = new VQX3CallStackItemView(name, nullptr);
         item->setAcceptsDraggedTypes(false);
-        item->avatarView()->setPixmap(scaledPixmap(QStringLiteral("incoming-call-default-avatar"), 36));
+        item->avatarView()->setImage(VQX3ToolkitImages::imageNamed(QStringLiteral("incoming-call-default-avatar")));
         auto* content = VQX3CallStackItemSubView::subViewForContent(VQX3CallStackRules::Content::Outgoing);
         m_view = item;
         setupCallStackItemSubview(content);
@@ -493,20 +619,33 @@ void VQX3CallStackItemViewController::updateAvatarViewForContentView() {
         return;
     }
     const bool conference = session && (session->isConference() || session->transfers().startEscalationToConference());
+    // Each update follows the far end anew (or no one, for a conference).
+    m_avatarFollow.reset();
     if (session && session->isConference()) {
-        item->avatarView()->setPixmap(scaledPixmap(QStringLiteral("conference-avatars"), 36));
+        item->avatarView()->setImage(VQX3ToolkitImages::imageNamed(QStringLiteral("conference-avatars")));
     } else {
-        item->avatarView()->setPixmap(scaledPixmap(QStringLiteral("incoming-call-default-avatar"), 36));
+        item->avatarView()->setImage(VQX3ToolkitImages::imageNamed(QStringLiteral("incoming-call-default-avatar")));
         if (auto contacts = session ? contactsManager() : nullptr) {
-            VQX3ShowRemoteAvatar(*contacts, session->identity().remoteAddress(), item->avatarView(), this,
-                                 [this](const QImage& picture) { m_remoteAvatar = picture; });
+            QPointer<VQX3RoundImageView> avatar(item->avatarView());
+            m_avatarFollow = VQX3FollowRemoteAvatar(*contacts, session->identity().remoteAddress(),
+                                                    [this, avatar](const QImage& picture) {
+                                                        m_remoteAvatar = picture;
+                                                        if (avatar) {
+                                                            avatar->setImage(picture);
+                                                        }
+                                                    });
         }
     }
     const bool showCount = conference && !(session && session->isYQConference());
     item->showParticipantCount(showCount);
-    if (showCount) {
-        const quint64 count = session->moderation().conferenceActiveParticipantsCount();
-        item->participantCount()->setText(count ? QString::number(count) : QString());
+    updateParticipantCount();
+}
+
+void VQX3CallStackItemViewController::updateParticipantCount() {
+    auto* item = dynamic_cast<VQX3CallStackItemView*>(m_view.data());
+    auto session = callSession();
+    if (item && session && item->hasParticipantCount()) {
+        item->participantCount()->setText(QString::number(session->moderation().conferenceActiveParticipantsCount()));
     }
 }
 

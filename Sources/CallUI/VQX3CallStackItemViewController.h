@@ -31,8 +31,11 @@ inline const QString VQX3AutomationCallStackItemViewParticipantCountIdentifier =
 inline const QString VQX3AutomationCallStackItemViewRemoteCallIndicatorImageViewIdentifier =
     QStringLiteral("VQX3AutomationCallStackItemViewRemoteCallIndicatorImageViewIdentifier");
 
+class QHBoxLayout;
 class QLabel;
 class QVariantAnimation;
+class VQX3RoundImageView;
+struct VQX3RemoteAvatarFollow;
 class VQX3CallSession;
 class VQX3CallSessionManager;
 class VQX3ContactsManager;
@@ -52,9 +55,10 @@ public:
     VQX3CallStackItemView(const QString& remoteName, VQX3CallStackDragDelegate* dragDelegate,
                           QWidget* parent = nullptr);
 
-    QLabel* avatarView() const { return m_avatar; }
+    VQX3RoundImageView* avatarView() const { return m_avatar; }
     // The parts few calls show are made when first asked for (or shown), hidden.
     QLabel* participantCount();
+    bool hasParticipantCount() const { return m_participantCount != nullptr; }
     void showParticipantCount(bool shown);
     QLabel* remoteCallIndicatorImageView();
     QWidget* lineAppearanceHeaderView();
@@ -71,11 +75,33 @@ public:
     // height instead of jumping.
     void updateLineAppearanceWithTitle(const QString& title, bool animated = false);
 
+    // Where the participant count stands for an avatar at `avatar` (both in the same
+    // view, from the top left): 30 x 30, centred on the avatar across and 20 points
+    // below the avatar's centre, so that its number shows over the avatar's lower part.
+    static QRect participantCountFrameForAvatar(const QRect& avatar);
+    // The top of the remote-call indicator: 5 points below the bridged line's header
+    // (which starts `headerTop` from the row's top and is `headerHeight` high).
+    static int remoteCallIndicatorTop(int headerTop, int headerHeight) { return headerTop + headerHeight + 5; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     static constexpr int LineAppearanceHeaderHeight = 24;
+    static constexpr int LineAppearanceMargin = 5;
     static constexpr int LineAppearanceAnimationMilliseconds = 250;
+    static constexpr int ContentFadeMilliseconds = 250;
+    void placeParticipantCount();
+    void placeRemoteCallIndicator();
+    void crossFadeContent(QWidget* old, QWidget* content);
+    QPointer<QVariantAnimation> m_contentFade;
     QString m_remoteName;
-    QLabel* m_avatar = nullptr;
+    VQX3RoundImageView* m_avatar = nullptr;
+    // The header's own margins: 5 on the sides, and 5 above it while it shows.
+    QHBoxLayout* m_headerBox = nullptr;
+    int m_headerTop = 0;
+    void setHeaderTop(int top);
     QPointer<QVariantAnimation> m_headerAnimation;
     QLabel* m_participantCount = nullptr;
     QLabel* m_remoteIndicator = nullptr;
@@ -169,11 +195,15 @@ protected:
     std::vector<ObserverToken> m_tokens;
     QPointer<QWidget> m_view;
     QImage m_remoteAvatar;
+    // The far end's contact while the row follows its picture.
+    std::shared_ptr<VQX3RemoteAvatarFollow> m_avatarFollow;
 
 private:
     void observePlainRowNotifications();
     VQX3CallStackItemSubView* callStackItemSubviewForContentView();
     void updateAvatarViewForContentView();
+    // The participant count's text, from the call's conference as it is now.
+    void updateParticipantCount();
     void setupCallStackItemSubview(VQX3CallStackItemSubView* content);
     void refreshMuteButton();
     void refreshJoinButton();

@@ -18,7 +18,7 @@ class VQX3QIBMessagingManager;
 class VQX3UnifiedPortalJoinService;
 
 // What the connection manager asks of the layers above it at each sign-in and sign-out:
-// the per-user managers they make and end with the signed-in user. Each library installs
+// the per-user managers they make or re-target for the signed-in user. Each library installs
 // its answers at launch; until then each answer is a neutral one (the manager the
 // connection has stays, nobody is told).
 namespace VQX3ConnectionHosts {
@@ -43,20 +43,24 @@ public:
     }
 };
 
-// The call-history manager of each sign-in, made over the signed-in user's call-log
-// service (the answer is the sign-in's manager) and ended with the sign-in.
+// The one call-history manager, made at the first sign-in and handed each signed-in
+// user's call-log service, which empties it for that user's entries (the answer is the
+// manager to keep). At sign-out it lets the user's service go and forgets the user's
+// entries and missed calls, so that nothing of them is shown while signed out or to the
+// next user before that user's history has loaded.
 class CallLog {
 public:
     virtual ~CallLog() = default;
     virtual std::shared_ptr<VQX3CallLogsManager>
-    callLogsManagerForService(const std::shared_ptr<KXCallLogService>& service) = 0;
-    // The sign-in is ending: the manager lets the user's service go.
-    virtual void endCallLogsManager(const std::shared_ptr<VQX3CallLogsManager>&) {}
+    callLogsManagerForService(const std::shared_ptr<VQX3CallLogsManager>& existing,
+                              const std::shared_ptr<KXCallLogService>& service) = 0;
+    virtual void signOutCallLogsManager(const std::shared_ptr<VQX3CallLogsManager>&) {}
 };
 class NeutralCallLog : public CallLog {
 public:
-    std::shared_ptr<VQX3CallLogsManager> callLogsManagerForService(const std::shared_ptr<KXCallLogService>&) override {
-        return nullptr;
+    std::shared_ptr<VQX3CallLogsManager> callLogsManagerForService(const std::shared_ptr<VQX3CallLogsManager>& existing,
+                                                                   const std::shared_ptr<KXCallLogService>&) override {
+        return existing;
     }
 };
 
@@ -117,41 +121,44 @@ public:
     void cleanUpPresenceManager(const std::shared_ptr<VQX3PresenceManager>&) override {}
 };
 
-// The contacts manager of each sign-in, made over the signed-in user's contact service
-// (the answer is the sign-in's manager): its list is emptied for reloading once the calls
-// have the user, it tells the signed-in user's own display name (null when unknown), and
-// at the logout's completion it lets the user's service go.
+// The one contacts manager, made at the first sign-in and handed each signed-in user's
+// contact service (the answer is the manager to keep): its list is emptied for reloading
+// once the calls have the user, it tells the signed-in user's own display name (null
+// when unknown), and at sign-out the service is taken away from it.
 class Contacts {
 public:
     virtual ~Contacts() = default;
     virtual std::shared_ptr<VQX3ContactsManager>
-    contactsManagerForService(const std::shared_ptr<KXContactService>& service) = 0;
+    contactsManagerForService(const std::shared_ptr<VQX3ContactsManager>& existing,
+                              const std::shared_ptr<KXContactService>& service) = 0;
     virtual void clearContactList(const std::shared_ptr<VQX3ContactsManager>& manager) = 0;
     virtual QString userDisplayName(const std::shared_ptr<VQX3ContactsManager>& manager) = 0;
-    virtual void endContactsManager(const std::shared_ptr<VQX3ContactsManager>& manager) = 0;
+    virtual void removeContactService(const std::shared_ptr<VQX3ContactsManager>& manager) = 0;
 };
 class NeutralContacts : public Contacts {
 public:
-    std::shared_ptr<VQX3ContactsManager> contactsManagerForService(const std::shared_ptr<KXContactService>&) override {
-        return nullptr;
+    std::shared_ptr<VQX3ContactsManager> contactsManagerForService(const std::shared_ptr<VQX3ContactsManager>& existing,
+                                                                   const std::shared_ptr<KXContactService>&) override {
+        return existing;
     }
     void clearContactList(const std::shared_ptr<VQX3ContactsManager>&) override {}
     QString userDisplayName(const std::shared_ptr<VQX3ContactsManager>&) override { return QString(); }
-    void endContactsManager(const std::shared_ptr<VQX3ContactsManager>&) override {}
+    void removeContactService(const std::shared_ptr<VQX3ContactsManager>&) override {}
 };
 
-// The meetings manager of each sign-in: made and started at sign-in (the answer is the
-// sign-in's manager) and stopped at the logout's completion, when it lives on until its
-// stop has completed (a stop asked at the logout's start may still be going).
+// The one calendar provider of the user's meetings, made at the first sign-in: started at
+// each sign-in (the answer is the provider to keep) and stopped at each sign-out.
 class Calendar {
 public:
     virtual ~Calendar() = default;
-    virtual std::shared_ptr<VQX3EWSProvider> startMeetingsManager() = 0;
+    virtual std::shared_ptr<VQX3EWSProvider> startMeetingsManager(const std::shared_ptr<VQX3EWSProvider>& existing) = 0;
     virtual void stopMeetingsManager(const std::shared_ptr<VQX3EWSProvider>& manager) = 0;
 };
 class NeutralCalendar : public Calendar {
 public:
-    std::shared_ptr<VQX3EWSProvider> startMeetingsManager() override { return nullptr; }
+    std::shared_ptr<VQX3EWSProvider> startMeetingsManager(const std::shared_ptr<VQX3EWSProvider>& existing) override {
+        return existing;
+    }
     void stopMeetingsManager(const std::shared_ptr<VQX3EWSProvider>&) override {}
 };
 

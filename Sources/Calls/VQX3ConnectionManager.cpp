@@ -245,13 +245,9 @@ bool VQX3ConnectionManager::configureConnectionForUser(const std::shared_ptr<KXU
         VQX3Log::debug("[%@] Configuring with empty username. It won't be availble!. { Called from: %@ }", ClassName,
                        ClassName);
     }
-    // A sign-in that was never cleared (its logout did not complete) ends before the
-    // next begins.
-    if (const auto previous = std::exchange(m_signIn, nullptr)) {
-        VQX3ConnectionHosts::contacts().endContactsManager(previous->contactsManager());
-        VQX3ConnectionHosts::calendar().stopMeetingsManager(previous->meetingsManager());
-        previous->end();
-    }
+    // A sign-in that was never cleared (its logout did not complete) is signed out
+    // before the next begins.
+    clearConfiguration();
     const auto observer = std::make_shared<VQX3ConnectionRegistrationObserver>(weak_from_this());
     user->setRegistrationDelegate(observer);
     user->setExternalAppInterfaceDelegate(observer);
@@ -259,11 +255,16 @@ bool VQX3ConnectionManager::configureConnectionForUser(const std::shared_ptr<KXU
     m_username = username;
     m_signIn = std::make_shared<VQX3UserSignIn>(user, observer);
     m_userData = userData;
-    m_signIn->setContactsManager(VQX3ConnectionHosts::contacts().contactsManagerForService(user->contactService()));
+    m_contactsManager =
+        VQX3ConnectionHosts::contacts().contactsManagerForService(m_contactsManager, user->contactService());
     m_callFeatureManager = VQX3ConnectionHosts::callFeatures().callFeatureManagerForService(m_callFeatureManager,
                                                                                             user->callFeatureService());
-    m_signIn->setSharedControlManager(
-        VQX3SharedControlManager::create(user->sharedControlService(), configFactory(), m_errors));
+    if (m_sharedControlManager) {
+        m_sharedControlManager->setSharedControlService(user->sharedControlService());
+    } else {
+        m_sharedControlManager =
+            VQX3SharedControlManager::create(user->sharedControlService(), configFactory(), m_errors);
+    }
     if (m_otherPhoneManager) {
         m_otherPhoneManager->setOtherPhoneService(user->otherPhoneService());
     } else {
@@ -278,8 +279,9 @@ bool VQX3ConnectionManager::configureConnectionForUser(const std::shared_ptr<KXU
         });
     }
     m_signIn->setPresenceManager(VQX3ConnectionHosts::presence().presenceManagerForUser(user));
-    m_signIn->setVoiceMailManager(VQX3VoiceMailManager::create(user->voiceMessagingService(), m_session));
-    m_signIn->setCallLogsManager(VQX3ConnectionHosts::callLog().callLogsManagerForService(user->callLogService()));
+    m_voiceMailManager = VQX3VoiceMailManager::create(user->voiceMessagingService(), m_session);
+    m_callLogsManager =
+        VQX3ConnectionHosts::callLog().callLogsManagerForService(m_callLogsManager, user->callLogService());
     m_unifiedPortalManager = VQX3ConnectionHosts::portal().unifiedPortalManagerForService(m_unifiedPortalManager,
                                                                                           user->unifiedPortalService());
     m_signIn->setMessagingManager(VQX3ConnectionHosts::messaging().messagingManagerForUser(nullptr, user));
@@ -287,14 +289,13 @@ bool VQX3ConnectionManager::configureConnectionForUser(const std::shared_ptr<KXU
     if (auto calls = callSessionManager()) {
         calls->setUser(user);
     }
-    VQX3ConnectionHosts::contacts().clearContactList(m_signIn->contactsManager());
-    m_signIn->setMeetingsManager(VQX3ConnectionHosts::calendar().startMeetingsManager());
+    VQX3ConnectionHosts::contacts().clearContactList(m_contactsManager);
+    m_meetingsManager = VQX3ConnectionHosts::calendar().startMeetingsManager(m_meetingsManager);
     if (const QString portal = m_unifiedPortalManager ? m_unifiedPortalManager->configuredPortalURLString() : QString();
         !portal.isEmpty()) {
         VQX3AccountDefaults::setLastUsedVerdakURLString(portal);
     }
-    VQX3AccountDefaults::setLastUsedVerdakUserName(
-        VQX3ConnectionHosts::contacts().userDisplayName(m_signIn->contactsManager()));
+    VQX3AccountDefaults::setLastUsedVerdakUserName(VQX3ConnectionHosts::contacts().userDisplayName(m_contactsManager));
     auto factory = configFactory();
     if (auto config = factory ? factory->currentConfig() : nullptr; config && config->application().firstLogIn()) {
         auto& application = VQX3ConnectionHosts::application();
@@ -310,26 +311,6 @@ bool VQX3ConnectionManager::configureConnectionForUser(const std::shared_ptr<KXU
 }
 
 std::shared_ptr<KXUser> VQX3ConnectionManager::user() const { return m_signIn ? m_signIn->user() : nullptr; }
-
-std::shared_ptr<VQX3ContactsManager> VQX3ConnectionManager::contactsManager() const {
-    return m_signIn ? m_signIn->contactsManager() : nullptr;
-}
-
-std::shared_ptr<VQX3EWSProvider> VQX3ConnectionManager::meetingsManager() const {
-    return m_signIn ? m_signIn->meetingsManager() : nullptr;
-}
-
-std::shared_ptr<VQX3VoiceMailManager> VQX3ConnectionManager::voiceMailManager() const {
-    return m_signIn ? m_signIn->voiceMailManager() : nullptr;
-}
-
-std::shared_ptr<VQX3CallLogsManager> VQX3ConnectionManager::callLogsManager() const {
-    return m_signIn ? m_signIn->callLogsManager() : nullptr;
-}
-
-std::shared_ptr<VQX3SharedControlManager> VQX3ConnectionManager::sharedControlManager() const {
-    return m_signIn ? m_signIn->sharedControlManager() : nullptr;
-}
 
 std::shared_ptr<VQX3PresenceManager> VQX3ConnectionManager::presenceManager() const {
     return m_signIn ? m_signIn->presenceManager() : nullptr;
@@ -606,15 +587,22 @@ void VQX3ConnectionManager::clearConfiguration() {
     if (!m_signIn) {
         return;
     }
-    // The contact list lets the user's service go first, as the logout's completion begins.
-    VQX3ConnectionHosts::contacts().endContactsManager(m_signIn->contactsManager());
-    VQX3ConnectionHosts::calendar().stopMeetingsManager(m_signIn->meetingsManager());
-    // The call sessions took the user last at the sign-in: they let it go first.
+    // The user stops reporting to this manager, the contact list loses the user's
+    // service, the messaging and then the presence manager let their SDK objects go
+    // while the user is still there, and the calendar stops.
+    m_signIn->clearDelegates();
+    VQX3ConnectionHosts::contacts().removeContactService(m_contactsManager);
+    m_signIn->cleanUpManagers();
+    VQX3ConnectionHosts::calendar().stopMeetingsManager(m_meetingsManager);
+    // The kept call history shows nothing of this user, neither while signed out nor to
+    // the next user before that user's history has loaded.
+    VQX3ConnectionHosts::callLog().signOutCallLogsManager(m_callLogsManager);
+    // The call sessions let the user go with it, so that the signed-out SDK user itself
+    // ends. The user goes with its sign-in: its managers and the user went on answering
+    // the completions of the logout until now.
     if (auto calls = callSessionManager()) {
         calls->setUser(nullptr);
     }
-    // The sign-in ends last: its managers and the user went on answering the
-    // completions of the logout until now.
     std::exchange(m_signIn, nullptr)->end();
     m_serverConnectionErrors.clear();
 }
@@ -626,8 +614,6 @@ void VQX3ConnectionManager::updateCrashReporter(bool logged) {
 }
 
 bool VQX3ConnectionManager::isSharedControlEnabled() const {
-    // The manager is the sign-in's: while signed out there is none, and no calls are on
-    // a desk phone whatever the stored mode says.
-    const auto sharedControl = sharedControlManager();
-    return sharedControl && sharedControl->isSharedControlEnabled();
+    // The manager outlives a sign-out; only a signed-in user has calls on a desk phone.
+    return m_signIn && m_sharedControlManager && m_sharedControlManager->isSharedControlEnabled();
 }

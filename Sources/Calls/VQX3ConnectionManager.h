@@ -106,9 +106,9 @@ public:
                                     const std::shared_ptr<VQXLUserData>& userData);
     // Starts the user's registration with the call server.
     void connectToServer(bool reportTimeSinceLastRegistration, std::function<void(bool)> completion);
-    // Undoes the per-user wiring at the logout's completion and ends the user's
-    // sign-in, its managers with it; the connection state stays as the registration
-    // callbacks left it. The call sessions let the user go first.
+    // Undoes the per-user wiring at the logout's completion, in a fixed order, and ends
+    // the user's sign-in; the managers that are re-targeted or replaced at the next
+    // sign-in stay, and the connection state stays as the registration callbacks left it.
     void clearConfiguration();
     // Has the client library fetch the configuration again and sign in again (Mirrowel
     // deployments only); the administrator's reboot and reload requests end here.
@@ -131,19 +131,20 @@ public:
     VQX3ConnectionState connectionState() const;
     std::shared_ptr<VQX3ConnectionStateManager> connectionStateManager() const { return m_connectionState; }
     std::shared_ptr<VQX3OtherPhoneManager> otherPhoneManager() const { return m_otherPhoneManager; }
-    // The signed-in user's voicemail box and presence manager (the contacts layer makes
-    // it): the sign-in's, new at every sign-in and ended at the logout's completion;
-    // nullptr while signed out.
-    std::shared_ptr<VQX3VoiceMailManager> voiceMailManager() const;
+    // The last signed-in user's voicemail box (nullptr before the first sign-in): a new
+    // one at every sign-in, kept through the sign-out until the next one replaces it.
+    std::shared_ptr<VQX3VoiceMailManager> voiceMailManager() const { return m_voiceMailManager; }
+    // The signed-in user's presence manager (the contacts layer makes it): the
+    // sign-in's, new at every sign-in and cleaned up at the logout's completion; nullptr
+    // while signed out.
     std::shared_ptr<VQX3PresenceManager> presenceManager() const;
-    // The signed-in user's call history and contact list: the sign-in's, new at every
-    // sign-in and ended at the logout's completion; nullptr while signed out.
-    std::shared_ptr<VQX3CallLogsManager> callLogsManager() const;
-    std::shared_ptr<VQX3ContactsManager> contactsManager() const;
-    // The signed-in user's meetings: the sign-in's, started at every sign-in and stopped
-    // at the logout's completion (it ends once that stop completes); nullptr while signed
-    // out.
-    std::shared_ptr<VQX3EWSProvider> meetingsManager() const;
+    // The one call history, contact list and calendar provider of the process (nullptr
+    // before the first sign-in): made at the first sign-in by the layers that own them,
+    // handed each later user's services and started again. The sign-out takes the contact
+    // and call-log services away, with all of the user's entries, and stops the calendar.
+    std::shared_ptr<VQX3CallLogsManager> callLogsManager() const { return m_callLogsManager; }
+    std::shared_ptr<VQX3ContactsManager> contactsManager() const { return m_contactsManager; }
+    std::shared_ptr<VQX3EWSProvider> meetingsManager() const { return m_meetingsManager; }
     // The session's call sessions and client library, asked on every read.
     std::shared_ptr<VQX3CallSessionManager> callSessionManager() const;
     std::shared_ptr<VQXLClient> client() const;
@@ -158,9 +159,9 @@ public:
     void networkDidBecomeAvailable() override;
     void networkDidBecomeUnavailable() override;
     void networkDidChangeAddress() override;
-    // The signed-in user's desk-phone shared-control manager: the sign-in's, nullptr
-    // while signed out.
-    std::shared_ptr<VQX3SharedControlManager> sharedControlManager() const;
+    // The desk-phone shared-control manager, made at the first sign-in and handed each
+    // later user's service (nullptr before the first sign-in).
+    std::shared_ptr<VQX3SharedControlManager> sharedControlManager() const { return m_sharedControlManager; }
     // Whether a user is signed in with shared control on, so that calls stay on the
     // desk phone.
     bool isSharedControlEnabled() const;
@@ -203,8 +204,13 @@ private:
     // The session's error centre, taken when the manager is made.
     VQX3ErrorPosting& m_errors;
     std::shared_ptr<VQX3ConnectionStateManager> m_connectionState;
+    std::shared_ptr<VQX3SharedControlManager> m_sharedControlManager;
     std::shared_ptr<VQX3OtherPhoneManager> m_otherPhoneManager;
     std::shared_ptr<VQX3HIDManager> m_hidManager;
+    std::shared_ptr<VQX3ContactsManager> m_contactsManager;
+    std::shared_ptr<VQX3VoiceMailManager> m_voiceMailManager;
+    std::shared_ptr<VQX3CallLogsManager> m_callLogsManager;
+    std::shared_ptr<VQX3EWSProvider> m_meetingsManager;
     // The current sign-in (nullptr while signed out).
     std::shared_ptr<VQX3UserSignIn> m_signIn;
     std::shared_ptr<VQXLUserData> m_userData;

@@ -359,11 +359,7 @@ void VQX3ContactListTableView::startDrag(Qt::DropActions) {
         }
         // The pointer is hidden while contacts are dragged: the badge is the pointer. Over
         // a place that refuses them the not-allowed pointer shows instead.
-        QPixmap hidden(1, 1);
-        hidden.fill(Qt::transparent);
-        for (const Qt::DropAction action : {Qt::CopyAction, Qt::MoveAction, Qt::LinkAction}) {
-            drag->setDragCursor(hidden, action);
-        }
+        VQX3RunningDrag::hidePointerWhereTaken(drag);
         VQX3Log::debug("[%@] Table view %p dragging session %p will begin at point %fx%f for %ld row view(s). { "
                        "Called from: %@ }",
                        VQX3ContactsTableViewBaseDataProvider::ClassName, static_cast<const void*>(this),

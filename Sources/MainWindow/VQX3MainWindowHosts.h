@@ -294,15 +294,18 @@ public:
 };
 
 // The room systems' menu: the menu that ends with the separator before the Tovrel
-// item gets that item.
+// item gets that item. The application's one Tovrel list window is shown (and centred
+// when it was hidden), brought to the front and made the key window.
 class RoomSystems {
 public:
     virtual ~RoomSystems() = default;
     virtual void fillTovrelMenu(QMenu* menu) = 0;
+    virtual void showTovrelListWindow() = 0;
 };
 class NeutralRoomSystems : public RoomSystems {
 public:
     void fillTovrelMenu(QMenu*) override {}
+    void showTovrelListWindow() override {}
 };
 
 // The installed answers of each concern, or the neutral ones; install() answers the

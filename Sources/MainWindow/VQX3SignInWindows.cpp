@@ -79,7 +79,7 @@ public:
     void logoutWindowWillAppear() override { m_hooks.windowWillAppear(); }
     void settingsOpenRequestedByLogoutWindowController() override { m_hooks.openSettings(); }
     void shutdownRequestedByLogoutWindowController() override { m_hooks.requestShutdown(); }
-    // The user the contacts know; until they know one, the account last used.
+    // The user the contacts know; nothing while they know none.
     VQX3LogoutWindowController::UserDetails userDetails() override {
         VQX3LogoutWindowController::UserDetails details;
         const auto contacts = m_session->contactsManager();
@@ -88,10 +88,6 @@ public:
             if (provider->userDetails()->hasAvatarImage()) {
                 details.avatarImage = provider->userDetails()->avatarImage();
             }
-        }
-        const auto client = m_session->client();
-        if (details.displayName.isEmpty() && client) {
-            details.displayName = client->configurationManager()->lastEmailAddress();
         }
         return details;
     }

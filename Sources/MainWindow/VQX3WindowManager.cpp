@@ -13,6 +13,7 @@
 #include "Sources/Configuration/VQX3Config.h"
 #include "Sources/Configuration/VQX3ConfigFactory.h"
 #include "Sources/MainWindow/VQX3MainWindowController.h"
+#include "Sources/MainWindow/VQX3MainWindowHosts.h"
 #include "Sources/MainWindow/VQX3SplashScreenWindowController.h"
 #include "Sources/Windows/VQX3MainWindow.h"
 #include "Platform/Foundation/Clock.h"
@@ -100,6 +101,8 @@ void VQX3WindowManager::closeConfigurationWindow() {
         m_configurationWindow->close();
     }
 }
+
+void VQX3WindowManager::showTovrelListWindow() { VQX3MainWindowHosts::roomSystems().showTovrelListWindow(); }
 
 void VQX3WindowManager::showMainWindow() {
     VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("showMainWindow"));

@@ -118,6 +118,9 @@ public:
     // appearance delay, then closes the splash, settings, signed-out and sign-in
     // windows, shows the main window and posts "VQX3MainWindowDidOpen".
     void showMainWindow();
+    // The Tovrel list window: shown and centred when it was hidden, then brought to the
+    // front as the key window.
+    void showTovrelListWindow();
     // Closes the main window, drops its controller and cancels a pending showing.
     void closeMainWindow();
     std::shared_ptr<VQX3MainWindowController> mainWindowController() const { return m_mainWindowController; }

@@ -26,7 +26,8 @@ class VQX3ErrorPosting;
 // The signed-in user's meetings, from the desktop's own calendars and from the calendar
 // server, in one registry of calendars that the user picks from (the choice is kept in
 // the user defaults) and in the today and coming-week lists of the meetings provider.
-// One for each sign-in, started after it and stopped at sign-out. Calendar-server
+// One for the process, started after each sign-in and stopped at each sign-out (a start
+// asked while a stop is going follows it). Calendar-server
 // failures go to the error center; one combined state tells the screens whether
 // meetings are loading, loaded or unavailable. Main thread only.
 class VQX3EWSProvider : public VQX3EWSServiceDelegate, public std::enable_shared_from_this<VQX3EWSProvider> {
@@ -53,8 +54,8 @@ public:
     void stop();
     // Stops as stop() does and runs `stopped` on the main queue once the provider has
     // stopped (a stop already going is waited for; a stopped provider runs it at the next
-    // turn). The last holder of a sign-in's manager keeps it in `stopped`, so that the
-    // manager does not go in the middle of a stop.
+    // turn). A holder about to let the provider go keeps it in `stopped`, so that it does
+    // not go in the middle of a stop.
     void stopThen(std::function<void()> stopped);
     State state() const { return m_state; }
     static QString stringWithState(State state);

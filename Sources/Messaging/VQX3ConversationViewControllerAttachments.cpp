@@ -19,6 +19,7 @@
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/Support/VQX3NSImageExtension.h"
 #include "Sources/Support/VQX3NSString.h"
 #include "Sources/Support/VQX3ToolkitImages.h"
 
@@ -29,7 +30,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QBoxLayout>
-#include <QBuffer>
 #include <QClipboard>
 #include <QFile>
 #include <QFileDialog>
@@ -58,16 +58,6 @@ bool extensionIsOneOf(const QString& extension, const QString& list) {
         }
     }
     return false;
-}
-
-QByteArray jpegOf(const QImage& image) {
-    QByteArray data;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "JPG", 90)) {
-        return QByteArray();
-    }
-    return data;
 }
 } // namespace
 
@@ -385,14 +375,13 @@ bool VQX3ConversationViewController::attachClipboard(const QMimeData* clipboard)
         const QString name = VQX3NSString::generateUniqueFileName(QStringLiteral("paste_img"), QStringLiteral("jpg"));
         const qint64 limit = self->maxFileSizeForAttachmentPath(name);
         QImage picture = image;
-        QByteArray data = jpegOf(picture);
+        QByteArray data = VQX3NSImageExtension::jpegData(picture);
         for (int step = 0; !data.isEmpty() && data.size() >= limit && step < MaximumPictureHalvings; ++step) {
             if (picture.width() < 2 || picture.height() < 2) {
                 break;
             }
-            picture = picture.scaled(picture.width() / 2, picture.height() / 2, Qt::IgnoreAspectRatio,
-                                     Qt::SmoothTransformation);
-            data = jpegOf(picture);
+            picture = VQX3NSImageExtension::resizeImage(picture, QSizeF(picture.width() / 2, picture.height() / 2));
+            data = VQX3NSImageExtension::jpegData(picture);
         }
         if (data.isEmpty()) {
             self->showAttachmentStatus(

@@ -78,6 +78,11 @@ public:
             menu->addAction(makeMenu()->tovrelMenuItem());
         }
     }
+    void showTovrelListWindow() override {
+        if (auto list = tovrelListWindow()) {
+            list->showWindow();
+        }
+    }
 };
 
 } // namespace

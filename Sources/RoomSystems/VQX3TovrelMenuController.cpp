@@ -2,6 +2,9 @@
 
 #include "VQX3RoomSystemListWindowController.h"
 
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/MainWindow/VQX3WindowManager.h"
+
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
 
@@ -56,10 +59,17 @@ void VQX3TovrelMenuController::menuNeedsUpdate() {
     m_manualItem->setEnabled(!busy && !connected);
 }
 
+// The window manager is asked afresh each time: it keeps the one list window.
+void VQX3TovrelMenuController::showTovrelListWindow() {
+    if (auto windows = VQX3Container::defaultContainer()->component<VQX3WindowManager>()) {
+        windows->showTovrelListWindow();
+    }
+}
+
 void VQX3TovrelMenuController::startTovrelEndpointRetrieval() {
     VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("startTovrelEndpointRetrieval"));
+    showTovrelListWindow();
     if (auto list = window()) {
-        list->showWindow();
         list->setManualEndpointInputViewExpanded(false);
         list->initiateEndpointRetrieval();
     }
@@ -67,8 +77,8 @@ void VQX3TovrelMenuController::startTovrelEndpointRetrieval() {
 
 void VQX3TovrelMenuController::enterManualTovrelLocation() {
     VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("enterManualTovrelLocation"));
+    showTovrelListWindow();
     if (auto list = window()) {
-        list->showWindow();
         list->setManualEndpointInputViewExpanded(true);
     }
 }

@@ -54,6 +54,7 @@ public:
 
 private:
     std::shared_ptr<VQX3RoomSystemListWindowController> window() const;
+    static void showTovrelListWindow();
 
     WindowProvider m_window;
     WindowProvider m_madeWindow;

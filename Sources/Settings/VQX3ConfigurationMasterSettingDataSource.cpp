@@ -50,7 +50,7 @@ QWidget* VQX3ConfigurationMasterSettingDataSource::tableViewViewForRow(VQX3Confi
             return nullptr;
         }
         std::weak_ptr<VQX3XSDConfigurationItem> weak = item;
-        cell->configure(item->title(), [weak, cell] {
+        cell->configureWithConfigurationItem(item->title(), [weak, cell] {
             if (auto i = weak.lock()) {
                 i->buttonClicked(cell->button());
             }

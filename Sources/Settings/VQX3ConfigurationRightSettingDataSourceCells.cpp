@@ -730,9 +730,13 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createTelecommuterCell(const I
     });
     const QVariant value = phone->value();
     const qulonglong index = value.isValid() && !value.isNull() ? qulonglong(value.toLongLong()) : qulonglong(-1);
-    if (!entries.isEmpty()) {
-        box->setSelectedItemWithoutNotifyingDelegate(index < qulonglong(entries.size()) ? entries[int(index)]
-                                                                                        : entries.first());
+    if (index < qulonglong(entries.size())) {
+        box->setSelectedItemWithoutNotifyingDelegate(entries[int(index)]);
+    } else {
+        // A label that is not in the menu: no entry is chosen, and the box reads the
+        // phone's own label.
+        box->setPlaceholderString(phone->title());
+        box->setSelectedItemWithoutNotifyingDelegate(nullptr);
     }
     if (phone->isActivated()) {
         cell->setEnabled(false);
@@ -749,7 +753,7 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createTelecommuterCell(const I
             }
             if (field) {
                 field->setFocus(Qt::OtherFocusReason);
-                field->setCursorPosition(int(field->text().size()));
+                field->selectAll();
             }
         });
     }

@@ -16,6 +16,7 @@
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Platform/VQXLibrary/VQXLClientIdentityManager.h"
 #include "Platform/VQXLibrary/VQXLConfigurationProcessManager.h"
+#include "Platform/VQXLibrary/VQXLConfigurationRetriever.h"
 #include "Platform/VQXLibrary/VQXLCredentialCache.h"
 #include "Platform/VQXLibrary/VQXLCredentialServiceNames.h"
 #include "Platform/VQXLibrary/VQXLErrorDomains.h"
@@ -24,6 +25,7 @@
 #include "Sources/Configuration/VQX3ConfigurationURLParser.h"
 #include "Sources/Configuration/VQX3ConfigurationUtils.h"
 #include "Sources/Configuration/VQX3SignInFlags.h"
+#include "Sources/Core/VQX3RichObjectsDescriptions.h"
 #include "Sources/Launch/VQX3ProtocolHandler.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3DrawnViews.h"
@@ -223,9 +225,24 @@ void VQX3LoginConfigurationUtils::installEnvironment(std::shared_ptr<Environment
 void VQX3LoginConfigurationUtils::resetEnvironment() { installEnvironment(nullptr); }
 
 QString VQX3LoginConfigurationUtils::linkAddressForDisplay(const QString& address) {
-    const QUrl url = QUrl::fromUserInput(address.trimmed());
+    // Shown as it is fetched: an address without a scheme goes over https.
+    QUrl url = VQXLConfigurationRetriever::normalizedAddress(address);
+    if (!url.isValid()) {
+        url = QUrl::fromUserInput(address.trimmed());
+    }
     const QString shown = url.isValid() && !url.host().isEmpty() ? url.toDisplayString(QUrl::RemovePassword) : address;
     return VQX3NSString::stringByEscapingControlCharacters(shown);
+}
+
+bool VQX3LoginConfigurationUtils::isSecureLinkAddress(const QString& address) {
+    const QUrl url = VQXLConfigurationRetriever::normalizedAddress(address);
+    return url.isValid() && url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+}
+
+QString VQX3LoginConfigurationUtils::insecureLinkAddressMessage(const QString& address) {
+    return loginText("VQX3LoginConfigurationUtils.link.configuration.insecure",
+                     "The link was not used: settings are taken only from secure (https) addresses, not from %@.")
+        .replace(QStringLiteral("%@"), linkAddressForDisplay(address));
 }
 
 QString VQX3LoginConfigurationUtils::describeOptions(const QVariantMap& options) {
@@ -520,14 +537,15 @@ void watchStoredPassword(VQX3InputView* user, VQX3InputView* password,
                          const std::shared_ptr<VQXLCredentialCache>& cache) {
     // The fields are the window's own, kept from step to step: an earlier step's watch of
     // the stored password goes with the object that holds its connections.
-    static const char* const StoredPasswordWatch = "lorimelStoredPasswordWatch";
-    delete password->property(StoredPasswordWatch).value<QObject*>();
-    password->setProperty(StoredPasswordWatch, QVariant());
+    // It is found among the field's children: once the user types a password it deletes
+    // itself, so no pointer to it is kept.
+    static const QString StoredPasswordWatch = QStringLiteral("lorimelStoredPasswordWatch");
+    delete password->findChild<QObject*>(StoredPasswordWatch, Qt::FindDirectChildrenOnly);
     if (cache && !cache->account().isEmpty() && !cache->password().isEmpty()) {
         // The stored password belongs to the stored account: another user name takes it away,
         // so that it never goes out with someone else's name.
         auto* watch = new QObject(password);
-        password->setProperty(StoredPasswordWatch, QVariant::fromValue<QObject*>(watch));
+        watch->setObjectName(StoredPasswordWatch);
         const QString storedAccount = cache->account();
         QPointer<VQX3InputView> prefilled(password);
         QObject::connect(user->inputTextField(), &QLineEdit::textChanged, watch,
@@ -1230,8 +1248,17 @@ void VQX3LoginConfigurationUtils::applicationModeConfigurationForWindowControlle
         if (url.scheme().compare(VQX3ConfigurationURLParser::Scheme, Qt::CaseInsensitive) != 0) {
             return;
         }
-        weak->setProtocolHandler(nullptr);
         const auto configuration = VQX3ConfigurationURLParser::parse(url);
+        if (configuration && !configuration->configurationFileURL.isEmpty() &&
+            !isSecureLinkAddress(configuration->configurationFileURL)) {
+            // Refused without a question; the window keeps waiting for a choice or a link.
+            VQX3Log::error("[%@] Configuration link refused: its settings address is not https: %@", ClassName,
+                           VQX3RichObjectsDescriptions::maskedURLString(QUrl(configuration->configurationFileURL)));
+            weak->showMessage(insecureLinkAddressMessage(configuration->configurationFileURL), Window::MessageError,
+                              false, QString());
+            return;
+        }
+        weak->setProtocolHandler(nullptr);
         if (configuration && !configuration->configurationFileURL.isEmpty()) {
             const QString address = configuration->configurationFileURL;
             const bool reset = configuration->shouldReset;

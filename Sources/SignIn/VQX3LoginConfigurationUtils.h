@@ -139,6 +139,13 @@ public:
     // whole (scheme, host, port, path and query), without a password, with what does
     // not print shown escaped.
     static QString linkAddressForDisplay(const QString& address);
+    // Whether settings may be taken from the address a configuration link names: only
+    // over https (an address without a scheme is fetched over https). A settings file
+    // carries credentials and every server's address; over plain http anyone on the
+    // path could read or replace them.
+    static bool isSecureLinkAddress(const QString& address);
+    // The error shown for a link whose address is not secure, naming the address.
+    static QString insecureLinkAddressMessage(const QString& address);
 
     // What the user typed in the manual configuration step.
     struct ManualEntry {

@@ -167,8 +167,8 @@ VQX3LoginConfigurationWindowController::VQX3LoginConfigurationWindowController(s
     m_loginButton = new VQX3LoginConfigurationButton(this);
     m_loginButton->setObjectName(VQX3AutomationLoginButtonIdentifier);
     m_loginButton->setTitle(VQX3LocalizedString("VQX3LoginConfigurationWindowController.next.text", "NEXT"));
-    m_loginButton->setDefault(true);
-    connect(m_loginButton, &QPushButton::clicked, this, &VQX3LoginConfigurationWindowController::loginButtonClicked);
+    connect(m_loginButton, &QAbstractButton::clicked, this,
+            &VQX3LoginConfigurationWindowController::loginButtonClicked);
 
     m_backCancelButton = new VQX3LoginLinkButton(this);
     m_backCancelButton->setObjectName(VQX3AutomationLoginBackButtonIdentifier);

@@ -315,11 +315,31 @@ void VQX3LoginHeaderView::layoutParts() {
 
 // --- Action button
 
-VQX3LoginConfigurationButton::VQX3LoginConfigurationButton(QWidget* parent) : QPushButton(parent) {
+VQX3LoginConfigurationButton::VQX3LoginConfigurationButton(QWidget* parent) : VQX3HoverButton(parent) {
     setCursor(Qt::PointingHandCursor);
-    setFont(loginViewsFont("VQX3DefaultBoldFontName", "VQX3DefaultFontSize"));
+    setFocusPolicy(Qt::StrongFocus);
     setMinimumHeight(32);
+    setAlternateDisabledMode(false);
+    setLayerCornerRadius(12.5);
+    setTitleBaselineOffset(1);
+    setFont(loginViewsFont("VQX3DefaultBoldFontName", "VQX3DefaultFontSize"));
+    const QColor white = loginViewsColor("VQX3White");
+    setNormalTitleColor(white);
+    setHoverTitleColor(white);
+    setDisabledTitleColor(white);
+    setBackgroundColorKey(QStringLiteral("VQX3MidOrange"));
     setButtonType(ButtonType::Next);
+}
+
+void VQX3LoginConfigurationButton::setBackgroundColorKey(const QString& key) {
+    const QColor background = VQX3ColorExtension::colorForKeyPath(key);
+    QColor hover = background;
+    QColor disabled = background;
+    hover.setAlphaF(0.7f);
+    disabled.setAlphaF(0.4f);
+    setNormalBackgroundColor(background);
+    setHoverBackgroundColor(hover);
+    setDisabledBackgroundColor(disabled);
 }
 
 void VQX3LoginConfigurationButton::setButtonType(ButtonType type) {
@@ -341,49 +361,22 @@ void VQX3LoginConfigurationButton::setButtonType(ButtonType type) {
 }
 
 void VQX3LoginConfigurationButton::setTitle(const QString& title) {
-    setText(title.toUpper());
+    setButtonTitle(title.toUpper());
     setAccessibleName(title);
 }
 
-QColor VQX3LoginConfigurationButton::currentBackgroundColor() const {
-    QColor color = VQX3ColorExtension::colorForKeyPath(m_backgroundColorKey);
-    if (!isEnabled()) {
-        color.setAlphaF(0.4);
-    } else if (m_hovered) {
-        color.setAlphaF(0.7);
+void VQX3LoginConfigurationButton::paintEvent(QPaintEvent* event) {
+    VQX3HoverButton::paintEvent(event);
+    if (!hasFocus()) {
+        return;
     }
-    return color;
-}
-
-void VQX3LoginConfigurationButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(currentBackgroundColor());
-    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    const double radius = std::min(m_cornerRadius, r.height() / 2);
+    painter.setPen(QPen(loginViewsColor("VQX3MidBlue"), 1.5));
+    painter.setBrush(Qt::NoBrush);
+    const QRectF r = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5);
+    const double radius = std::max(0.0, std::min(layerCornerRadius(), r.height() / 2) - 1);
     painter.drawRoundedRect(r, radius, radius);
-    if (hasFocus()) {
-        QColor ring = loginViewsColor("VQX3MidBlue");
-        painter.setPen(QPen(ring, 1.5));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(r.adjusted(1, 1, -1, -1), radius - 1, radius - 1);
-    }
-    painter.setPen(loginViewsColor("VQX3White"));
-    painter.setFont(font());
-    painter.drawText(rect().adjusted(8, 0, -8, -1), Qt::AlignCenter, text());
-}
-
-void VQX3LoginConfigurationButton::enterEvent(QEnterEvent* event) {
-    m_hovered = true;
-    update();
-    QPushButton::enterEvent(event);
-}
-
-void VQX3LoginConfigurationButton::leaveEvent(QEvent* event) {
-    m_hovered = false;
-    update();
-    QPushButton::leaveEvent(event);
 }
 
 // --- Link button

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Toolkit/VQX3TextFields.h"
 
 #include <QComboBox>
@@ -94,9 +95,10 @@ private:
     DisplayState m_state = DisplayState::Message;
 };
 
-// The rounded orange action button of the sign-in and signed-out windows; its title
-// follows its button type: "SIGN IN", "NEXT", "CANCEL" or "RETRY".
-class VQX3LoginConfigurationButton : public QPushButton {
+// The primary button of the sign-in and signed-out windows: the program's hover button,
+// rounded, in a theme colour (0.7 under the pointer, 0.4 disabled) with a white title
+// in capitals; its title follows its button type: "SIGN IN", "NEXT", "CANCEL" or "RETRY".
+class VQX3LoginConfigurationButton : public VQX3HoverButton {
     Q_OBJECT
 public:
     enum class ButtonType : int { SignIn = 0, Next = 1, Cancel = 2, Retry = 3 };
@@ -105,26 +107,22 @@ public:
 
     ButtonType buttonType() const { return m_buttonType; }
     void setButtonType(ButtonType type);
-    // Always drawn in capitals.
+    // Always drawn in capitals; the accessible name is the title as given.
     void setTitle(const QString& title);
-    QColor currentBackgroundColor() const;
-    // Kept apart from QPushButton::setText, which would bypass the capitals.
-    QString title() const { return text(); }
-    double cornerRadius() const { return m_cornerRadius; }
-    void setCornerRadius(double radius) { m_cornerRadius = radius; }
+    QString title() const { return buttonTitle(); }
+    // The background the button shows in its present state.
+    QColor currentBackgroundColor() const { return layerBackgroundColor(); }
+    double cornerRadius() const { return layerCornerRadius(); }
+    void setCornerRadius(double radius) { setLayerCornerRadius(radius); }
     // The theme colour of the normal state; hover draws it at 0.7, disabled at 0.4.
-    void setBackgroundColorKey(const QString& key) { m_backgroundColorKey = key; }
+    void setBackgroundColorKey(const QString& key);
 
 protected:
+    // The hover button's look, and a ring while it has the keyboard focus.
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
 
 private:
     ButtonType m_buttonType = ButtonType::Next;
-    bool m_hovered = false;
-    double m_cornerRadius = 12.5;
-    QString m_backgroundColorKey = QStringLiteral("VQX3MidOrange");
 };
 
 // A plain text button drawn in a theme colour (Back, Cancel, Skip, certificate links).

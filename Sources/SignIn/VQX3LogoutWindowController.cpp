@@ -10,6 +10,7 @@
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Sources/Configuration/VQX3ConfigurationURLParser.h"
 #include "Sources/Core/VQX3ErrorTranslator.h"
+#include "Sources/Core/VQX3RichObjectsDescriptions.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3DrawnViews.h"
 #include "Sources/Support/VQX3FontExtension.h"
@@ -85,7 +86,7 @@ VQX3LogoutWindowController::VQX3LogoutWindowController(std::shared_ptr<VQXLClien
     m_loginButton->setObjectName(VQX3AutomationLogoutLoginButtonIdentifier);
     m_loginButton->setButtonType(VQX3LoginConfigurationButton::ButtonType::SignIn);
     m_loginButton->setGeometry((WindowWidth - 220) / 2, WindowHeight - 80, 220, 34);
-    connect(m_loginButton, &QPushButton::clicked, this, &VQX3LogoutWindowController::performLogin);
+    connect(m_loginButton, &QAbstractButton::clicked, this, &VQX3LogoutWindowController::performLogin);
 
     QPointer<VQX3LogoutWindowController> guard(this);
     m_userObserver = NotificationCenter::defaultCenter().addObserver(
@@ -160,9 +161,8 @@ void VQX3LogoutWindowController::enableControls(bool enable) {
 
 void VQX3LogoutWindowController::updateUserDetails() {
     const UserDetails details = m_delegate ? m_delegate->userDetails() : UserDetails();
-    m_avatar->setImage(details.avatarImage.isNull()
-                           ? VQX3LoginImages::imageNamed(QStringLiteral("avatar-multiuser-60-n"), 192)
-                           : details.avatarImage);
+    // No picture of the user leaves the round view empty.
+    m_avatar->setImage(details.avatarImage);
     const QFontMetrics metrics(m_name->font());
     m_name->setText(metrics.elidedText(details.displayName, Qt::ElideRight, m_name->width()));
     m_name->setAccessibleName(details.displayName);
@@ -177,6 +177,13 @@ void VQX3LogoutWindowController::protocolHandlerDidAddURLToBufferNotification(co
     if (configuration && !configuration->configurationFileURL.isEmpty()) {
         const QString address = configuration->configurationFileURL;
         const bool reset = configuration->shouldReset;
+        if (!VQX3LoginConfigurationUtils::isSecureLinkAddress(address)) {
+            // Refused without a question; the controls keep their state.
+            VQX3Log::error("[%@] Configuration link refused: its settings address is not https: %@", ClassName,
+                           VQX3RichObjectsDescriptions::maskedURLString(QUrl(address)));
+            m_header->showError(VQX3LoginConfigurationUtils::insecureLinkAddressMessage(address));
+            return;
+        }
         auto& environment = VQX3LoginConfigurationUtils::environment();
         environment.confirmLink(
             this,

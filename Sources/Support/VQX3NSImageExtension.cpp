@@ -6,7 +6,9 @@
 #include "Platform/Foundation/Dispatch.h"
 #include "Platform/KXU/VQX3Log.h"
 
+#include <QBuffer>
 #include <QDrag>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
@@ -151,13 +153,13 @@ QImage subImage(const QImage& image, const QRectF& sourceRect) {
     return canvas;
 }
 
-QImage imageWithTopMargin(const QImage& image, double margin) {
-    QImage canvas = newCanvas(QSizeF(image.width(), image.height() + margin));
+QImage image(const QImage& image, double topMargin) {
+    QImage canvas = newCanvas(QSizeF(image.width(), image.height() + topMargin));
     if (canvas.isNull()) {
         return canvas;
     }
     QPainter painter(&canvas);
-    painter.drawImage(QPointF(0, margin), image);
+    painter.drawImage(QPointF(0, topMargin), image);
     return canvas;
 }
 
@@ -217,10 +219,25 @@ void generateThumbnailFromFilePath(const QString& path, const QSizeF& size, QObj
         });
 }
 
-bool saveThumbanil(const QImage& image, const QString& path) {
-    QImageWriter writer(path, "jpeg");
+QByteArray jpegData(const QImage& image) {
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
     writer.setQuality(100);
-    return writer.write(image);
+    if (image.isNull() || !writer.write(image)) {
+        return QByteArray();
+    }
+    return data;
+}
+
+bool saveThumbanil(const QImage& image, const QString& path) {
+    const QByteArray data = jpegData(image);
+    if (data.isEmpty()) {
+        return false;
+    }
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(data) == data.size() && file.flush();
 }
 
 bool setDraggingImageWithType(QDrag* drag, const QString& mimeType) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QColor>
 #include <QImage>
 #include <QRectF>
@@ -46,7 +47,7 @@ QImage addOverlayToRoundImage(const QImage& image);
 QImage imageTintedWithColor(const QImage& image, const std::optional<QColor>& color);
 QImage subImage(const QImage& image, const QRectF& sourceRect);
 // As wide as the image, taller by the margin, the empty margin on top.
-QImage imageWithTopMargin(const QImage& image, double margin);
+QImage image(const QImage& image, double topMargin);
 
 // Extensions for which a thumbnail is made (exact, case-insensitive).
 bool isThumbnailVideoExtension(const QString& extension);
@@ -60,7 +61,9 @@ std::optional<QImage> generateThumbnailFromFilePath(const QString& path, const Q
 using ThumbnailCompletion = std::function<void(const std::optional<QImage>& thumbnail)>;
 void generateThumbnailFromFilePath(const QString& path, const QSizeF& size, QObject* context,
                                    ThumbnailCompletion completion);
-// JPEG at the highest quality, whatever the path's extension.
+// The image as JPEG at the highest quality; empty when it cannot be encoded.
+QByteArray jpegData(const QImage& image);
+// That JPEG written to the path, whatever the path's extension.
 bool saveThumbanil(const QImage& image, const QString& path);
 // Sets the drag's picture from its data of that type when the data is an image.
 bool setDraggingImageWithType(QDrag* drag, const QString& mimeType);

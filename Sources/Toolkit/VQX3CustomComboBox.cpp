@@ -257,7 +257,8 @@ void VQX3CustomComboBoxMenu::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath clip;
     clip.addRoundedRect(QRectF(rect()), 5, 5);
-    painter.fillPath(clip, colorForKeyPath(QStringLiteral("VQX3White")));
+    // Plain white whatever the theme; only the rows take the theme's colours.
+    painter.fillPath(clip, QColor(Qt::white));
 }
 
 // MARK: - Control

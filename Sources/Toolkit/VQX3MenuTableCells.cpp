@@ -25,7 +25,8 @@ QColor cellColorWithAlpha(QColor color, double alpha) {
 
 VQX3MenuTableCellView::VQX3MenuTableCellView(QWidget* parent) : VQX3HoverTracking<QWidget>(parent) {
     m_hoveredBackgroundColor = colorForKeyPath(QStringLiteral("VQX3LightGray"));
-    m_normalBackgroundColor = colorForKeyPath(QStringLiteral("VQX3White"));
+    // Plain white whatever the theme; the active look uses the theme's "VQX3White".
+    m_normalBackgroundColor = QColor(Qt::white);
     m_hoveredTitleColor = cellColorWithAlpha(colorForKeyPath(QStringLiteral("VQX3BlueGray")), 0.7);
     m_normalTitleColor = colorForKeyPath(QStringLiteral("VQX3BlueGray"));
 
@@ -205,7 +206,8 @@ VQX3MenuTableButtonCellView::VQX3MenuTableButtonCellView(QWidget* parent) : VQX3
 
 VQX3MenuTableButtonCellView::~VQX3MenuTableButtonCellView() = default;
 
-void VQX3MenuTableButtonCellView::configure(const QString& title, std::function<void()> buttonClicked) {
+void VQX3MenuTableButtonCellView::configureWithConfigurationItem(const QString& title,
+                                                                 std::function<void()> buttonClicked) {
     m_button->setButtonTitle(title);
     m_buttonClicked = std::move(buttonClicked);
     m_button->updateTitleAndImage();

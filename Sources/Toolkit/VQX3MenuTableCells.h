@@ -92,11 +92,13 @@ public:
     explicit VQX3MenuTableButtonCellView(QWidget* parent = nullptr);
     ~VQX3MenuTableButtonCellView() override;
 
-    // The settings item's title and its button action.
-    void configure(const QString& title, std::function<void()> buttonClicked);
+    // The settings item's title and its button action (the item's buttonClicked), so
+    // that a click runs that action and nothing else. Toolkit cannot see the item.
+    void configureWithConfigurationItem(const QString& title, std::function<void()> buttonClicked);
     void setEnabled(bool enabled);
     VQX3HoverButton* button() const { return m_button; }
     double buttonAlpha() const { return m_buttonAlpha; }
+    std::function<QString()> customTooltipMessageBlock() const { return m_tooltip.messageBlock(); }
     void setCustomTooltipMessageBlock(std::function<QString()> block) { m_tooltip.setMessageBlock(std::move(block)); }
     std::shared_ptr<VQX3TooltipPresenter> tooltipHandler() const { return m_tooltip.presenter(); }
 

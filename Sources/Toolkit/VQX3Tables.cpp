@@ -5,9 +5,14 @@
 #include <QAccessible>
 
 #include <QDrag>
+#include <QGuiApplication>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPixmap>
+#include <QWindow>
+
+#include <map>
 
 namespace {
 
@@ -125,20 +130,102 @@ void VQX3DragAndDropTableView::startDrag(Qt::DropActions) {
     execRowDrag(drag);
 }
 
+// The marked drag, with the picture it started with and its pointers for the answers
+// that take it, as its source set them.
+struct VQX3RunningDrag::Marked {
+    QPointer<QDrag> drag;
+    QImage firstPicture;
+    std::map<Qt::DropAction, QPixmap> ownPointers;
+    bool drawsPictureAsPointer = false;
+};
+
 namespace {
-QPointer<QDrag>& runningDrag() {
-    static QPointer<QDrag> running;
-    return running;
+constexpr Qt::DropAction takingAnswers[] = {Qt::CopyAction, Qt::MoveAction, Qt::LinkAction};
+
+// The windows in which Qt draws the picture of a running drag.
+QList<QWindow*> dragPictureWindows() {
+    QList<QWindow*> windows;
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        if (QByteArrayView(window->metaObject()->className()) == "QShapedPixmapWindow") {
+            windows << window;
+        }
+    }
+    return windows;
 }
 } // namespace
 
-VQX3RunningDrag::VQX3RunningDrag(QDrag* drag) : m_outer(runningDrag()) { runningDrag() = drag; }
+VQX3RunningDrag::Marked& VQX3RunningDrag::running() {
+    static Marked marked;
+    return marked;
+}
 
-VQX3RunningDrag::~VQX3RunningDrag() { runningDrag() = m_outer; }
+// A drag in a drag: the outer one comes back when this one ends.
+VQX3RunningDrag::VQX3RunningDrag(QDrag* drag) : m_outer(std::make_unique<Marked>(running())) {
+    Marked& marked = running();
+    marked = {};
+    marked.drag = drag;
+    if (drag) {
+        marked.firstPicture = drag->pixmap().toImage();
+        for (const Qt::DropAction answer : takingAnswers) {
+            marked.ownPointers[answer] = drag->dragCursor(answer);
+        }
+    }
+}
+
+VQX3RunningDrag::~VQX3RunningDrag() { running() = *m_outer; }
 
 QDrag* VQX3RunningDrag::carrying(const QMimeData* data) {
-    QDrag* drag = runningDrag();
+    QDrag* drag = running().drag;
     return data && drag && drag->mimeData() == data ? drag : nullptr;
+}
+
+void VQX3RunningDrag::hidePointerWhereTaken(QDrag* drag) {
+    if (!drag) {
+        return;
+    }
+    QPixmap hidden(1, 1);
+    hidden.fill(Qt::transparent);
+    for (const Qt::DropAction answer : takingAnswers) {
+        drag->setDragCursor(hidden, answer);
+    }
+    drag->setDragCursor(QPixmap(), Qt::IgnoreAction); // the platform's own
+}
+
+QPixmap VQX3RunningDrag::pictureAsPointer(const QDrag* drag) {
+    const QPixmap picture = drag ? drag->pixmap() : QPixmap();
+    if (picture.isNull()) {
+        return {};
+    }
+    const QSize size = picture.deviceIndependentSize().toSize();
+    const QPoint hotSpot = drag->hotSpot();
+    const QSize padded(2 * std::max(hotSpot.x(), size.width() - hotSpot.x()),
+                       2 * std::max(hotSpot.y(), size.height() - hotSpot.y()));
+    const qreal ratio = picture.devicePixelRatio();
+    QPixmap pointer((QSizeF(padded) * ratio).toSize());
+    pointer.setDevicePixelRatio(ratio);
+    pointer.fill(Qt::transparent);
+    QPainter painter(&pointer);
+    painter.drawPixmap(QPoint(padded.width() / 2 - hotSpot.x(), padded.height() / 2 - hotSpot.y()), picture);
+    return pointer;
+}
+
+void VQX3RunningDrag::showPicture(QDrag* drag) {
+    Marked& marked = running();
+    if (!drag || marked.drag != drag) {
+        return;
+    }
+    const bool first = drag->pixmap().toImage() == marked.firstPicture;
+    if (first && !marked.drawsPictureAsPointer) {
+        return;
+    }
+    const QPixmap pointer = first ? QPixmap() : pictureAsPointer(drag);
+    for (const Qt::DropAction answer : takingAnswers) {
+        drag->setDragCursor(first ? marked.ownPointers[answer] : pointer, answer);
+    }
+    marked.drawsPictureAsPointer = !first;
+    for (QWindow* window : dragPictureWindows()) {
+        window->setVisible(first);
+    }
 }
 
 Qt::DropAction VQX3DragAndDropTableView::execRowDrag(QDrag* drag) {

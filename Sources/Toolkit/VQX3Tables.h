@@ -66,9 +66,25 @@ public:
     // The running drag that carries this data; null when none does (no drag runs, or the
     // data comes from another program).
     static QDrag* carrying(const QMimeData* data);
+    // Hides the pointer wherever the drag would be taken, its picture standing in for
+    // it, and leaves the platform's not-allowed pointer wherever it is refused, so that a
+    // person sees where a drop would not be made.
+    static void hidePointerWhereTaken(QDrag* drag);
+    // Puts on screen the picture the running drag has now. Qt draws a drag's picture
+    // once, as the drag starts, and only moves it after, while it reads the drag's
+    // pointers at every move. So a picture other than the first is drawn as the drag's
+    // pointer wherever the drag is taken, in the very place of the first, which is
+    // hidden meanwhile; where it is refused the drag keeps its own pointer. The first
+    // picture back gives the drag its own pointers back.
+    static void showPicture(QDrag* drag);
+    // The drag's picture as a pointer: a pointer made of a picture holds it by its
+    // middle, so the picture is padded to have the drag's hot spot there.
+    static QPixmap pictureAsPointer(const QDrag* drag);
 
 private:
-    QPointer<QDrag> m_outer;
+    struct Marked;
+    static Marked& running();
+    std::unique_ptr<Marked> m_outer;
 };
 
 // Rows drag only within the application, as a copy, with no picture of the rows.

@@ -60,7 +60,7 @@ VQX3ToggleButton* layoutChoice(QWidget* parent, const QString& identifier, const
 }
 
 QImage withTopMargin(const QImage& image) {
-    return VQX3NSImageExtension::imageWithTopMargin(image, VQX3VerdakLayoutsViewController::ImageTopMargin);
+    return VQX3NSImageExtension::image(image, VQX3VerdakLayoutsViewController::ImageTopMargin);
 }
 
 } // namespace

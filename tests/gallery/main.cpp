@@ -404,7 +404,7 @@ QWidget* addControlsPage() {
     cell("Video", false, true, false);
     cell("Accounts", false, false, true)->setDescription("2");
     auto* buttonCell = new VQX3MenuTableButtonCellView;
-    buttonCell->configure("Reset all settings", [] {});
+    buttonCell->configureWithConfigurationItem("Reset all settings", [] {});
     cellColumn->addWidget(buttonCell);
     grid->addWidget(tile("VQX3MenuTableCellView, button cell", cells, QSize(200, 132)), 4, 3);
 

@@ -112,7 +112,7 @@ public:
     // The messaging side of the session's sign-in, which every contact the list makes
     // is given.
     const std::shared_ptr<const VQX3ContactsMessaging>& contactsMessaging() const { return m_contactsMessaging; }
-    // The sign-in is ending: the user's service goes (as at setContactService with none)
+    // The user signs out: the service is taken away (as at setContactService with none)
     // and the contact list, told of it, shows no contacts.
     void endContactService();
     void clearContactList();

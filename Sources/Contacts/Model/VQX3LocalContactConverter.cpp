@@ -22,25 +22,44 @@ void VQX3LocalContactConverter::convertDirectLocalToLorimelContacts(const QList<
     };
     auto batch = std::make_shared<Batch>();
     batch->completion = std::move(completion);
-    batch->waiting = contacts.size();
     const auto finish = [](const std::shared_ptr<Batch>& done) {
         if (done->completion) {
             done->completion(Converted(done->converted), QList<VQX3ContactPtr>(done->notConverted));
         }
     };
-    if (contacts.isEmpty()) {
+    // Contacts that share a unique address are one person: converting each would make as
+    // many enterprise contacts of them, of which the map could keep only one, the others
+    // left on the server with nothing pointing at them. The first of them is converted;
+    // the others share its answer, under the same key, or are reported with it as not
+    // converted.
+    QList<QList<VQX3ContactPtr>> people;
+    QHash<QString, qsizetype> personOfKey;
+    for (const VQX3ContactPtr& contact : contacts) {
+        const QString key = keyForContact(contact);
+        if (!key.isEmpty() && personOfKey.contains(key)) {
+            people[personOfKey.value(key)] << contact;
+            continue;
+        }
+        if (!key.isEmpty()) {
+            personOfKey.insert(key, people.size());
+        }
+        people.append({contact});
+    }
+    batch->waiting = people.size();
+    if (people.isEmpty()) {
         dispatchMain([batch, finish] { finish(batch); });
         return;
     }
-    for (const VQX3ContactPtr& contact : contacts) {
+    for (const QList<VQX3ContactPtr>& person : people) {
         // Each request goes out on its own turn of the main queue; the answers are
         // recorded on the main thread only.
-        dispatchMain([manager, contact, batch, finish] {
-            const auto record = [contact, batch, finish](const VQX3ContactPtr& made) {
-                if (made && contact) {
-                    batch->converted.insert(keyForContact(contact), made);
+        dispatchMain([manager, person, batch, finish] {
+            const VQX3ContactPtr& contact = person.first();
+            const auto record = [person, batch, finish](const VQX3ContactPtr& made) {
+                if (made && person.first()) {
+                    batch->converted.insert(keyForContact(person.first()), made);
                 } else {
-                    batch->notConverted << contact;
+                    batch->notConverted << person;
                 }
                 if (--batch->waiting == 0) {
                     dispatchMain([batch, finish] { finish(batch); });

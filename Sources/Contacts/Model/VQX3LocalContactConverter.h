@@ -24,8 +24,9 @@ public:
         std::function<void(const Converted& converted, const QList<VQX3ContactPtr>& notConverted, bool userCanceled)>;
 
     // Every conversion is asked for before any answers; a failure does not stop the
-    // others. The completion runs once, on the main thread, after the last answer
-    // (later, also for an empty list).
+    // others. Contacts that share a key are converted once, the first of them: the
+    // others share its answer. The completion runs once, on the main thread, after the
+    // last answer (later, also for an empty list).
     static void convertDirectLocalToLorimelContacts(const QList<VQX3ContactPtr>& contacts, DirectCompletion completion,
                                                     std::shared_ptr<VQX3ContactsManager> manager);
     // Opens the edit form for one contact; the completion runs once when the form ends

@@ -12,6 +12,7 @@
 #include "Platform/VQXLibrary/VQXLCredentialServiceNames.h"
 #include "Platform/VQXLibrary/VQXLDeviceData.h"
 #include "Platform/VQXLibrary/VQXLDnsServiceDiscoverer.h"
+#include "Platform/VQXLibrary/VQXLErrorDomains.h"
 #include "Platform/VQXLibrary/VQXLGimloAccountDiscoverer.h"
 #include "Platform/VQXLibrary/VQXLUserData.h"
 #include "Platform/VQXLibrary/VQXLXSDConfigItem.h"
@@ -25,6 +26,8 @@
 #include <QSslKey>
 #include <QSslServer>
 #include <QSslSocket>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -196,6 +199,46 @@ TEST_F(LoopbackHttpsTest, RequestsLeaveTheDefaultAuthoritiesAndReachAServerOfAnE
     ASSERT_TRUE(TestSupport::runUntil([&] { return fetched.has_value(); }, 15000));
     EXPECT_EQ(fetched->outcome, VQXLConfigurationRetriever::OutcomeAuthenticationRequired)
         << fetched->error.localizedDescription().toStdString();
+}
+
+// Over plain http a settings address may be read, but credentials are never sent: a
+// fetch with them fails before anything reaches the server.
+TEST(LoopbackHttpTest, CredentialsAreNeverSentOverPlainHttp) {
+    QTcpServer server;
+    QList<QByteArray> requests;
+    QObject::connect(&server, &QTcpServer::newConnection, &server, [&] {
+        while (QTcpSocket* socket = server.nextPendingConnection()) {
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [&requests, socket] {
+                requests.append(socket->readAll());
+                socket->write("HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"settings\"\r\n"
+                              "Connection: close\r\nContent-Length: 0\r\n\r\n");
+                socket->disconnectFromHost();
+            });
+        }
+    });
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    const QUrl address(QStringLiteral("http://127.0.0.1:%1/settings.json").arg(server.serverPort()));
+    VQXLConfigurationRetriever retriever;
+    std::optional<VQXLConfigurationRetriever::Result> fetched;
+    retriever.fetch(address, QString(), QString(), [&](const auto& result) { fetched = result; });
+    ASSERT_TRUE(TestSupport::runUntil([&] { return fetched.has_value(); }, 15000));
+    EXPECT_EQ(fetched->outcome, VQXLConfigurationRetriever::OutcomeAuthenticationRequired);
+    ASSERT_EQ(requests.size(), 1);
+
+    for (const auto& [account, password] : {std::pair{"gwen", "gwen-pw"}, std::pair{"", "token"}}) {
+        fetched.reset();
+        retriever.fetch(address, QString::fromLatin1(account), QString::fromLatin1(password),
+                        [&](const auto& result) { fetched = result; });
+        ASSERT_TRUE(TestSupport::runUntil([&] { return fetched.has_value(); }, 15000)) << account;
+        EXPECT_EQ(fetched->outcome, VQXLConfigurationRetriever::OutcomeFailed) << account;
+        EXPECT_EQ(fetched->error.domain(), VQXLConfigurationRetrieverErrorDomain);
+        EXPECT_EQ(fetched->error.code(), VQXLConfigurationRetrieverErrorInvalidAddress);
+    }
+    TestSupport::processEvents();
+    EXPECT_EQ(requests.size(), 1) << "nothing more reached the server";
+    for (const QByteArray& request : requests) {
+        EXPECT_FALSE(request.contains("Authorization")) << request.constData();
+    }
 }
 
 } // namespace

@@ -1,8 +1,10 @@
-// Each sign-in has managers of its own: the user's contact-list, shared-control, presence,
-// voicemail, call-history, messaging and meetings managers live from the sign-in to the
-// logout's completion (the logout's last steps still reach them; the meetings until their
-// stop has completed) and a second sign-in in the same process gets new ones, which the
-// main window's kept tabs show.
+// The connection keeps the managers the user's services are handed to (the contact list,
+// shared control, other phone, headset, call history and meetings) from one sign-in to
+// the next and re-targets them at the new user; what is one sign-in's (the SDK user, its
+// presence and messaging managers) lives from the sign-in to the logout's completion (the
+// logout's last steps still reach it), and the voicemail box is new at each sign-in.
+// Signing out and in as another user leaves nothing of the first user's calls, history,
+// contacts, meetings or presence in the second user's session.
 
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/Simulation/Telephony/SimulatedTelephonyDemo.h"
@@ -16,11 +18,14 @@
 #include "Sources/CallHistory/VQX3CallLogsListView.h"
 #include "Sources/CallHistory/VQX3CallLogsListViewController.h"
 #include "Sources/CallHistory/VQX3CallLogsManager.h"
+#include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3ConnectionManager.h"
+#include "Sources/Calls/VQX3OtherPhoneManager.h"
 #include "Sources/Calls/VQX3SharedControlManager.h"
 #include "Sources/Calls/VQX3VoiceMailManager.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Contacts/Presence/VQX3PresenceManager.h"
+#include "Sources/Devices/VQX3HIDManager.h"
 #include "Sources/ContactsUI/VQX3ContactsListViewController.h"
 #include "Sources/MainWindow/VQX3FullModeMainWindowController.h"
 #include "Sources/MainWindow/VQX3MainWindowCallLogs.h"
@@ -37,7 +42,13 @@
 #include "Sources/Windows/VQX3MainWindow.h"
 #include "Sources/App/VQX3UserSession.h"
 #include "Sources/Messaging/VQX3QIBMessagingManager.h"
+#include "Sources/Settings/VQX3ConfigurationMenuTableView.h"
+#include "Sources/Settings/VQX3ConfigurationRightSettingDataSource.h"
+#include "Sources/Settings/VQX3ConfigurationViewController.h"
+#include "Sources/Settings/VQX3ConfigurationWindowController.h"
+#include "Sources/SignIn/VQX3LoginConfigurationWindowController.h"
 #include "Sources/SignIn/VQX3LoginViews.h"
+#include "Sources/SignIn/VQX3LoginViewsProvider.h"
 #include "Sources/SignIn/VQX3LogoutWindowController.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "support/TestSupport.h"
@@ -46,6 +57,9 @@
 
 #include <algorithm>
 
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -54,43 +68,54 @@
 
 namespace sign_in_lifetime {
 
-// The managers of one sign-in, held weakly.
-struct SignInManagers {
-    std::weak_ptr<KXUser> user;
+// The managers the connection keeps across sign-ins, held weakly.
+struct KeptManagers {
     std::weak_ptr<VQX3ContactsManager> contacts;
     std::weak_ptr<VQX3SharedControlManager> sharedControl;
-    std::weak_ptr<VQX3PresenceManager> presence;
-    std::weak_ptr<VQX3VoiceMailManager> voiceMail;
+    std::weak_ptr<VQX3OtherPhoneManager> otherPhone;
+    std::weak_ptr<VQX3HIDManager> hid;
     std::weak_ptr<VQX3CallLogsManager> callLogs;
-    std::weak_ptr<VQX3QIBMessagingManager> messaging;
     std::weak_ptr<VQX3EWSProvider> meetings;
 
-    static SignInManagers of(const VQX3ConnectionManager& connection) {
-        return {connection.user(),
-                connection.contactsManager(),
-                connection.sharedControlManager(),
-                connection.presenceManager(),
-                connection.voiceMailManager(),
-                connection.callLogsManager(),
-                connection.messagingManager(),
-                connection.meetingsManager()};
+    static KeptManagers of(const VQX3ConnectionManager& connection) {
+        return {connection.contactsManager(), connection.sharedControlManager(), connection.otherPhoneManager(),
+                connection.hidManager(),      connection.callLogsManager(),      connection.meetingsManager()};
     }
-    bool allLive() const {
-        return !user.expired() && !contacts.expired() && !sharedControl.expired() && !presence.expired() &&
-               !voiceMail.expired() && !callLogs.expired() && !messaging.expired() && !meetings.expired();
-    }
-    // The meetings are left out: they end once their stop completes.
-    bool noneLive() const {
-        return user.expired() && contacts.expired() && sharedControl.expired() && presence.expired() &&
-               voiceMail.expired() && callLogs.expired() && messaging.expired();
-    }
-    // The connection manager answers exactly these.
+    // The connection answers exactly these, all live.
     bool areTheCurrentOnes(const VQX3ConnectionManager& connection) const {
-        return allLive() && connection.user() == user.lock() && connection.contactsManager() == contacts.lock() &&
-               connection.sharedControlManager() == sharedControl.lock() &&
-               connection.presenceManager() == presence.lock() && connection.voiceMailManager() == voiceMail.lock() &&
-               connection.callLogsManager() == callLogs.lock() && connection.messagingManager() == messaging.lock() &&
-               connection.meetingsManager() == meetings.lock();
+        const auto now = of(connection);
+        const auto same = [](const auto& a, const auto& b) { return !a.expired() && a.lock() == b.lock(); };
+        return same(contacts, now.contacts) && same(sharedControl, now.sharedControl) &&
+               same(otherPhone, now.otherPhone) && same(hid, now.hid) && same(callLogs, now.callLogs) &&
+               same(meetings, now.meetings);
+    }
+    // Each is handed the user's services.
+    bool areTargetedAt(const KXUser& user) const {
+        const auto history = callLogs.lock();
+        const auto list = contacts.lock();
+        const auto desk = sharedControl.lock();
+        const auto phone = otherPhone.lock();
+        return history && list && desk && phone && history->callLogService() == user.callLogService() &&
+               list->contactService() == user.contactService() &&
+               desk->sharedControlService() == user.sharedControlService() &&
+               phone->otherPhoneService() == user.otherPhoneService();
+    }
+};
+
+// What is one sign-in's, held weakly.
+struct SignInOwn {
+    std::weak_ptr<KXUser> user;
+    std::weak_ptr<VQX3PresenceManager> presence;
+    std::weak_ptr<VQX3QIBMessagingManager> messaging;
+
+    static SignInOwn of(const VQX3ConnectionManager& connection) {
+        return {connection.user(), connection.presenceManager(), connection.messagingManager()};
+    }
+    bool allLive() const { return !user.expired() && !presence.expired() && !messaging.expired(); }
+    bool noneLive() const { return user.expired() && presence.expired() && messaging.expired(); }
+    bool areTheCurrentOnes(const VQX3ConnectionManager& connection) const {
+        return allLive() && connection.user() == user.lock() && connection.presenceManager() == presence.lock() &&
+               connection.messagingManager() == messaging.lock();
     }
 };
 
@@ -197,34 +222,112 @@ protected:
         return model->rowCount() > 0;
     }
 
+    // Signs out from the main window's user popup and waits for the signed-out window.
+    void signOutFromThePopup() {
+        auto main = app->windowManager()->mainWindowController();
+        auto* strip = main ? main->userDashboardViewController() : nullptr;
+        ASSERT_TRUE(strip);
+        strip->showUserPopupWindow(false);
+        auto* popup = strip->userPopup();
+        ASSERT_TRUE(popup && popup->isVisible());
+        popup->signOutButton()->click();
+        ASSERT_TRUE(TestSupport::runUntil(
+            [&] {
+                return signedOutWindow() && signedOutWindow()->isVisible() && !app->connectionManager()->user() &&
+                       signedOutWindow()->loginButton()->isEnabled();
+            },
+            10000));
+    }
+    // From the signed-out window: the settings' Accounts, Sign In Service, Use a Web
+    // Address, then the demo's web address and the credentials of `email`.
+    void signInAsAnotherUser(const QString& email, const QString& password) {
+        QTest::mouseClick(signedOutWindow()->settingsButton(), Qt::LeftButton);
+        ASSERT_TRUE(TestSupport::runUntil([&] { return settings() != nullptr; }));
+        app->windowManager()->showConfigurationWindowWithSelectedCategoryKey(
+            QStringLiteral("accountsCategoryTitleKey"), QStringLiteral("signinServiceTitleKey"), std::nullopt, {});
+        ASSERT_TRUE(TestSupport::runUntil(
+            [&] { return settings() && !settings()->rightSettingsDataSource()->rows().isEmpty(); }));
+        TestSupport::processEvents();
+        const auto rows = settings()->rightSettingsDataSource()->rows();
+        int row = -1;
+        for (int i = 0; i < rows.size(); ++i) {
+            if (rows[i].item && rows[i].item->titleKey() == QLatin1String("configureWithWebAddressTitleKey")) {
+                row = i;
+            }
+        }
+        ASSERT_GE(row, 0);
+        settings()->rightSettingsDataSource()->tableViewDidClickedRow(*settings()->rightMenuTableView(), row);
+        ASSERT_TRUE(signInWindowAsks(QStringLiteral("Enter your web address")));
+        type(signInField(VQX3AutomationLoginTextFieldIdentifier),
+             QStringLiteral("https://provisioning.demo.lorimel.test/lorimel/settings"));
+        QTest::mouseClick(signInWindow()->loginButton(), Qt::LeftButton);
+        ASSERT_TRUE(signInWindowAsks(QStringLiteral("Enter your credentials for auto-configuration")));
+        type(signInField(VQX3AutomationLoginTextFieldIdentifier), email);
+        type(signInField(VQX3AutomationLoginPasswordTextFieldIdentifier), password);
+        QTest::mouseClick(signInWindow()->loginButton(), Qt::LeftButton);
+        ASSERT_TRUE(signedIn());
+    }
+    VQX3ConfigurationViewController* settings() const {
+        auto* window = app->windowManager()->configurationWindowController();
+        return window && window->isVisible() ? window->configurationViewController().get() : nullptr;
+    }
+    VQX3LoginConfigurationWindowController* signInWindow() const {
+        return app->windowManager()->signInWindows().loginWindowController();
+    }
+    bool signInWindowAsks(const QString& header) const {
+        return TestSupport::runUntil([&] {
+            return signInWindow() && signInWindow()->isVisible() &&
+                   signInWindow()->loginHeaderView()->labelTextField()->text() == header;
+        });
+    }
+    QLineEdit* signInField(const QString& name) const {
+        return signInWindow()->contentContainerView()->findChild<QLineEdit*>(name);
+    }
+    static void type(QLineEdit* field, const QString& text) {
+        ASSERT_TRUE(field);
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClicks(field, text);
+    }
+
     std::shared_ptr<VQX3AppDelegate> app;
 };
 
-TEST_F(SignInLifetimeAppTest, ASecondSignInGetsNewManagersAndTheFirstOnesEndAtTheLogoutsCompletion) {
+TEST_F(SignInLifetimeAppTest, TheKeptManagersFollowTheNextUserAndNothingOfTheFirstUserStays) {
     ASSERT_NO_FATAL_FAILURE(
         DemoClientLaunch::launchSignedIn(QStringLiteral("alice"), VQXLClient::ApplicationModeFull, app));
     const auto connection = app->connectionManager();
     ASSERT_TRUE(connection);
-    const auto first = SignInManagers::of(*connection);
-    ASSERT_TRUE(first.allLive())
-        << "the signed-in user has contacts, shared control, presence, voicemail, history, messaging";
-    ASSERT_NO_FATAL_FAILURE(callTheTestLine(first.callLogs.lock()));
+    const auto kept = KeptManagers::of(*connection);
+    const auto first = SignInOwn::of(*connection);
+    ASSERT_TRUE(kept.areTheCurrentOnes(*connection)) << "contacts, shared control, other phone, headset, history, "
+                                                        "meetings";
+    ASSERT_TRUE(first.allLive()) << "the signed-in user has presence and messaging";
+    ASSERT_TRUE(kept.areTargetedAt(*first.user.lock()));
+    const std::weak_ptr<VQX3VoiceMailManager> firstVoiceMail = connection->voiceMailManager();
+    ASSERT_FALSE(firstVoiceMail.expired());
+
+    // Alice's history, contacts, favourites and meetings are shown.
+    ASSERT_NO_FATAL_FAILURE(callTheTestLine(kept.callLogs.lock()));
+    const auto alicesHistory = kept.callLogs.lock()->vqx3LogsArray();
     auto* history = historyList();
     ASSERT_TRUE(history);
     ASSERT_TRUE(TestSupport::runUntil([&] { return !history->rows().isEmpty(); }));
-    EXPECT_TRUE(rowsAreOf(*history, *first.callLogs.lock()));
     auto* contacts = contactRows(false);
     auto* favorites = contactRows(true);
     ASSERT_TRUE(contacts && favorites);
-    EXPECT_TRUE(TestSupport::runUntil([&] { return showsContactsOf(*contacts, *first.contacts.lock()); }, 10000));
-    EXPECT_TRUE(TestSupport::runUntil([&] { return showsContactsOf(*favorites, *first.contacts.lock()); }, 10000));
+    EXPECT_TRUE(TestSupport::runUntil([&] { return showsContactsOf(*contacts, *kept.contacts.lock()); }, 10000));
+    EXPECT_TRUE(TestSupport::runUntil([&] { return showsContactsOf(*favorites, *kept.contacts.lock()); }, 10000));
+    const auto alicesContacts = kept.contacts.lock()->contacts();
+    ASSERT_FALSE(alicesContacts.isEmpty());
     auto meetings = meetingsList();
     ASSERT_TRUE(meetings);
-    EXPECT_TRUE(TestSupport::runUntil([&] { return showsMeetingsOf(*meetings, *first.meetings.lock()); }, 30000));
-    // The mail add-in's mailbox is the sign-in's calendar service.
+    EXPECT_TRUE(TestSupport::runUntil([&] { return showsMeetingsOf(*meetings, *kept.meetings.lock()); }, 30000));
+    const auto alicesMeetings = kept.meetings.lock()->nextWeekMeetings();
+    // The mail add-in's mailbox is the calendar provider's service.
     const auto addIn = app->userSession()->outlookAddOnProvider();
     ASSERT_TRUE(addIn);
-    EXPECT_EQ(addIn->ewsService(), first.meetings.lock()->ewsService());
+    EXPECT_EQ(addIn->ewsService(), kept.meetings.lock()->ewsService());
 
     // Midway through the logout (the server has let the user go, the client library has
     // not yet finished) the sign-in's managers are still the ones answered.
@@ -234,7 +337,6 @@ TEST_F(SignInLifetimeAppTest, ASecondSignInGetsNewManagersAndTheFirstOnesEndAtTh
             liveWhileUnregistered = first.areTheCurrentOnes(*connection);
         }
     });
-
     auto main = app->windowManager()->mainWindowController();
     auto* strip = main ? main->userDashboardViewController() : nullptr;
     ASSERT_TRUE(strip);
@@ -243,52 +345,107 @@ TEST_F(SignInLifetimeAppTest, ASecondSignInGetsNewManagersAndTheFirstOnesEndAtTh
     ASSERT_TRUE(popup && popup->isVisible());
     popup->signOutButton()->click();
     EXPECT_TRUE(first.areTheCurrentOnes(*connection)) << "nothing ends at the click";
-
     ASSERT_TRUE(TestSupport::runUntil(
         [&] { return signedOutWindow() && signedOutWindow()->isVisible() && !connection->user(); }, 10000));
     token = ObserverToken();
     ASSERT_TRUE(liveWhileUnregistered.has_value());
     EXPECT_TRUE(*liveWhileUnregistered) << "the logout's last steps still reach the sign-in's managers";
     TestSupport::processEvents();
-    EXPECT_TRUE(first.noneLive()) << "the first sign-in's managers end with the logout";
-    EXPECT_FALSE(connection->contactsManager());
-    EXPECT_FALSE(connection->sharedControlManager());
+
+    // Signed out: the sign-in's own managers and the SDK user are gone, the kept ones stay
+    // with nothing of Alice's in them.
+    EXPECT_TRUE(first.noneLive()) << "the SDK user, its presence and messaging end with the logout";
     EXPECT_FALSE(connection->presenceManager());
-    EXPECT_FALSE(connection->voiceMailManager());
-    EXPECT_FALSE(connection->callLogsManager());
     EXPECT_FALSE(connection->messagingManager());
-    EXPECT_FALSE(connection->meetingsManager());
+    EXPECT_TRUE(kept.areTheCurrentOnes(*connection)) << "kept through the sign-out";
+    EXPECT_EQ(connection->voiceMailManager(), firstVoiceMail.lock()) << "kept until the next sign-in replaces it";
+    EXPECT_FALSE(app->userSession()->callSessionManager()->user()) << "the calls let the user go";
+    EXPECT_FALSE(kept.contacts.lock()->contactService());
+    EXPECT_TRUE(kept.contacts.lock()->contacts().isEmpty());
+    EXPECT_FALSE(kept.callLogs.lock()->callLogService());
+    EXPECT_EQ(kept.callLogs.lock()->missedCallLogs(), 0u);
     EXPECT_FALSE(addIn->ewsService()) << "no mailbox while signed out";
-    EXPECT_TRUE(TestSupport::runUntil([&] { return first.meetings.expired(); }, 10000))
-        << "the first sign-in's meetings end once their stop has completed";
     EXPECT_TRUE(history->rows().isEmpty()) << "the kept History tab lists nothing of the signed-out user";
     EXPECT_TRUE(contactsShown(*contacts).isEmpty()) << "nor the Contacts tab";
     EXPECT_TRUE(contactsShown(*favorites).isEmpty()) << "nor the Favorites tab";
     ASSERT_TRUE(meetings) << "the list shown stays while signed out";
-    EXPECT_EQ(meetings->model()->rowCount(), 0) << "nor the Meetings tab";
+    EXPECT_TRUE(TestSupport::runUntil([&] { return meetings->model()->rowCount() == 0; }, 10000))
+        << "nor the Meetings tab";
 
-    // Signed in again from the signed-out window, in the same process.
+    // Bob signs in, in the same process: the kept managers are handed his services.
     ASSERT_TRUE(TestSupport::runUntil([&] { return signedOutWindow()->loginButton()->isEnabled(); }, 10000));
-    QTest::mouseClick(signedOutWindow()->loginButton(), Qt::LeftButton);
-    ASSERT_TRUE(signedIn());
-    const auto second = SignInManagers::of(*connection);
-    ASSERT_TRUE(second.allLive()) << "the second sign-in has managers of its own";
+    ASSERT_NO_FATAL_FAILURE(signInAsAnotherUser(QStringLiteral("bob@demo.lorimel.test"), QStringLiteral("bob-demo")));
+    const auto bob = connection->user();
+    ASSERT_TRUE(bob);
+    ASSERT_EQ(bob->displayName(), QStringLiteral("Bob Brennan"));
+    EXPECT_EQ(app->connectionManager(), connection) << "the connection is the process's";
+    EXPECT_TRUE(kept.areTheCurrentOnes(*connection)) << "the same managers";
+    EXPECT_TRUE(kept.areTargetedAt(*bob)) << "re-targeted at Bob's services";
+    const auto second = SignInOwn::of(*connection);
+    ASSERT_TRUE(second.allLive()) << "Bob's sign-in has presence and messaging of its own";
     EXPECT_TRUE(first.noneLive());
-    // The kept History tab lists the second sign-in's history, once it has loaded.
-    ASSERT_EQ(historyList(), history) << "the main window and its History tab are kept";
-    ASSERT_TRUE(TestSupport::runUntil([&] { return !history->rows().isEmpty(); }, 10000));
-    EXPECT_TRUE(rowsAreOf(*history, *second.callLogs.lock()));
-    // So do the kept Contacts and Favorites tabs, with the second sign-in's contacts.
-    ASSERT_EQ(contactRows(false), contacts);
-    ASSERT_EQ(contactRows(true), favorites);
-    EXPECT_TRUE(TestSupport::runUntil([&] { return showsContactsOf(*contacts, *second.contacts.lock()); }, 10000));
-    EXPECT_TRUE(TestSupport::runUntil([&] { return showsContactsOf(*favorites, *second.contacts.lock()); }, 10000));
-    // And the Meetings tab, with the second sign-in's meetings.
+    EXPECT_EQ(second.presence.lock()->presenceService(), bob->presenceService());
+    EXPECT_TRUE(firstVoiceMail.expired()) << "replaced by Bob's voicemail box";
+    ASSERT_TRUE(connection->voiceMailManager());
+
+    // Calls: Bob's, and none of Alice's.
+    const auto calls = app->userSession()->callSessionManager();
+    EXPECT_EQ(calls->user(), bob);
+    EXPECT_FALSE(calls->logoutAffectingCallsExist());
+    // History: none of Alice's entries is listed, in the manager or the kept tab.
+    const auto bobsHistory = kept.callLogs.lock();
+    const auto noneOfAlices = [&](const QList<VQX3CallLogItemPtr>& groups) {
+        return std::none_of(groups.begin(), groups.end(),
+                            [&](const VQX3CallLogItemPtr& group) { return alicesHistory.contains(group); });
+    };
+    ASSERT_TRUE(
+        TestSupport::runUntil([&] { return bobsHistory->state() != VQX3CallLogsManager::State::Loading; }, 10000));
+    EXPECT_TRUE(noneOfAlices(bobsHistory->vqx3LogsArray()));
+    history = historyList();
+    ASSERT_TRUE(history);
+    TestSupport::processEvents();
+    EXPECT_TRUE(rowsAreOf(*history, *bobsHistory));
+    // Contacts and favourites: Bob's list (the demo gives him none of his own), none of
+    // Alice's contacts.
+    contacts = contactRows(false);
+    favorites = contactRows(true);
+    ASSERT_TRUE(contacts && favorites);
+    const auto bobsContacts = kept.contacts.lock();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return bobsContacts->doneLoadingAllSources(); }, 10000));
+    TestSupport::processEvents();
+    for (const auto& contact : alicesContacts) {
+        EXPECT_FALSE(bobsContacts->isListContact(contact));
+        EXPECT_FALSE(contactsShown(*contacts).contains(contact));
+        EXPECT_FALSE(contactsShown(*favorites).contains(contact));
+    }
+    for (auto* rows : {contacts, favorites}) {
+        const auto shown = contactsShown(*rows);
+        EXPECT_TRUE(std::all_of(shown.begin(), shown.end(),
+                                [&](const VQX3ContactPtr& contact) { return bobsContacts->isListContact(contact); }));
+    }
+    // Meetings: the kept provider's, started again for Bob, with none of Alice's.
     meetings = meetingsList();
     ASSERT_TRUE(meetings);
-    EXPECT_TRUE(TestSupport::runUntil([&] { return showsMeetingsOf(*meetings, *second.meetings.lock()); }, 30000));
-    EXPECT_EQ(addIn->ewsService(), second.meetings.lock()->ewsService());
-    EXPECT_EQ(app->connectionManager(), connection) << "the connection is the process's";
+    EXPECT_TRUE(TestSupport::runUntil([&] { return showsMeetingsOf(*meetings, *kept.meetings.lock()); }, 30000));
+    for (const auto& meeting : alicesMeetings) {
+        EXPECT_FALSE(kept.meetings.lock()->nextWeekMeetings().contains(meeting));
+    }
+    EXPECT_EQ(addIn->ewsService(), kept.meetings.lock()->ewsService());
+
+    // Alice again after Bob: the same kept managers list her contacts and history anew.
+    ASSERT_NO_FATAL_FAILURE(signOutFromThePopup());
+    ASSERT_NO_FATAL_FAILURE(
+        signInAsAnotherUser(QStringLiteral("alice@demo.lorimel.test"), QStringLiteral("alice-demo")));
+    ASSERT_TRUE(connection->user());
+    EXPECT_TRUE(kept.areTheCurrentOnes(*connection));
+    EXPECT_TRUE(kept.areTargetedAt(*connection->user()));
+    contacts = contactRows(false);
+    ASSERT_TRUE(contacts);
+    EXPECT_TRUE(TestSupport::runUntil([&] { return showsContactsOf(*contacts, *kept.contacts.lock()); }, 10000));
+    history = historyList();
+    ASSERT_TRUE(history);
+    EXPECT_TRUE(TestSupport::runUntil(
+        [&] { return !history->rows().isEmpty() && rowsAreOf(*history, *kept.callLogs.lock()); }, 10000));
 }
 
 } // namespace sign_in_lifetime

@@ -217,7 +217,7 @@ TEST_F(SignInWindowTest, EmailAddressAWrongPasswordAndItsRetryThenSignedIn) {
     shoot(window(), QStringLiteral("03-email"));
     EXPECT_TRUE(window()->loginHeaderView()->infoButton()->isVisibleTo(window()));
     EXPECT_FALSE(window()->loginButton()->isEnabled()) << "nothing typed yet";
-    EXPECT_EQ(window()->loginButton()->text(), QStringLiteral("NEXT"));
+    EXPECT_EQ(window()->loginButton()->title(), QStringLiteral("NEXT"));
     EXPECT_EQ(userField()->accessibleName(), QStringLiteral("Email Address"));
     type(userField(), Bob);
     EXPECT_TRUE(window()->loginButton()->isEnabled());
@@ -236,7 +236,7 @@ TEST_F(SignInWindowTest, EmailAddressAWrongPasswordAndItsRetryThenSignedIn) {
     ASSERT_TRUE(showsHeader(QStringLiteral("Check your auto-configuration credentials and try again")));
     shoot(window(), QStringLiteral("01-credentials-retry"));
     EXPECT_EQ(window()->loginHeaderView()->displayState(), VQX3LoginHeaderView::DisplayState::Error);
-    EXPECT_EQ(window()->loginButton()->text(), QStringLiteral("RETRY"));
+    EXPECT_EQ(window()->loginButton()->title(), QStringLiteral("RETRY"));
     EXPECT_EQ(userField()->text(), Bob) << "the refused account stays";
     type(passwordField(), QStringLiteral("bob-demo"));
     pressNext();
@@ -498,7 +498,7 @@ TEST_F(SignInWindowTest, SigningOutShowsTheSignedOutWindowWhoseSignInSignsInAgai
                signedOut()->loginButton()->isEnabled();
     }));
     shoot(signedOut(), QStringLiteral("signed-out"));
-    EXPECT_EQ(signedOut()->loginButton()->text(), QStringLiteral("SIGN IN"));
+    EXPECT_EQ(signedOut()->loginButton()->title(), QStringLiteral("SIGN IN"));
     QTest::mouseClick(signedOut()->loginButton(), Qt::LeftButton);
     EXPECT_EQ(signedOut()->headerView()->labelTextField()->text(), QStringLiteral("SIGNING IN"));
     EXPECT_FALSE(signedOut()->loginButton()->isEnabled());

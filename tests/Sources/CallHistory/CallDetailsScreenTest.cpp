@@ -253,15 +253,18 @@ struct LightRowRecorder : VQX3CallLogViewDelegate {
     void showCallLogDetails(quint64 row) override { details.append(row); }
     void audioCallForCallLogWithIndex(quint64 row) override { audio.append(row); }
     void videoCallForCallLogWithIndex(quint64 row) override { video.append(row); }
+    bool isSharedControlEnabled() const override { return deskPhone.first; }
+    bool isSharedControlConnectedToEndpoint() const override { return deskPhone.second; }
+    bool isOtherPhoneActivated() const override { return false; }
     QList<quint64> details, audio, video;
+    // Desk-phone mode on, and its desk phone connected.
+    std::pair<bool, bool> deskPhone{false, false};
 };
 
 TEST(CallDetailsViews, TheDashboardRowOffersVideoOnARightClickOnlyWhileVideoCanBeUsed) {
     VQX3CallLogItem::setCallGatesProvider([](bool, bool) { return true; });
     VQX3VideoType videoType = VQX3VideoType::NoVideo;
-    std::pair<bool, bool> deskPhone{false, false};
     VQX3LightCallLogRowView::setPreferredVideoTypeProvider([&] { return videoType; });
-    VQX3LightCallLogRowView::setSharedControlProvider([&] { return deskPhone; });
     auto item = std::make_shared<VQX3CallLogItem>(entry(3, 1, QStringLiteral("5001"), QDateTime::currentDateTime()));
     LightRowRecorder recorder;
     VQX3LightCallLogRowView row(TestSupport::defaultContainerHistorySession());
@@ -291,7 +294,7 @@ TEST(CallDetailsViews, TheDashboardRowOffersVideoOnARightClickOnlyWhileVideoCanB
     QTest::mouseClick(video, Qt::LeftButton);
     EXPECT_EQ(recorder.video, QList<quint64>{2});
     // Desk-phone mode without its desk phone says so.
-    deskPhone = {true, false};
+    recorder.deskPhone = {true, false};
     EXPECT_TRUE(row.redialTooltipCondition());
     EXPECT_EQ(row.redialTooltipMessage(),
               QStringLiteral("Desk phone is not available, switch to computer mode to enable calling"));
@@ -314,7 +317,6 @@ TEST(CallDetailsViews, TheDashboardRowOffersVideoOnARightClickOnlyWhileVideoCanB
     portalRow.configureForNXBWithCallLogItem(std::make_shared<VQX3CallLogItem>(meeting), 1, false, &recorder);
     EXPECT_NE(portalRow.avatarImageView()->image(), row.avatarImageView()->image());
     VQX3LightCallLogRowView::setPreferredVideoTypeProvider({});
-    VQX3LightCallLogRowView::setSharedControlProvider({});
     VQX3CallLogItem::setCallGatesProvider({});
 }
 
@@ -588,6 +590,25 @@ TEST_F(CallDetailsContactTest, AContactOfTheListShowsNameNumberAndTypeAndOffersN
     ASSERT_TRUE(other.editableContact());
     ASSERT_EQ(other.editableContact()->phoneNumbers().size(), 1);
     EXPECT_EQ(other.editableContact()->phoneNumbers().first().phoneNumber, QStringLiteral("5099"));
+}
+
+// Each configuration of a dashboard row starts without a contact: a row given a new
+// entry of the party it shows reads as that entry alone until the entry's own lookup
+// answers.
+TEST_F(CallDetailsContactTest, ADashboardRowGivenAnotherEntryOfItsPartyStartsWithoutTheContact) {
+    LightRowRecorder recorder;
+    VQX3LightCallLogRowView light(TestSupport::defaultContainerHistorySession());
+    light.configureForNXBWithCallLogItem(row(entry(33, 3, QStringLiteral("5002"), QDateTime::currentDateTime())), 1,
+                                         false, &recorder);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return light.contact() != nullptr; }));
+    EXPECT_EQ(light.nameLabelView()->text(), QStringLiteral("Dave Diaz"));
+    EXPECT_FALSE(light.presenceImageView()->isHidden());
+    light.configureForNXBWithCallLogItem(row(entry(34, 1, QStringLiteral("5002"), QDateTime::currentDateTime())), 1,
+                                         false, &recorder);
+    EXPECT_FALSE(light.contact());
+    EXPECT_EQ(light.nameLabelView()->text(), QStringLiteral("5002"));
+    EXPECT_TRUE(light.presenceImageView()->isHidden());
+    EXPECT_TRUE(TestSupport::runUntil([&] { return light.nameLabelView()->text() == QStringLiteral("Dave Diaz"); }));
 }
 
 TEST_F(CallDetailsContactTest, TheFullMenuOfAnEntryWithAContactOffersItsNumbersAndTheEntrysCommands) {

@@ -23,6 +23,7 @@
 #include "Sources/CallHistory/VQX3CallLogItem.h"
 
 #include "fixtures/ComponentAssembly/ComponentAssembly.h"
+#include "support/DragKeeper.h"
 #include "support/TestSupport.h"
 
 #include "Platform/Desktop/ScreenStateSource.h"
@@ -36,9 +37,11 @@
 
 #include <QAccessible>
 #include <QDir>
+#include <QDrag>
 #include <QFile>
 #include <QJsonDocument>
 #include <QMimeData>
+#include <QWindow>
 #include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
@@ -646,6 +649,45 @@ TEST_F(CallHistoryRowActionsTest, DraggedRowsCarryTheirImagesAndReachTheContacts
     EXPECT_EQ(VQX3CallLogsListView::dragTitleForContact(first, 1, contacts.get()), first->contactDisplayForCase(0, 0));
 }
 
+// A row dragged out of the history. Qt draws a drag's picture only as the drag starts, so
+// the drag starts once the row's contact is resolved and its badge drawn, while the
+// button is still held; released before, nothing is dragged. The badge stands for the
+// pointer, hidden wherever the contacts would be taken, while a place that refuses them
+// shows the platform's not-allowed pointer. The headless platform ends the drag at once.
+TEST_F(CallHistoryRowActionsTest, ADraggedRowStartsWithItsBadgeAndHidesThePointerOnlyWhereItWouldBeTaken) {
+    loadHistory();
+    VQX3CallLogsListView list(manager, TestSupport::defaultContainerHistorySession());
+    list.resize(640, 400);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    QWindow* window = list.windowHandle();
+    const QPoint at(320, 19);
+    DragKeeper ended;
+    QTest::mousePress(window, Qt::LeftButton, {}, at);
+    list.startDragForRow(2);
+    EXPECT_FALSE(list.findChild<QDrag*>()) << "not before the badge is drawn";
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !ended.drags().isEmpty(); }));
+    const QDrag* drag = ended.drags().first();
+    EXPECT_FALSE(drag->pixmap().isNull()) << "with the row's badge";
+    for (const Qt::DropAction taken : {Qt::CopyAction, Qt::MoveAction, Qt::LinkAction}) {
+        const QImage pointer = drag->dragCursor(taken).toImage();
+        EXPECT_TRUE(pointer.size() == QSize(1, 1) && pointer.pixelColor(0, 0).alpha() == 0)
+            << "hidden where taken: " << int(taken);
+    }
+    EXPECT_TRUE(drag->dragCursor(Qt::IgnoreAction).isNull()) << "the platform's not-allowed pointer where refused";
+    QTest::mouseRelease(window, Qt::LeftButton, {}, at);
+    TestSupport::processEvents();
+
+    // Released before the badge came: no drag.
+    QTest::mousePress(window, Qt::LeftButton, {}, at);
+    list.startDragForRow(1);
+    EXPECT_TRUE(contacts->draggedContacts().isEmpty()) << "not resolved yet";
+    QTest::mouseRelease(window, Qt::LeftButton, {}, at);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return contacts->draggedContacts().size() == 1; }));
+    TestSupport::processEvents(); // the badge has come; the drag does not start
+    EXPECT_EQ(ended.drags().size(), 1);
+}
+
 namespace {
 
 class DragRecorder : public VQX3CallLogViewDelegate {
@@ -654,6 +696,9 @@ public:
     void showCallLogDetails(quint64) override {}
     void audioCallForCallLogWithIndex(quint64) override {}
     void videoCallForCallLogWithIndex(quint64) override {}
+    bool isSharedControlEnabled() const override { return false; }
+    bool isSharedControlConnectedToEndpoint() const override { return false; }
+    bool isOtherPhoneActivated() const override { return false; }
     void startDragForRow(quint64 row) override { drags.append(row); }
 };
 

@@ -286,3 +286,31 @@ TEST_F(CallLogsManagerTest, TheLatestEntryOfAContactIsFoundByItsNumbers) {
     ASSERT_TRUE(TestSupport::runUntil([&] { return found.has_value(); }));
     EXPECT_EQ(*found, nullptr);
 }
+
+// The one history of the process outlives a sign-out. A hand-over to the next user's
+// service keeps the count and the state until that service has loaded, so the sign-out
+// forgets them with the entries: the next user never sees the last user's missed calls,
+// also when that user's history fails to load.
+TEST_F(CallLogsManagerTest, ASignOutForgetsTheEntriesAndTheMissedCallsBeforeTheNextUser) {
+    manager->callLogServiceDidLoad(
+        nullptr, {entry(1, 1, QStringLiteral("5000"), Monday), entry(2, 1, QStringLiteral("5001"), Monday)}, 0);
+    ASSERT_EQ(manager->missedCallLogs(), 2u);
+    int counts = 0;
+    const auto token = NotificationCenter::defaultCenter().addObserver(
+        VQX3CallLogManagerDidUpdateMissedCallLogsCountNotification, [&](const Notification&) { ++counts; });
+    posted = 0;
+
+    manager->endCallLogService();
+    EXPECT_EQ(manager->missedCallLogs(), 0u);
+    EXPECT_EQ(counts, 1) << "the badge is told";
+    EXPECT_EQ(manager->state(), VQX3CallLogsManager::State::Loading);
+    EXPECT_EQ(manager->callLogsCount(), 0u);
+    EXPECT_TRUE(manager->vqx3LogsArray().isEmpty());
+    EXPECT_EQ(posted, 1) << "the lists are told";
+
+    // The next user's history fails to load: still nothing of the last user's.
+    manager->updateCallLogService(nullptr);
+    manager->callLogServiceDidLoad(nullptr, {}, 5);
+    EXPECT_EQ(manager->missedCallLogs(), 0u);
+    EXPECT_EQ(manager->callLogsCount(), 0u);
+}

@@ -120,6 +120,9 @@ struct RowRecorder : VQX3CallLogViewDelegate {
     void showCallLogDetails(quint64) override {}
     void audioCallForCallLogWithIndex(quint64) override {}
     void videoCallForCallLogWithIndex(quint64) override {}
+    bool isSharedControlEnabled() const override { return false; }
+    bool isSharedControlConnectedToEndpoint() const override { return false; }
+    bool isOtherPhoneActivated() const override { return false; }
     void imForCallLogWithIndex(quint64 row) override { messages.append(row); }
     void showConversationListForContact(const std::shared_ptr<VQX3Contact>& contact, quint64 row) override {
         lists.append(row);

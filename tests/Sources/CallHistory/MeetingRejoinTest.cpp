@@ -167,6 +167,32 @@ TEST_F(MeetingRejoinTest, YesAsksForTheCallbackNumberAndJoinsPresentationOnlyWit
               QStringList{QStringLiteral("+1 555 0100")});
 }
 
+TEST_F(MeetingRejoinTest, TheDashboardsCallbackPopoverOpensOverTheDashboardsWindowWhicheverIsActive) {
+    QWidget dashboard;
+    auto* sectionView = new QWidget(&dashboard);
+    dashboard.resize(420, 320);
+    dashboard.show();
+    window->activateWindow();
+    VQX3NexboardCallLogsSectionDataProvider section(manager, TestSupport::defaultContainerHistorySession(), {2, true},
+                                                    {});
+    section.setAnchorView(sectionView);
+    QList<VQX3VerdakDialRequest> joined;
+    section.setMeetingJoiner([&](const VQX3VerdakDialRequest& request) { joined.append(request); });
+    section.callFromCallLogItem(entryNamed(QStringLiteral("Design")), VQX3VideoType::NoVideo);
+    const auto alert = openAlert();
+    ASSERT_TRUE(alert);
+    press(alert, QStringLiteral("YES"));
+    auto* popover = section.meetingJoin()->automaticCallbackViewController();
+    ASSERT_TRUE(popover);
+    EXPECT_EQ(popover->popover()->shownRelativeToView(), &dashboard);
+    EXPECT_TRUE(joined.isEmpty());
+    QTest::keyClicks(popover->numberField(), QStringLiteral("+1 555 0101"));
+    QTest::mouseClick(popover->callButton(), Qt::LeftButton);
+    ASSERT_EQ(joined.size(), 1);
+    EXPECT_TRUE(joined.first().presentationOnlyMode);
+    EXPECT_EQ(joined.first().callbackNumber, QStringLiteral("+1 555 0101"));
+}
+
 TEST(CallbackPopoverPlacementTest, ThePopoverHangsFromTheMiddleOfTheWindowsFrame) {
     // From the bottom left the anchor's origin is (w/2 - popover/4, h/2) at the frame's
     // size; from the top left of a view as tall as the frame it starts h/2 above it. A

@@ -1,7 +1,10 @@
 #include "CallLogEntries.h"
 
 #include "Platform/Foundation/Notifications.h"
+#include "Sources/Calls/VQX3AudioFeatureManager.h"
+#include "Sources/Calls/VQX3VideoFeatureManager.h"
 #include "Sources/Core/VQX3ContactNotifications.h"
+#include "Sources/Core/VQX3NexboardSettingsNotifications.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/CallHistory/VQX3CallLogsManager.h"
 #include "Sources/CallHistory/VQX3NexboardCallLogsSectionDataProvider.h"
@@ -306,4 +309,32 @@ TEST(RecentCallsSectionTest, RowsKeptThroughEachChangeLookAndReadAsRowsMadeAnew)
     EXPECT_EQ(paints.painted - texts, QRegion())
         << "painted beyond the name and time: " << (paints.painted - texts).boundingRect().width();
     VQX3CallLogItem::setCallGatesProvider({});
+}
+
+TEST(RecentCallsSectionTest, TheCallButtonFollowsTheCallGatesAsTheyChange) {
+    bool gateOpen = false;
+    VQX3CallLogItem::setCallGatesProvider([&](bool, bool) { return gateOpen; });
+    const auto closeAgain = qScopeGuard([] { VQX3CallLogItem::setCallGatesProvider({}); });
+    auto manager = std::make_shared<VQX3CallLogsManager>(TestSupport::defaultContainerCallsSession(),
+                                                         VQX3AlertHandler::sharedInstance());
+    VQX3NexboardCallLogsSectionDataProvider section(manager, TestSupport::defaultContainerHistorySession(), {2, true},
+                                                    std::make_shared<SectionUpdates>());
+    manager->callLogServiceDidLoad(nullptr, {entry(1, 3, QStringLiteral("5001"), QDateTime::currentDateTime())}, 0);
+    std::unique_ptr<QWidget> view(section.contentViewForRow(1, nullptr));
+    auto* row = qobject_cast<VQX3LightCallLogRowView*>(view.get());
+    ASSERT_TRUE(row);
+    EXPECT_FALSE(row->redialButton()->isEnabled());
+    // Each of the three news brings the button up to the gate, whichever way it went.
+    for (const QString& news : {VQX3NotificationAudioCallCanBeStarted, VQX3NotificationVideoCallCanBeStarted,
+                                VQX3NexboardSettingsDidChangeVideoCallingNotification}) {
+        SCOPED_TRACE(news.toStdString());
+        for (const bool open : {true, false}) {
+            gateOpen = open;
+            NotificationCenter::defaultCenter().post(news);
+            EXPECT_EQ(row->redialButton()->isEnabled(), open);
+        }
+    }
+    view.reset();
+    gateOpen = true;
+    NotificationCenter::defaultCenter().post(VQX3NotificationAudioCallCanBeStarted); // no row to tell
 }

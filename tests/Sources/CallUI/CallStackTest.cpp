@@ -6,7 +6,14 @@
 
 #include "Platform/Desktop/ScreenStateSource.h"
 #include "Platform/Simulation/Telephony/SimulatedCallFeatures.h"
+#include "Platform/Simulation/Directory/SimulatedDirectory.h"
+#include "Platform/Simulation/SimulatedDeployment.h"
 #include "Platform/Simulation/Telephony/SimulatedConferenceBridge.h"
+#include "Platform/VornuKexcore/Contacts/KXContactService.h"
+#include "Sources/CallUI/VQX3RemoteAvatar.h"
+#include "Sources/Contacts/Model/VQX3Contact.h"
+#include "Sources/Contacts/Model/VQX3ContactAvatarNotification.h"
+#include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Platform/VornuKexcore/Calls/KXCall.h"
 #include "Platform/VornuKexcore/Calls/KXCallService.h"
 #include "Platform/VornuKexcore/Calls/KXCallServiceDelegate.h"
@@ -39,6 +46,7 @@
 #include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Support/VQX3ToolkitImages.h"
 #include "Sources/Toolkit/VQX3Containers.h"
+#include "Sources/Toolkit/VQX3DrawnViews.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Toolkit/VQX3MenuNode.h"
 #include "Sources/Toolkit/VQX3Tables.h"
@@ -531,9 +539,10 @@ TEST_F(CallStackTest, DraggingTheHeldCallOntoTheActiveOneOffersToMergeThem) {
 // stays hidden wherever the drag goes, except over a row that refuses the call (its own),
 // which shows the not-allowed pointer until the drag leaves it; over a row that takes it
 // the drag's picture turns to the drop badge, and back as the drag leaves. Qt's drag
-// draws the picture it has when it starts and only moves it after, so the screen goes on
-// showing the drag badge. The headless platform runs no drag at all: it ends at once,
-// showing nothing, which is why the row tests drive a drag's events by hand.
+// draws the picture it has when it starts and only moves it after, so the drop badge is
+// drawn as the pointer, in the drag badge's place, while the drag badge is hidden. The
+// headless platform runs no drag at all: it ends at once, showing nothing, which is why
+// the row tests drive a drag's events by hand.
 TEST_F(CallStackTest, ADraggedCallHidesThePointerAndTurnsItsPictureOnlyOverARowThatTakesIt) {
     registerBob();
     const auto calls = heldAndActive();
@@ -547,7 +556,11 @@ TEST_F(CallStackTest, ADraggedCallHidesThePointerAndTurnsItsPictureOnlyOverARowT
         if (image.isNull()) {
             return QStringLiteral("no picture");
         }
-        const QString border = image.pixelColor(image.width() / 2, 0).name();
+        int top = 0; // a pointer made of the badge is padded above or below it
+        while (top + 1 < image.height() && image.pixelColor(image.width() / 2, top).alpha() == 0) {
+            ++top;
+        }
+        const QString border = image.pixelColor(image.width() / 2, top).name();
         if (border == VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidBlue")).name()) {
             return QStringLiteral("drag badge");
         }
@@ -568,20 +581,30 @@ TEST_F(CallStackTest, ADraggedCallHidesThePointerAndTurnsItsPictureOnlyOverARowT
         if (cursor->shape() == Qt::ForbiddenCursor) {
             return QStringLiteral("not allowed");
         }
-        return hidden(cursor->pixmap()) ? QStringLiteral("hidden")
-                                        : QStringLiteral("shape %1").arg(int(cursor->shape()));
+        if (hidden(cursor->pixmap())) {
+            return QStringLiteral("hidden");
+        }
+        return cursor->pixmap().isNull() ? QStringLiteral("shape %1").arg(int(cursor->shape()))
+                                         : badge(cursor->pixmap().toImage());
     };
     const auto onScreen = [&] {
-        for (QWindow* shown : QGuiApplication::topLevelWindows()) {
-            if (QByteArray(shown->metaObject()->className()) == "QShapedPixmapWindow" && shown->isVisible()) {
-                return badge(shown->screen()->grabWindow(shown->winId()).toImage());
+        QStringList shown;
+        for (QWindow* top : QGuiApplication::topLevelWindows()) {
+            if (QByteArray(top->metaObject()->className()) == "QShapedPixmapWindow" && top->isVisible()) {
+                shown << badge(top->screen()->grabWindow(top->winId()).toImage());
             }
         }
-        return QStringLiteral("nothing");
+        const QString drawnAsPointer = pointer();
+        if (drawnAsPointer.endsWith(QStringLiteral("badge"))) {
+            shown << drawnAsPointer;
+        }
+        return shown.isEmpty() ? QStringLiteral("nothing") : shown.join(QStringLiteral(" and "));
     };
     const bool runsDrags = QGuiApplication::platformName() != QLatin1String("offscreen");
     QPointer<QDrag> drag;
     QStringList seen;
+    QPoint heldAt;
+    QPoint dragHeldAt(-1, -1);
     const auto moveTo = [&](QWidget* over, const QPoint& at, const QString& where) {
         QTest::mouseMove(over, at);
         TestSupport::processEvents(); // the drag's answer comes through the X server
@@ -596,6 +619,18 @@ TEST_F(CallStackTest, ADraggedCallHidesThePointerAndTurnsItsPictureOnlyOverARowT
             moveTo(held, middle(held), QStringLiteral("over its own row"));
             moveTo(window.get(), outside, QStringLiteral("off it"));
             moveTo(active, middle(active), QStringLiteral("over a row that takes it"));
+            if (const QCursor* cursor = QGuiApplication::overrideCursor()) {
+                // Where the pointer holds the drop badge: as the drag held its badge.
+                const QImage drawn = cursor->pixmap().toImage();
+                QRect opaque;
+                for (int y = 0; y < drawn.height(); ++y) {
+                    for (int x = 0; x < drawn.width(); ++x) {
+                        opaque |= drawn.pixelColor(x, y).alpha() > 0 ? QRect(x, y, 1, 1) : QRect();
+                    }
+                }
+                heldAt = cursor->hotSpot() - opaque.topLeft();
+                dragHeldAt = drag ? drag->hotSpot() : QPoint();
+            }
             moveTo(window.get(), outside, QStringLiteral("off that"));
             QTest::mouseRelease(window.get(), Qt::LeftButton, {}, outside);
         });
@@ -620,12 +655,13 @@ TEST_F(CallStackTest, ADraggedCallHidesThePointerAndTurnsItsPictureOnlyOverARowT
                               QStringLiteral("over its own row: pointer not allowed, picture drag badge, on screen "
                                              "drag badge"),
                               QStringLiteral("off it: pointer hidden, picture drag badge, on screen drag badge"),
-                              QStringLiteral("over a row that takes it: pointer hidden, picture drop badge, on "
-                                             "screen drag badge"),
+                              QStringLiteral("over a row that takes it: pointer drop badge, picture drop badge, "
+                                             "on screen drop badge"),
                               QStringLiteral("off that: pointer hidden, picture drag badge, on screen drag badge"),
                           })
                   .join(QLatin1Char('\n'))
                   .toStdString());
+    EXPECT_EQ(heldAt, dragHeldAt) << "the drop badge in the drag badge's place";
     EXPECT_EQ(pointer(), QStringLiteral("the window's")) << "shown again as the drag ends";
     EXPECT_EQ(onScreen(), QStringLiteral("nothing"));
 }
@@ -750,6 +786,59 @@ TEST_F(CallStackTest, AModeratorToggleAsksTheConferenceAndShowsTheStateItReports
     session->endCall();
     settle();
     EXPECT_FALSE(menus->hasCachedTreesForCallId(session->callId())) << "its trees go with the call";
+}
+
+// A held meeting's plain row counts its participants as they join and leave.
+TEST_F(CallStackTest, AHeldMeetingsRowCountsItsParticipantsAsTheyComeAndGo) {
+    auto bridge = server->addConference(QStringLiteral("7000"), QStringLiteral("Weekly Planning"));
+    bridge->addParticipant(QStringLiteral("Avery"), QStringLiteral("avery@lorimel.test"));
+    auto call = moderatedMeetingCall();
+    ASSERT_TRUE(call);
+    activeRow(call)->pauseButton()->click();
+    settle();
+    ASSERT_EQ(call->callState(), KXCallState::Held);
+    auto* held = row(call);
+    ASSERT_TRUE(held && !held->isActiveRow());
+    auto* item = dynamic_cast<VQX3CallStackItemView*>(held->view());
+    ASSERT_TRUE(item && item->hasParticipantCount());
+    EXPECT_TRUE(item->participantCount()->isVisibleTo(item));
+    const auto counted = [&] { return QString::number(call->moderation().conferenceActiveParticipantsCount()); };
+    const QString before = item->participantCount()->text();
+    EXPECT_EQ(before, counted());
+    const QString blair = bridge->addParticipant(QStringLiteral("Blair"), QStringLiteral("blair@lorimel.test"));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return item->participantCount()->text() != before; }));
+    EXPECT_EQ(item->participantCount()->text(), counted());
+    ASSERT_TRUE(bridge->removeParticipant(blair));
+    EXPECT_TRUE(TestSupport::runUntil([&] { return item->participantCount()->text() == before; }));
+}
+
+// News registered for any call build every plain row again, whichever call it is
+// about: the row's controls come back as the call has them, and the list is told
+// that it may resize.
+TEST_F(CallStackTest, NewsAboutAnyCallBuildsEveryPlainRowAgain) {
+    registerBob();
+    auto [held, active] = heldAndActive();
+    auto* heldRow = row(held);
+    ASSERT_TRUE(heldRow && !heldRow->isActiveRow());
+    int resizes = 0;
+    const ObserverToken counting = NotificationCenter::defaultCenter().addObserver(
+        VQX3CallStackViewWillResizeNotification, [&](const Notification&) { ++resizes; });
+    for (const QString& news :
+         {VQX3NotificationConferenceDidChangeRecordingStatus, VQX3NotificationRemoteCallEstablished,
+          VQX3CallDidBeginRemoteAlertingNotification, VQX3CallDidHoldNotification}) {
+        SCOPED_TRACE(news.toStdString());
+        QPointer<VQX3CallStackItemSubView> before = heldRow->contentSubView();
+        ASSERT_TRUE(before && before->pauseCallButton());
+        before->pauseCallButton()->setState(false); // stale
+        resizes = 0;
+        NotificationCenter::defaultCenter().post(news, active->callId());
+        auto* after = heldRow->contentSubView();
+        ASSERT_TRUE(after);
+        EXPECT_NE(after, before.data());
+        EXPECT_EQ(after->content(), VQX3CallStackRules::Content::OnHold);
+        EXPECT_TRUE(after->pauseCallButton()->state()) << "the held look, from the call";
+        EXPECT_GE(resizes, 1);
+    }
 }
 
 TEST_F(CallStackTest, TheActiveRowsBadgesShowTheirPicturesWhenTheyShow) {
@@ -1092,8 +1181,154 @@ TEST(CallStackRowViewsTest, TheBridgedLineHeaderOpensAtOnceOrGrowsWhenAnimated) 
     row.updateLineAppearanceWithTitle(QStringLiteral("Support Line"), true);
     EXPECT_TRUE(header->isVisible());
     EXPECT_LT(header->height(), 24) << "it grows";
+    TestSupport::processEvents();
+    EXPECT_LT(header->y(), 5) << "and comes down from the top as it grows";
     EXPECT_TRUE(TestSupport::runUntil([&] { return header->height() == 24; }));
+    TestSupport::processEvents();
+    EXPECT_EQ(header->y(), 5);
     EXPECT_EQ(row.lineAppearanceHeaderTitleTextField()->text(), QStringLiteral("Support Line"));
+}
+
+// A bridged-line row: the header 5 points in from the sides and the top, the avatar
+// 6 from the left and 4 above the bottom whether the header shows or not, the content
+// from the avatar to the right edge under the header, the remote indicator 5 under the
+// header, and the header's title centred 20 points right of the header's centre.
+TEST(CallStackRowViewsTest, TheBridgedLineHeaderMovesOnlyTheContentAndTheIndicator) {
+    VQX3CallStackItemView row(QStringLiteral("Bob"), nullptr);
+    row.setContentSubView(VQX3CallStackItemSubView::subViewForContent(VQX3CallStackRules::Content::Remote));
+    row.showRemoteCallIndicator(true);
+    row.resize(300, 73);
+    row.show();
+    const auto at = [&](QWidget* part) { return QRect(part->mapTo(&row, QPoint()), part->size()); };
+    for (const bool shown : {false, true, false}) {
+        SCOPED_TRACE(shown ? "header shown" : "header collapsed");
+        row.updateLineAppearanceWithTitle(shown ? QStringLiteral("Support Line") : QString());
+        TestSupport::processEvents();
+        const QRect avatar = at(row.avatarView());
+        EXPECT_EQ(avatar, QRect(6, 73 - 4 - 36, 36, 36));
+        const QRect content = at(row.contentSubView());
+        EXPECT_EQ(content.left(), avatar.right() + 1);
+        EXPECT_EQ(content.right(), 299);
+        EXPECT_EQ(content.bottom(), 72);
+        EXPECT_EQ(content.top(), shown ? 5 + 24 : 0);
+        EXPECT_EQ(at(row.remoteCallIndicatorImageView()), QRect(5, shown ? 5 + 24 + 5 : 5, 12, 12));
+        if (shown) {
+            const QRect header = at(row.lineAppearanceHeaderView());
+            EXPECT_EQ(header, QRect(5, 5, 290, 24));
+            const QRect title = at(row.lineAppearanceHeaderTitleTextField());
+            EXPECT_NEAR(title.center().x() - header.center().x(), 20, 1);
+        }
+    }
+    EXPECT_EQ(row.lineAppearanceHeaderTitleTextField()->font().pixelSize(),
+              VQX3FontExtension::scaledPixelSize(
+                  VQX3FontExtension::fontSizeForKeyPath(QStringLiteral("VQX3DefaultFontSize"))));
+    // The avatar is round, and the count stands over it (not inside it, which would cut
+    // it off), 20 points below its centre, in dark grey.
+    EXPECT_TRUE(qobject_cast<VQX3RoundImageView*>(row.avatarView()));
+    row.showParticipantCount(true);
+    QLabel* count = row.participantCount();
+    EXPECT_NE(count->parentWidget(), row.avatarView());
+    EXPECT_EQ(at(count).size(), QSize(30, 30));
+    EXPECT_EQ(at(count).center() - at(row.avatarView()).center(), QPoint(0, 20));
+    EXPECT_EQ(count->palette().color(QPalette::WindowText),
+              VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3DarkGray")));
+    count->setText(QStringLiteral("12"));
+    row.avatarView()->setImage(VQX3ToolkitImages::imageNamed(QStringLiteral("conference-avatars")));
+    TestSupport::processEvents();
+    row.grab().save(QDir::temp().filePath(QStringLiteral("lorimel-call-stack-row.png")));
+    // What a screen reader hears of the row's parts.
+    const std::pair<QWidget*, const char*> names[] = {
+        {&row, "Call Stack Item"},
+        {row.avatarView(), "Call Stack Ignored"},
+        {count, "Call Stack Participant Count"},
+        {row.remoteCallIndicatorImageView(), "Call Stack Remote Call Indicator"},
+        {row.contentSubView(), "Call Stack Content SubView"},
+    };
+    for (const auto& [part, name] : names) {
+        EXPECT_EQ(part->accessibleName(), QString::fromLatin1(name));
+    }
+}
+
+// The far end's picture is shown once its contact is found, and again when the contact's
+// picture arrives later; a follow that was dropped shows nothing more.
+TEST(CallStackRowViewsTest, TheFarEndsPictureIsFollowedWhileTheRowHoldsIt) {
+    const QString alice = QStringLiteral("alice@demo.lorimel.test");
+    auto& directory = SimulatedDeployment::shared().store<SimulatedDirectory>();
+    SimulatedDirectoryPerson person;
+    for (const auto& candidate : directory.people()) {
+        if (!candidate.mobilePhone.isEmpty() && candidate.lineAddress != alice) {
+            person = candidate;
+            break;
+        }
+    }
+    ASSERT_FALSE(person.mobilePhone.isEmpty());
+    SimulatedPersonalContact personal;
+    personal.person = person;
+    directory.storePersonalContact(alice, personal);
+    auto service = KXContactService::create(alice, TestSupport::homeDirectory() + QStringLiteral("/stack.sqlite"));
+    struct Loads : VQX3ContactsManagerDelegate {
+        void contactsListDidFinishLoading() override { ++loads; }
+        int loads = 0;
+    };
+    auto contacts = std::make_shared<VQX3ContactsManager>();
+    auto loaded = std::make_shared<Loads>();
+    contacts->setDelegate(loaded);
+    contacts->setContactService(service);
+    service->start();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return loaded->loads > 0; }));
+
+    QList<QImage> shown;
+    auto follow = VQX3FollowRemoteAvatar(*contacts, person.mobilePhone, [&](const QImage& image) { shown << image; });
+    VQX3ContactPtr contact;
+    contacts->resolveContact(person.mobilePhone, 0,
+                             [&](const VQX3ContactPtr& found, const std::optional<Error>&) { contact = found; });
+    ASSERT_TRUE(TestSupport::runUntil([&] { return contact != nullptr; }));
+    TestSupport::processEvents();
+    const qsizetype first = shown.size();
+    QImage red(8, 8, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    contact->setAvatarImage(red);
+    NotificationCenter::defaultCenter().post(VQX3ContactAvatarDidChangeNotification, QVariant::fromValue(contact));
+    ASSERT_EQ(shown.size(), first + 1) << "the later picture is shown";
+    EXPECT_EQ(shown.last().pixelColor(4, 4), QColor(Qt::red));
+    follow.reset();
+    NotificationCenter::defaultCenter().post(VQX3ContactAvatarDidChangeNotification, QVariant::fromValue(contact));
+    EXPECT_EQ(shown.size(), first + 1) << "nothing once the row let go";
+}
+
+// A content that replaces another fades in over the old one fading out, which takes
+// no clicks meanwhile; the first content, and any in a row not on screen, shows at once.
+TEST(CallStackRowViewsTest, AReplacedContentCrossFadesIntoTheNewOne) {
+    using Content = VQX3CallStackRules::Content;
+    VQX3CallStackItemView row(QStringLiteral("Bob"), nullptr);
+    row.resize(300, 44);
+    QPointer<VQX3CallStackItemSubView> first = VQX3CallStackItemSubView::subViewForContent(Content::Outgoing);
+    row.setContentSubView(first);
+    QPointer<VQX3CallStackItemSubView> second = VQX3CallStackItemSubView::subViewForContent(Content::OnHold);
+    row.setContentSubView(second);
+    TestSupport::processEvents();
+    EXPECT_FALSE(first) << "a row not on screen swaps at once";
+    EXPECT_FALSE(second->graphicsEffect());
+
+    row.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&row));
+    QPointer<VQX3CallStackItemSubView> third = VQX3CallStackItemSubView::subViewForContent(Content::Outgoing);
+    row.setContentSubView(third);
+    EXPECT_EQ(row.contentSubView(), third.data());
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(second->isVisible());
+    EXPECT_TRUE(second->testAttribute(Qt::WA_TransparentForMouseEvents));
+    auto* fadeIn = qobject_cast<QGraphicsOpacityEffect*>(third->graphicsEffect());
+    ASSERT_TRUE(fadeIn);
+    EXPECT_LT(fadeIn->opacity(), 1.0);
+    EXPECT_TRUE(TestSupport::runUntil([&] { return !second; })) << "the old content goes once faded";
+    EXPECT_FALSE(third->graphicsEffect());
+    // A content replaced while one still fades out ends that fade at once.
+    auto* fourth = VQX3CallStackItemSubView::subViewForContent(Content::OnHold);
+    row.setContentSubView(fourth);
+    row.setContentSubView(VQX3CallStackItemSubView::subViewForContent(Content::Outgoing));
+    EXPECT_FALSE(third->isVisible());
+    EXPECT_TRUE(fourth->testAttribute(Qt::WA_TransparentForMouseEvents)) << "the one fading out now";
 }
 
 // The row of a call on another device shows the remote indicator, with its picture.
@@ -1128,8 +1363,7 @@ TEST(CallStackRowViewsTest, ThePartsARowMakesWhenTheyShowDrawAsPartsMadeWithTheR
             row->participantCount();
             row->remoteCallIndicatorImageView();
         }
-        row->avatarView()->setPixmap(
-            QPixmap::fromImage(VQX3ToolkitImages::imageNamed(QStringLiteral("conference-avatars"))));
+        row->avatarView()->setImage(VQX3ToolkitImages::imageNamed(QStringLiteral("conference-avatars")));
         row->setContentSubView(VQX3CallStackItemSubView::subViewForContent(VQX3CallStackRules::Content::Remote));
         row->resize(300, 73);
         row->show();
@@ -1276,7 +1510,7 @@ struct Deciding : VQX3CallStackDragDelegate {
 // Over a row that takes it, a drag shows its drop picture: a call's, or else a contact's
 // staging one; a drag that has neither keeps its picture. As it leaves a row that still
 // takes it, it gets its drag picture back: a call's, or else a contact's. Over a row that
-// refuses it the picture stays.
+// refuses it the picture stays. Wherever it is refused, the drag keeps its own pointer.
 TEST(CallStackRowViewsTest, ADragShowsItsDropPictureOnlyWhileOverARowThatTakesIt) {
     Deciding delegate;
     VQX3CallStackDragAndDropItemView row;
@@ -1315,6 +1549,8 @@ TEST(CallStackRowViewsTest, ADragShowsItsDropPictureOnlyWhileOverARowThatTakesIt
         delegate.accepts = test.accepts;
         EXPECT_EQ(dragged.enter(&row), test.accepts) << test.drag;
         EXPECT_EQ(dragged.picture(), test.over) << test.drag << " over the row";
+        EXPECT_TRUE(dragged.drag->dragCursor(Qt::IgnoreAction).isNull())
+            << test.drag << ": where refused the not-allowed pointer, whatever the picture";
         dragged.leave(&row);
         EXPECT_EQ(dragged.picture(), test.after) << test.drag << " off the row";
     }

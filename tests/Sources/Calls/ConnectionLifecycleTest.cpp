@@ -80,16 +80,18 @@ TEST_F(ConnectionLifecycleFixture, SignInRegistersAndSignOutUnregistersWithEvery
     manager->clearConfiguration();
     EXPECT_FALSE(manager->user());
     EXPECT_EQ(states, QList<int>({2, 3, 4, 1})) << "nothing more to post";
+    EXPECT_EQ(manager->sharedControlManager(), sharedControl) << "kept through the sign-out";
+    EXPECT_EQ(manager->voiceMailManager(), voiceMail) << "kept until the next sign-in replaces it";
 
-    // A second sign-in keeps the re-targeted other-phone manager and makes a new
-    // shared-control manager and voicemail box.
+    // A second sign-in re-targets the shared-control and other-phone managers at the new
+    // user's services and makes a new voicemail box.
     auto second = makeUser(QStringLiteral("dave@lorimel.test"));
     ASSERT_TRUE(manager->configureConnectionForUser(second, QStringLiteral("dave"), nullptr));
-    ASSERT_TRUE(manager->sharedControlManager());
-    EXPECT_NE(manager->sharedControlManager(), sharedControl);
-    EXPECT_EQ(manager->sharedControlManager()->sharedControlService(), second->sharedControlService());
+    EXPECT_EQ(manager->sharedControlManager(), sharedControl);
+    EXPECT_EQ(sharedControl->sharedControlService(), second->sharedControlService());
     EXPECT_EQ(manager->otherPhoneManager(), otherPhone);
     EXPECT_EQ(otherPhone->otherPhoneService(), second->otherPhoneService());
+    ASSERT_TRUE(manager->voiceMailManager());
     EXPECT_NE(manager->voiceMailManager(), voiceMail);
 
     // The sign-out undoes the wiring and leaves the state as the registration callbacks
@@ -116,6 +118,7 @@ struct SignInRecorder final : VQX3ConnectionHosts::CallFeatures,
     bool launchAtLogin = false;
     QString displayName = QStringLiteral("Carol Example");
     std::shared_ptr<KXUser> userOfTheCallsAtClearing;
+    std::weak_ptr<KXUser> signedIn;
 
     std::shared_ptr<VQX3CallFeatureManager>
     callFeatureManagerForService(const std::shared_ptr<VQX3CallFeatureManager>& existing,
@@ -123,9 +126,13 @@ struct SignInRecorder final : VQX3ConnectionHosts::CallFeatures,
         steps << QStringLiteral("callFeatures");
         return existing;
     }
-    std::shared_ptr<VQX3CallLogsManager> callLogsManagerForService(const std::shared_ptr<KXCallLogService>&) override {
+    std::shared_ptr<VQX3CallLogsManager> callLogsManagerForService(const std::shared_ptr<VQX3CallLogsManager>& existing,
+                                                                   const std::shared_ptr<KXCallLogService>&) override {
         steps << QStringLiteral("callLog");
-        return nullptr;
+        return existing;
+    }
+    void signOutCallLogsManager(const std::shared_ptr<VQX3CallLogsManager>&) override {
+        steps << QStringLiteral("callLogSignOut");
     }
     std::shared_ptr<VQX3UnifiedPortalJoinService>
     unifiedPortalManagerForService(const std::shared_ptr<VQX3UnifiedPortalJoinService>& existing,
@@ -138,19 +145,29 @@ struct SignInRecorder final : VQX3ConnectionHosts::CallFeatures,
         steps << QStringLiteral("messaging");
         return nullptr;
     }
-    void endMessagingManager(const std::shared_ptr<VQX3QIBMessagingManager>&) override {}
+    void endMessagingManager(const std::shared_ptr<VQX3QIBMessagingManager>&) override {
+        steps << QStringLiteral("messagingCleanUp");
+    }
     void messagingManagerDidUnregister(const std::shared_ptr<VQX3QIBMessagingManager>&) override {}
-    std::shared_ptr<VQX3PresenceManager> presenceManagerForUser(const std::shared_ptr<KXUser>&) override {
+    std::shared_ptr<VQX3PresenceManager> presenceManagerForUser(const std::shared_ptr<KXUser>& user) override {
         steps << QStringLiteral("presence");
+        signedIn = user;
         return nullptr;
     }
-    void cleanUpPresenceManager(const std::shared_ptr<VQX3PresenceManager>&) override {}
-    std::shared_ptr<VQX3ContactsManager>
-    contactsManagerForService(const std::shared_ptr<KXContactService>& service) override {
-        steps << (service ? QStringLiteral("contactService") : QStringLiteral("noContactService"));
-        return nullptr;
+    void cleanUpPresenceManager(const std::shared_ptr<VQX3PresenceManager>&) override {
+        steps << QStringLiteral("presenceCleanUp");
     }
-    void endContactsManager(const std::shared_ptr<VQX3ContactsManager>&) override {
+    std::shared_ptr<VQX3ContactsManager> contactsManagerForService(const std::shared_ptr<VQX3ContactsManager>& existing,
+                                                                   const std::shared_ptr<KXContactService>&) override {
+        steps << QStringLiteral("contactService");
+        return existing;
+    }
+    void removeContactService(const std::shared_ptr<VQX3ContactsManager>&) override {
+        // The user no longer reports to the connection by then.
+        const auto user = signedIn.lock();
+        if (user && !user->registrationDelegate()) {
+            steps << QStringLiteral("delegatesCleared");
+        }
         steps << QStringLiteral("noContactService");
     }
     void clearContactList(const std::shared_ptr<VQX3ContactsManager>&) override {
@@ -159,9 +176,9 @@ struct SignInRecorder final : VQX3ConnectionHosts::CallFeatures,
         steps << QStringLiteral("clearContactList");
     }
     QString userDisplayName(const std::shared_ptr<VQX3ContactsManager>&) override { return displayName; }
-    std::shared_ptr<VQX3EWSProvider> startMeetingsManager() override {
+    std::shared_ptr<VQX3EWSProvider> startMeetingsManager(const std::shared_ptr<VQX3EWSProvider>& existing) override {
         steps << QStringLiteral("calendarStart");
-        return nullptr;
+        return existing;
     }
     void stopMeetingsManager(const std::shared_ptr<VQX3EWSProvider>&) override {
         steps << QStringLiteral("calendarStop");
@@ -228,7 +245,21 @@ TEST_F(ConnectionLifecycleFixture, TheSignInWiresTheUsersServicesInOrderAndTheFi
 
     recorder->steps.clear();
     manager->clearConfiguration();
-    EXPECT_EQ(recorder->steps, QStringList({QStringLiteral("noContactService"), QStringLiteral("calendarStop")}));
+    EXPECT_EQ(recorder->steps, QStringList({QStringLiteral("delegatesCleared"), QStringLiteral("noContactService"),
+                                            QStringLiteral("messagingCleanUp"), QStringLiteral("presenceCleanUp"),
+                                            QStringLiteral("calendarStop"), QStringLiteral("callLogSignOut")}));
+    EXPECT_FALSE(VQX3Container::defaultContainer()->component<VQX3CallSessionManager>()->user())
+        << "the calls let the signed-out user go";
+    recorder->steps.clear();
+    manager->clearConfiguration();
+    EXPECT_TRUE(recorder->steps.isEmpty()) << "signed out already: nothing to undo";
+    // The shared-control manager is kept, with the desk-phone mode a stored preference;
+    // with nobody signed in no calls are on a desk phone whatever it says.
+    ASSERT_TRUE(manager->sharedControlManager());
+    config->calls().setSharedControlMode(VQX3SharedControlManager::DeskPhoneMode);
+    EXPECT_TRUE(manager->sharedControlManager()->isSharedControlEnabled());
+    EXPECT_FALSE(manager->isSharedControlEnabled());
+    config->calls().setSharedControlMode(0);
 
     // A later first sign-in whose preference already matches the login item changes
     // nothing and logs nothing, but still ends the first sign-in.

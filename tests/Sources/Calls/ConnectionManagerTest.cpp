@@ -59,8 +59,8 @@ TEST(ConnectionManagerTest, ASignedInUserBringsSharedControlAndMarksTheCrashRepo
     auto manager = std::make_shared<VQX3ConnectionManager>(TestSupport::defaultContainerCallsSession());
     EXPECT_FALSE(manager->sharedControlManager()) << "nothing before sign-in";
     ASSERT_TRUE(manager->configureConnectionForUser(user, QStringLiteral("bob"), nullptr));
-    std::weak_ptr<VQX3SharedControlManager> sharedControl = manager->sharedControlManager();
-    ASSERT_TRUE(sharedControl.lock());
+    const auto sharedControl = manager->sharedControlManager();
+    ASSERT_TRUE(sharedControl);
     const auto hid = manager->hidManager();
     ASSERT_TRUE(hid);
     EXPECT_EQ(hid->service(), user->hidService());
@@ -74,8 +74,7 @@ TEST(ConnectionManagerTest, ASignedInUserBringsSharedControlAndMarksTheCrashRepo
     user->stop();
     ASSERT_TRUE(TestSupport::runUntil([&] { return manager->connectionState() == VQX3ConnectionState::Disconnected; }));
     manager->clearConfiguration();
-    EXPECT_FALSE(manager->sharedControlManager()) << "the sign-in's, ended with it";
-    EXPECT_TRUE(sharedControl.expired());
+    EXPECT_EQ(manager->sharedControlManager(), sharedControl) << "kept, and re-targeted at the next sign-in";
     EXPECT_FALSE(manager->isSharedControlEnabled()) << "nobody signed in";
     EXPECT_FALSE(reporter->config()->isUserLogged());
     EXPECT_FALSE(VQX3CallSessionManager(TestSupport::defaultContainerCallsSession(), VQX3AudioHelper::sharedInstance())
@@ -86,8 +85,8 @@ TEST(ConnectionManagerTest, ASignedInUserBringsSharedControlAndMarksTheCrashRepo
     ASSERT_TRUE(manager->configureConnectionForUser(next, QStringLiteral("bob"), nullptr));
     EXPECT_EQ(manager->hidManager(), hid);
     EXPECT_EQ(hid->service(), next->hidService());
-    ASSERT_TRUE(manager->sharedControlManager());
-    EXPECT_EQ(manager->sharedControlManager()->sharedControlService(), next->sharedControlService());
+    EXPECT_EQ(manager->sharedControlManager(), sharedControl);
+    EXPECT_EQ(sharedControl->sharedControlService(), next->sharedControlService());
 }
 
 // A portal meeting joined through the portal's own user agent needs the calls on this

@@ -7,6 +7,7 @@
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/Simulation/Directory/SimulatedDirectory.h"
 #include "Platform/Simulation/SimulatedDeployment.h"
+#include "Platform/VornuKexcore/Contacts/Internal/KXDirectoryPerson.h"
 #include "Platform/VornuKexcore/Contacts/KXContactService.h"
 #include "ContactsTestSupport.h"
 #include "support/TestSupport.h"
@@ -102,6 +103,37 @@ TEST_F(LocalContactConverterTest, DirectConversionReportsEachContactOnceKeyedByI
     EXPECT_TRUE(refused.converted.isEmpty());
     EXPECT_EQ(refused.notConverted.size(), 2);
     EXPECT_TRUE(refused.notConverted.contains(cy));
+}
+
+// Two contacts with one unique address (here the same person found twice in the
+// directory) are one person: one enterprise contact is made for both, under their shared
+// key, rather than one each with the map keeping only the later and the other left on
+// the server. When that one conversion fails, both are reported back.
+TEST_F(LocalContactConverterTest, ContactsSharingAnAddressBecomeOneEnterpriseContact) {
+    auto& directory = SimulatedDeployment::shared().store<SimulatedDirectory>();
+    const auto carol = directory.search(QStringLiteral("carol"), SimulatedDirectoryMatch::Handle).value(0);
+    const auto found = [&] {
+        return VQX3Contact::create(KXContact::create(KXDirectoryPerson::contactData(carol)), true);
+    };
+    const auto first = found();
+    const auto again = found();
+    const auto ada = addLocal(QStringLiteral("Ada"), QStringLiteral("Alder"), QStringLiteral("+47 111 11 111"));
+    ASSERT_TRUE(ada && first->isEnterpriseSearchResult());
+    ASSERT_FALSE(first->details().uniqueAddressForMatching().isEmpty());
+    ASSERT_EQ(VQX3LocalContactConverter::keyForContact(first), VQX3LocalContactConverter::keyForContact(again));
+    const qsizetype before = directory.personalContacts(converterTestUser).size();
+    Result result;
+    convert({first, ada, again}, result);
+    EXPECT_EQ(result.converted.size(), 2);
+    EXPECT_TRUE(result.notConverted.isEmpty());
+    EXPECT_TRUE(result.converted.value(VQX3LocalContactConverter::keyForContact(again)));
+    EXPECT_EQ(directory.personalContacts(converterTestUser).size(), before + 2) << "one for Carol, one for Ada";
+
+    directory.setRefusesPersonalContactWrites(true);
+    Result refused;
+    convert({first, again}, refused);
+    EXPECT_TRUE(refused.converted.isEmpty());
+    EXPECT_EQ(refused.notConverted, (QList<VQX3ContactPtr>{first, again}));
 }
 
 TEST_F(LocalContactConverterTest, TheEditFormReportsItsContactAndWhetherTheUserCancelled) {

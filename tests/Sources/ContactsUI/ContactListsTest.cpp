@@ -40,11 +40,13 @@
 #include "Platform/VornuKexcore/Presence/KXPresenceService.h"
 #include "support/SlapdServer.h"
 #include "fixtures/ComponentAssembly/DefaultContainerMainWindowSession.h"
+#include "support/DragKeeper.h"
 #include "support/TestSupport.h"
 #include "Sources/Contacts/ContactsTestSupport.h"
 #include "fixtures/ComponentAssembly/ComponentAssembly.h"
 
 #include <QContextMenuEvent>
+#include <QDrag>
 #include <QDragEnterEvent>
 #include <QLineEdit>
 #include <QMimeData>
@@ -507,6 +509,41 @@ TEST_F(ContactListsTest, DraggingAFavouriteReRanksItThroughTheContactService) {
         TestSupport::processEvents();
         tab.grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/favorites-tab.png"));
     }
+}
+
+// A contact dragged out of the list: its badge stands for the pointer, hidden wherever
+// the contact would be taken, while a place that refuses it shows the platform's
+// not-allowed pointer. The headless platform ends the drag at once; the drag is kept.
+TEST_F(ContactListsTest, ADraggedContactHidesThePointerOnlyWhereItWouldBeTaken) {
+    load();
+    VQX3ContactsListViewController tab(false, TestSupport::defaultContainerMainWindowSession(), manager);
+    tab.resize(480, 400);
+    tab.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tab));
+    auto* provider = tab.dataProvider();
+    const int bob = rowOf(*provider, QStringLiteral("Bob"));
+    ASSERT_GE(bob, 0);
+    auto* table = tab.tableView();
+    const QPoint start = table->visualRect(provider->index(bob)).center();
+    DragKeeper ended;
+    QTest::mousePress(table->viewport(), Qt::LeftButton, {}, start);
+    const QPoint far = start + QPoint(QApplication::startDragDistance() + 4, 0);
+    for (int step = 0; step < 2; ++step) { // the first move arms the drag, the second starts it
+        QMouseEvent move(QEvent::MouseMove, QPointF(far), table->viewport()->mapToGlobal(QPointF(far)), Qt::NoButton,
+                         Qt::LeftButton, {});
+        QApplication::sendEvent(table->viewport(), &move);
+    }
+    TestSupport::processEvents();
+    ASSERT_EQ(ended.drags().size(), 1) << "the drag was made";
+    const QDrag* drag = ended.drags().first();
+    EXPECT_FALSE(drag->pixmap().isNull()) << "with the contact's badge";
+    for (const Qt::DropAction taken : {Qt::CopyAction, Qt::MoveAction, Qt::LinkAction}) {
+        const QImage pointer = drag->dragCursor(taken).toImage();
+        EXPECT_TRUE(pointer.size() == QSize(1, 1) && pointer.pixelColor(0, 0).alpha() == 0)
+            << "hidden where taken: " << int(taken);
+    }
+    EXPECT_TRUE(drag->dragCursor(Qt::IgnoreAction).isNull()) << "the platform's not-allowed pointer where refused";
+    QTest::mouseRelease(table->viewport(), Qt::LeftButton, {}, far);
 }
 
 // A favourite change keeps the row's button off until it answers: a changed contact

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -91,9 +92,15 @@ TEST_F(ConferencePasscodeTest, TheMeetingsPasscodeIsTypedHiddenAndAWrongOneKeeps
     EXPECT_FALSE(field->accessibleName().isEmpty());
     EXPECT_EQ(popover->titleLabel()->text(), QStringLiteral("Enter PIN:"));
 
-    // Asked again while it is up: the same popover, not a second one.
+    // Asked again while it is up: the same popover, not a second one; shown again, it
+    // keeps its overlay.
     manager->conferenceDidRequirePasscode(session->conference(), false);
     EXPECT_EQ(passcodeRequests, 1);
+    const QPointer<QWidget> overlay = popover->passcodeWindow();
+    windows->conferencePrompts().showPasscodeWindowForCallSession(session);
+    TestSupport::processEvents();
+    EXPECT_EQ(popover->passcodeWindow(), overlay.data());
+    EXPECT_EQ(mainWindow->findChildren<QWidget*>(VQX3AutomationConferencePasscodeOverlayIdentifier).size(), 1);
 
     QTest::keyClicks(field, QStringLiteral("1111"));
     QTest::mouseClick(popover->enterButton(), Qt::LeftButton);

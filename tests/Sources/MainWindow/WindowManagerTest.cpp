@@ -14,6 +14,10 @@
 #include "Sources/MainWindow/VQX3WindowManager.h"
 #include "Sources/SignIn/VQX3LogoutWindowController.h"
 #include "Sources/Core/VQX3WindowIdentifiers.h"
+#include "Sources/Toolkit/VQX3DrawnViews.h"
+#include "Platform/VQXLibrary/VQXLClient.h"
+#include "Platform/VQXLibrary/VQXLConfigurationManager.h"
+#include "Platform/VQXLibrary/VQXLDeviceData.h"
 #include "fixtures/ComponentAssembly/DefaultContainerMainWindowSession.h"
 
 #include <QLabel>
@@ -154,6 +158,40 @@ TEST(WindowManagerSignedOut, TheSignedOutWindowNamesTheUserWhoSignedOut) {
         ASSERT_TRUE(QTest::qWaitForWindowActive(signedOut));
         QTest::keyClick(signedOut, Qt::Key_Q, Qt::ControlModifier);
         EXPECT_EQ(shutdowns, 1);
+        windows.signInWindows().closeLogoutWindow();
+    }
+    VQX3Container::resetDefaultContainer();
+}
+
+// The window shows the user's own picture and name and nothing in their place: no
+// stand-in picture, and not the account last used when the user has no name.
+TEST(WindowManagerSignedOut, TheSignedOutWindowShowsOnlyWhatTheUserDetailsHold) {
+    auto contacts = std::make_shared<VQX3ContactsManager>();
+    auto client = std::make_shared<VQXLClient>(std::make_shared<VQXLDeviceData>());
+    client->configurationManager()->setLastEmailAddress(QStringLiteral("alice@example.com"));
+    VQX3Container::containerWithAssemblies(
+        {std::make_shared<TestSupport::ComponentAssembly<VQX3ContactsManager>>(QStringLiteral("contactsManager"),
+                                                                               contacts),
+         std::make_shared<TestSupport::ComponentAssembly<VQXLClient>>(QStringLiteral("client"), client)})
+        ->makeDefault();
+    contacts->userDetailsProvider()->setUserDetails(std::make_shared<VQX3UserDetails>(
+        VQX3UserDetailsSource::KXSDKSelfContact, QString(), QString(), QString(), QString(), QImage()));
+    {
+        VQX3WindowManager windows(TestSupport::defaultContainerMainWindowSession());
+        windows.signInWindows().showLogoutWindow(false);
+        VQX3LogoutWindowController* window = windows.signInWindows().logoutWindowController();
+        ASSERT_TRUE(window);
+        EXPECT_TRUE(window->nameTextField()->text().isEmpty()) << window->nameTextField()->text().toStdString();
+        EXPECT_TRUE(window->avatarImageView()->image().isNull());
+
+        QImage picture(48, 48, QImage::Format_ARGB32);
+        picture.fill(Qt::darkCyan);
+        contacts->userDetailsProvider()->setUserDetails(
+            std::make_shared<VQX3UserDetails>(VQX3UserDetailsSource::KXSDKSelfContact, QStringLiteral("Alice"),
+                                              QStringLiteral("Archer"), QString(), QString(), picture));
+        window->updateUserDetails();
+        EXPECT_EQ(window->nameTextField()->text(), QStringLiteral("Alice Archer"));
+        EXPECT_EQ(window->avatarImageView()->image(), picture);
         windows.signInWindows().closeLogoutWindow();
     }
     VQX3Container::resetDefaultContainer();

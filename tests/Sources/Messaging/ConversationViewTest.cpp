@@ -34,6 +34,7 @@
 #include "Sources/Toolkit/VQX3NSAttributedStringExtension.h"
 #include "Sources/Toolkit/VQX3TextViews.h"
 #include "Sources/Support/VQX3NSDate.h"
+#include "Sources/Support/VQX3NSImageExtension.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 
 #include "Platform/Desktop/SpellChecker.h"
@@ -1152,7 +1153,13 @@ TEST_F(ConversationViewTest, APastedScreenshotIsHalvedUntilItFits) {
         << conversation->attachment()->name().toStdString();
     const QImage attached(path);
     EXPECT_LT(attached.width(), 1600);
-    EXPECT_EQ(attached.width() * 1000, attached.height() * 1600) << "halved in both directions";
+    // Halved in both directions the same number of times (whole pixels, rounded down).
+    int halvings = 0;
+    while ((1600 >> halvings) > attached.width()) {
+        ++halvings;
+    }
+    EXPECT_EQ(attached.width(), 1600 >> halvings);
+    EXPECT_EQ(attached.height(), 1000 >> halvings) << "halved in both directions";
 
     // A limit nothing can meet: no endless halving, the size alert instead.
     conversation->removeAttachmentFromDraft();
@@ -1161,6 +1168,18 @@ TEST_F(ConversationViewTest, APastedScreenshotIsHalvedUntilItFits) {
     EXPECT_FALSE(pane()->pasteAction());
     EXPECT_FALSE(pane()->draftHasAttachment());
     EXPECT_FALSE(VQX3AlertHandler::sharedInstance().openAlerts().isEmpty());
+    VQX3AlertHandler::sharedInstance().closeAllAlerts();
+
+    // A picture that fits is written once, as the highest-quality JPEG of it.
+    limits.maxImageSize = 10'000'000;
+    server().setLimits(0, limits);
+    QImage small(64, 40, QImage::Format_RGB32);
+    small.fill(QColor(40, 120, 200));
+    QApplication::clipboard()->setImage(small);
+    ASSERT_TRUE(pane()->pasteAction());
+    QFile written(conversation->attachmentPath());
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), VQX3NSImageExtension::jpegData(QApplication::clipboard()->image()));
     QApplication::clipboard()->clear();
 }
 

@@ -6,7 +6,13 @@
 #include "Platform/VornuKexcore/Conference/KXConferenceDrovik.h"
 #include "Platform/Simulation/SimulatedDeployment.h"
 #include "Sources/Toolkit/VQX3ProgressIndicator.h"
+#include "Sources/Core/Container/VQX3Assembly.h"
+#include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Core/Container/VQX3Definition.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
+#include "Sources/MainWindow/VQX3MainWindowHosts.h"
+#include "Sources/MainWindow/VQX3WindowManager.h"
+#include "fixtures/ComponentAssembly/DefaultContainerMainWindowSession.h"
 #include "Sources/Notifications/VQX3Alert.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Notifications/VQX3InputAlert.h"
@@ -201,6 +207,47 @@ TEST_F(RoomSystemListTest, TheMenuMakesTheListWindowOnlyWhenOneOfItsItemsOpensIt
     menu.enterManualLocationMenuItem()->trigger();
     EXPECT_EQ(makes, 1);
     EXPECT_TRUE(list->window()->isVisible());
+}
+
+// Both menu actions have the container's window manager show the one Tovrel list
+// window (there is no other way to it), then set its manual-entry area.
+TEST_F(RoomSystemListTest, TheMenuShowsTheListWindowThroughTheWindowManager) {
+    struct Windows : VQX3Assembly {
+        QString assemblyName() const override { return QStringLiteral("TovrelMenuWindows"); }
+        QList<VQX3Definition> definitions() const override {
+            return {VQX3Definition::withClass<VQX3WindowManager>(
+                QStringLiteral("windowManager"), VQX3Scope::LazySingleton, [](VQX3Resolution&) {
+                    return std::make_shared<VQX3WindowManager>(TestSupport::defaultContainerMainWindowSession());
+                })};
+        }
+    };
+    VQX3Container::containerWithAssemblies({std::make_shared<Windows>()})->makeDefault();
+    struct TheListWindow : VQX3MainWindowHosts::RoomSystems {
+        void fillTovrelMenu(QMenu*) override {}
+        void showTovrelListWindow() override {
+            ++shows;
+            list->showWindow();
+        }
+        std::shared_ptr<VQX3RoomSystemListWindowController> list;
+        int shows = 0;
+    };
+    auto windows = std::make_shared<TheListWindow>();
+    windows->list = list;
+    VQX3MainWindowHosts::install(windows);
+    VQX3TovrelMenuController menu([this] { return list; });
+    const struct {
+        QAction* item;
+        bool manualEntry;
+    } actions[] = {{menu.enterManualLocationMenuItem(), true}, {menu.searchForEndpointsMenuItem(), false}};
+    for (const auto& action : actions) {
+        SCOPED_TRACE(action.item->text().toStdString());
+        list->window()->hide();
+        const int shows = windows->shows;
+        action.item->trigger();
+        EXPECT_EQ(windows->shows, shows + 1);
+        EXPECT_TRUE(list->window()->isVisible());
+        EXPECT_EQ(list->manualEndpointInputViewExpanded(), action.manualEntry);
+    }
 }
 
 TEST_F(RoomSystemListTest, ConnectingAsksForThePinOnceAndTheMenuFollowsTheConnection) {

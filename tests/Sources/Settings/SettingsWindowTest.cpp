@@ -1434,6 +1434,32 @@ TEST_F(SettingsWindowTest, ListsAndSectionsShapeTheRowsOfAScreen) {
     EXPECT_EQ(table().heightOfRow(awayRow), 67);
 }
 
+// An other phone whose label is none of the menu's has no entry chosen, and its box
+// reads that label; a number the call server refused is selected in its field, to be
+// typed over, and its mark is cleared.
+TEST_F(SettingsWindowTest, AnOtherPhoneWithAnUnknownLabelChoosesNoEntryAndARefusedNumberIsSelected) {
+    const QStringList labels{QStringLiteral("Home"), QStringLiteral("Mobile")};
+    auto work = VQX3ConfigurationItemTelecommuter::itemWithLabel(QStringLiteral("Work"),
+                                                                 QStringLiteral("+44 20 7946 0101"), labels);
+    auto refused = VQX3ConfigurationItemTelecommuter::itemWithLabel(QStringLiteral("Mobile"),
+                                                                    QStringLiteral("07700 900001"), labels);
+    refused->setInvalid(true);
+    QList<ItemPtr> items{work, refused};
+    phones->setSubitems(items);
+    open(QStringLiteral("userPreferencesCategoryTitleKey"), QStringLiteral("otherPhonesCategoryTitleKey"));
+    ASSERT_GE(table().numberOfRows(), 2);
+    auto* workRow = qobject_cast<VQX3CellWithTCDevice*>(table().viewAtRow(0));
+    auto* refusedRow = qobject_cast<VQX3CellWithTCDevice*>(table().viewAtRow(1));
+    ASSERT_TRUE(workRow && refusedRow);
+    EXPECT_FALSE(workRow->customComboBox()->selectedItem());
+    EXPECT_EQ(workRow->customComboBox()->titleTextField()->text(), QStringLiteral("Work"));
+    EXPECT_EQ(refusedRow->customComboBox()->selectedItemTitle(), QStringLiteral("Mobile"));
+    QLineEdit* number = refusedRow->deviceNrLabel();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !refused->isInvalid(); }));
+    EXPECT_EQ(number->selectedText(), QStringLiteral("07700 900001"));
+    EXPECT_TRUE(workRow->deviceNrLabel()->selectedText().isEmpty());
+}
+
 TEST_F(SettingsWindowTest, APopUpShowsEveryOneOfItsTitlesWholeInANarrowWindow) {
     open(QStringLiteral("userPreferencesCategoryTitleKey"), QStringLiteral("generalCategoryTitleKey"));
     const int closeRow = rowWithTitleKey(QStringLiteral("mainWindowCloseTitleKey"));

@@ -1,3 +1,4 @@
+#include "Platform/Foundation/Error.h"
 #include "Platform/Foundation/Notifications.h"
 #include "Platform/VQXLibrary/VQXLAuthenticationChallenge.h"
 #include "Platform/VQXLibrary/VQXLChallenge.h"
@@ -11,6 +12,7 @@
 #include "Sources/SignIn/VQX3LoginURLNotifications.h"
 #include "Sources/SignIn/VQX3LoginViews.h"
 #include "Sources/SignIn/VQX3LoginViewsProvider.h"
+#include "Sources/SignIn/VQX3LogoutWindowController.h"
 #include "Sources/Configuration/VQX3SignInFlags.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3CustomButton.h"
@@ -208,6 +210,13 @@ TEST_F(SignInStepsTest, AnotherUserNameTakesTheStoredPasswordAwayAndATypedOneSta
     window->loginButton()->click();
     EXPECT_EQ(lastValues.value(QStringLiteral("user")).toString().trimmed(), QStringLiteral("bob@demo.lorimel.test"));
     EXPECT_EQ(lastValues.value(QStringLiteral("password")).toString(), QStringLiteral("bob-demo"));
+
+    // The step comes again once the typed password's watch has gone (a later sign-in in
+    // the same window): the stored password is offered and watched anew.
+    TestSupport::processEvents();
+    ASSERT_NO_FATAL_FAILURE(showStored());
+    QTest::keyClick(user, Qt::Key_Backspace);
+    EXPECT_TRUE(password->text().isEmpty());
 }
 
 TEST_F(SignInStepsTest, ReturnInAFieldGoesOnOnlyWhileNextIsOffered) {
@@ -317,7 +326,7 @@ TEST_F(SignInStepsTest, PromptAndErrorTextsByService) {
                                                            {{VQXLChallengeOptionIsGimloCloudChallengeKey, true}},
                                                            QStringLiteral("a"), true))}});
     EXPECT_EQ(header(), QStringLiteral("Invalid Username or Password"));
-    EXPECT_EQ(window->loginButton()->text(), QStringLiteral("RETRY"));
+    EXPECT_EQ(window->loginButton()->title(), QStringLiteral("RETRY"));
 }
 
 TEST_F(SignInStepsTest, TheFrameAndALinkThatOnlyFillsTheAddress) {
@@ -346,7 +355,7 @@ TEST_F(SignInStepsTest, TheFrameAndALinkThatOnlyFillsTheAddress) {
     // An unknown type leaves the bare frame.
     show(10);
     EXPECT_TRUE(window->contentContainerView()->rows().isEmpty());
-    EXPECT_EQ(window->loginButton()->text(), QStringLiteral("NEXT"));
+    EXPECT_EQ(window->loginButton()->title(), QStringLiteral("NEXT"));
     EXPECT_FALSE(visible(window->backCancelButton()));
 }
 
@@ -388,7 +397,7 @@ TEST_F(SignInStepsTest, SuccessStepHasNoHeaderAndAnswersOnLetsGo) {
     show(Utils::OnlineMeetingsSuccess);
     shoot(QStringLiteral("09-success"));
     EXPECT_EQ(window->loginHeaderHeightConstraint(), 0);
-    EXPECT_EQ(window->loginButton()->text(), QStringLiteral("LET'S GO!"));
+    EXPECT_EQ(window->loginButton()->title(), QStringLiteral("LET'S GO!"));
     ASSERT_TRUE(window->loginButton()->isEnabled());
     window->loginButton()->click();
     EXPECT_EQ(answers, QList<int>{0});
@@ -537,7 +546,8 @@ TEST(LinkAddressDisplayTest, TheWholeAddressShowsWithoutItsPasswordOrHiddenChara
     } cases[] = {
         {"https://provisioning.example.com/s.xml", "https://provisioning.example.com/s.xml"},
         {"https://user:secret@evil.example:8443/a/s.xml?p=1", "https://user@evil.example:8443/a/s.xml?p=1"},
-        {"provisioning.example.com/lorimel/settings", "http://provisioning.example.com/lorimel/settings"},
+        {"provisioning.example.com/lorimel/settings", "https://provisioning.example.com/lorimel/settings"},
+        {"localhost/settings", "https://localhost/settings"},
         {"https://good.example\x1b[8m.evil.example/s.xml", nullptr},
     };
     for (const auto& c : cases) {
@@ -610,6 +620,17 @@ TEST_F(SignInStepsTest, LinksWhileTheModeIsAskedActOnlyWhenTheUserConfirms) {
     post("https://meet.example.com/j/42");
     EXPECT_TRUE(asked.isEmpty());
     EXPECT_TRUE(window->hasProtocolHandler());
+    // A settings address over plain http is refused at once with its reason, and the
+    // step goes on waiting.
+    confirm = true;
+    post("vornu:config?http://provisioning.example.com/s.xml&reset");
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_TRUE(configured.isEmpty());
+    EXPECT_TRUE(window->hasProtocolHandler());
+    EXPECT_EQ(window->loginHeaderView()->displayState(), VQX3LoginHeaderView::DisplayState::Error);
+    EXPECT_TRUE(window->loginHeaderView()->labelTextField()->text().contains(
+        QStringLiteral("http://provisioning.example.com/s.xml")))
+        << window->loginHeaderView()->labelTextField()->text().toStdString();
     confirm = false;
     post("vornu:config?https://provisioning.example.com/s.xml&reset");
     ASSERT_EQ(asked.size(), 1);
@@ -632,6 +653,134 @@ TEST_F(SignInStepsTest, LinksWhileTheModeIsAskedActOnlyWhenTheUserConfirms) {
     window->zrModeButton()->click();
     EXPECT_EQ(answers, QList<int>{0});
     EXPECT_FALSE(window->hasProtocolHandler());
+}
+
+// Links while signed out: a configuration link is offered and then configures (with
+// reset when it asks for it) without signing in first; one whose settings address is
+// plain http is refused with its reason and nothing asked; any other link of the
+// program signs in while the client is idle.
+TEST(SignedOutWindowLinks, ConfigureOnlyFromHttpsAndSignInOnAnyOtherLink) {
+    struct Links : Utils::Environment {
+        void confirmLink(QWidget*, const QString&, const QString& message, AnswerHandler answer) override {
+            asked << message;
+            answer(true);
+        }
+        void configureWithWebAddress(const QString& address, bool reset) override {
+            configured.append({address, reset});
+        }
+        QStringList asked;
+        QList<QPair<QString, bool>> configured;
+    };
+    const struct {
+        const char* link;
+        const char* configured; // nullptr: nothing configured
+        bool reset;
+        bool refused;
+        int logins;
+    } cases[] = {
+        {"vornu:config?https://provisioning.example.com/s.xml&reset", "https://provisioning.example.com/s.xml", true,
+         false, 0},
+        {"vornu:config?provisioning.example.com/s.xml", "https://provisioning.example.com/s.xml", false, false, 0},
+        {"vornu:config?http://provisioning.example.com/s.xml&reset", nullptr, false, true, 0},
+        {"vornu:config?HTTP://provisioning.example.com/s.xml", nullptr, false, true, 0},
+        {"vornu://meet.example.com/j/42", nullptr, false, false, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.link);
+        const auto links = std::make_shared<Links>();
+        Utils::installEnvironment(links);
+        auto client = std::make_shared<VQXLClient>(nullptr);
+        ASSERT_EQ(client->state(), VQXLClientState::Initial);
+        VQX3LogoutWindowController window(client, nullptr);
+        int logins = 0;
+        window.setLoginButtonHandler([&logins] { ++logins; });
+        window.showWindow();
+        NotificationCenter::defaultCenter().post(
+            VQX3ProtocolHandlerDidAddURLToBufferNotification, QVariant(),
+            {{VQX3ProtocolHandlerDidAddURLToBufferNotificationURLKKey, QUrl(QString::fromLatin1(c.link))}});
+        EXPECT_EQ(logins, c.logins);
+        if (c.configured) {
+            ASSERT_EQ(links->asked.size(), 1);
+            EXPECT_TRUE(links->asked.first().contains(QString::fromLatin1(c.configured)))
+                << links->asked.first().toStdString();
+            ASSERT_EQ(links->configured.size(), 1);
+            EXPECT_EQ(links->configured.first().first, QString::fromLatin1(c.configured));
+            EXPECT_EQ(links->configured.first().second, c.reset);
+        } else {
+            EXPECT_TRUE(links->asked.isEmpty());
+            EXPECT_TRUE(links->configured.isEmpty());
+        }
+        const QString header = window.headerView()->labelTextField()->text();
+        EXPECT_EQ(window.headerView()->displayState() == VQX3LoginHeaderView::DisplayState::Error, c.refused)
+            << header.toStdString();
+        if (c.refused) {
+            EXPECT_TRUE(header.contains(QStringLiteral("provisioning.example.com/s.xml"))) << header.toStdString();
+            EXPECT_TRUE(window.loginButton()->isEnabled()) << "a refused link leaves the controls as they were";
+        }
+        window.hide();
+        Utils::resetEnvironment();
+    }
+}
+
+// The sign-in button is the program's hover button: orange, paler under the pointer and
+// while disabled, its white title unchanged in every state. Signing in disables the
+// controls; showing the window again after an error clears it and enables them.
+TEST(SignedOutWindowButton, TheHoverButtonLookAndTheControlsStates) {
+    VQX3LogoutWindowController window(std::make_shared<VQXLClient>(nullptr), nullptr);
+    window.showWindow();
+    VQX3HoverButton* button = window.loginButton();
+    EXPECT_EQ(button->buttonTitle(), QStringLiteral("SIGN IN"));
+    EXPECT_EQ(button->accessibleName(), QStringLiteral("SIGN IN"));
+    EXPECT_DOUBLE_EQ(button->layerCornerRadius(), 12.5);
+    EXPECT_DOUBLE_EQ(button->titleBaselineOffset(), 1);
+    EXPECT_FALSE(button->alternateDisabledMode());
+    const QColor orange = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidOrange"));
+    const QColor white = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White"));
+    EXPECT_EQ(button->layerBackgroundColor(), orange);
+    EXPECT_EQ(button->shownTitleColor(), white);
+    button->handleMouseEntered();
+    EXPECT_NEAR(button->layerBackgroundColor().alphaF(), 0.7, 0.01);
+    EXPECT_EQ(button->shownTitleColor(), white);
+    button->handleMouseExited();
+
+    window.performLogin(); // no sign-in action: nothing changes
+    EXPECT_TRUE(button->isEnabled());
+    int logins = 0;
+    window.setLoginButtonHandler([&logins] { ++logins; });
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(logins, 1);
+    EXPECT_FALSE(button->isEnabled());
+    EXPECT_FALSE(window.settingsButton()->isEnabled());
+    EXPECT_EQ(window.headerView()->labelTextField()->text(), QStringLiteral("SIGNING IN"));
+    EXPECT_NEAR(button->layerBackgroundColor().alphaF(), 0.4, 0.01);
+    EXPECT_EQ(button->shownTitleColor(), white);
+
+    window.showLogoutError(Error(QStringLiteral("NSURLErrorDomain"), 7));
+    EXPECT_EQ(window.headerView()->displayState(), VQX3LoginHeaderView::DisplayState::Error);
+    EXPECT_FALSE(button->isEnabled()) << "an error leaves the controls as they were";
+    window.showWindow();
+    EXPECT_TRUE(window.headerView()->labelTextField()->text().isEmpty());
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_TRUE(window.settingsButton()->isEnabled());
+    window.hide();
+}
+
+TEST(LinkAddressSecurityTest, OnlyHttpsAddressesGiveSettings) {
+    const struct {
+        const char* address;
+        bool secure;
+    } cases[] = {
+        {"https://provisioning.example.com/s.xml", true},
+        {"HTTPS://provisioning.example.com/s.xml", true},
+        {"provisioning.example.com/s.xml", true}, // fetched over https
+        {"http://provisioning.example.com/s.xml", false},
+        {"ftp://provisioning.example.com/s.xml", false},
+        {"https:///s.xml", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Utils::isSecureLinkAddress(QString::fromLatin1(c.address)), c.secure) << c.address;
+    }
 }
 
 TEST_F(SignInStepsTest, ControlsFactoryReusesItsFieldsAndRows) {

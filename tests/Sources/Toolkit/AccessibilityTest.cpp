@@ -216,8 +216,8 @@ TEST_F(ControlsFixture, EveryKindOfControlIsNamedByItsTitleOrTooltip) {
         {"settings button row",
          [](QWidget* parent) {
              auto* row = new VQX3MenuTableButtonCellView(parent);
-             row->configure("Reset", {});
-             return Built{row->button(), [row] { row->configure("Restore", {}); }};
+             row->configureWithConfigurationItem("Reset", {});
+             return Built{row->button(), [row] { row->configureWithConfigurationItem("Restore", {}); }};
          },
          "Reset", "Restore"},
         {"platform menu item",

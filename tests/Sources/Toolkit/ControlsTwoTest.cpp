@@ -271,7 +271,7 @@ TEST_F(ControlsFixture, MenuTableButtonCellClicksAndTooltip) {
     cell->setGeometry(0, 40, 240, 32);
     cell->show();
     int clicks = 0;
-    cell->configure("Reset settings", [&] { ++clicks; });
+    cell->configureWithConfigurationItem("Reset settings", [&] { ++clicks; });
     EXPECT_EQ(cell->button()->buttonTitle(), "Reset settings");
     EXPECT_EQ(cell->button()->normalTitleColor(), colorForKeyPath("VQX3MidBlue"));
     QTest::mouseClick(cell->button(), Qt::LeftButton);
@@ -290,6 +290,8 @@ TEST_F(ControlsFixture, MenuTableButtonCellClicksAndTooltip) {
     EXPECT_DOUBLE_EQ(cell->buttonAlpha(), 1.0);
     clock->advance(0.5);
     EXPECT_EQ(cell->tooltipHandler()->shownMessage(), "Asks first");
+    ASSERT_TRUE(cell->customTooltipMessageBlock());
+    EXPECT_EQ(cell->customTooltipMessageBlock()(), "Asks first");
 }
 
 TEST_F(ControlsFixture, PlainButtonStatesPressAndActions) {

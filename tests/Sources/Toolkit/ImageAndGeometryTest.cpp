@@ -56,7 +56,7 @@ TEST(ImageTest, FitLeavesTransparentBandsAndRoundImagesKeepAMargin) {
     EXPECT_EQ(tinted.pixelColor(1, 1), QColor(Qt::blue));
     EXPECT_EQ(qAlpha(tinted.pixel(0, 0)), 0);
     EXPECT_EQ(imageTintedWithColor(icon, std::nullopt).pixelColor(1, 1), QColor(Qt::black));
-    const QImage margin = imageWithTopMargin(icon, 3);
+    const QImage margin = VQX3NSImageExtension::image(icon, 3);
     EXPECT_EQ(margin.size(), QSize(4, 7));
     EXPECT_EQ(margin.pixelColor(1, 4), QColor(Qt::black));
 }

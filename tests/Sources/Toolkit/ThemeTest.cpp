@@ -1,6 +1,9 @@
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Support/VQX3ToolkitImages.h"
+#include "Sources/Toolkit/VQX3CustomComboBox.h"
+#include "Sources/Toolkit/VQX3DrawnViews.h"
+#include "Sources/Toolkit/VQX3MenuTableCells.h"
 
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Notifications.h"
@@ -223,6 +226,26 @@ TEST(ThemeTest, ADarkPaletteSwitchesTheTablesAndBackAgain) {
     QApplication::setPalette(paletteWithWindow(QColor("#f6f5f4"), Qt::black));
     EXPECT_EQ(colorForKeyPath("VQX3White"), QColor(Qt::white));
     EXPECT_EQ(announced, 2);
+}
+
+// A few surfaces are plain white in every theme: a menu row's resting background and
+// the pop-up list's body. The rows' active look still follows the theme.
+TEST(ThemeTest, PlainWhiteSurfacesStayWhiteInTheDarkTheme) {
+    PaletteScope scope;
+    QApplication::setPalette(paletteWithWindow(QColor("#2d2d2d"), Qt::white));
+    ASSERT_EQ(currentAppearance(), Appearance::Dark);
+    ASSERT_NE(colorForKeyPath("VQX3White"), QColor(Qt::white));
+
+    VQX3MenuTableCellView cell;
+    EXPECT_EQ(cell.normalBackgroundColor(), QColor(Qt::white));
+    EXPECT_EQ(cell.highlightedColorView()->backgroundColor(), QColor(Qt::white));
+    cell.setActive(false);
+    EXPECT_EQ(cell.highlightedColorView()->backgroundColor(), colorForKeyPath("VQX3White"));
+
+    VQX3CustomComboBoxMenu menu;
+    menu.resize(200, 100);
+    const QImage drawn = menu.grab().toImage();
+    EXPECT_EQ(drawn.pixelColor(100, 2), QColor(Qt::white)); // the band above the rows
 }
 
 TEST(ThemeTest, AKeyTheDarkTableLacksKeepsItsLightColour) {

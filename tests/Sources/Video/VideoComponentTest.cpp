@@ -568,7 +568,7 @@ protected:
         return popover ? qobject_cast<VQX3VerdakLayoutsViewController*>(popover->subViewController()) : nullptr;
     }
     static QImage withMargin(const QImage& image) {
-        return VQX3NSImageExtension::imageWithTopMargin(image, VQX3VerdakLayoutsViewController::ImageTopMargin);
+        return VQX3NSImageExtension::image(image, VQX3VerdakLayoutsViewController::ImageTopMargin);
     }
 
     std::shared_ptr<SimulatedConferenceBridge> bridge;
