@@ -1,6 +1,7 @@
 #include "VQX3CallStackActiveItemViewController.h"
 
 #include "Sources/CallUI/VQX3CallStackRules.h"
+#include "Sources/CallUI/VQX3RemoteAvatar.h"
 #include "Sources/Toolkit/VQX3Accessibility.h"
 
 #include "VQX3CallMenuManager.h"
@@ -19,7 +20,6 @@
 #include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Calls/VQX3VideoFeatureManager.h"
 #include "Sources/Contacts/Model/VQX3Contact.h"
-#include "Sources/Contacts/Model/VQX3ContactAvatarNotification.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Contacts/Model/VQX3UserDetailsProvider.h"
 #include "Sources/MainWindow/VQX3MainWindowSession.h"
@@ -882,9 +882,8 @@ void VQX3CallStackActiveItemViewController::updateAvatarImage() {
     if (!m_avatar) {
         return;
     }
-    // A lookup of an earlier update, or the picture of the contact it found, no longer counts.
-    ++m_avatarLookup;
-    m_remoteContactAvatar.reset();
+    // The picture an earlier update followed no longer counts.
+    m_avatarFollow.reset();
     if (session && session->isConference()) {
         m_avatar->setPixmap(pixmap(QStringLiteral("conference-avatars"), 40));
         participantsCountTextField()->show();
@@ -899,39 +898,16 @@ void VQX3CallStackActiveItemViewController::updateAvatarImage() {
     if (!session || !contacts) {
         return;
     }
+    // The contact's picture once it is found, and again whenever it changes (one fetched
+    // after the contact was found); the default one while it has none.
     QPointer<VQX3CallStackActiveItemViewController> self(this);
-    const quint64 lookup = m_avatarLookup;
-    contacts->resolveContact(session->identity().remoteAddress(), 0,
-                             [self, lookup](const VQX3ContactPtr& contact, const std::optional<Error>&) {
-                                 if (self && contact && lookup == self->m_avatarLookup) {
-                                     self->followRemoteContactAvatar(contact);
-                                 }
-                             });
-}
-
-void VQX3CallStackActiveItemViewController::followRemoteContactAvatar(const VQX3ContactPtr& contact) {
-    // The picture shows the contact's picture as it is now and whenever it changes; while
-    // the contact has none the default one stays.
-    const std::weak_ptr<VQX3Contact> weak = contact;
-    const auto show = [this, weak] {
-        const auto current = weak.lock();
-        const QImage picture = current ? current->avatarImage() : QImage();
-        if (!m_avatar || picture.isNull()) {
-            return;
-        }
-        m_remoteAvatar = picture;
-        m_avatar->setPixmap(QPixmap::fromImage(picture));
-    };
-    m_remoteContactAvatar = NotificationCenter::defaultCenter().addObserver(
-        VQX3ContactAvatarDidChangeNotification,
-        [weak, show](const Notification& notification) {
-            const auto current = weak.lock();
-            if (current && notification.object.value<VQX3ContactPtr>() == current) {
-                show();
+    m_avatarFollow =
+        VQX3FollowRemoteAvatar(*contacts, session->identity().remoteAddress(), [self](const QImage& picture) {
+            if (self && self->m_avatar) {
+                self->m_remoteAvatar = picture;
+                self->m_avatar->setPixmap(QPixmap::fromImage(picture));
             }
-        },
-        this);
-    show();
+        });
 }
 
 void VQX3CallStackActiveItemViewController::refreshParticipantsCount() {

@@ -58,7 +58,6 @@ class VQX3TooltipPresenter;
 class VQX3HoverButton;
 class VQX3ToggleButton;
 class VQX3CallStackActiveItemViewController;
-class VQX3Contact;
 
 // The active row's root view: a drop target that also reports mouse presses.
 class VQX3CallStackActiveItemView : public VQX3CallStackDragAndDropItemView {
@@ -160,7 +159,6 @@ private:
     void updateRecordingIndicator();
     void refreshActiveTalkerIndicator();
     void updateAvatarImage();
-    void followRemoteContactAvatar(const std::shared_ptr<VQX3Contact>& contact);
     void refreshParticipantsCount();
     // How the log names the row: its class, address and call.
     QString description() const;
@@ -199,8 +197,4 @@ private:
     // Whether the mute-mode badge was ever set (shown or hidden) for the call's mode.
     bool m_muteModeSet = false;
     std::shared_ptr<VQX3TooltipPresenter> m_tooltipHandler;
-    // The far end's contact whose picture the avatar follows, and which avatar update
-    // asked for it.
-    ObserverToken m_remoteContactAvatar;
-    quint64 m_avatarLookup = 0;
 };
