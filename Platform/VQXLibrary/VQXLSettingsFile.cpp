@@ -95,6 +95,9 @@ QByteArray write(const VQXLXSDConfigurationData& configuration, bool includeObsc
         QJsonObject items;
         for (const QString& itemKey : section->configurationKeys()) {
             const auto item = section->item(itemKey);
+            if (!item) {
+                continue;
+            }
             const bool secret = item->obscured() || itemKey == section->passwordKey();
             QJsonObject entry{
                 {QStringLiteral("value"), secret && !includeObscured ? QJsonValue(QString()) : item->jsonValue()},

@@ -118,7 +118,10 @@ QStringList VQXLXSDConfigurationData::differingKeyPaths(const VQXLXSDConfigurati
         for (const QString& itemKey : mine->configurationKeys()) {
             const auto a = mine->item(itemKey);
             const auto b = theirs ? theirs->item(itemKey) : nullptr;
-            if (!b || !a->isEqualToItem(*b)) {
+            if (!a && !b) {
+                continue;
+            }
+            if (!a || !b || !a->isEqualToItem(*b)) {
                 paths.append(key + QLatin1Char('.') + itemKey);
             }
         }

@@ -257,6 +257,25 @@ const SectionSchema* findSection(const QString& key) {
     return nullptr;
 }
 
+// The class name of each kind of item (a password is a text item).
+const std::vector<std::pair<QString, Kind>>& kindNames() {
+    static const std::vector<std::pair<QString, Kind>> kinds = {
+        {VQXLXSDConfigItemString::ClassName, Kind::String},
+        {VQXLXSDConfigItemInt::ClassName, Kind::Int},
+        {VQXLXSDConfigItemBool::ClassName, Kind::Bool},
+        {VQXLXSDSipControllerList::ClassName, Kind::SipList},
+        {VQXLXSDConfigItemDialPlanLengthList::ClassName, Kind::DialPlan},
+        {VQXLXSDConfigItemConferenceFqdnSipDialList::ClassName, Kind::FqdnList},
+        {VQXLXSDConfigItemBfcpTransportType::ClassName, Kind::Bfcp},
+        {VQXLXSDConfigItemLdapScope::ClassName, Kind::LdapScope},
+        {VQXLXSDConfigItemLdapType::ClassName, Kind::LdapType},
+        {VQXLXSDConfigItemOpusProfileType::ClassName, Kind::Opus},
+        {VQXLXSDConfigItemRevocationCheckType::ClassName, Kind::Revocation},
+        {VQXLXSDConfigItemVoipEnable::ClassName, Kind::Voip},
+    };
+    return kinds;
+}
+
 } // namespace
 
 namespace VQXLXSDConfigurationSchema {
@@ -307,22 +326,35 @@ std::shared_ptr<VQXLXSDConfigurationSection> makeSection(const QString& sectionK
     return section;
 }
 
+QStringList itemKeys(const QString& sectionKey) {
+    QStringList keys;
+    if (const SectionSchema* schema = findSection(sectionKey)) {
+        for (const ItemSchema& item : schema->items) {
+            keys.append(QLatin1String(item.key));
+        }
+    }
+    return keys;
+}
+
+QString itemClassName(const QString& sectionKey, const QString& itemKey) {
+    if (const SectionSchema* schema = findSection(sectionKey)) {
+        for (const ItemSchema& item : schema->items) {
+            if (itemKey != QLatin1String(item.key)) {
+                continue;
+            }
+            const Kind wanted = item.kind == Kind::Password ? Kind::String : item.kind;
+            for (const auto& [name, kind] : kindNames()) {
+                if (kind == wanted) {
+                    return name;
+                }
+            }
+        }
+    }
+    return QString();
+}
+
 std::shared_ptr<VQXLXSDConfigItem> makeItem(const QString& className) {
-    static const std::vector<std::pair<QString, Kind>> kinds = {
-        {VQXLXSDConfigItemString::ClassName, Kind::String},
-        {VQXLXSDConfigItemInt::ClassName, Kind::Int},
-        {VQXLXSDConfigItemBool::ClassName, Kind::Bool},
-        {VQXLXSDSipControllerList::ClassName, Kind::SipList},
-        {VQXLXSDConfigItemDialPlanLengthList::ClassName, Kind::DialPlan},
-        {VQXLXSDConfigItemConferenceFqdnSipDialList::ClassName, Kind::FqdnList},
-        {VQXLXSDConfigItemBfcpTransportType::ClassName, Kind::Bfcp},
-        {VQXLXSDConfigItemLdapScope::ClassName, Kind::LdapScope},
-        {VQXLXSDConfigItemLdapType::ClassName, Kind::LdapType},
-        {VQXLXSDConfigItemOpusProfileType::ClassName, Kind::Opus},
-        {VQXLXSDConfigItemRevocationCheckType::ClassName, Kind::Revocation},
-        {VQXLXSDConfigItemVoipEnable::ClassName, Kind::Voip},
-    };
-    for (const auto& [name, kind] : kinds) {
+    for (const auto& [name, kind] : kindNames()) {
         if (name == className) {
             return itemOfKind(kind);
         }

@@ -1,6 +1,7 @@
 #include "VQXLXSDConfigurationSection.h"
 
 #include "VQXLXSDConfigItem.h"
+#include "VQXLXSDConfigurationSchema.h"
 
 VQXLXSDConfigurationSection::VQXLXSDConfigurationSection(QString key) : m_key(std::move(key)) {}
 
@@ -19,14 +20,20 @@ std::shared_ptr<VQXLXSDConfigurationSection> VQXLXSDConfigurationSection::copy()
 }
 
 QStringList VQXLXSDConfigurationSection::configurationKeys() const {
-    QStringList keys;
+    QStringList keys = VQXLXSDConfigurationSchema::itemKeys(m_key);
     for (const auto& entry : m_items) {
-        keys.append(entry.first);
+        if (!keys.contains(entry.first)) {
+            keys.append(entry.first);
+        }
     }
     return keys;
 }
 
 QString VQXLXSDConfigurationSection::classForConfigurationKey(const QString& key) const {
+    const QString known = VQXLXSDConfigurationSchema::itemClassName(m_key, key);
+    if (!known.isNull()) {
+        return known;
+    }
     const auto found = item(key);
     return found ? found->className() : QString();
 }

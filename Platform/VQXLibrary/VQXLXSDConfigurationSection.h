@@ -26,7 +26,9 @@ public:
 
     QString key() const { return m_key; }
 
-    // The item keys in order, and the item class of one key (null when there is none).
+    // The item keys of the section's kind in order, then any other item it holds (a key
+    // may name no item yet), and the item class of one key (null when neither the
+    // section's kind nor an item held names one).
     QStringList configurationKeys() const;
     QString classForConfigurationKey(const QString& key) const;
 

@@ -47,7 +47,6 @@ VQX3CallFeaturesForThirdPartyExtensionViewController::VQX3CallFeaturesForThirdPa
     QWidget* parent)
     : QWidget(parent), m_manager(manager), m_featureItem(std::move(set)), m_relay(std::make_shared<Relay>(this)) {
     setObjectName(VQX3AutomationOtherExtensionRowIdentifier);
-    setAccessibleName(m_featureItem->extension());
     setFixedHeight(RowHeight);
     m_menuController = VQX3CallFeaturesMenuController::create(manager, m_featureItem->extension(), m_relay);
     auto* column = new QVBoxLayout(this);
@@ -66,8 +65,8 @@ VQX3CallFeaturesForThirdPartyExtensionViewController::VQX3CallFeaturesForThirdPa
     column->addWidget(m_separatorLine);
     QFont small = font();
     small.setPixelSize(VQX3FontExtension::scaledPixelSize(11));
-    m_extensionTextField =
-        new VQX3TextLabel(m_featureItem->extension().isNull() ? QStringLiteral("") : m_featureItem->extension(), this);
+    m_extensionTextField = new VQX3TextLabel(QStringLiteral(""), this);
+    showExtension();
     m_extensionTextField->setFont(small);
     m_extensionTextField->setTextColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
     row->addWidget(m_extensionTextField, 1);
@@ -96,6 +95,18 @@ VQX3CallFeaturesForThirdPartyExtensionViewController::VQX3CallFeaturesForThirdPa
 }
 
 VQX3CallFeaturesForThirdPartyExtensionViewController::~VQX3CallFeaturesForThirdPartyExtensionViewController() = default;
+
+void VQX3CallFeaturesForThirdPartyExtensionViewController::setFeatureItem(
+    std::shared_ptr<VQX3IncomingCallFeatureSet> set) {
+    m_featureItem = std::move(set);
+    showExtension();
+}
+
+void VQX3CallFeaturesForThirdPartyExtensionViewController::showExtension() {
+    const QString extension = m_featureItem ? m_featureItem->extension() : QString();
+    m_extensionTextField->setText(extension.isNull() ? QStringLiteral("") : extension);
+    setAccessibleName(extension);
+}
 
 bool VQX3CallFeaturesForThirdPartyExtensionViewController::showCallForwardingPopupWithTitle(
     const QString& title, std::function<void(const QString&)> completion) {

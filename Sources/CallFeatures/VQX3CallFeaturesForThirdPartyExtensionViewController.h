@@ -34,7 +34,13 @@ public:
     ~VQX3CallFeaturesForThirdPartyExtensionViewController() override;
 
     std::shared_ptr<VQX3IncomingCallFeatureSet> featureItem() const { return m_featureItem; }
+    // Keeps the set and shows its extension ("" for none); the menu stays the one made
+    // for the extension this view was made with.
+    void setFeatureItem(std::shared_ptr<VQX3IncomingCallFeatureSet> set);
     std::shared_ptr<VQX3CallFeaturesMenuController> menuController() const { return m_menuController; }
+    // The manager the extension's features go through, or none once it is gone.
+    std::shared_ptr<VQX3CallFeatureManager> callFeatureManager() const { return m_manager.lock(); }
+    VQX3TextLabel* extensionTextField() const { return m_extensionTextField; }
     VQX3HoverButton* callFeaturesPopupButton() const { return m_popupButton; }
     bool showCallForwardingPopupWithTitle(const QString& title, std::function<void(const QString&)> completion);
     // The enhanced forwarding dialog of the extension, 270 by 464, as a sheet of this
@@ -45,6 +51,7 @@ public:
 private:
     // The menu's title item on the button's face.
     void showTitleItem();
+    void showExtension();
     class Relay;
     std::weak_ptr<VQX3CallFeatureManager> m_manager;
     std::shared_ptr<VQX3IncomingCallFeatureSet> m_featureItem;

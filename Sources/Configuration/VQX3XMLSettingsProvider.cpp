@@ -16,10 +16,8 @@
 #include "Platform/VQXLibrary/VQXLConfigurationManager.h"
 #include "Platform/VQXLibrary/VQXLXSDConfigItem.h"
 #include "Platform/VQXLibrary/VQXLXSDConfigItemBool.h"
-#include "Platform/VQXLibrary/VQXLXSDConfigItemDialPlanLengthList.h"
-#include "Platform/VQXLibrary/VQXLXSDConfigItemInt.h"
-#include "Platform/VQXLibrary/VQXLXSDConfigItemString.h"
 #include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
+#include "Platform/VQXLibrary/VQXLXSDConfigurationSchema.h"
 #include "Platform/VQXLibrary/VQXLXSDConfigurationSection.h"
 #include "Sources/Launch/VQX3Launcher.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
@@ -248,17 +246,7 @@ std::shared_ptr<VQXLXSDConfigurationData> VQX3XMLSettingsProvider::initializeNil
             if (section->item(key)) {
                 continue;
             }
-            const QString kind = section->classForConfigurationKey(key);
-            std::shared_ptr<VQXLXSDConfigItem> item;
-            if (kind == VQXLXSDConfigItemBool::ClassName) {
-                item = std::make_shared<VQXLXSDConfigItemBool>();
-            } else if (kind == VQXLXSDConfigItemInt::ClassName) {
-                item = std::make_shared<VQXLXSDConfigItemInt>();
-            } else if (kind == VQXLXSDConfigItemString::ClassName) {
-                item = std::make_shared<VQXLXSDConfigItemString>();
-            } else if (kind == VQXLXSDConfigItemDialPlanLengthList::ClassName) {
-                item = std::make_shared<VQXLXSDConfigItemDialPlanLengthList>();
-            }
+            auto item = VQXLXSDConfigurationSchema::makeItem(section->classForConfigurationKey(key));
             if (!item) {
                 continue;
             }

@@ -174,16 +174,22 @@ VQX3Devices::VQX3Devices(ClientSource client)
     : m_client(std::move(client)),
       m_volumes([this] { return m_audioInterface; },
                 [this] { return m_selectedSpeaker ? m_selectedSpeaker->name() : QString(); }) {
+    setupSleepNotifications();
+}
+
+void VQX3Devices::setupSleepNotifications() {
     // The machine's sleep detaches from the SDK and its wake attaches again, which
-    // re-reads every list and hands the devices to the SDK anew.
+    // re-reads every list and hands the devices to the SDK anew. A model that was not
+    // attached when the machine slept, or that the SDK client's shutdown detached while
+    // it slept (a sign-out), stays detached through the wake: no SDK client is there
+    // to attach to, and the next one attaches the model when it is made.
     if (auto source = ScreenStateSource::current()) {
         m_sleepObservation = source->subscribe([this](ScreenStateEvent event) {
-            // A model the SDK client's shutdown detached stays detached through a wake.
             if (event == ScreenStateEvent::ScreensSlept) {
-                m_attachedBeforeSleep = hasMediaInterfaces();
+                const bool attached = hasMediaInterfaces();
                 clearMediaInterfaces();
+                m_attachedBeforeSleep = attached;
             } else if (event == ScreenStateEvent::ScreensWoke && m_attachedBeforeSleep) {
-                m_attachedBeforeSleep = false;
                 setupMediaInterfaces();
             }
         });
@@ -228,6 +234,8 @@ void VQX3Devices::setupMediaInterfaces() {
 }
 
 void VQX3Devices::clearMediaInterfaces() {
+    // A detach while the machine sleeps is not undone by its wake.
+    m_attachedBeforeSleep = false;
     if (!m_audioInterface && !m_capturer) {
         return;
     }
@@ -502,30 +510,29 @@ bool VQX3Devices::isRingingDevice(const std::shared_ptr<KXAudioDevice>& a,
     return isDevice(a, b, RingingDevice);
 }
 
+// A missing device (nothing selected) stands in no list and is not built in, so a
+// listed device is preferred to it.
 bool VQX3Devices::isDevice(const std::shared_ptr<KXAudioDevice>& a, const std::shared_ptr<KXAudioDevice>& b,
                            int withType) const {
-    if (!a || !b) {
-        return false;
-    }
     const QStringList& list = m_preferred[withType == Microphone      ? Microphone
                                           : withType == RingingDevice ? RingingDevice
                                                                       : Speaker];
     constexpr auto absent = std::numeric_limits<qsizetype>::max();
-    const qsizetype posA = devicesPreferredPosition(list, a->name());
-    const qsizetype posB = devicesPreferredPosition(list, b->name());
+    const qsizetype posA = a ? devicesPreferredPosition(list, a->name()) : absent;
+    const qsizetype posB = b ? devicesPreferredPosition(list, b->name()) : absent;
     if (posA == absent && posB == absent) {
-        return b->isBuiltIn();
+        return b && b->isBuiltIn();
     }
     return posA < posB;
 }
 
 bool VQX3Devices::isCameraDevice(const std::shared_ptr<KXVideoCaptureDevice>& a,
                                  const std::shared_ptr<KXVideoCaptureDevice>& b) const {
-    if (!a || !b) {
-        return false;
-    }
+    constexpr auto absent = std::numeric_limits<qsizetype>::max();
     const QStringList& list = m_preferred[Camera];
-    return devicesPreferredPosition(list, a->uniqueID()) < devicesPreferredPosition(list, b->uniqueID());
+    const qsizetype posA = a ? devicesPreferredPosition(list, a->uniqueID()) : absent;
+    const qsizetype posB = b ? devicesPreferredPosition(list, b->uniqueID()) : absent;
+    return posA < posB;
 }
 
 void VQX3Devices::printPreferredDeviceList(const QStringList& list) const {
@@ -534,20 +541,40 @@ void VQX3Devices::printPreferredDeviceList(const QStringList& list) const {
     }
 }
 
-void VQX3Devices::updatePreferredList(int kind, const QString& entry) {
-    // A choice that names nothing never enters a list.
+namespace {
+
+// Newest first, each entry once, at most MaxPreferredDevices entries. A choice that
+// names nothing never enters a list.
+bool devicesMoveToFront(QStringList& list, const QString& entry) {
     if (entry.isEmpty()) {
-        return;
+        return false;
     }
-    QStringList& list = m_preferred[kind];
     list.removeAll(entry);
     list.prepend(entry);
-    if (list.size() > MaxPreferredDevices) {
+    if (list.size() > VQX3Devices::MaxPreferredDevices) {
         list.removeLast();
     }
-    devicesSavePreferred(kind, list);
-    if (kind != Camera) {
-        printPreferredDeviceList(list);
+    return true;
+}
+
+} // namespace
+
+void VQX3Devices::updatePreferredAudioDeviceList(QStringList& list, const QString& name) {
+    if (!devicesMoveToFront(list, name)) {
+        return;
+    }
+    // Which list it is decides where it is kept; any other list is not saved.
+    for (int kind : {Microphone, Speaker, RingingDevice}) {
+        if (&list == &m_preferred[kind]) {
+            devicesSavePreferred(kind, list);
+        }
+    }
+    printPreferredDeviceList(list);
+}
+
+void VQX3Devices::updatePreferredCameraDeviceListWithDevice(const std::shared_ptr<KXVideoCaptureDevice>& camera) {
+    if (camera && devicesMoveToFront(m_preferred[Camera], camera->uniqueID())) {
+        devicesSavePreferred(Camera, m_preferred[Camera]);
     }
 }
 
@@ -641,6 +668,8 @@ void VQX3Devices::setRingingDevice(const QString& name) {
     }
     if (auto device = ringingDeviceWithName(name)) {
         m_selectedRinging = device;
+    } else {
+        VQX3Log::warn("[%@] Index of given audio device object not found in array", ClassName);
     }
 }
 
@@ -724,37 +753,38 @@ void VQX3Devices::updateSelectedCameraDevice(bool forced) {
 // --- User choice ---------------------------------------------------------------------
 
 void VQX3Devices::changeMicrophoneDevice(const QString& name) {
-    inputDeviceNames();
-    if (!microphoneDeviceWithName(name)) {
-        VQX3Log::warn("[%@] Index of given audio device object not found in array", ClassName);
+    // A name of no present device still heads the list (it is taken when it comes
+    // back); the selection stays and the change is announced as not effective.
+    if (name.isEmpty()) {
         return;
     }
+    inputDeviceNames();
     const bool effective = setMicrophoneDevice(name);
-    updatePreferredList(Microphone, name);
+    updatePreferredAudioDeviceList(m_preferred[Microphone], name);
     refreshAudioDevicesIfNeeded();
     devicesPost(VQX3MicrophoneDeviceChanged, name, {{VQX3DeviceEffectivelyChangedNotificationKey, effective}});
 }
 
 void VQX3Devices::changeSpeakerDevice(const QString& name) {
-    outputDeviceNames();
-    if (!speakerDeviceWithName(name)) {
-        VQX3Log::warn("[%@] Index of given audio device object not found in array", ClassName);
+    // A name of no present device still heads the list (it is taken when it comes
+    // back); the selection stays and the change is announced as not effective.
+    if (name.isEmpty()) {
         return;
     }
+    outputDeviceNames();
     const bool effective = setSpeakerDevice(name);
-    updatePreferredList(Speaker, name);
+    updatePreferredAudioDeviceList(m_preferred[Speaker], name);
     refreshAudioDevicesIfNeeded();
     devicesPost(VQX3SpeakerDeviceChanged, name, {{VQX3DeviceEffectivelyChangedNotificationKey, effective}});
 }
 
 void VQX3Devices::changeRingingDevice(const QString& name) {
-    outputDeviceNames();
-    if (!ringingDeviceWithName(name)) {
-        VQX3Log::warn("[%@] Index of given audio device object not found in array", ClassName);
+    if (name.isEmpty()) {
         return;
     }
+    outputDeviceNames();
     setRingingDevice(name);
-    updatePreferredList(RingingDevice, name);
+    updatePreferredAudioDeviceList(m_preferred[RingingDevice], name);
     updateSelectedRingingDevice(false);
 }
 
@@ -776,7 +806,7 @@ void VQX3Devices::changeCameraDeviceWithUID(const QString& uniqueId) {
         return;
     }
     m_selectedCamera = camera;
-    updatePreferredList(Camera, uniqueId);
+    updatePreferredCameraDeviceListWithDevice(camera);
     refreshVideoDevicesIfNeeded();
     devicesPost(VQX3DevicesDidChangeCameraNotification, camera->localizedName());
 }
@@ -784,9 +814,6 @@ void VQX3Devices::changeCameraDeviceWithUID(const QString& uniqueId) {
 // --- SDK hand-over ---------------------------------------------------------------------
 
 void VQX3Devices::startAudioDevices() {
-    if (!m_audioInterface) {
-        setupMediaInterfaces();
-    }
     readMediaDevices();
     updateSelectedInputDevice(false);
     updateSelectedOutputDevice(false);

@@ -192,6 +192,11 @@ public:
     QStringList preferredOutputDeviceNames() const { return m_preferred[Speaker]; }
     QStringList preferredRingingDeviceNames() const { return m_preferred[RingingDevice]; }
     QStringList preferredCameraDeviceNames() const { return m_preferred[Camera]; }
+    // Plain setters: the lists are saved by the next choice of their kind.
+    void setPreferredInputDeviceNames(const QStringList& names) { m_preferred[Microphone] = names; }
+    void setPreferredOutputDeviceNames(const QStringList& names) { m_preferred[Speaker] = names; }
+    void setPreferredRingingDeviceNames(const QStringList& names) { m_preferred[RingingDevice] = names; }
+    void setPreferredCameraDeviceNames(const QStringList& uniqueIds) { m_preferred[Camera] = uniqueIds; }
 
     // The audio devices found new by the latest list comparison.
     QList<std::shared_ptr<KXAudioDevice>> pluggedInDevices() const { return m_pluggedIn; }
@@ -236,6 +241,8 @@ private:
         bool vanishedSelected = false;
     };
 
+    // Detaches on the machine's sleep and attaches again on its wake.
+    void setupSleepNotifications();
     void getDevicesData();
     void mediaDevicesDidStart();
     void updateInputDevices();
@@ -251,7 +258,10 @@ private:
     QString playbackIdForName(const QString& name);
     QStringList deviceNamesOfKind(int kind);
     void printPreferredDeviceList(const QStringList& list) const;
-    void updatePreferredList(int kind, const QString& entry);
+    // Moves the name to the front of one of the three audio lists and saves it.
+    void updatePreferredAudioDeviceList(QStringList& list, const QString& name);
+    // Moves the camera's unique identifier to the front of the camera list and saves it.
+    void updatePreferredCameraDeviceListWithDevice(const std::shared_ptr<KXVideoCaptureDevice>& camera);
     QString selectedIdOfKind(int kind) const;
     QString selectedNameOfKind(int kind) const;
     void videoCapturerDidOpen(const std::shared_ptr<KXVideoCaptureDevice>& camera, const std::optional<Error>& error);

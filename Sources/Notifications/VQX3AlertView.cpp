@@ -241,7 +241,7 @@ void VQX3AlertView::styleButton(VQX3PlainButton* button, const VQX3AlertButtonMo
     button->setEnabled(model.enabled);
     button->setProperty("tag", index);
     button->setButtonAccessibilityDescription(
-        VQX3LocalizedString("VQX3AlertView.button.accessibility", "Answers the alert"));
+        VQX3LocalizedString("VQX3AlertView.button.accessibility", "Button Alert"));
     // Tab goes from button to button; Return presses the one with the focus.
     button->underlyingButton()->setFocusPolicy(Qt::StrongFocus);
     button->underlyingButton()->setAutoDefault(true);

@@ -145,6 +145,11 @@ void VQX3InputAlertViewController::setInputValue(const QString& value) {
     updateUI();
 }
 
+void VQX3InputAlertViewController::setValidationBlock(ValidationBlock block) {
+    m_validationBlock = std::move(block);
+    updateUI();
+}
+
 void VQX3InputAlertViewController::setTextToButtonVerticalSpacing(double spacing) {
     m_spacing = spacing;
     updateUI();
@@ -163,12 +168,24 @@ bool VQX3InputAlertViewController::shouldChangeText(const QString& prospectiveTe
     return m_validationBlock(prospectiveText);
 }
 
-void VQX3InputAlertViewController::okButtonTapped() { finish(false); }
+bool VQX3InputAlertViewController::acceptsInputValue() const {
+    return !m_validationBlock || m_validationBlock(m_inputValue);
+}
+
+void VQX3InputAlertViewController::okButtonTapped() {
+    // Return reaches here as well as OK: neither confirms a text the callback refuses.
+    if (!acceptsInputValue()) {
+        return;
+    }
+    finish(false);
+}
+
 void VQX3InputAlertViewController::cancelButtonTapped() { finish(true); }
 void VQX3InputAlertViewController::clearButtonTapped() { setInputValue(QString()); }
 
 void VQX3InputAlertViewController::updateUI() {
     m_clearButton->setHidden(m_inputValue.isEmpty());
+    m_okButton->setEnabled(acceptsInputValue());
     if (m_textView->text() != m_inputValue) {
         m_textView->setText(m_inputValue);
     }

@@ -23,7 +23,9 @@ class VQX3WindowWithViewController;
 
 // The content of the input sheet: a title, a one-line field with a clear button, OK and
 // Cancel. An edit that would give a non-empty text the validation callback refuses
-// does not happen; an edit that empties the field always does.
+// does not happen; an edit that empties the field always does. OK (and Return) only
+// confirm a text the validation callback accepts, so an emptied field whose callback
+// refuses the empty text cannot be confirmed.
 class VQX3InputAlertViewController : public QWidget {
     Q_OBJECT
 public:
@@ -42,7 +44,7 @@ public:
     void setInputValue(const QString& value);
     double textToButtonVerticalSpacing() const { return m_spacing; }
     void setTextToButtonVerticalSpacing(double spacing);
-    void setValidationBlock(ValidationBlock block) { m_validationBlock = std::move(block); }
+    void setValidationBlock(ValidationBlock block);
     void setFixedViewWidth(double width);
     double fixedViewWidth() const { return m_width; }
 
@@ -63,6 +65,8 @@ public:
 private:
     void textDidChange(const QString& text);
     void finish(bool cancelled);
+    // Whether the text in the field may be confirmed.
+    bool acceptsInputValue() const;
 
     FinishBlock m_finishBlock;
     ValidationBlock m_validationBlock;

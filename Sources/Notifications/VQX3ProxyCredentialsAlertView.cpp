@@ -181,7 +181,7 @@ VQX3PlainButton* VQX3ProxyCredentialsAlertView::appendMainButtonAfterView(QWidge
     button->setNormalTitleColor(proxyTheme("VQX3White"));
     button->setHoverTitleColor(proxyTheme("VQX3White"));
     button->setDisabledTitleColor(proxyTheme("VQX3White"));
-    button->setStyleSheet(QStringLiteral("border-radius: %1px;").arg(MainButtonHeight / 2));
+    button->setCornerRadius(MainButtonCornerRadius);
     QPointer<VQX3ProxyCredentialsAlertView> weak(this);
     button->setAction([weak, index](VQX3PlainButton*) {
         if (weak) {

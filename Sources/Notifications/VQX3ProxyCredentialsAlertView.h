@@ -39,6 +39,7 @@ public:
     static constexpr double MainButtonTopMargin = 10.0;
     static constexpr int MainButtonWidth = 108;
     static constexpr int MainButtonHeight = 24;
+    static constexpr double MainButtonCornerRadius = 12;
     static constexpr double SpinnerInterval = 0.18;
 
     VQX3ProxyCredentialsAlertView(const std::optional<Error>& error, const QString& server, const QImage& emblemImage,

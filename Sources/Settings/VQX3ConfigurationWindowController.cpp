@@ -5,6 +5,10 @@
 
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
+#include "Platform/VornuKexcore/Calls/KXCallService.h"
+#include "Platform/VornuKexcore/KXCapability.h"
+#include "Platform/VornuKexcore/User/KXUser.h"
+#include "Sources/Calls/VQX3ConnectionManager.h"
 #include "Sources/Calls/VQX3OtherPhonesProvider.h"
 #include "Sources/Configuration/VQX3Config.h"
 #include "Sources/Configuration/VQX3ConfigFactory.h"
@@ -31,6 +35,22 @@ std::shared_ptr<VQX3Config> VQX3ConfigurationWindowController::SessionEnvironmen
     auto session = m_session.lock();
     auto factory = session ? session->configFactory() : nullptr;
     return factory ? factory->savedConfig() : std::make_shared<VQX3Config>();
+}
+
+std::optional<bool> VQX3ConfigurationWindowController::SessionEnvironment::videoCapabilityAllowed() {
+    auto session = m_session.lock();
+    auto connection = session ? session->connectionManager() : nullptr;
+    auto user = connection ? connection->user() : nullptr;
+    auto calls = user ? user->callService() : nullptr;
+    auto capability = calls ? calls->videoCapability() : nullptr;
+    return capability ? std::optional<bool>(capability->allowed()) : std::nullopt;
+}
+
+int VQX3ConfigurationWindowController::SessionEnvironment::presenceACLPolicy() {
+    auto session = m_session.lock();
+    auto connection = session ? session->connectionManager() : nullptr;
+    auto presence = connection ? connection->presenceManager() : nullptr;
+    return presence ? presence->presenceACLPolicy() : Environment::presenceACLPolicy();
 }
 
 bool VQX3ConfigurationWindowController::SessionEnvironment::allowOtherPhones() {

@@ -27,14 +27,17 @@ public:
     // when the window closed itself; 3 with nothing when the user closed it.
     using CompletionHandler = std::function<void(int result, const std::shared_ptr<VQXLXSDConfigurationData>& data)>;
 
-    // The signed-in user's client, saved configuration, other phones' allowance and cloud
-    // account, read from the session at each model built: no client, a fresh configuration,
-    // other phones allowed and no cloud account once the session is gone.
+    // The signed-in user's client, saved configuration, video capability, presence access
+    // policy, other phones' allowance and cloud account, read from the session at each
+    // model built: no client, a fresh configuration, no video capability, policy 0, other
+    // phones allowed and no cloud account once the session (or the part asked) is gone.
     class SessionEnvironment final : public VQX3XMLSettingsProvider::Environment {
     public:
         explicit SessionEnvironment(std::weak_ptr<VQX3SettingsSession> session) : m_session(std::move(session)) {}
         std::shared_ptr<VQXLClient> client() override;
         std::shared_ptr<VQX3Config> savedConfig() override;
+        std::optional<bool> videoCapabilityAllowed() override;
+        int presenceACLPolicy() override;
         bool allowOtherPhones() override;
         bool cloudAccountExists() override;
 

@@ -103,12 +103,10 @@ QString VQX3CloudManager::vornuCloudGlimraUri() const {
 }
 
 void VQX3CloudManager::requestAuthentication() {
-    if (m_credentialErrorData && m_credentialErrorData->challenge) {
-        const auto data = m_credentialErrorData;
-        requestAuthenticationForChallenge(data->challenge, false, data->completionHandler);
-        return;
-    }
-    VQX3Log::warn("[%@] No cloud account challenge waits for a sign-in", ClassName);
+    // Without a waiting challenge the alerts still tell why no sign-in can start.
+    const auto data = m_credentialErrorData;
+    requestAuthenticationForChallenge(data ? data->challenge : nullptr, false,
+                                      data ? data->completionHandler : nullptr);
 }
 
 void VQX3CloudManager::notifyConnectionStatusChanged() {
@@ -118,9 +116,6 @@ void VQX3CloudManager::notifyConnectionStatusChanged() {
 void VQX3CloudManager::requestAuthenticationForChallenge(const std::shared_ptr<VQXLChallenge>& challenge,
                                                          bool cancelChallengeWhenClosed,
                                                          CompletionHandler completionHandler) {
-    if (!challenge) {
-        return;
-    }
     auto connection = m_session->connectionManager();
     auto* monitor = connection ? connection->networkMonitor() : nullptr;
     if (monitor && monitor->networkStatus() == VQX3NetworkStatus::NotReachable) {
@@ -129,8 +124,9 @@ void VQX3CloudManager::requestAuthenticationForChallenge(const std::shared_ptr<V
             VQX3LocalizedString("VQX3NetworkUnavailableDescription",
                                 "Please check your network connection and try again."),
             VQX3MainWindowIdentifier);
-        // Without a network there is no sign-in page: the request still gets its one answer.
-        if (completionHandler) {
+        // Without a network there is no sign-in page. A request the library waits on while
+        // it signs in still gets its one answer; a parked one stays for a later sign-in.
+        if (cancelChallengeWhenClosed && challenge && completionHandler) {
             completionHandler(VQX3OAuthManager::unansweredAction(*challenge), QString(), QString());
         }
         return;
@@ -142,9 +138,12 @@ void VQX3CloudManager::requestAuthenticationForChallenge(const std::shared_ptr<V
                                 "Could not connect to Vornu Cloud Services"),
             VQX3MainWindowIdentifier);
         // A request the library waits on while it signs in still gets its one answer.
-        if (cancelChallengeWhenClosed && completionHandler) {
+        if (cancelChallengeWhenClosed && challenge && completionHandler) {
             completionHandler(VQX3OAuthManager::unansweredAction(*challenge), QString(), QString());
         }
+        return;
+    }
+    if (!challenge) {
         return;
     }
     std::weak_ptr<VQX3CloudManager> weak = weak_from_this();

@@ -46,14 +46,16 @@ public:
     // (empty when none is configured).
     QString vornuCloudGlimraUri() const;
 
-    // Opens the sign-in browser for a cloud challenge. Without a network an alert says
-    // so, and without a network or a browser the answer is 1 (skip) when the
-    // challenge allows skipping, else 3 (cancel).
+    // Opens the sign-in browser for a cloud challenge. Without a network, or with a known
+    // cloud connection error, an alert says so and no browser opens; the request is then
+    // answered only when the library waits on it (cancelChallengeWhenClosed), with 1
+    // (skip) when the challenge allows skipping, else 3 (cancel). Without a challenge,
+    // only the alerts. Without a browser the answer is the same skip or cancel.
     void requestAuthenticationForChallenge(const std::shared_ptr<VQXLChallenge>& challenge,
                                            bool cancelChallengeWhenClosed, CompletionHandler completionHandler);
     // Opens the sign-in browser for the cloud-account challenge waiting in the error
-    // center; its answer goes to the client library's waiting request. Without one
-    // there is nothing to sign in to, and that is logged.
+    // center; its answer goes to the client library's waiting request, which a failed
+    // attempt leaves waiting. Without one only the network and connection alerts show.
     void requestAuthentication();
     void notifyConnectionStatusChanged();
     // Forgets the cloud account's user token, in memory and in the Secret Service, and

@@ -6,23 +6,10 @@
 #include "Platform/VQXLibrary/VQXLConfigurationProcessManager.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Support/VQX3FontExtension.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
 
 #include <QLabel>
-#include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-
-QString methodChooserButtonStyle() {
-    return QStringLiteral("QPushButton { border: none; background: transparent; color: %1; padding: 6px 10px;"
-                          " text-align: left; }"
-                          "QPushButton:hover { color: %2; background: %3; border-radius: 4px; }")
-        .arg(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidOrange")).name(),
-             VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")).name(),
-             VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")).name());
-}
-
-} // namespace
 
 VQX3ConfigurationMethodViewController::VQX3ConfigurationMethodViewController(std::shared_ptr<VQXLClient> client,
                                                                              QWidget* parent)
@@ -37,21 +24,22 @@ VQX3ConfigurationMethodViewController::VQX3ConfigurationMethodViewController(std
                                                "another configuration method\nonly if instructed by support team."));
     m_description->setStyleSheet(
         QStringLiteral("color: %1;").arg(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")).name()));
-    m_automatic = new QPushButton(this);
+    m_automatic = new VQX3HoverButton(this);
     m_automatic->setObjectName(VQX3AutomationLoginAutomaticConfigurationButtonIdentifier);
-    m_manual = new QPushButton(this);
+    m_manual = new VQX3HoverButton(this);
     m_manual->setObjectName(VQX3AutomationLoginManualConfigurationButtonIdentifier);
-    m_manual->setText(VQX3LocalizedString("VQX3ConfigurationMethodViewController.configurationMethodManual",
-                                          "Manually configure (Expert mode)"));
-    m_manual->setAccessibleName(m_manual->text());
-    for (QPushButton* button : {m_automatic, m_manual}) {
+    m_manual->setButtonTitle(VQX3LocalizedString("VQX3ConfigurationMethodViewController.configurationMethodManual",
+                                                 "Manually configure (Expert mode)"));
+    for (VQX3HoverButton* button : {m_automatic, m_manual}) {
         button->setFont(font);
-        button->setCursor(Qt::PointingHandCursor);
-        button->setStyleSheet(methodChooserButtonStyle());
+        button->setNormalTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidOrange")));
+        button->setHoverTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
+        button->setHoverBackgroundColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")));
     }
-    connect(m_automatic, &QPushButton::clicked, this,
+    connect(m_automatic, &QAbstractButton::clicked, this,
             &VQX3ConfigurationMethodViewController::switchToOtherAutomaticConfiguration);
-    connect(m_manual, &QPushButton::clicked, this, &VQX3ConfigurationMethodViewController::switchToManualConfiguration);
+    connect(m_manual, &QAbstractButton::clicked, this,
+            &VQX3ConfigurationMethodViewController::switchToManualConfiguration);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(14, 12, 14, 12);
     layout->setSpacing(6);
@@ -64,13 +52,12 @@ VQX3ConfigurationMethodViewController::VQX3ConfigurationMethodViewController(std
 void VQX3ConfigurationMethodViewController::updateAutomaticConfigurationButtonTitle() {
     const auto client = m_client.lock();
     const int method = client ? client->configurationProcessManager()->configurationMethod() : 0;
-    m_automatic->setText(
+    m_automatic->setButtonTitle(
         method == VQXLConfigurationProcessManager::MethodEmailAddress
             ? VQX3LocalizedString("VQX3ConfigurationMethodViewController.configurationMethodWebAddress",
                                   "Use a web address")
             : VQX3LocalizedString("VQX3ConfigurationMethodViewController.configurationMethodEmailAddress",
                                   "Use email address"));
-    m_automatic->setAccessibleName(m_automatic->text());
 }
 
 void VQX3ConfigurationMethodViewController::switchToOtherAutomaticConfiguration() {

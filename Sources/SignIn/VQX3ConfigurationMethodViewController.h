@@ -14,7 +14,7 @@ inline const QString VQX3AutomationConfigurationMethodViewIdentifier =
     QStringLiteral("VQX3AutomationConfigurationMethodViewIdentifier");
 
 class QLabel;
-class QPushButton;
+class VQX3HoverButton;
 class VQXLClient;
 
 // The content of the sign-in window's settings popover: offers the other automatic
@@ -33,8 +33,8 @@ public:
     void switchToManualConfiguration();
 
     QLabel* descriptionTextField() const { return m_description; }
-    QPushButton* automaticConfigurationButton() const { return m_automatic; }
-    QPushButton* manualConfigurationButton() const { return m_manual; }
+    VQX3HoverButton* automaticConfigurationButton() const { return m_automatic; }
+    VQX3HoverButton* manualConfigurationButton() const { return m_manual; }
     // Closes the window that shows the chooser.
     void setCloseHandler(std::function<void()> handler) { m_closeHandler = std::move(handler); }
 
@@ -43,7 +43,7 @@ private:
 
     std::weak_ptr<VQXLClient> m_client;
     QLabel* m_description = nullptr;
-    QPushButton* m_automatic = nullptr;
-    QPushButton* m_manual = nullptr;
+    VQX3HoverButton* m_automatic = nullptr;
+    VQX3HoverButton* m_manual = nullptr;
     std::function<void()> m_closeHandler;
 };

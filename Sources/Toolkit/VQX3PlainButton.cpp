@@ -481,11 +481,26 @@ bool VQX3PlainButton::event(QEvent* event) {
     return VQX3HoverView::event(event);
 }
 
+void VQX3PlainButton::setCornerRadius(double radius) {
+    m_cornerRadius = std::max(0.0, radius);
+    update();
+}
+
 void VQX3PlainButton::paintEvent(QPaintEvent*) {
     const double opacity = VQX3ContentOpacity::of(this);
     QPainter painter(this);
     painter.setOpacity(opacity);
-    painter.fillRect(rect(), currentBackgroundColor());
+    const QColor background = currentBackgroundColor();
+    if (m_cornerRadius <= 0) {
+        painter.fillRect(rect(), background);
+        return;
+    }
+    if (background.isValid()) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(background);
+        painter.drawRoundedRect(QRectF(rect()), m_cornerRadius, m_cornerRadius);
+    }
 }
 
 void VQX3PlainButton::resizeEvent(QResizeEvent* event) {

@@ -181,6 +181,9 @@ public:
     void setHoverBackgroundColor(const QColor& color);
     void setAlternativeBackgroundColor(const QColor& color) { m_alternativeBackgroundColor = color; }
     void setDisabledBackgroundColor(const QColor& color) { m_disabledBackgroundColor = color; }
+    // The corner radius of the background colour; 0 fills the whole rectangle.
+    double cornerRadius() const { return m_cornerRadius; }
+    void setCornerRadius(double radius);
     void setNormalBackgroundImage(const QImage& image);
     void setHoverBackgroundImage(const QImage& image);
     void setAlternativeBackgroundImage(const QImage& image) { m_alternativeBackgroundImage = image; }
@@ -250,6 +253,7 @@ private:
     QColor m_normalTitleColor, m_hoverTitleColor, m_alternativeTitleColor, m_disabledTitleColor;
     QImage m_normalImage, m_hoverImage, m_alternativeImage, m_disabledImage;
     QColor m_normalBackgroundColor, m_hoverBackgroundColor, m_alternativeBackgroundColor, m_disabledBackgroundColor;
+    double m_cornerRadius = 0;
     QImage m_normalBackgroundImage, m_hoverBackgroundImage, m_alternativeBackgroundImage, m_disabledBackgroundImage;
     Action m_action;
     VQX3HoverTooltip m_tooltip;

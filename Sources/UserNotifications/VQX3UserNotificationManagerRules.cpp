@@ -45,52 +45,6 @@ constexpr double TelecommuterDuration = 10.0;
 constexpr double ConferenceCapabilityLifetime = 5.0;
 constexpr double ConferenceCapabilityDuration = 10.0;
 
-// Where a name stands in a preferred list (newest first); -1 when it is not there.
-int preferenceIndex(const QStringList& preferred, const QString& name) {
-    return name.isEmpty() ? -1 : int(preferred.indexOf(name));
-}
-
-// Whether the first audio device stands before the second in the preferred list;
-// when neither is listed, whether the second one is built in.
-bool isAudioDeviceMorePreferred(const QStringList& preferred, const std::shared_ptr<KXAudioDevice>& device,
-                                const std::shared_ptr<KXAudioDevice>& than) {
-    if (!than) {
-        return true;
-    }
-    // The lists keep devices by identifier; entries of earlier versions by name.
-    auto indexOf = [&](const std::shared_ptr<KXAudioDevice>& d) {
-        const int byId = preferenceIndex(preferred, d->guid());
-        return byId >= 0 ? byId : preferenceIndex(preferred, d->name());
-    };
-    const int a = indexOf(device);
-    const int b = indexOf(than);
-    if (a < 0 && b < 0) {
-        return than->isBuiltIn();
-    }
-    if (a < 0) {
-        return false;
-    }
-    return b < 0 || a < b;
-}
-
-// A camera not in the preferred list stands after every listed one.
-bool isCameraMorePreferred(const QStringList& preferred, const std::shared_ptr<KXVideoCaptureDevice>& camera,
-                           const std::shared_ptr<KXVideoCaptureDevice>& than) {
-    if (!than) {
-        return true;
-    }
-    auto index = [&](const std::shared_ptr<KXVideoCaptureDevice>& c) {
-        int i = preferenceIndex(preferred, c->uniqueID());
-        return i >= 0 ? i : preferenceIndex(preferred, c->localizedName());
-    };
-    const int a = index(camera);
-    const int b = index(than);
-    if (a < 0) {
-        return false;
-    }
-    return b < 0 || a < b;
-}
-
 bool isNumber(const QVariant& value) {
     switch (value.typeId()) {
     case QMetaType::Int:
@@ -366,8 +320,7 @@ void VQX3UserNotificationManager::deviceConnectedNotification(const Notification
                       ClassName, camera->localizedName(), event.name, ClassName);
         notification->setCameraDevice(camera);
         notification->setNotificationType(Type::Camera);
-        morePreferred = devices && isCameraMorePreferred(devices->preferredCameraDeviceNames(), camera,
-                                                         devices->selectedCameraDevice());
+        morePreferred = devices && devices->isCameraDevice(camera, devices->selectedCameraDevice());
     } else {
         auto device = event.object.value<std::shared_ptr<KXAudioDevice>>();
         if (!device) {
@@ -380,16 +333,13 @@ void VQX3UserNotificationManager::deviceConnectedNotification(const Notification
         notification->setAudioDevice(device);
         if (event.name == VQX3ConnectedMicrophone) {
             notification->setNotificationType(Type::Microphone);
-            morePreferred = devices && isAudioDeviceMorePreferred(devices->preferredInputDeviceNames(), device,
-                                                                  devices->selectedMicrophoneDevice());
+            morePreferred = devices && devices->isMicrophoneDevice(device, devices->selectedMicrophoneDevice());
         } else if (event.name == VQX3ConnectedSpeaker) {
             notification->setNotificationType(Type::Speaker);
-            morePreferred = devices && isAudioDeviceMorePreferred(devices->preferredOutputDeviceNames(), device,
-                                                                  devices->selectedSpeakerDevice());
+            morePreferred = devices && devices->isSpeakerDevice(device, devices->selectedSpeakerDevice());
         } else {
             notification->setNotificationType(Type::RingingDevice);
-            morePreferred = devices && isAudioDeviceMorePreferred(devices->preferredRingingDeviceNames(), device,
-                                                                  devices->selectedRingingDevice());
+            morePreferred = devices && devices->isRingingDevice(device, devices->selectedRingingDevice());
         }
     }
     if (hasActiveCall || !morePreferred) {

@@ -108,12 +108,18 @@ QList<SimulatedFeatureButton> SimulatedCallFeatures::featureButtons(const QStrin
 
 void SimulatedCallFeatures::setCapabilityDenied(const QString& address, int featureType, bool denied) {
     Account& a = account(address);
+    if (a.denied.contains(featureType) == denied) {
+        return;
+    }
     if (denied) {
         a.denied.insert(featureType);
     } else {
         a.denied.remove(featureType);
     }
-    tellAccount(a, [](SimulatedCallFeatureListener& l) { l.featuresChanged(); });
+    tellAccount(a, [featureType](SimulatedCallFeatureListener& l) {
+        l.capabilityChanged(featureType);
+        l.featuresChanged();
+    });
 }
 
 void SimulatedCallFeatures::setAutodials(const QString& address, const QList<SimulatedAutodial>& autodials) {

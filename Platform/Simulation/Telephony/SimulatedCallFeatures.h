@@ -75,6 +75,8 @@ public:
     virtual ~SimulatedCallFeatureListener() = default;
     // The buttons, autodials, busy indicators or capabilities changed.
     virtual void featuresChanged() {}
+    // The account may now use, or no longer use, the feature of that type.
+    virtual void capabilityChanged(int /*featureType*/) {}
     // A feature of the own extension (empty) or of another extension changed.
     virtual void sendAllCallsChanged(const QString& /*extension*/, bool /*enabled*/) {}
     virtual void callForwardingChanged(const QString& /*extension*/, bool /*enabled*/, const QString& /*dest*/) {}
@@ -124,7 +126,8 @@ public:
     // --- Control API ------------------------------------------------------------------
     void setFeatureButtons(const QString& address, const QList<SimulatedFeatureButton>& buttons);
     QList<SimulatedFeatureButton> featureButtons(const QString& address) const;
-    // The account may see a feature yet not use it.
+    // The account may see a feature yet not use it. A change is reported to the
+    // account's clients as a capability change and a change of its features.
     void setCapabilityDenied(const QString& address, int featureType, bool denied);
     void setAutodials(const QString& address, const QList<SimulatedAutodial>& autodials);
     QList<SimulatedAutodial> autodials(const QString& address) const;

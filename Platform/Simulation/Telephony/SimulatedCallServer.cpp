@@ -302,6 +302,17 @@ int SimulatedCallServer::joinRemoteCall(qint64 dialogId, const SimulatedCallEndp
     return 0;
 }
 
+void SimulatedCallServer::setVideoAllowed(const QString& address, bool allowed) {
+    if (Account* account = findAccount(address)) {
+        account->videoAllowed = allowed;
+    }
+}
+
+bool SimulatedCallServer::isVideoAllowed(const QString& address) const {
+    const Account* account = findAccount(address);
+    return !account || account->videoAllowed;
+}
+
 void SimulatedCallServer::setOtherPhoneNumber(const QString& address, const QString& number) {
     if (Account* account = findAccount(address)) {
         account->otherPhoneNumber = number.trimmed();

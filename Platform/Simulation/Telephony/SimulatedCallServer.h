@@ -132,6 +132,10 @@ public:
     // The remote line call is answered where it rings.
     bool answerRemoteLineCall(qint64 dialogId);
 
+    // Whether the account's deployment gives it video (yes unless set otherwise); its
+    // client reads it whenever it asks for its video capability.
+    void setVideoAllowed(const QString& address, bool allowed);
+    bool isVideoAllowed(const QString& address) const;
     // While set, calls for the account ring the other number instead of its client.
     void setOtherPhoneNumber(const QString& address, const QString& number);
     QString otherPhoneNumber(const QString& address) const;

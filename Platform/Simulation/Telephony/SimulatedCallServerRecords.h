@@ -24,6 +24,7 @@ struct SimulatedCallServer::Account {
     int ownLineAppearances = 1;
     QList<SimulatedLineAppearance> bridgedLines;
     QString otherPhoneNumber;
+    bool videoAllowed = true;
     int voicemails = 0;
     QString sharedControl;
 };

@@ -88,7 +88,12 @@ QList<std::shared_ptr<KXLineAppearance>> KXCallService::lineAppearances() const 
 }
 
 std::shared_ptr<KXCapability> KXCallService::videoCapability() const {
-    return KXCapability::when(m_available, KXCapabilityDenialReason::NotSignedIn);
+    if (!m_available) {
+        return KXCapability::denied(KXCapabilityDenialReason::NotSignedIn);
+    }
+    // The deployment may keep video from the account.
+    return KXCapability::when(!m_server || m_server->isVideoAllowed(localAddress()),
+                              KXCapabilityDenialReason::InsufficientPermission);
 }
 
 std::shared_ptr<KXCall> KXCallService::callWithId(qint64 callId) const {

@@ -51,6 +51,11 @@ public:
     void featuresChanged() override {
         tell([](KXCallFeatureServiceDelegate& d, const auto& s) { d.callFeatureServiceDidChangeAvailableFeatures(s); });
     }
+    void capabilityChanged(int featureType) override {
+        tell([featureType](KXCallFeatureServiceDelegate& d, const auto& s) {
+            d.callFeatureServiceDidChangeFeatureCapability(s, featureType);
+        });
+    }
     void sendAllCallsChanged(const QString& extension, bool enabled) override {
         tell([=](KXCallFeatureServiceDelegate& d, const auto& s) {
             d.callFeatureServiceDidChangeSendAllCallsStatus(s, enabled, extension);

@@ -173,7 +173,16 @@ TEST_F(DashboardCallFeaturesAppTest, CallForwardingAsksForADialStringAndTurnsFor
         prompt->window()->grab().save(folder + QStringLiteral("/dashboard-forwarding-prompt.png"));
     }
 
+    // An emptied field cannot be confirmed, by OK or by Return.
+    prompt->clearButtonTapped();
+    EXPECT_FALSE(prompt->okButton()->isEnabled());
+    prompt->okButtonTapped();
+    QTest::keyClick(prompt->textView(), Qt::Key_Return);
+    TestSupport::processEvents();
+    ASSERT_TRUE(prompt) << "the prompt stays open";
+    EXPECT_EQ(server->callFeatures().requestCount(alice, SimulatedCallFeatures::Request::CallForwarding), 0);
     prompt->setInputValue(QStringLiteral("6000"));
+    EXPECT_TRUE(prompt->okButton()->isEnabled());
     prompt->okButtonTapped();
     EXPECT_TRUE(TestSupport::runUntil([&] { return !prompt; }));
     EXPECT_TRUE(TestSupport::runUntil([&] { return server->callFeatures().callForwarding(alice) == "6000"; }))

@@ -9,6 +9,13 @@
 #include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
 #include "Sources/Settings/VQX3SettingsCells.h"
 #include "Platform/VornuKexcore/Presence/KXPresenceService.h"
+#include "Platform/Simulation/Presence/SimulatedPresenceServer.h"
+#include "Platform/Simulation/SimulatedDeployment.h"
+#include "Platform/Simulation/Telephony/SimulatedCallServer.h"
+#include "Platform/VornuKexcore/User/KXUser.h"
+#include "Sources/Calls/VQX3ConnectionManager.h"
+#include "Sources/Configuration/VQX3ConfigurationUtils.h"
+#include "Sources/Configuration/VQX3SettingsModel.h"
 #include "Sources/App/VQX3AppDelegate.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Contacts/Model/VQX3UserDetails.h"
@@ -210,6 +217,61 @@ TEST_F(SettingsAppTest, CheckForServicesOpensItsEmailRowWithTheStoredOrTheUsersO
     const QString own = VQX3SettingsHosts::contacts().userEmailAddress();
     EXPECT_EQ(cell->textFieldStringValue(), stored.isEmpty() ? own : stored);
     EXPECT_FALSE(cell->textFieldStringValue().isEmpty());
+}
+
+// What the settings read of the signed-in user's services: the presence access policy
+// decides whether the people following the user are listed (policies 0 and 1 list none,
+// and a policy change rebuilds the shown rows), and a deployment that keeps video from
+// the user locks the video switch.
+TEST_F(SettingsAppTest, FollowersFollowTheUsersPresencePolicyAndVideoTheUsersVideoCapability) {
+    ASSERT_NO_FATAL_FAILURE(
+        DemoClientLaunch::launchSignedIn(QStringLiteral("carol"), VQXLClient::ApplicationModeFull, app));
+    const auto connection = VQX3Container::defaultContainer()->component<VQX3ConnectionManager>();
+    ASSERT_TRUE(connection && connection->user());
+    const QString address = connection->user()->address();
+    const auto presence = VQX3MainWindowHosts::ownUser().presenceManager();
+    ASSERT_TRUE(presence && presence->presenceService());
+    auto& presenceServer = SimulatedDeployment::shared().store<SimulatedPresenceServer>();
+
+    ASSERT_NO_FATAL_FAILURE(
+        openSettingsAt(QStringLiteral("servicesCategoryTitleKey"), QStringLiteral("presenceCategoryTitleKey")));
+    const auto followingMeListed = [this] {
+        const auto root = settings()->settingsModel()->viewModel();
+        const auto services = root ? VQX3ConfigurationUtils::configItemWithTitle(
+                                         QStringLiteral("servicesCategoryTitleKey"), root->subItems())
+                                   : nullptr;
+        const auto category = services ? VQX3ConfigurationUtils::configItemWithTitle(
+                                             QStringLiteral("presenceCategoryTitleKey"), services->subItems())
+                                       : nullptr;
+        return category && VQX3ConfigurationUtils::configItemWithTitle(
+                               QStringLiteral("presenceFollowingMeCategoryTitleKey"), category->subItems());
+    };
+    const struct {
+        int policy;
+        bool listed;
+    } policies[] = {{2, true}, {1, false}, {3, true}, {0, false}};
+    for (const auto& step : policies) {
+        SCOPED_TRACE(step.policy);
+        presenceServer.setPolicy(address, step.policy);
+        ASSERT_TRUE(TestSupport::runUntil([&] { return presence->presenceACLPolicy() == step.policy; }));
+        EXPECT_TRUE(TestSupport::runUntil([&] { return followingMeListed() == step.listed; }));
+    }
+    presenceServer.setPolicy(address, 2);
+
+    const auto callServer = SimulatedDeployment::shared().callServer();
+    for (const bool allowed : {true, false}) {
+        SCOPED_TRACE(allowed ? "video allowed" : "video kept from the user");
+        callServer->setVideoAllowed(address, allowed);
+        ASSERT_NO_FATAL_FAILURE(openSettingsAt(QStringLiteral("userPreferencesCategoryTitleKey"),
+                                               QStringLiteral("audioVideoCategoryTitleKey")));
+        const auto video = itemWithTitleKey(QStringLiteral("enableVideoTitleKey"));
+        ASSERT_TRUE(video);
+        EXPECT_EQ(video->forceLock().value_or(false), !allowed);
+        auto* control = window()->findChild<QWidget*>(video->controlAccessibilityDescription());
+        ASSERT_TRUE(control) << "the Enable Video switch";
+        EXPECT_EQ(control->isEnabled(), allowed);
+    }
+    callServer->setVideoAllowed(address, true);
 }
 
 } // namespace settings_app

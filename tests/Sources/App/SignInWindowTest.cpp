@@ -35,6 +35,7 @@
 #include "Platform/Desktop/SecretStore.h"
 #include "Platform/Foundation/UserDefaults.h"
 #include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Toolkit/VQX3Popover.h"
 #include "Sources/SignIn/VQX3LoginViewsProvider.h"
 
@@ -306,7 +307,17 @@ TEST_F(SignInWindowTest, TheGearSwitchesToTheWebAddressWhichSignsIn) {
     auto* chooser = window()->configurationMethodPopover()->findChild<VQX3ConfigurationMethodViewController*>();
     ASSERT_TRUE(chooser);
     shoot(window()->configurationMethodPopover(), QStringLiteral("chooser"));
-    EXPECT_EQ(chooser->automaticConfigurationButton()->text(), QStringLiteral("Use a web address"));
+    EXPECT_EQ(chooser->automaticConfigurationButton()->buttonTitle(), QStringLiteral("Use a web address"));
+    // Both choices are hover buttons in the theme's orange that turn white on blue-gray
+    // under the pointer, with no looks of their own.
+    for (VQX3HoverButton* choice : {chooser->automaticConfigurationButton(), chooser->manualConfigurationButton()}) {
+        EXPECT_EQ(choice->normalTitleColor(), VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidOrange")));
+        EXPECT_EQ(choice->hoverTitleColor(), VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
+        EXPECT_EQ(choice->hoverBackgroundColor(), VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")));
+        EXPECT_TRUE(choice->styleSheet().isEmpty());
+    }
+    EXPECT_EQ(chooser->manualConfigurationButton()->accessibleName(),
+              QStringLiteral("Manually configure (Expert mode)"));
     press(chooser->automaticConfigurationButton());
     EXPECT_EQ(app->client()->configurationProcessManager()->configurationMethod(),
               VQXLConfigurationProcessManager::MethodWebAddress);

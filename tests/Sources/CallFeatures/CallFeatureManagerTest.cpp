@@ -328,6 +328,29 @@ TEST_F(CallFeaturesTest, CapabilityQueriesFollowTheServer) {
     EXPECT_EQ(manager->thirdPartyExtensions().size(), 2);
 }
 
+TEST_F(CallFeaturesTest, ACapabilityChangeOfTheServerIsAnnouncedOnce) {
+    provision({KXCallFeatureService::QV900});
+    settle();
+    ASSERT_TRUE(manager->isQV900Allowed());
+    auto announced = [&] { return recorder->named(VQX3CallFeatureManagerDidChangeServiceAvailabilityNotification); };
+    struct Step {
+        bool denied;
+        int announcements;
+    };
+    // Denying twice changes nothing the second time.
+    for (const Step& step : {Step{true, 1}, Step{true, 0}, Step{false, 1}}) {
+        recorder->clear();
+        features().setCapabilityDenied(Alice, KXCallFeatureService::QV900, step.denied);
+        settle();
+        ASSERT_EQ(announced().size(), step.announcements) << step.denied;
+        EXPECT_EQ(manager->isQV900Allowed(), !step.denied);
+        if (step.announcements) {
+            EXPECT_TRUE(announced().first().userInfo.isEmpty());
+            EXPECT_FALSE(announced().first().object.isValid());
+        }
+    }
+}
+
 TEST_F(CallFeaturesTest, FeatureStatusChangesCarryTheirOwnerAndHuntGroupsTheirNumber) {
     const auto service = user->callFeatureService();
     auto report = [&](int type, int status, const QString& owner, int huntGroup) {

@@ -427,6 +427,18 @@ TEST_F(FeaturePanelTest, UnparkAsksForTheExtensionAndOffersARetryWhenItFails) {
         << "the retry unparks at the same extension";
 }
 
+TEST_F(FeaturePanelTest, AnotherExtensionsRowShowsTheExtensionOfItsSet) {
+    VQX3CallFeaturesForThirdPartyExtensionViewController row(manager,
+                                                             std::make_shared<VQX3IncomingCallFeatureSet>(QString()));
+    EXPECT_EQ(row.extensionTextField()->text(), QStringLiteral(""));
+    EXPECT_FALSE(row.extensionTextField()->text().isNull());
+    row.setFeatureItem(std::make_shared<VQX3IncomingCallFeatureSet>(QStringLiteral("2005")));
+    EXPECT_EQ(row.extensionTextField()->text(), QStringLiteral("2005"));
+    EXPECT_EQ(row.accessibleName(), QStringLiteral("2005"));
+    row.setFeatureItem(nullptr);
+    EXPECT_EQ(row.extensionTextField()->text(), QStringLiteral(""));
+}
+
 TEST_F(FeaturePanelTest, ForwardingOfAnotherExtensionIsTurnedOnFromItsMenu) {
     features().setFeatureButtons(
         Alice, {{1, KXCallFeatureService::CallUnpark, QString(), QString(), 0, false},
@@ -445,6 +457,8 @@ TEST_F(FeaturePanelTest, ForwardingOfAnotherExtensionIsTurnedOnFromItsMenu) {
     auto* bobs = qobject_cast<VQX3CallFeaturesForThirdPartyExtensionViewController*>(rows.at(0));
     ASSERT_TRUE(bobs);
     EXPECT_EQ(bobs->featureItem()->extension(), QStringLiteral("2002")) << "sorted by extension";
+    EXPECT_EQ(bobs->extensionTextField()->text(), QStringLiteral("2002"));
+    EXPECT_EQ(bobs->callFeatureManager(), manager);
     EXPECT_EQ(bobs->callFeaturesPopupButton()->accessibleName(), QStringLiteral("Select a feature..."))
         << "the button's face is the menu's title item";
     features0->toggleDisclosure();
@@ -470,6 +484,24 @@ TEST_F(FeaturePanelTest, ForwardingOfAnotherExtensionIsTurnedOnFromItsMenu) {
         },
         2000));
     grab(prompt->window(), QStringLiteral("forwarding-prompt"));
+    // Only a dial string can be confirmed: OK is disabled for anything else.
+    struct Destination {
+        const char* value;
+        bool confirmable;
+    };
+    for (const Destination& d :
+         {Destination{"+1 (555) 010-2000", true}, Destination{"bob", false}, Destination{"", false}}) {
+        prompt->setInputValue(QString::fromUtf8(d.value));
+        EXPECT_EQ(prompt->okButton()->isEnabled(), d.confirmable) << d.value;
+    }
+    // An emptied field is neither confirmed by OK nor by Return: no request goes out.
+    prompt->clearButtonTapped();
+    EXPECT_FALSE(prompt->okButton()->isEnabled());
+    prompt->okButtonTapped();
+    QTest::keyClick(prompt->textView(), Qt::Key_Return);
+    TestSupport::processEvents();
+    EXPECT_TRUE(prompt->window()->isVisible()) << "the prompt stays open";
+    EXPECT_EQ(features().requestCount(Alice, SimulatedCallFeatures::Request::CallForwarding), 0);
     prompt->setInputValue(QStringLiteral("6000"));
     prompt->okButtonTapped();
     EXPECT_TRUE(TestSupport::runUntil(

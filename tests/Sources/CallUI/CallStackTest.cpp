@@ -153,8 +153,12 @@ protected:
         auto* layout = new QVBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);
         session = std::make_shared<TestSupport::GivenSession>(manager);
-        // The camera the video button follows.
+        // The camera the video button follows; attached as the application's object
+        // graph attaches it.
         session->deviceManager = VQX3Container::defaultContainer()->component<VQX3Devices>();
+        if (session->deviceManager) {
+            session->deviceManager->setupMediaInterfaces();
+        }
         callMenus = TestSupport::givenCallMenus(session);
         menus = callMenus->callMenuManager();
         stack = new VQX3CallStackViewController(session, callMenus, window.get());

@@ -18,6 +18,12 @@
 #include "Platform/VQXLibrary/VQXLXSDConfigItem.h"
 #include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
 #include "Platform/VQXLibrary/VQXLXSDSipControllerList.h"
+#include "Platform/VQXLibrary/VQXLXSDConfigItemLdapScope.h"
+#include "Platform/VQXLibrary/VQXLXSDConfigItemLdapType.h"
+#include "Platform/VQXLibrary/VQXLXSDConfigItemOpusProfileType.h"
+#include "Platform/VQXLibrary/VQXLXSDConfigItemString.h"
+#include "Platform/VQXLibrary/VQXLXSDConfigItemVoipEnable.h"
+#include "Platform/VQXLibrary/VQXLXSDConfigurationSection.h"
 
 #include <QFile>
 #include <QMultiHash>
@@ -494,6 +500,56 @@ TEST_F(SettingsModelTest, VideoLockFollowersAndOtherPhonesFollowTheirSources) {
     policy = 3;
     data->setValueForKeyPath(QStringLiteral("sipConfiguration.sipEnabled"), false);
     EXPECT_FALSE(byTitle(modelWithLayout(layout)->viewModel(), QStringLiteral("presenceCategoryTitleKey")));
+}
+
+// Sections that lack items (a provisioning that names only some of a section's settings)
+// get a default item of the section's own kind for every setting, lists and choices
+// included, so that the layout can bind them.
+TEST(SettingsCompletionTest, EverySettingOfASectionGetsAnItemOfItsKind) {
+    auto data = std::make_shared<VQXLXSDConfigurationData>();
+    for (const char* key : {"ldapConfiguration", "sipConfiguration", "audioConfiguration"}) {
+        data->setSection(QLatin1String(key), std::make_shared<VQXLXSDConfigurationSection>(QLatin1String(key)));
+    }
+    auto held = std::make_shared<VQXLXSDConfigItemString>();
+    held->setValue(QStringLiteral("sip.example.org"));
+    held->setUpdated(true);
+    data->sipConfiguration()->setItem(QStringLiteral("sipDomain"), held);
+    ASSERT_EQ(VQX3XMLSettingsProvider::initializeNilConfigItemsInConfigurationData(data), data);
+
+    const struct {
+        const char* path;
+        QString className;
+    } kinds[] = {
+        {"ldapConfiguration.ldapScope", VQXLXSDConfigItemLdapScope::ClassName},
+        {"ldapConfiguration.ldapType", VQXLXSDConfigItemLdapType::ClassName},
+        {"sipConfiguration.sipControllerList", VQXLXSDSipControllerList::ClassName},
+        {"sipConfiguration.sipPassword", VQXLXSDConfigItemString::ClassName},
+        {"audioConfiguration.opusProfile", VQXLXSDConfigItemOpusProfileType::ClassName},
+        {"audioConfiguration.voipEnable", VQXLXSDConfigItemVoipEnable::ClassName},
+    };
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.path);
+        const auto item = data->itemForKeyPath(QLatin1String(kind.path));
+        ASSERT_TRUE(item);
+        EXPECT_EQ(item->className(), kind.className);
+    }
+    for (const char* key : {"ldapConfiguration", "sipConfiguration", "audioConfiguration"}) {
+        const auto section = data->section(QLatin1String(key));
+        for (const QString& itemKey : section->configurationKeys()) {
+            SCOPED_TRACE((QLatin1String(key) + QLatin1Char('.') + itemKey).toStdString());
+            const auto item = section->item(itemKey);
+            ASSERT_TRUE(item);
+            if (item == held) {
+                continue;
+            }
+            EXPECT_FALSE(item->obscured());
+            EXPECT_FALSE(item->locked());
+            EXPECT_FALSE(item->updated());
+            EXPECT_EQ(item->source(), VQXLXSDConfigItem::SourceDefault);
+        }
+    }
+    EXPECT_EQ(data->sipConfiguration()->item(QStringLiteral("sipDomain")), held) << "an item held stays";
+    EXPECT_TRUE(held->updated());
 }
 
 namespace {

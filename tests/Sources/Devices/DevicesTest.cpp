@@ -31,6 +31,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <iterator>
 
 namespace {
 
@@ -404,8 +406,7 @@ TEST_F(DeviceModelTest, PreferredListsAreNewestFirstUniqueBoundedAndKept) {
     }
     devices->changeSpeakerDevice(QStringLiteral("Speaker 10"));
     devices->changeSpeakerDevice(QStringLiteral("Speaker 5"));
-    // A name that matches no device is not taken in.
-    devices->changeSpeakerDevice(QStringLiteral("Gone"));
+    // A choice that names nothing is not taken in.
     devices->changeSpeakerDevice(QString());
     // Kept by name; the oldest choice went when the eleventh came.
     QStringList expected;
@@ -421,6 +422,49 @@ TEST_F(DeviceModelTest, PreferredListsAreNewestFirstUniqueBoundedAndKept) {
     again.setupMediaInterfaces();
     EXPECT_EQ(again.preferredOutputDeviceNames(), expected);
     EXPECT_EQ(again.selectedSpeakerDevice()->name(), QStringLiteral("Speaker 5"));
+}
+
+TEST_F(DeviceModelTest, AChoiceOfAnAbsentAudioDeviceHeadsItsListAndKeepsTheSelection) {
+    plugHeadset(QStringLiteral("Desk Headset"), QStringLiteral("desk"));
+    struct Case {
+        const char* name;
+        std::function<void(const QString&)> choose;
+        std::function<QStringList()> preferred;
+        std::function<QString()> selected;
+        QString changed;
+    };
+    const Case cases[] = {
+        {"Gone Mic", [&](const QString& n) { devices->changeMicrophoneDevice(n); },
+         [&] { return devices->preferredInputDeviceNames(); }, [&] { return micName(); }, VQX3MicrophoneDeviceChanged},
+        {"Gone Speaker", [&](const QString& n) { devices->changeSpeakerDevice(n); },
+         [&] { return devices->preferredOutputDeviceNames(); }, [&] { return speakerName(); },
+         VQX3SpeakerDeviceChanged},
+        {"Gone Ringer", [&](const QString& n) { devices->changeRingingDevice(n); },
+         [&] { return devices->preferredRingingDeviceNames(); },
+         [&] { return devices->selectedRingingDevice()->name(); }, VQX3RingingDeviceChanged},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString before = c.selected();
+        posted.clear();
+        TestSupport::LogCapture log;
+        c.choose(QString::fromUtf8(c.name));
+        EXPECT_EQ(c.selected(), before);
+        ASSERT_FALSE(c.preferred().isEmpty());
+        EXPECT_EQ(c.preferred().first(), QString::fromUtf8(c.name)) << "taken when it comes back";
+        EXPECT_TRUE(
+            log.contains(QStringLiteral("Index of given audio device object not found in array"), KXULogLevel::Warn));
+        QList<Notification> changed;
+        std::copy_if(posted.cbegin(), posted.cend(), std::back_inserter(changed),
+                     [&](const Notification& n) { return n.name == c.changed; });
+        ASSERT_EQ(changed.size(), 1);
+        if (c.changed != VQX3RingingDeviceChanged) {
+            EXPECT_EQ(changed.first().object.toString(), QString::fromUtf8(c.name));
+            EXPECT_FALSE(changed.first().userInfo.value(VQX3DeviceEffectivelyChangedNotificationKey).toBool());
+        } else {
+            EXPECT_EQ(changed.first().object.toString(), before) << "the re-selection names what it chose";
+        }
+    }
 }
 
 TEST_F(DeviceModelTest, WithNothingPreferredTheFirstListedDeviceIsTakenAndAnEmptyListKeepsTheOldOne) {
@@ -469,11 +513,20 @@ TEST_F(DeviceModelTest, PreferenceOrderOfTwoDevices) {
         std::shared_ptr<KXAudioDevice> a, b;
         bool preferred;
     };
+    // Nothing selected stands in no list and is not built in.
     for (const auto& c : {Case{builtIn, usbA, true}, Case{usbA, builtIn, false}, Case{usbA, otherBuiltIn, true},
-                          Case{usbA, usbB, false}}) {
+                          Case{usbA, usbB, false}, Case{builtIn, nullptr, true}, Case{usbA, nullptr, false}}) {
         EXPECT_EQ(devices->isMicrophoneDevice(c.a, c.b), c.preferred)
-            << c.a->name().toStdString() << " vs " << c.b->name().toStdString();
+            << c.a->name().toStdString() << " vs " << (c.b ? c.b->name().toStdString() : "none");
     }
+    // Cameras by identifier only: an unlisted camera is never preferred.
+    devices->changeCameraDeviceWithUID(devices->selectedCameraDevice()->uniqueID());
+    const auto listed = devices->selectedCameraDevice();
+    const auto sameName = std::make_shared<KXVideoCaptureDevice>(listed->localizedName(), QStringLiteral("elsewhere"));
+    EXPECT_TRUE(devices->isCameraDevice(listed, sameName));
+    EXPECT_TRUE(devices->isCameraDevice(listed, nullptr));
+    EXPECT_FALSE(devices->isCameraDevice(sameName, listed));
+    EXPECT_FALSE(devices->isCameraDevice(sameName, nullptr));
 }
 
 TEST(DevicesTest, TheDeviceListsFollowTheMediaInterfaces) {
@@ -651,11 +704,20 @@ TEST_F(DeviceModelTest, SleepDetachesAndWakeHandsTheDevicesToTheSDKAgain) {
     ASSERT_TRUE(devices->hasMediaInterfaces());
     ASSERT_TRUE(audio()->userRequestedSpeaker());
     EXPECT_EQ(audio()->userRequestedSpeaker()->guid(), QStringLiteral("simulated-speaker-builtin"));
-    // Detached on purpose (SDK shut down): a wake does not attach.
+    // Detached because the SDK client shut down (a sign-out), before the sleep or
+    // during it: no SDK client is there, so a wake does not attach, nor does a call
+    // start.
     devices->clearMediaInterfaces();
     screen->deliver(ScreenStateEvent::ScreensSlept);
     screen->deliver(ScreenStateEvent::ScreensWoke);
     EXPECT_FALSE(devices->hasMediaInterfaces());
+    devices->startAudioDevices();
+    EXPECT_FALSE(devices->hasMediaInterfaces());
+    devices->setupMediaInterfaces();
+    screen->deliver(ScreenStateEvent::ScreensSlept);
+    devices->clearMediaInterfaces();
+    screen->deliver(ScreenStateEvent::ScreensWoke);
+    EXPECT_FALSE(devices->hasMediaInterfaces()) << "signed out while asleep";
 }
 
 TEST_F(DeviceModelTest, ACallSendingVideoFollowsTheChosenCamera) {

@@ -1,3 +1,4 @@
+#include "Platform/Desktop/NetworkStateSource.h"
 #include "Platform/Foundation/SharedInstances.h"
 #include "fixtures/ComponentAssembly/DefaultContainerHistorySession.h"
 #include "fixtures/ComponentAssembly/DefaultContainerMeetingsSession.h"
@@ -31,6 +32,7 @@
 #include "Sources/MainWindow/VQX3PrukLoginButtonItemView.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Core/VQX3ErrorCenter.h"
+#include "Sources/Core/VQX3NetworkMonitor.h"
 #include "Sources/SignIn/VQX3CloudManager.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Toolkit/VQX3SectionViews.h"
@@ -308,6 +310,80 @@ TEST_F(MyMeetingRoomTest, TheCloudServiceRowFollowsItsConnection) {
     EXPECT_EQ(opened, QList<QUrl>{QUrl(QStringLiteral("https://glimra.demo.lorimel.test/glimra/dashboard"))});
     grab(&section, QStringLiteral("dashboard-meeting-room-cloud"));
     cloud->setAccountExists(false);
+}
+
+// The cloud sign-in row while no sign-in can start: offline, or with a known cloud
+// connection error, an alert says why, no browser opens and the library's parked
+// request stays unanswered for a later sign-in; this holds with no parked request too.
+TEST_F(MyMeetingRoomTest, TheCloudSignInRowExplainsWhyNoSignInStartsAndKeepsTheParkedRequest) {
+    auto client = VQX3Container::defaultContainer()->component<VQXLClient>();
+    auto data = std::make_shared<VQXLXSDConfigurationData>();
+    data->setValueForKeyPath(QStringLiteral("prukConfiguration.enableVornuCloudAccounts"), true);
+    client->configurationManager()->setConfigurationData(data);
+    auto cloud = VQX3Container::defaultContainer()->component<VQX3CloudManager>();
+    auto connection = VQX3Container::defaultContainer()->component<VQX3ConnectionManager>();
+    ASSERT_TRUE(cloud && connection && connection->networkMonitor());
+    cloud->setAccountExists(false);
+    int browsers = 0;
+    cloud->setBrowserPresenter([&](const std::shared_ptr<VQXLChallenge>&, bool, auto) { ++browsers; });
+    VQX3NexboardMyMeetingRoomSectionDataProvider section(session);
+    section.resize(360, 260);
+    section.show();
+    auto& errors = VQX3ErrorCenter::sharedInstance();
+    const struct {
+        const char* name;
+        bool offline;
+        bool connectionError;
+        bool parked;
+        const char* alert;
+    } cases[] = {
+        {"offline, a request parked", true, false, true, "Network Currently Unavailable"},
+        {"offline, nothing parked", true, false, false, "Network Currently Unavailable"},
+        {"connection error, a request parked", false, true, true, "Glimra Login Failed"},
+        {"connection error, nothing parked", false, true, false, "Glimra Login Failed"},
+        {"online, nothing parked", false, false, false, nullptr},
+    };
+    for (const auto& situation : cases) {
+        SCOPED_TRACE(situation.name);
+        VQX3AlertHandler::sharedInstance().closeAllAlerts();
+        errors.removeNotification(VQX3CloudManager::CloudCredentialErrorType);
+        errors.removeNotification(VQX3CloudManager::CloudConnectionErrorType);
+        int answers = 0;
+        if (situation.parked) {
+            auto cache =
+                std::make_shared<VQXLCredentialCache>("VornuPrukService", std::weak_ptr<VQXLCredentialMediator>());
+            errors.addNotification(
+                VQX3CloudManager::CloudCredentialErrorType,
+                std::make_shared<VQX3CredentialErrorData>(VQX3CredentialErrorData{
+                    std::make_shared<VQXLChallenge>(cache, VQXLAuthenticationChallenge(), QVariantMap()),
+                    [&answers](int, const QString&, const QString&) { ++answers; }}));
+        }
+        if (situation.connectionError) {
+            errors.addNotification(VQX3CloudManager::CloudConnectionErrorType);
+        }
+        NetworkStateSource::setForcedOffline(situation.offline);
+        ASSERT_EQ(connection->networkMonitor()->networkStatus() == VQX3NetworkStatus::NotReachable, situation.offline);
+        auto* row = qobject_cast<VQX3NexboardSectionRowView*>(section.prukRowView());
+        ASSERT_TRUE(row);
+        ASSERT_EQ(row->objectName(), VQX3AutomationNexboardPrukLoginRowIdentifier);
+        QAccessible::queryAccessibleInterface(row)->actionInterface()->doAction(
+            QAccessibleActionInterface::pressAction());
+        TestSupport::processEvents();
+        const auto alerts = VQX3AlertHandler::sharedInstance().openAlerts();
+        if (situation.alert) {
+            ASSERT_EQ(alerts.size(), 1);
+            EXPECT_EQ(alerts.first()->title(), QString::fromLatin1(situation.alert));
+        } else {
+            EXPECT_TRUE(alerts.isEmpty());
+        }
+        EXPECT_EQ(browsers, 0);
+        EXPECT_EQ(answers, 0) << "the parked request waits for a later sign-in";
+        EXPECT_EQ(errors.hasNotification(VQX3CloudManager::CloudCredentialErrorType), situation.parked);
+        EXPECT_EQ(bool(cloud->credentialErrorData()), situation.parked);
+    }
+    NetworkStateSource::setForcedOffline(false);
+    errors.removeNotification(VQX3CloudManager::CloudCredentialErrorType);
+    errors.removeNotification(VQX3CloudManager::CloudConnectionErrorType);
 }
 
 } // namespace

@@ -45,7 +45,7 @@ TEST(NotificationsAccessibility, AlertButtonsReadTheirTitlesAndAreFoundByIdentif
         auto* pressed = panel->findChild<QPushButton*>(identifier);
         ASSERT_TRUE(pressed);
         EXPECT_EQ(spokenName(pressed), title);
-        EXPECT_EQ(pressed->accessibleDescription(), "Answers the alert");
+        EXPECT_EQ(pressed->accessibleDescription(), "Button Alert");
         auto* button = panel->findChild<VQX3PlainButton*>(identifier);
         ASSERT_TRUE(button);
         EXPECT_EQ(spokenName(button), title);

@@ -70,6 +70,15 @@ TEST(ProxyCredentialsAlertViewTest, TheMainButtonShowsProgressUntilTheNextError)
     view.show();
     ASSERT_TRUE(view.progressAnimationButton());
     EXPECT_EQ(view.progressAnimationButton()->size(), QSize(108, 24));
+    {
+        // Drawn as a pill: its colour (the disabled one here) along its edge, nothing in
+        // its corners.
+        const QImage drawn = view.progressAnimationButton()->grab().toImage();
+        EXPECT_EQ(drawn.pixelColor(54, 1).rgb(), proxyViewTheme("VQX3MidGray").rgb());
+        for (const QPoint corner : {QPoint(0, 0), QPoint(107, 0), QPoint(0, 23), QPoint(107, 23)}) {
+            EXPECT_LT(drawn.pixelColor(corner).alpha(), 64) << corner.x() << "," << corner.y();
+        }
+    }
     EXPECT_FALSE(view.progressAnimationView()->isVisibleTo(&view));
     view.buttonClicked(0);
     EXPECT_EQ(pressed, QList<qint64>{0});

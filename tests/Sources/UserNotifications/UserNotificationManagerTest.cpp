@@ -500,5 +500,12 @@ TEST_F(NotificationRulesTest, AConnectedDeviceIsOfferedUnlessItWouldBeChosenAnyw
     EXPECT_EQ(all().first()->notificationType(), Type::Microphone);
     EXPECT_TRUE(all().first()->allowsDeviceChange());
     EXPECT_EQ(all().first()->deviceName(), QStringLiteral("Second Mic"));
+    // One the user chose while it was away heads the list: it will be chosen when it
+    // comes, so it is not offered.
+    devices->changeMicrophoneDevice(QStringLiteral("Returning Mic"));
+    auto returning =
+        std::make_shared<KXMicrophoneDevice>(QStringLiteral("Returning Mic"), QStringLiteral("guid-3"), 3, false);
+    post(VQX3ConnectedMicrophone, QVariant::fromValue(std::static_pointer_cast<KXAudioDevice>(returning)));
+    EXPECT_EQ(all().size(), 1);
     devices->clearMediaInterfaces();
 }
