@@ -6,6 +6,7 @@
 
 #include "VQX3CallMenuManager.h"
 
+#include "Platform/Foundation/CocoaFormat.h"
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VornuKexcore/Calls/KXCall.h"
@@ -202,6 +203,7 @@ VQX3CallStackActiveItemViewController::VQX3CallStackActiveItemViewController(
 }
 
 VQX3CallStackActiveItemViewController::~VQX3CallStackActiveItemViewController() {
+    m_session->videoFeatureManager().removeObserver(this, VQX3NotificationVideoCallCanBeStarted);
     if (m_dialPad) {
         m_dialPad->hideDialPad();
         m_dialPad->deleteLater();
@@ -223,7 +225,7 @@ QWidget* VQX3CallStackActiveItemViewController::loadView() {
     auto* root = new VQX3CallStackActiveItemView(this);
     m_view = root;
     root->setAccessibleName(
-        VQX3LocalizedString("VQX3CallStackActiveItemViewController.view.accessibility", "Active call"));
+        VQX3LocalizedString("VQX3CallStackActiveItemViewController.view.accessibility", "Call Stack Active"));
     fillBackground(root, QStringLiteral("VQX3CallStackItemBackgroundColor"));
     auto session = callSession();
 
@@ -373,7 +375,10 @@ QLabel* VQX3CallStackActiveItemViewController::participantsCountTextField() {
         m_participants->setObjectName(VQX3AutomationCallStackActiveItemParticipantsCountTextFieldIdentifier);
         m_participants->setAlignment(Qt::AlignCenter);
         m_participants->setGeometry(0, 0, 40, 40);
-        textColor(m_participants, QStringLiteral("VQX3DarkGray"));
+        // The platform's dark grey, over the conference picture in either appearance.
+        QPalette palette = m_participants->palette();
+        palette.setColor(QPalette::WindowText, VQX3ColorExtension::darkGrayColor());
+        m_participants->setPalette(palette);
         m_participants->hide();
     }
     return m_participants;
@@ -414,12 +419,14 @@ void VQX3CallStackActiveItemViewController::buildControls(QWidget* root, QVBoxLa
     controls->setSpacing(10);
     m_mute = control<VQX3ToggleButton>(bottom, VQX3AutomationCallStackActiveItemMuteButtonIdentifier,
                                        QStringLiteral("call-appearance-mute-call-large"), true);
-    m_mute->setAccessibleName(
-        VQX3LocalizedString("VQX3CallStackActiveItemViewController.muteButton.accessibility", "Mute the call"));
+    // Until its tooltip is set; from then on it is read by the action it offers, as every
+    // button is.
+    m_mute->setAccessibleName(VQX3LocalizedString("VQX3CallStackActiveItemViewController.muteButton.accessibility",
+                                                  "Call Stack Mute Large Call"));
     m_video = control<VQX3ToggleButton>(bottom, VQX3AutomationCallStackActiveItemVideoButtonIdentifier,
                                         QStringLiteral("call-appearance-video"), true);
     m_video->setAccessibleName(
-        VQX3LocalizedString("VQX3CallStackActiveItemViewController.videoButton.accessibility", "Video"));
+        VQX3LocalizedString("VQX3CallStackActiveItemViewController.videoButton.accessibility", "Call Stack Video"));
     m_pause = control<VQX3ToggleButton>(bottom, VQX3AutomationCallStackActiveItemPauseButtonIdentifier,
                                         QStringLiteral("call-appearance-pause-call"), true);
     m_drop = control<VQX3HoverButton>(bottom, VQX3AutomationCallStackActiveItemDropCallButtonIdentifier,
@@ -545,7 +552,17 @@ void VQX3CallStackActiveItemViewController::observeCallControls() {
     for (const QString& name : {VQX3CallDidFailToHoldNotification, VQX3CallDidFailToUnholdNotification}) {
         observeLoaded(name, true, [](Self& row) { row.refreshPauseCallButtonState(); });
     }
-    observeLoaded(VQX3NotificationVideoCallCanBeStarted, false, [](Self& row) { row.updateVideoButtonState(); });
+    // The video gate is the video feature manager's: observing through it keeps its
+    // poll running while the row lives.
+    QPointer<Self> row(this);
+    m_session->videoFeatureManager().addObserver(
+        this,
+        [row](const Notification&) {
+            if (row && row->isViewLoaded()) {
+                row->updateVideoButtonState();
+            }
+        },
+        VQX3NotificationVideoCallCanBeStarted);
 }
 
 void VQX3CallStackActiveItemViewController::observeConference() {
@@ -571,6 +588,11 @@ void VQX3CallStackActiveItemViewController::observeConference() {
                                 VQX3CallFeatureManagerDidChangeFeatureStatusNotification}) {
         observeLoaded(name, false, [](Self& row) { row.updateMidCallMenuItems(); });
     }
+    // The count over the conference picture follows the session's count as people join
+    // and leave.
+    observeLoaded(VQX3ConferenceDidChangeParticipants, false, [](Self& row) { row.refreshParticipantsCount(); });
+    observeLoaded(VQX3ConferenceActiveParticipantsCountDidChangeNotification, true,
+                  [](Self& row) { row.refreshParticipantsCount(); });
 }
 
 void VQX3CallStackActiveItemViewController::observeCallTitle() {
@@ -637,7 +659,7 @@ void VQX3CallStackActiveItemViewController::admissionEvent(const QString& name) 
     } else {
         if (!callSession()) {
             VQX3Log::error("[%@] Could not bind call timer, because callSession is nil!. { Called from: %@ }",
-                           ClassName, ClassName);
+                           ClassName, description());
             return;
         }
         m_timerBound = true;
@@ -860,11 +882,12 @@ void VQX3CallStackActiveItemViewController::updateAvatarImage() {
     if (!m_avatar) {
         return;
     }
+    // The picture an earlier update followed no longer counts.
+    m_avatarFollow.reset();
     if (session && session->isConference()) {
         m_avatar->setPixmap(pixmap(QStringLiteral("conference-avatars"), 40));
-        const quint64 count = session->moderation().conferenceActiveParticipantsCount();
-        participantsCountTextField()->setText(count ? QString::number(count) : QString());
-        m_participants->show();
+        participantsCountTextField()->show();
+        refreshParticipantsCount();
         return;
     }
     if (m_participants) {
@@ -875,8 +898,30 @@ void VQX3CallStackActiveItemViewController::updateAvatarImage() {
     if (!session || !contacts) {
         return;
     }
-    VQX3ShowRemoteAvatar(*contacts, session->identity().remoteAddress(), m_avatar, this,
-                         [this](const QImage& picture) { m_remoteAvatar = picture; });
+    // The contact's picture once it is found, and again whenever it changes (one fetched
+    // after the contact was found); the default one while it has none.
+    QPointer<VQX3CallStackActiveItemViewController> self(this);
+    m_avatarFollow =
+        VQX3FollowRemoteAvatar(*contacts, session->identity().remoteAddress(), [self](const QImage& picture) {
+            if (self && self->m_avatar) {
+                self->m_remoteAvatar = picture;
+                self->m_avatar->setPixmap(QPixmap::fromImage(picture));
+            }
+        });
+}
+
+void VQX3CallStackActiveItemViewController::refreshParticipantsCount() {
+    auto session = callSession();
+    if (!m_participants || !session || !session->isConference()) {
+        return;
+    }
+    const quint64 count = session->moderation().conferenceActiveParticipantsCount();
+    m_participants->setText(count ? QString::number(count) : QString());
+}
+
+QString VQX3CallStackActiveItemViewController::description() const {
+    return cocoaFormat(QStringLiteral("%@=%p { callID=%ld }"), ClassName, static_cast<const void*>(this),
+                       callID().value_or(-1));
 }
 
 void VQX3CallStackActiveItemViewController::updateLineAppearanceTitle() {

@@ -159,6 +159,9 @@ private:
     void updateRecordingIndicator();
     void refreshActiveTalkerIndicator();
     void updateAvatarImage();
+    void refreshParticipantsCount();
+    // How the log names the row: its class, address and call.
+    QString description() const;
     void updateCallTitle();
     void updateStreamingIndicator();
     void updateMidCallMenuItems();

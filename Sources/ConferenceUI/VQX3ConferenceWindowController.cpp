@@ -622,7 +622,15 @@ void VQX3ConferenceWindowController::addContentView(QWidget* view) {
     // The right panel opens at its preferred width, the window taking the size that
     // gives it; from then on the panel follows the window. A window filling the
     // screen keeps its size.
-    const int wanted = m_window->leftPanel()->width() + int(std::lround(m_rightPanelPreferredWidth));
+    // No preferred width (full screen was entered or left without a component there):
+    // the panel takes the room the window leaves it, or opens at the first width when
+    // there is none, so that the component shows.
+    double width = m_rightPanelPreferredWidth;
+    if (width <= 0) {
+        const int room = m_window->width() - m_window->leftPanel()->width();
+        width = room > 0 ? room : InitialRightPanelPreferredWidth;
+    }
+    const int wanted = m_window->leftPanel()->width() + int(std::lround(width));
     if (!m_window->isFullScreen() && !m_window->isMaximized() && m_window->width() != wanted) {
         m_window->resize(wanted, m_window->height());
     }
@@ -906,11 +914,10 @@ void VQX3ConferenceWindowController::windowDidResize() {
 }
 
 void VQX3ConferenceWindowController::windowDidChangeFullScreen() {
-    // The width the right panel opens with next is the width its component has now.
+    // The width the right panel opens with next is the width its component has now, 0
+    // when there is none.
     QWidget* view = m_rightPanelController ? m_rightPanelController->view() : nullptr;
-    if (view && view->width() > 0) {
-        m_rightPanelPreferredWidth = view->width();
-    }
+    m_rightPanelPreferredWidth = view ? view->width() : 0;
 }
 
 bool VQX3ConferenceWindowController::eventFilter(QObject* watched, QEvent* event) {

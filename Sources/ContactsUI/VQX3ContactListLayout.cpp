@@ -107,7 +107,8 @@ void appendSearchSection(std::vector<Row>& rows, bool directory, const QList<VQX
             row.kind = Kind::Message;
             row.message =
                 VQX3LocalizedString("VQX3Contacts.moreMatches", "There are more matches.\nPlease refine your search.");
-            row.height = ErrorHeight;
+            // Not an error row: as high as a contact's.
+            row.height = RowHeight;
         } else {
             row.contact = results.at(i);
             // A result's index is its table row.

@@ -133,18 +133,25 @@ void VQX3ContactsListViewController::startGroupConversation(const QModelIndex&, 
     VQX3Log::debug("[%@] Called method: %@", VQX3ContactsTableViewDataProvider::ClassName,
                    QStringLiteral("contactGroupListRowViewDidRequestConversationStart:withValidContacts:"
                                   "andInvalidContacts:"));
-    auto messaging = m_provider->session()->messagingManager();
-    if (!messaging || valid.isEmpty()) {
+    if (valid.isEmpty() && invalid.isEmpty()) {
         return;
     }
+    auto messaging = m_provider->session()->messagingManager();
     QStringList addresses;
     for (const auto& contact : valid) {
         addresses << contact->defaultMessagingAddress();
     }
+    // With nobody left to message (every member lacks an address) the question is still
+    // asked, and its OK starts nothing.
     const auto start = [messaging, addresses, valid] {
-        messaging->startMessagingForProviderType(0, addresses, valid, {}, false, {}, {}, true);
+        if (messaging && !addresses.isEmpty()) {
+            messaging->startMessagingForProviderType(0, addresses, valid, {}, false, {}, {}, true);
+        }
     };
     if (invalid.isEmpty()) {
+        if (!messaging) {
+            return;
+        }
         // The messaging server may take fewer participants than the group has.
         const auto limits = messaging->limitsForProviderType(0);
         if (limits && limits->participantCountLimited() && unsigned(valid.size()) > limits->maxParticipantCount()) {

@@ -172,7 +172,15 @@ VQX3ContactsTableViewBaseDataProvider::cacheForRow(const VQX3ContactListRow& row
 
 VQX3ContactsTableViewBaseDataProvider::Cache
 VQX3ContactsTableViewBaseDataProvider::freshCacheAt(std::size_t row) const {
-    Cache cache = cacheForRow(*rowAt(int(row)), m_cacheSortOrder, m_cacheDisplayOrder);
+    const VQX3ContactListRow& entry = *rowAt(int(row));
+    Cache cache;
+    if (entry.kind == Kind::Contact) {
+        VQX3ContactListRow shown = entry;
+        shown.contact = contactOfContactRow(entry);
+        cache = cacheForRow(shown, m_cacheSortOrder, m_cacheDisplayOrder);
+    } else {
+        cache = cacheForRow(entry, m_cacheSortOrder, m_cacheDisplayOrder);
+    }
     cache.favorite = cache.favorite && m_cacheFavoritesAllowed;
     cache.made = true;
     return cache;

@@ -226,6 +226,9 @@ protected:
     VQX3ContactPtr contactAtRow(int row) const;
     // The rows as they were set (the contacts' rows not made).
     const VQX3ContactListRows& setRowsLayout() const { return m_rows; }
+    // The contact a contact row (of the list or a search result) shows, looked up when
+    // the row is first shown: by default the row's own.
+    virtual VQX3ContactPtr contactOfContactRow(const VQX3ContactListRow& row) const { return row.contact; }
 
 protected:
     // Registers with the manager shown now when it is not the one registered with (a new

@@ -126,6 +126,7 @@ VQX3ContactListSnapshot VQX3ContactsTableViewDataProvider::snapshot() const {
 
 void VQX3ContactsTableViewDataProvider::refreshContactsList() {
     const VQX3ContactListSnapshot shown = snapshot();
+    m_displaySource = shown.displaySource;
     setRows(VQX3ContactListLayout::layoutForSnapshot(shown));
     if (shown.displaySource == 1) {
         VQX3Log::debug("[%@] Number of rows: %ld. { Called from: %@ }", ClassName, qint64(rowCount()), description());
@@ -144,10 +145,14 @@ void VQX3ContactsTableViewDataProvider::expandSection(int kind) {
 
 void VQX3ContactsTableViewDataProvider::refreshContactGroupsList(const QVariant& object) {
     VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("refreshContactGroupsList:"));
+    const auto changed = object.value<std::shared_ptr<ContactGroup>>();
+    const bool named = object.typeId() == QMetaType::QString;
+    if (object.isValid() && !named && !changed) {
+        return;
+    }
     refreshContactsList();
     logGroups();
-    const auto changed = object.value<std::shared_ptr<ContactGroup>>();
-    const QString name = object.typeId() == QMetaType::QString ? object.toString() : QString();
+    const QString name = named ? object.toString() : QString();
     const auto isTheGroup = [changed, name](const VQX3ContactListRow& row) {
         return row.kind == VQX3ContactListRow::Kind::Group && row.group &&
                (changed ? row.group == changed : row.group->name() == name);
@@ -181,6 +186,31 @@ void VQX3ContactsTableViewDataProvider::refreshContactGroupsList(const QVariant&
             }
         }
     });
+}
+
+VQX3ContactPtr VQX3ContactsTableViewDataProvider::contactAtIndex(qint64 index, int sourceType) const {
+    const QString source = VQX3ContactsManager::stringWithContactsDisplaySource(sourceType);
+    VQX3Log::debug("[%@] Contact at index %ld for contacts source type '%@'. { Called from: %@ }", ClassName, index,
+                   source, description());
+    const VQX3ContactListRows& rows = setRowsLayout();
+    const qint64 last = sourceType == 0 ? qint64(rows.contacts.size()) : qint64(rows.size());
+    if (sourceType != 0 && sourceType != 1) {
+        return nullptr;
+    }
+    if (index < 0 || index >= last) {
+        VQX3Log::error("[%@] Invalid contact index %ld for contacts source type '%@'. { Called from: %@ }", ClassName,
+                       index, source, description());
+        return nullptr;
+    }
+    if (sourceType == 0) {
+        return rows.contacts.at(index);
+    }
+    const VQX3ContactListRow* row = rowAt(int(index));
+    return row && row->kind == VQX3ContactListRow::Kind::Contact ? row->contact : nullptr;
+}
+
+VQX3ContactPtr VQX3ContactsTableViewDataProvider::contactOfContactRow(const VQX3ContactListRow& row) const {
+    return contactAtIndex(row.index, m_displaySource);
 }
 
 void VQX3ContactsTableViewDataProvider::logGroups() const {

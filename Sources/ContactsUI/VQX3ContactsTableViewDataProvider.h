@@ -31,11 +31,17 @@ public:
     void expandGroupAtRow(int row);
     // The groups changed: the rows are made again and, when the change names a group (one
     // just made), that group's row comes to the top of the list once the rows are in.
+    // Any other object changes nothing.
     void refreshContactGroupsList(const QVariant& object);
+    // The contact of a contact row: in the contact list (source 0) the one at the index
+    // in the contacts, in search results (source 1) the result shown at that table row;
+    // none for a header, error or message row, an index past the rows or another source.
+    VQX3ContactPtr contactAtIndex(qint64 index, int sourceType) const;
 
 protected:
     void attachToManager(const std::shared_ptr<VQX3ContactsManager>& manager,
                          const std::shared_ptr<VQX3ContactsManager>& previous) override;
+    VQX3ContactPtr contactOfContactRow(const VQX3ContactListRow& row) const override;
 
 private:
     class ManagerDelegate;
@@ -45,5 +51,7 @@ private:
     std::shared_ptr<ManagerDelegate> m_managerDelegate;
     bool m_contactGroupsEnabled = false;
     bool m_shouldClearResults = false;
+    // The display source the rows were made for.
+    int m_displaySource = 0;
     std::unique_ptr<ObserverToken> m_groupsObserver;
 };

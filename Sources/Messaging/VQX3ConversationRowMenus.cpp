@@ -191,9 +191,12 @@ void VQX3ConversationRowMenus::showErrorMenuForRow(int tableRow) {
     if (!m_errorMenu) {
         m_errorMenu = VQX3QIBSendMessageErrorMenuController::create();
     }
-    m_errorMenu->showMenuForConversation(
-        m_host.rowMenusConversation(), message, m_host.rowMenusTable()->viewport(), false,
-        m_host.rowMenusTable()->visualRect(m_host.rowMenusRows()->indexForTableRow(tableRow)));
+    // Next to the row's red send-failed button.
+    const QModelIndex index = m_host.rowMenusRows()->indexForTableRow(tableRow);
+    const QRect row = m_host.rowMenusTable()->visualRect(index);
+    const QRect button = VQX3QIBMessageRowDelegate::sendFailedButtonRect(row, index);
+    m_errorMenu->showMenuForConversation(m_host.rowMenusConversation(), message, m_host.rowMenusTable()->viewport(),
+                                         false, button.isEmpty() ? row : button);
 }
 
 void VQX3ConversationRowMenus::showAddedParticipantsForRow(int tableRow) {

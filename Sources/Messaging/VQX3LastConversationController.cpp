@@ -5,6 +5,7 @@
 
 #include "Sources/Contacts/Model/VQX3Contact.h"
 
+#include "Platform/Foundation/CocoaFormat.h"
 #include "Platform/KXU/VQX3Log.h"
 
 namespace {
@@ -19,6 +20,10 @@ VQX3LastConversationController::VQX3LastConversationController(std::shared_ptr<V
 
 std::shared_ptr<VQX3QIBMessagingManager> VQX3LastConversationController::messagingManager() const {
     return m_messagingManager ? m_messagingManager() : nullptr;
+}
+
+QString VQX3LastConversationController::description() const {
+    return cocoaFormat(QStringLiteral("%@=%p"), ClassName, static_cast<const void*>(this));
 }
 
 void VQX3LastConversationController::updateLastConversation() { updateConversationWithCompletionHandler({}); }
@@ -75,7 +80,7 @@ void VQX3LastConversationController::updateConversationWithCompletionHandler(Com
             if (error) {
                 VQX3Log::error(QStringLiteral("[%@] Get conversations with contact: '%@' error: '%@'.. "
                                               "{ Called from: %@ }"),
-                               ClassName, contactText(self->m_contact), error->description(), ClassName);
+                               ClassName, contactText(self->m_contact), error->description(), self->description());
                 if (completionHandler) {
                     completionHandler(nullptr);
                 }
@@ -83,7 +88,7 @@ void VQX3LastConversationController::updateConversationWithCompletionHandler(Com
             }
             if (!found || found->isEmpty()) {
                 VQX3Log::warn(QStringLiteral("[%@] No conversations with contact: '%@'.. { Called from: %@ }"),
-                              ClassName, contactText(self->m_contact), ClassName);
+                              ClassName, contactText(self->m_contact), self->description());
                 if (completionHandler) {
                     completionHandler(nullptr);
                 }
@@ -100,7 +105,7 @@ void VQX3LastConversationController::updateConversationWithCompletionHandler(Com
             if (!answer) {
                 VQX3Log::warn(QStringLiteral("[%@] There are no conversations with contact: '%@'.. "
                                              "{ Called from: %@ }"),
-                              ClassName, contactText(self->m_contact), ClassName);
+                              ClassName, contactText(self->m_contact), self->description());
             }
             self->tellDelegate(answer);
             if (completionHandler) {

@@ -44,6 +44,8 @@ public:
 
     // The signed-in user's messaging manager, asked anew every time.
     std::shared_ptr<VQX3QIBMessagingManager> messagingManager() const;
+    // How the log names the controller: its class and address.
+    QString description() const;
 
     void updateLastConversation();
     // Opens the answer in the messaging window, or a new conversation with the

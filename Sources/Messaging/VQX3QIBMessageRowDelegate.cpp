@@ -116,12 +116,18 @@ void paintNoticeRow(QPainter* painter, const QRect& rect, VQX3MessageRowKind kin
     painter->drawText(textRect, Qt::AlignCenter | Qt::TextWordWrap, body);
 }
 
+QFont senderLineFont() {
+    return VQX3FontExtension::fontForKeys(QStringLiteral("VQX3QIBMessageDateLabelFontName"),
+                                          QStringLiteral("VQX3QIBMessageDateLabelFontSize"));
+}
+
+QString sendFailedText() { return VQX3LocalizedString("VQX3FileSendFailed", "Send failed"); }
+
 // The sender (or the user) and the time in small grey over the bubble, with what failed;
 // answers the top of what comes under it.
 int paintSenderLine(QPainter* painter, const QRect& rect, int top, const QModelIndex& index, bool own, bool failed,
                     bool lineHidden = false) {
-    painter->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3QIBMessageDateLabelFontName"),
-                                                    QStringLiteral("VQX3QIBMessageDateLabelFontSize")));
+    painter->setFont(senderLineFont());
     painter->setPen(rowTheme("VQX3MidGray"));
     const auto kind = VQX3MessageRowKind(index.data(VQX3QIBMessagesDataProvider::KindRole).toInt());
     // An own file that could not be sent says so beside its bubble; its line is empty.
@@ -138,11 +144,9 @@ int paintSenderLine(QPainter* painter, const QRect& rect, int top, const QModelI
         painter->drawText(lineRect, (own ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, line);
     }
     if (failed) {
-        // The send-failed button: red, left of the line (in its place while the line is hidden).
-        const int lineWidth = lineHidden ? 0 : painter->fontMetrics().horizontalAdvance(line);
         painter->setPen(rowTheme("VQX3PresenceRed"));
-        painter->drawText(lineRect.adjusted(0, 0, -(lineWidth + 8), 0), Qt::AlignRight | Qt::AlignVCenter,
-                          VQX3LocalizedString("VQX3FileSendFailed", "Send failed"));
+        painter->drawText(VQX3QIBMessageRowDelegate::sendFailedButtonRect(rect, index),
+                          Qt::AlignRight | Qt::AlignVCenter, sendFailedText());
     }
     painter->setFont(VQX3MessageTextMeasurer::messageFont());
     return top + kNameHeight;
@@ -407,6 +411,25 @@ QUrl VQX3QIBMessageRowDelegate::linkAt(const QRect& row, const QModelIndex& inde
         return attributes.isAnchor() ? QUrl(attributes.anchorHref()) : QUrl();
     }
     return {};
+}
+
+QRect VQX3QIBMessageRowDelegate::sendFailedButtonRect(const QRect& row, const QModelIndex& index) {
+    const auto kind = VQX3MessageRowKind(index.data(VQX3QIBMessagesDataProvider::KindRole).toInt());
+    const bool file = kind == VQX3MessageRowKind::OutgoingAttachment || kind == VQX3MessageRowKind::IncomingAttachment;
+    if (!VQX3QIBMessagesDataProvider::isMessageKind(kind) || !VQX3QIBMessagesDataProvider::isOwnKind(kind) || file ||
+        !index.data(VQX3QIBMessagesDataProvider::FailedRole).toBool()) {
+        return {};
+    }
+    // Right-aligned left of the user and time (in their place while the line is hidden),
+    // on the sender line at the row's top.
+    const QFontMetrics metrics(senderLineFont());
+    const bool lineHidden = index.data(VQX3QIBMessagesDataProvider::HideTimeRole).toBool();
+    const int lineWidth =
+        lineHidden ? 0 : metrics.horizontalAdvance(index.data(VQX3QIBMessagesDataProvider::UserAndTimeRole).toString());
+    const QRect lineRect(row.left() + kMargin, row.top() + 4, row.width() - 2 * kMargin, kNameHeight);
+    const int width = metrics.horizontalAdvance(sendFailedText());
+    const int right = lineRect.right() - (lineWidth + 8);
+    return QRect(right - width + 1, lineRect.top(), width, kNameHeight);
 }
 
 QSize VQX3QIBMessageRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {

@@ -65,6 +65,9 @@ public:
         QRectF errorButton;
     };
     static FileRowParts fileRowParts(const QRect& row, const QModelIndex& index);
+    // Where an own text row that was not sent shows its red send-failed button, left of
+    // the sender line; an empty rectangle for any other row.
+    static QRect sendFailedButtonRect(const QRect& row, const QModelIndex& index);
     static constexpr int ErrorIndicatorHeight = 22;
     // Where a text row's text sits in the row of that rectangle, with its font and the
     // bubble's colour behind it; an empty rectangle for any other kind of row.

@@ -177,6 +177,8 @@ QColor lightenColorByValue(const QColor& color, float amount) {
 
 QColor darkenColorByValue(const QColor& color, float amount) { return lightenColorByValue(color, -amount); }
 
+QColor darkGrayColor() { return QColor::fromRgbF(1.0f / 3, 1.0f / 3, 1.0f / 3); }
+
 bool isLightColor(const QColor& color) {
     // In double precision from the stored 16-bit components, so that 1.0, 1.0, 0.4
     // averages to exactly 0.8 and is not light.

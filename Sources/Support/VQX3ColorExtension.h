@@ -45,6 +45,8 @@ QColor lightenColorByValue(const QColor& color, float amount);
 QColor darkenColorByValue(const QColor& color, float amount);
 // The mean of red, green and blue (or the grey value of a grey colour) above 0.8.
 bool isLightColor(const QColor& color);
+// The platform's dark grey (white one third, opaque), the same in both appearances.
+QColor darkGrayColor();
 
 // Drops the cached tables and chooses the appearance again from the application
 // palette (tests, theme changes); the next lookup reads the tables again.

@@ -32,6 +32,7 @@
 #include "Sources/CallUI/VQX3CallStackViewController.h"
 #include "Sources/Calls/VQX3CallMenuFeatureIdentifiers.h"
 #include "Sources/Calls/VQX3CallSession.h"
+#include "Sources/Calls/VQX3VideoFeatureManager.h"
 #include "Platform/VQXLibrary/VQXLClient.h"
 #include "Sources/Configuration/VQX3ConfigurationUtils.h"
 #include "Sources/Configuration/VQX3SignInFlags.h"
@@ -52,6 +53,11 @@
 #include "Sources/Toolkit/VQX3ContactPasteboardTypes.h"
 
 #include "support/TestSupport.h"
+#include "Sources/Contacts/ContactsTestSupport.h"
+#include "fixtures/ComponentAssembly/DefaultContainerContactsSession.h"
+#include "Platform/Simulation/Directory/SimulatedDirectory.h"
+#include "Platform/VornuKexcore/Contacts/KXContactService.h"
+#include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "fixtures/ComponentAssembly/DefaultContainerMainWindowSession.h"
 #include "fixtures/ComponentAssembly/DefaultContainerCallsSession.h"
 
@@ -314,6 +320,10 @@ TEST_F(CallStackTest, AnOutgoingCallTurnsFromAPlainRowIntoTheActiveRowAndHoldTur
     auto* active = activeRow(session);
     ASSERT_TRUE(active) << "the established call gets the active row";
     EXPECT_EQ(active->callTimerTextField()->text(), QStringLiteral("0:00"));
+    // The row hears the video gate through the video feature manager, whose poll of the
+    // gate runs only while someone observes it there.
+    auto& videoGates = this->session->videoFeatureManager();
+    EXPECT_TRUE(videoGates.hasTimerForName(VQX3NotificationVideoCallCanBeStarted));
     advance(3.0);
     EXPECT_EQ(active->callTimerTextField()->text(), QStringLiteral("0:03")) << "the timer runs";
     EXPECT_FLOAT_EQ(stack->expectedCallStackViewHeight(), 108 + 2);
@@ -338,11 +348,16 @@ TEST_F(CallStackTest, AnOutgoingCallTurnsFromAPlainRowIntoTheActiveRowAndHoldTur
     EXPECT_DOUBLE_EQ(dimmed->opacity(), 0.75);
     EXPECT_FLOAT_EQ(stack->expectedCallStackViewHeight(), 44 + 2);
 
+    EXPECT_TRUE(TestSupport::runUntil([&] {
+        return !videoGates.hasTimerForName(VQX3NotificationVideoCallCanBeStarted);
+    })) << "the active row that went no longer observes the gate";
+
     held->contentSubView()->pauseCallButton()->click();
     settle();
     ASSERT_EQ(session->callState(), KXCallState::Established);
     active = activeRow(session);
     ASSERT_TRUE(active) << "resumed: the active row again";
+    EXPECT_TRUE(videoGates.hasTimerForName(VQX3NotificationVideoCallCanBeStarted));
     active->dropCallButton()->click();
     settle();
     EXPECT_FALSE(row(session));
@@ -461,12 +476,14 @@ TEST_F(CallStackTest, TheButtonsAndTheirTooltipsFollowTheCallsCapabilities) {
     EXPECT_FALSE(active->videoButton()->isEnabled()) << "video is not enabled in this configuration";
     EXPECT_EQ(active->videoButton()->customToolTip(), QStringLiteral("Video must be enabled in settings"));
     EXPECT_EQ(active->muteButton()->customToolTip(), QStringLiteral("Mute call"));
+    EXPECT_EQ(active->view()->accessibleName(), QStringLiteral("Call Stack Active"));
     EXPECT_EQ(active->muteButton()->accessibleName(), QStringLiteral("Mute call"));
     active->muteButton()->click();
     settle();
     EXPECT_TRUE(incoming->media().isAudioMuted());
     EXPECT_TRUE(active->muteButton()->state());
     EXPECT_EQ(active->muteButton()->customToolTip(), QStringLiteral("Unmute Call")) << "names what it now offers";
+    EXPECT_EQ(active->muteButton()->accessibleName(), QStringLiteral("Unmute Call"));
 
     // A hold the server refuses leaves the active row, its button off and offering hold.
     server->setRequestFailure(SimulatedCallServer::CallRequest::Hold, 305);
@@ -875,6 +892,67 @@ TEST_F(CallStackTest, TheActiveRowsBadgesShowTheirPicturesWhenTheyShow) {
         QLabel* badge = active->lectureModeModeratorIndicator();
         return badge->isVisibleTo(active->view()) && badge->width() == 24 && !badge->pixmap().isNull();
     })) << "the lecture badge shows, with its picture";
+}
+
+// The far end's picture is its contact's, shown once the contact's picture has been
+// fetched (after the contact itself was found), without waiting for a contacts reload.
+TEST_F(CallStackTest, TheActiveRowShowsTheFarEndsPictureOnceItIsFetched) {
+    const QString user = QStringLiteral("alice@demo.lorimel.test");
+    ContactsTestSupport::storeBobInList(user);
+    auto service = KXContactService::create(user, TestSupport::homeDirectory() + QStringLiteral("/stack.sqlite"));
+    auto contacts = std::make_shared<VQX3ContactsManager>(TestSupport::contactsSessionOverDefaultContainer());
+    auto loads = std::make_shared<ContactsTestSupport::LoadCountingDelegate>();
+    contacts->setDelegate(loads);
+    contacts->setContactService(service);
+    service->start();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return loads->loads > 0; }));
+    session->contacts = contacts;
+
+    // Dmitri's directory entry has a picture; his call is answered at once, so that the
+    // active row is the first to ask for it.
+    screen->deliver(ScreenStateEvent::ScreenUnlocked);
+    SimulatedIncomingCallDetails details;
+    details.canAutoAnswer = true;
+    ASSERT_NE(
+        server->placeIncomingCall(QStringLiteral("+15550101004"), QStringLiteral("Dmitri Dvorak"), Alice, details), 0);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !manager->sortedCallSessions().isEmpty(); }));
+    auto incoming = manager->sortedCallSessions().first();
+    advance(1.0);
+    VQX3CallStackActiveItemViewController* active = nullptr;
+    ASSERT_TRUE(TestSupport::runUntil([&] { return (active = activeRow(incoming)) != nullptr; }));
+    const QImage picture = QImage::fromData(SimulatedDirectory::pictureForUid(QStringLiteral("dmitri")));
+    ASSERT_FALSE(picture.isNull());
+    const QImage wanted = QPixmap::fromImage(picture).toImage();
+    EXPECT_TRUE(TestSupport::runUntil([&] { return active->avatarImageView()->pixmap().toImage() == wanted; }, 10000));
+    EXPECT_EQ(active->remoteAvatarImage(), picture) << "a dragged call shows it too";
+    manager->endAllCalls();
+    settle();
+    session->contacts.reset();
+}
+
+// The number over the conference picture follows the people joining and leaving, in the
+// platform's dark grey, and is empty rather than 0.
+TEST_F(CallStackTest, TheActiveConferenceRowCountsThePeopleAsTheyJoinAndLeave) {
+    auto bridge = server->addConference(QStringLiteral("7000"), QStringLiteral("Weekly Planning"));
+    bridge->addParticipant(QStringLiteral("Avery"), QStringLiteral("avery@lorimel.test"));
+    auto session = moderatedMeetingCall();
+    ASSERT_TRUE(session);
+    auto* active = activeRow(session);
+    QLabel* count = active->participantsCountTextField();
+    const auto shows = [&](quint64 people) {
+        const QString text = people ? QString::number(people) : QString();
+        return session->moderation().conferenceActiveParticipantsCount() == people && count->text() == text;
+    };
+    const quint64 before = session->moderation().conferenceActiveParticipantsCount();
+    ASSERT_GT(before, 0u);
+    EXPECT_TRUE(shows(before));
+    EXPECT_TRUE(count->isVisibleTo(active->view()));
+    EXPECT_EQ(count->palette().color(QPalette::WindowText), QColor(85, 85, 85));
+
+    const QString blake = bridge->addParticipant(QStringLiteral("Blake"), QStringLiteral("blake@lorimel.test"));
+    EXPECT_TRUE(TestSupport::runUntil([&] { return shows(before + 1); })) << count->text().toStdString();
+    ASSERT_TRUE(bridge->removeParticipant(blake));
+    EXPECT_TRUE(TestSupport::runUntil([&] { return shows(before); })) << count->text().toStdString();
 }
 
 // The active row's badges, who talks and the bridged line's header are made when they

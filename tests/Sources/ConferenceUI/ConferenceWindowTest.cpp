@@ -977,6 +977,8 @@ TEST_F(ConferenceWindowTest, FullScreenPassesBetweenTheWindowsAndTheMutedNoteCom
     video->detachedWindow()->move(video->detachedWindow()->pos() + QPoint(10, 10));
     settle();
     EXPECT_TRUE(controller->windowDidMove());
+    // Full screen left without a component in the right panel: no width to open it at.
+    EXPECT_EQ(controller->rightPanelPreferredWidth(), 0.0);
 
     // The detached window goes full screen and is closed: the video comes back, the
     // note with it, and the conference window takes the full screen a second later.
@@ -985,6 +987,7 @@ TEST_F(ConferenceWindowTest, FullScreenPassesBetweenTheWindowsAndTheMutedNoteCom
     video->detachedWindow()->close();
     ASSERT_TRUE(TestSupport::runUntil([&] { return !video->isDetached(); }));
     EXPECT_EQ(controller->rightPanelController(), video);
+    EXPECT_GT(window->rightPanel()->width(), 0) << "the video comes back in sight";
     EXPECT_TRUE(panel->isFlyoutVisible());
     EXPECT_FALSE(controller->shouldRestorePopoverOnAttach());
     EXPECT_FALSE(window->isFullScreen());

@@ -138,6 +138,7 @@ TEST(ContactListLayoutTest, FiftyOneResultsShowFiftyAndTheMoreMatchesRowAndAFail
     }
     EXPECT_EQ(rows[51].kind, Kind::Message);
     EXPECT_EQ(rows[51].message, QStringLiteral("There are more matches.\nPlease refine your search."));
+    EXPECT_EQ(rows[51].height, 38) << "a message row, not an error row";
     EXPECT_EQ(rows[52].kind, Kind::SearchHeader);
     EXPECT_EQ(rows[52].title, QStringLiteral("Enterprise Directory"));
     EXPECT_TRUE(rows[52].subtitle.isEmpty()) << "no count for a failed search";

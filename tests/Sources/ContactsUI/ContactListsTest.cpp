@@ -25,6 +25,8 @@
 #include "Sources/Toolkit/VQX3MenuFlowController.h"
 #include "Sources/Toolkit/VQX3MenuNode.h"
 #include "Sources/Toolkit/VQX3NSWindowExtension.h"
+#include "Sources/Notifications/VQX3Alert.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Toolkit/VQX3Popover.h"
 
 #include "Sources/Core/Container/VQX3Container.h"
@@ -228,6 +230,37 @@ TEST_F(ContactListsTest, ARefreshThatFindsTheSameRowsLeavesTheListAsItIsAndANewC
     provider.refreshContactsList();
     EXPECT_GE(reset.count(), 1);
     EXPECT_TRUE(names(provider).contains(QStringLiteral("Cy")));
+}
+
+// A contact row shows the contact its index gives in the list; a row without a contact,
+// an index past the rows and another source give none, the index past the rows logged.
+TEST_F(ContactListsTest, AContactRowShowsTheContactItsIndexGivesAndAnIndexPastTheRowsNone) {
+    load();
+    addLocal(QStringLiteral("Ada"), QStringLiteral("+4711111111"));
+    VQX3ContactsTableViewDataProvider provider(TestSupport::defaultContainerMainWindowSession(), manager);
+    const int row = rowOf(provider, QStringLiteral("Ada"));
+    ASSERT_GE(row, 0);
+    const auto& entry = provider.rows()[std::size_t(row)];
+    const qint64 contacts = qint64(std::count_if(provider.rows().begin(), provider.rows().end(), [](const auto& r) {
+        return r.kind == VQX3ContactListRow::Kind::Contact;
+    }));
+    TestSupport::LogCapture log;
+    EXPECT_EQ(provider.index(row).data(VQX3ContactsTableViewBaseDataProvider::ContactRole).value<VQX3ContactPtr>(),
+              entry.contact);
+    EXPECT_FALSE(
+        log.textsAt(KXULogLevel::Debug)
+            .filter(QStringLiteral("Contact at index %1 for contacts source type 'AllContacts:'").arg(entry.index))
+            .isEmpty());
+    EXPECT_EQ(provider.contactAtIndex(entry.index, 0), entry.contact);
+    EXPECT_FALSE(provider.contactAtIndex(contacts, 0));
+    EXPECT_FALSE(
+        log.textsAt(KXULogLevel::Error)
+            .filter(QStringLiteral("Invalid contact index %1 for contacts source type 'AllContacts:'").arg(contacts))
+            .isEmpty());
+    EXPECT_FALSE(provider.contactAtIndex(entry.index, 2)) << "another source";
+    if (provider.rows().front().kind != VQX3ContactListRow::Kind::Contact) {
+        EXPECT_FALSE(provider.contactAtIndex(0, 1)) << "a header row has no contact";
+    }
 }
 
 // The avatar is cut round once and drawn from then on: every paint shows it round, as
@@ -853,6 +886,21 @@ TEST_F(ContactListsTest, TheGroupsChevronTellsAndTogglesItsGroupAlsoAfterADrag) 
               VQX3ToolkitImages::imageNamed(QStringLiteral("contact-action-more-hover")));
     EXPECT_EQ(view->callButton()->accessibleName(), QStringLiteral("Call"));
 
+    // A conversation with a group none of whose members has a messaging address still
+    // says who is left out; its OK starts nothing.
+    QWidget mainWindow;
+    mainWindow.setObjectName(VQX3NSWindowExtension::MainWindowIdentifier);
+    mainWindow.resize(480, 400);
+    mainWindow.show();
+    emit view->groupConversationRequested(provider->index(groupRow()), {}, {bob});
+    const auto open = VQX3AlertHandler::sharedInstance().openAlerts();
+    ASSERT_FALSE(open.isEmpty());
+    EXPECT_EQ(open.last()->title(), QStringLiteral("Invalid Messaging Address"));
+    EXPECT_TRUE(VQX3NSWindowExtension::ignoresRightClick(tab.window()));
+    open.last()->pressButton(0);
+    EXPECT_FALSE(VQX3NSWindowExtension::ignoresRightClick(tab.window()));
+    VQX3AlertHandler::sharedInstance().closeAllAlerts();
+
     // The group's call button offers its member's numbers first; nothing is called yet.
     ASSERT_TRUE(tab.tap2CallMainController()) << "made with the list";
     EXPECT_FALSE(tab.tap2CallMainController()->isOpen());
@@ -964,6 +1012,16 @@ TEST_F(ContactListsTest, AGroupNamedByTheChangeComesToTheTopOfTheList) {
             table->indexAt(QPoint(5, 2)).data(VQX3ContactsTableViewBaseDataProvider::KindRole).toInt());
     };
     ASSERT_NE(topRowKind(), VQX3ContactListRow::Kind::Group);
+    {
+        // An object that is neither a name nor a group changes nothing.
+        TestSupport::LogCapture log;
+        QSignalSpy resets(provider, &QAbstractItemModel::modelReset);
+        provider->refreshContactGroupsList(QVariant(42));
+        EXPECT_TRUE(log.textsAt(KXULogLevel::Debug).filter(QStringLiteral(" 1 - ")).isEmpty()) << "no groups logged";
+        EXPECT_EQ(resets.count(), 0);
+        provider->refreshContactGroupsList(QStringLiteral("Nobody"));
+        EXPECT_FALSE(log.textsAt(KXULogLevel::Debug).filter(QStringLiteral(" 1 - ")).isEmpty());
+    }
     NotificationCenter::defaultCenter().post(ContactGroupManager::DidChangeNotification, QStringLiteral("Nobody"));
     TestSupport::processEvents();
     EXPECT_NE(topRowKind(), VQX3ContactListRow::Kind::Group) << "no group of that name";

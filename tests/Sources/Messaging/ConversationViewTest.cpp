@@ -1546,17 +1546,31 @@ TEST_F(ConversationViewTest, AFailedMessageRowOpensItsErrorMenuToTryAgainOrDelet
     sendRefused(QStringLiteral("Lost words"));
     ASSERT_EQ(provider->numberOfRows(), 2);
     grab(QStringLiteral("conversation-send-failed.png"));
-    const QPoint failedRow = table->visualRect(provider->indexForTableRow(0)).center();
-    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, failedRow);
+    const QRect failedRowRect = table->visualRect(provider->indexForTableRow(0));
+    // The menu hangs off the row's red send-failed button, on the sender line.
+    const QRect button = VQX3QIBMessageRowDelegate::sendFailedButtonRect(failedRowRect, provider->indexForTableRow(0));
+    ASSERT_FALSE(button.isEmpty());
+    EXPECT_TRUE(failedRowRect.contains(button));
+    EXPECT_LT(button.bottom(), failedRowRect.top() + 24) << "on the sender line at the row's top";
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, button.center());
     const auto menu = pane()->rowMenus().errorMenuController();
     ASSERT_TRUE(menu && menu->isMenuOpen());
+    {
+        const QRect frame = menu->menuWindow()->frameGeometry();
+        const QRect anchor(table->viewport()->mapToGlobal(button.topLeft()), button.size());
+        const bool below = frame.top() >= anchor.bottom() - 2 && frame.top() <= anchor.bottom() + 14;
+        const bool left = frame.right() <= anchor.left() + 2 && frame.right() >= anchor.left() - 14;
+        EXPECT_TRUE(below || left) << "frame " << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                                   << frame.height() << ", button " << anchor.x() << "," << anchor.y() << " "
+                                   << anchor.width() << "x" << anchor.height();
+    }
     auto entries = menu->menuWindow()->rootMenuNode()->children();
     ASSERT_EQ(entries.size(), 2);
     EXPECT_EQ(entries[0]->title(), QStringLiteral("Try again"));
     EXPECT_EQ(entries[0]->automationIdentifier(), VQX3QIBSendMessageErrorMenuController::TryAgainIdentifier);
     EXPECT_EQ(entries[1]->title(), QStringLiteral("Delete"));
     // A second press closes it; a row that did not fail opens nothing.
-    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, failedRow);
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, button.center());
     EXPECT_FALSE(menu->isMenuOpen());
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(provider->indexForTableRow(1)).center());
     EXPECT_FALSE(menu->isMenuOpen());

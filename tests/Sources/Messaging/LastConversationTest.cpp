@@ -93,9 +93,18 @@ protected:
 };
 
 TEST_F(LastConversationTest, TheLastMatchingOneToOneConversationIsTheAnswer) {
-    // None yet: only the completion hears it, the screen keeps what it showed.
+    // None yet: only the completion hears it, the screen keeps what it showed. The
+    // warnings name the controller that looked.
+    TestSupport::LogCapture log;
+    const QString calledFrom = QStringLiteral("{ Called from: %1 }").arg(controller->description());
+    EXPECT_TRUE(controller->description().startsWith(QStringLiteral("VQX3LastConversationController=0x")));
     EXPECT_FALSE(lookUp());
     EXPECT_TRUE(screen->told.empty());
+    EXPECT_EQ(log.textsAt(KXULogLevel::Warn)
+                  .filter(QStringLiteral("No conversations with contact"))
+                  .filter(calledFrom)
+                  .size(),
+              1);
     EXPECT_EQ(controller->messagingAddress(), bob);
 
     const QString older = serverConversation({bob});
@@ -119,6 +128,11 @@ TEST_F(LastConversationTest, TheLastMatchingOneToOneConversationIsTheAnswer) {
     EXPECT_FALSE(lookUp());
     ASSERT_EQ(screen->told.size(), 2u);
     EXPECT_FALSE(screen->told.back());
+    EXPECT_EQ(log.textsAt(KXULogLevel::Warn)
+                  .filter(QStringLiteral("There are no conversations with contact"))
+                  .filter(calledFrom)
+                  .size(),
+              1);
 }
 
 TEST_F(LastConversationTest, ADraftWithTheContactWinsAndOpeningWithoutAnyCreatesOne) {
