@@ -10,7 +10,6 @@
 
 #include <QEvent>
 #include <QGuiApplication>
-#include <QLayout>
 #include <QScreen>
 
 #include <algorithm>
@@ -39,26 +38,6 @@ VQX3MainWindow::VQX3MainWindow(QWidget* parent) : VQX3BaseWindow(parent) {
 }
 
 VQX3MainWindow::~VQX3MainWindow() = default;
-
-bool VQX3MainWindow::event(QEvent* event) {
-    const bool handled = VQX3BaseWindow::event(event);
-    // The layout has taken the request by now, so its least size is the content's.
-    if (event->type() == QEvent::LayoutRequest) {
-        fitMinimumSizeToContent();
-    }
-    return handled;
-}
-
-void VQX3MainWindow::fitMinimumSizeToContent() {
-    // Like a window whose content holds its own least widths, the window never becomes
-    // narrower than what its parts need side by side, so nothing of them is cut off at
-    // its right edge. In height the tabs' lists scroll, so 166 stands.
-    const int content = layout() ? layout()->totalMinimumSize().width() : 0;
-    const QSize least(std::max(MinimumSize.toSize().width(), content), MinimumSize.toSize().height());
-    if (least != minimumSize()) {
-        setMinimumSize(least);
-    }
-}
 
 void VQX3MainWindow::awakeFromNib() {
     QPalette palette = this->palette();

@@ -45,14 +45,10 @@ public:
     void becomeKeyWindow() override;
 
 protected:
-    bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
 
 private:
-    // The least size: 330 x 166, or wider where the content's own least width needs it.
-    void fitMinimumSizeToContent();
-
     std::unique_ptr<ObserverToken> m_lockObserver;
     QScreen* m_screen = nullptr;
     QSize m_screenBound;

@@ -245,40 +245,6 @@ TEST_F(MainWindowFormsTest, TheMenuBarAndTheSearchPlaceholderFitTheWindowAtItsOp
     shoot(QStringLiteral("smallest"));
 }
 
-// Asked to be its smallest, the main window holds its whole width of content on every
-// tab: it is 330 x 166 or, where the tab bar beside the dial bar and the data area needs
-// more, their least width, so none of them is cut off at its right edge.
-TEST_F(MainWindowFormsTest, TheSmallestMainWindowHoldsItsWholeContentOnEveryTab) {
-    signInWithMode(VQXLClient::ApplicationModeFull);
-    VQX3MainWindow* window = controller->mainWindow();
-    TestSupport::processEvents();
-    auto* tabBar = controller->tabBarViewController();
-    int tabsSeen = 0;
-    for (VQX3ToggleButton* tab : {tabBar->homeButton(), tabBar->favoritesButton(), tabBar->contactsButton(),
-                                  tabBar->historyButton(), tabBar->calendarButton()}) {
-        if (!tab || !tab->isVisible()) {
-            continue;
-        }
-        ++tabsSeen;
-        QTest::mouseClick(tab, Qt::LeftButton);
-        window->resize(VQX3MainWindow::MinimumSize.toSize());
-        TestSupport::processEvents();
-        const std::string name = tab->objectName().toStdString();
-        EXPECT_GE(window->width(), 330) << name;
-        EXPECT_GE(window->height(), 166) << name;
-        EXPECT_EQ(window->width(), window->minimumWidth()) << name;
-        EXPECT_GE(window->width(), window->layout()->totalMinimumSize().width()) << name;
-        for (QWidget* part :
-             {controller->dialBarViewController(), controller->clientMainViewController()->dataContainer()}) {
-            EXPECT_GE(part->width(), part->minimumSizeHint().width())
-                << name << ": " << part->objectName().toStdString();
-            const int right = part->mapTo(window, QPoint(part->width(), 0)).x();
-            EXPECT_LE(right, window->width()) << name << ": " << part->objectName().toStdString();
-        }
-    }
-    EXPECT_GE(tabsSeen, 4);
-}
-
 TEST_F(MainWindowFormsTest, NamedMeetingOnlyWithoutCloudAccountsIsTheLimitedFormOnTheDashboard) {
     signInWithMode(VQXLClient::ApplicationModeNamedMeetingOnly);
     EXPECT_EQ(controller->className(), QStringLiteral("VQX3LimitedModeMainWindowController"));
