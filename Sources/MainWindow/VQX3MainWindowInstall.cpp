@@ -32,6 +32,8 @@
 #include "Sources/Devices/VQX3EnhancedAudioDeviceInteractionController.h"
 #include "Sources/Contacts/Presence/VQX3ConfigFollowersProvider.h"
 #include "Sources/Contacts/Presence/VQX3PresenceManager.h"
+#include "Sources/MainWindow/VQX3MainMenuController.h"
+#include "Sources/MainWindow/VQX3MainWindowController.h"
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
 #include "Sources/Notifications/VQX3ErrorCenterViewController.h"
@@ -277,20 +279,35 @@ void installContactAndDeviceAnswers(const SessionPtr& session) {
         [session] { VQX3ConfigurationDevicesUpdater::applyTemporaryDeviceChoices(*session); });
 }
 
-// The voicemail's "Settings" opens the settings window as the error list's rows do; a
-// new message posts nothing while the main window is the active one.
+// The voicemail's "Settings" opens the settings window as the Preferences menu item
+// does (through the main menu when the main window has one, else the window manager's
+// same call); a new message posts nothing while the main window is the active one.
 class VoiceMailWindows final : public VQX3VoiceMailManager::Windows {
 public:
-    void openSettings() override { VQX3ErrorCenterViewController::services().showConfigurationWindow(QString()); }
+    explicit VoiceMailWindows(SessionPtr session) : m_session(std::move(session)) {}
+    void openSettings() override {
+        const auto windows = m_session->windowManager();
+        if (!windows) {
+            return;
+        }
+        const auto main = windows->mainWindowController();
+        if (VQX3MainMenuController* menu = main ? main->mainMenuController() : nullptr) {
+            menu->preferencesMenuItemSelected();
+        } else {
+            windows->showConfigurationWindow();
+        }
+    }
     bool isMainWindowActive() const override {
         const QWidget* key = QApplication::activeWindow();
         return key && key->objectName() == VQX3MainWindowIdentifier;
     }
+
+private:
+    const SessionPtr m_session;
 };
 
 // What the call engine's layers ask of the windows: whether the main window shows and
-// whether it is the active window, the user's attention drawn to it, and the voicemail
-// alert's "Settings", which opens the settings window as the error list's rows do.
+// whether it is the active window and the user's attention drawn to it.
 class HeadsetWindows final : public VQX3HIDManager::Environment {
 public:
     bool isMainWindowShown() override {
@@ -304,9 +321,9 @@ public:
     }
 };
 
-void installCallEngineWindows() {
+void installCallEngineWindows(const SessionPtr& session) {
     VQX3HIDManager::installEnvironment(std::make_shared<HeadsetWindows>());
-    VQX3VoiceMailManager::install(std::make_shared<VoiceMailWindows>());
+    VQX3VoiceMailManager::install(std::make_shared<VoiceMailWindows>(session));
 }
 
 // What the settings window asks of the main window: the tutorial over it (with the
@@ -337,7 +354,7 @@ private:
 void VQX3MainWindowInstall::install(const std::shared_ptr<VQX3MainWindowSession>& session) {
     Q_ASSERT(session);
     installErrorListServices(session);
-    installCallEngineWindows();
+    installCallEngineWindows(session);
     installContactAndDeviceAnswers(session);
     VQX3EnhancedAudioDeviceInteractionController::setCallEngineProvider([session] {
         return std::make_shared<VQX3HeadsetCallEngine>(

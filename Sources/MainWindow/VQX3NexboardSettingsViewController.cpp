@@ -224,7 +224,8 @@ bool VQX3NexboardSettingsSectionView::eventFilter(QObject* watched, QEvent* even
             m_pressOnHandle = false;
             for (QWidget* ancestor = parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
                 if (auto* list = qobject_cast<VQX3NexboardSettingsViewController*>(ancestor)) {
-                    list->startDragOfRow(m_index);
+                    VQX3NexboardSettingsTableView* table = list->tableView();
+                    list->startDragOfRow(m_index, table->mapFromGlobal(m_dragImageView->mapToGlobal(m_pressPosition)));
                     break;
                 }
             }
@@ -598,7 +599,10 @@ void VQX3NexboardSettingsViewController::endRowDrag() {
     m_tableLayout->activate();
 }
 
-void VQX3NexboardSettingsViewController::startDragOfRow(int index) {
+bool VQX3NexboardSettingsViewController::startDragOfRow(int index, const QPoint& pointInTable) {
+    if (!m_tableView->canDragRowsWithIndexes({index}, pointInTable)) {
+        return false;
+    }
     auto* drag = new QDrag(this);
     auto* data = new QMimeData;
     data->setData(SectionPasteboardType, QByteArray());
@@ -612,6 +616,7 @@ void VQX3NexboardSettingsViewController::startDragOfRow(int index) {
     if (m_draggedIndex >= 0) {
         endRowDrag();
     }
+    return true;
 }
 
 void VQX3NexboardSettingsViewController::dragEnterEvent(QDragEnterEvent* event) {

@@ -151,8 +151,10 @@ public:
     // While a row is dragged, the rows are taken where they stood before the gap opened
     // and without the dragged one; a point in the gap keeps its drop row.
     int dropRowForPoint(const QPoint& point) const;
-    // Drags a row: beginRowDrag, the platform's drag, endRowDrag.
-    void startDragOfRow(int index);
+    // Drags a row pressed at a point of the list, when the list lets a drag start there
+    // (canDragRowsWithIndexes): beginRowDrag, the platform's drag, endRowDrag. Answers
+    // whether the drag ran.
+    bool startDragOfRow(int index, const QPoint& pointInTable);
     // While a row is dragged it leaves its place, and a gap of its height opens where it
     // would land: at first its own place, then where the pointer moves it.
     void beginRowDrag(int index);

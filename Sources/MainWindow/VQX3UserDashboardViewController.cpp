@@ -73,12 +73,15 @@ private:
     QPointer<VQX3UserDashboardViewController> m_strip;
 };
 
-namespace {
-std::shared_ptr<VQX3VoiceMailManager> dashboardVoiceMailManager(VQX3MainWindowSession& session) {
-    auto connection = session.connectionManager();
-    return connection ? connection->voiceMailManager() : nullptr;
+std::shared_ptr<VQX3VoiceMailManager> VQX3UserDashboardViewController::voiceMailManager() const {
+    auto connection = m_session->connectionManager();
+    auto voicemail = connection ? connection->voiceMailManager() : nullptr;
+    // Fetching the manager makes the strip its interface delegate when it is not yet.
+    if (voicemail && m_voiceMailDelegate) {
+        voicemail->setUIdelegate(m_voiceMailDelegate);
+    }
+    return voicemail;
 }
-} // namespace
 
 VQX3UserDashboardViewController::VQX3UserDashboardViewController(std::shared_ptr<VQX3MainWindowSession> session,
                                                                  const QString& nibName, QWidget* parent)
@@ -139,19 +142,19 @@ void VQX3UserDashboardViewController::buildVoiceMailButton(const QString& nibNam
         m_voiceMailButton->setFixedSize(24, 24);
         m_voiceMailButton->setCursor(Qt::PointingHandCursor);
         m_voiceMailButton->setFocusPolicy(Qt::StrongFocus);
-        m_voiceMailButton->setCustomTooltipMessageBlock([session = m_session] {
-            auto voicemail = dashboardVoiceMailManager(*session);
+        m_voiceMailButton->setCustomTooltipMessageBlock([strip = QPointer<VQX3UserDashboardViewController>(this)] {
+            auto voicemail = strip ? strip->voiceMailManager() : nullptr;
             return voicemail ? voicemail->messageWaitingString()
                              : VQX3LocalizedString("VQX3VoiceMailTooltip", "No new messages");
         });
         row->addWidget(m_voiceMailButton, 0, Qt::AlignVCenter);
         connect(m_voiceMailButton, &QAbstractButton::clicked, this, [this] { voiceMailButtonClicked(); });
         m_voiceMailDelegate = std::make_shared<VoiceMailDelegate>(this);
-        auto voicemail = dashboardVoiceMailManager(*m_session);
-        if (voicemail) {
-            voicemail->setUIdelegate(m_voiceMailDelegate);
-        }
-        setVoiceMailControlState(voicemail && voicemail->messageWaiting());
+        followVoiceMailManager();
+        // Each sign-in has a voicemail box of its own, made before its connection starts:
+        // the button follows the new one from then on, with its state.
+        m_voiceMailObserver = std::make_unique<ObserverToken>(NotificationCenter::defaultCenter().addObserver(
+            VQX3LoginStateDidChangeNotification, [this](const Notification&) { followVoiceMailManager(); }, this));
         m_session->audioFeatureManager().addObserver(
             this, [this](const Notification&) { updateVoiceMailButtonState(); }, VQX3NotificationAudioCallCanBeStarted);
         updateVoiceMailButtonState();
@@ -825,12 +828,13 @@ void VQX3UserDashboardViewController::updateVoiceMailButtonState() {
     m_voiceMailButton->setEnabled(enabled);
 }
 
+void VQX3UserDashboardViewController::followVoiceMailManager() {
+    const auto voicemail = voiceMailManager();
+    setVoiceMailControlState(voicemail && voicemail->messageWaiting());
+}
+
 void VQX3UserDashboardViewController::voiceMailButtonClicked() {
-    auto voicemail = dashboardVoiceMailManager(*m_session);
-    if (!voicemail) {
-        return;
+    if (auto voicemail = voiceMailManager()) {
+        voicemail->callVoiceMailServer();
     }
-    // Fetching the manager makes the strip its interface delegate when it is not yet.
-    voicemail->setUIdelegate(m_voiceMailDelegate);
-    voicemail->callVoiceMailServer();
 }

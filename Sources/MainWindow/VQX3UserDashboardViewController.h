@@ -66,6 +66,7 @@ class QLabel;
 class QMenu;
 class VQX3ContactsManager;
 class VQX3HoverButton;
+class VQX3VoiceMailManager;
 class VQX3TextLabel;
 class VQX3ToggleButton;
 class VQX3UserDashboardCallFeatures;
@@ -164,6 +165,9 @@ public:
     void setVoiceMailControlState(bool messageWaiting);
     void updateVoiceMailButtonState();
     void voiceMailButtonClicked();
+    // The signed-in user's voicemail manager, of which the strip becomes the interface
+    // delegate by fetching it.
+    std::shared_ptr<VQX3VoiceMailManager> voiceMailManager() const;
     VQX3HoverButton* voiceMailButton() const { return m_voiceMailButton; }
     QString voiceMailImageName() const { return m_voiceMailImageName; }
     QString presenceBadgeImageName() const { return m_presenceBadgeImageName; }
@@ -243,6 +247,8 @@ protected:
 
 private:
     void buildVoiceMailButton(const QString& nibName, QHBoxLayout* row);
+    // Fetches the voicemail manager and shows its state.
+    void followVoiceMailManager();
     void buildAvatarAndPresence();
     void buildActiveTab(QBoxLayout* strip);
     // The user's name and what the strip says under it (the call features in the full client).
@@ -279,6 +285,7 @@ private:
     QString m_voiceMailImageName;
     class VoiceMailDelegate;
     std::shared_ptr<VoiceMailDelegate> m_voiceMailDelegate;
+    std::unique_ptr<ObserverToken> m_voiceMailObserver;
     QPointer<QMenu> m_contactsMenu;
     QPointer<VQX3UserPopupWindowController> m_userPopupWindowController;
     QPointer<QWidget> m_calendarFilterPopup;

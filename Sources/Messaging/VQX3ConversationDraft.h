@@ -31,10 +31,6 @@ public:
     bool isComposedDraft(const std::shared_ptr<KXMessage>& message) const {
         return message && message == m_messageToSend && message->status() == KXMessageStatus::Draft;
     }
-    // The same draft, or nothing while none is composed.
-    const KXMessage* composedDraft() const {
-        return m_messageToSend && m_messageToSend->status() == KXMessageStatus::Draft ? m_messageToSend.get() : nullptr;
-    }
     bool sending() const { return m_sending; }
     // Gives up the held draft while it is composed and not being sent: it is forgotten
     // (its text is set again on the next edit or send) and returned, for the server's

@@ -220,9 +220,8 @@ VQX3ConversationViewController::VQX3ConversationViewController(
       m_rowMenus(std::make_unique<VQX3ConversationRowMenus>(static_cast<VQX3ConversationRowMenus::Host&>(*this))),
       m_searchBar(std::make_unique<VQX3ConversationSearchBar>(static_cast<VQX3ConversationSearchBar::Host&>(*this))),
       m_emojis(std::make_unique<VQX3ConversationEmojiControls>(*this)),
-      m_reading(std::make_unique<VQX3ConversationReadMarker>(*this)),
-      m_failedBar(std::make_unique<VQX3ConversationFailedMessageBar>([this] { return m_conversation; })),
-      m_session(std::move(session)), m_environment(std::move(environment)) {
+      m_reading(std::make_unique<VQX3ConversationReadMarker>(*this)), m_session(std::move(session)),
+      m_environment(std::move(environment)) {
     Q_ASSERT(m_session && m_environment);
     build();
 }

@@ -6,7 +6,6 @@
 #include "VQX3ChatInputContainerAttachmentView.h"
 #include "VQX3ConversationDropTarget.h"
 #include "VQX3ConversationEmojiControls.h"
-#include "VQX3ConversationFailedMessageBar.h"
 #include "VQX3ConversationReadMarker.h"
 #include "VQX3ConversationRowMenus.h"
 #include "VQX3ConversationSearchBar.h"
@@ -211,8 +210,6 @@ public:
     bool showMaxSizeAlertForFilePath(const QString& path, qint64 size = -1);
     // The drop of files or contacts on the pane.
     VQX3ConversationDropTarget& drops() const { return *m_drops; }
-    // The bar that offers to send a failed message again or remove it.
-    VQX3ConversationFailedMessageBar& failedMessageBar() const { return *m_failedBar; }
     bool richContentAllowed() const;
     // A file waits in the draft (the sent message took the last one).
     bool draftHasAttachment() const;
@@ -332,7 +329,6 @@ private:
     std::unique_ptr<VQX3ConversationSearchBar> m_searchBar;
     std::unique_ptr<VQX3ConversationEmojiControls> m_emojis;
     std::unique_ptr<VQX3ConversationReadMarker> m_reading;
-    std::unique_ptr<VQX3ConversationFailedMessageBar> m_failedBar;
     QPointer<VQX3ChatInputContainer> m_inputContainer;
     QPointer<VQX3InputChatTextView> m_input;
     QPointer<QLabel> m_counter;

@@ -65,7 +65,6 @@ QString VQX3ConversationViewController::counterColorKey(int length, int maximum,
 }
 
 void VQX3ConversationViewController::buildComposer(QBoxLayout* layout) {
-    m_failedBar->build(layout, m_view);
     buildTypingLine(layout);
     m_bottomContainer = new QWidget(m_view);
     m_bottomContainer->setObjectName(VQX3AutomationQIBComposerIdentifier);

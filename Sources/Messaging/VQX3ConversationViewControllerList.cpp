@@ -449,8 +449,7 @@ void VQX3ConversationViewController::reloadData() {
     if (!m_view) {
         return;
     }
-    // The conversation's rows are brought up to date (it reports them as they change);
-    // the rows of messages not sent are the table's own.
+    // The conversation's rows are brought up to date (it reports them as they change).
     if (m_conversation) {
         m_conversation->refreshQIBMessages();
     }
@@ -463,7 +462,6 @@ void VQX3ConversationViewController::reloadData() {
         m_table->doItemsLayout();
     }
     m_hasClickedNewMessagesBanner = false;
-    m_failedBar->update();
     updateDialButtonStates();
     updateAttachmentView();
     updateButtonVisibility();

@@ -30,33 +30,9 @@
 
 namespace {
 
-// The conversation's rows, newest first: messages that were not sent are not among
-// the retrieved ones and come first.
+// The conversation's rows, newest first: its singled messages as they stand.
 std::vector<std::shared_ptr<KXMessage>> rowsOf(const std::shared_ptr<VQX3MessagingConversation>& conversation) {
-    std::vector<std::shared_ptr<KXMessage>> rows;
-    if (!conversation) {
-        return rows;
-    }
-    const auto& shown = conversation->singledMessagesArray();
-    const auto kxConversation = conversation->conversation();
-    const QList<std::shared_ptr<KXMessage>> failed =
-        kxConversation ? kxConversation->failedMessages() : QList<std::shared_ptr<KXMessage>>();
-    rows.reserve(std::size_t(failed.size()) + shown.size());
-    for (auto it = failed.crbegin(); it != failed.crend(); ++it) {
-        rows.push_back(*it);
-    }
-    // The draft being written is the composer's, not a row: the messages are taken a run
-    // at a time between it (and any empty place), not one by one.
-    const KXMessage* draft = conversation->composedDraft();
-    auto from = shown.begin();
-    for (auto it = shown.begin(); it != shown.end(); ++it) {
-        if (!*it || it->get() == draft) {
-            rows.insert(rows.end(), from, it);
-            from = it + 1;
-        }
-    }
-    rows.insert(rows.end(), from, shown.end());
-    return rows;
+    return conversation ? conversation->singledMessagesArray() : std::vector<std::shared_ptr<KXMessage>>();
 }
 } // namespace
 
@@ -228,11 +204,8 @@ void VQX3QIBMessagesDataProvider::reload() {
     // Paging back in time only adds older rows after the ones shown: they are added
     // without taking the whole list again.
     if (m_conversation && !m_rows.empty()) {
-        const auto kxConversation = m_conversation->conversation();
         const auto& shown = m_conversation->singledMessagesArray();
-        const bool plain = (!kxConversation || kxConversation->failedMessages().isEmpty()) &&
-                           (shown.empty() || !m_conversation->isComposedDraft(shown.front()));
-        if (plain && shown.size() >= m_rows.size() &&
+        if (shown.size() >= m_rows.size() &&
             std::equal(m_rows.begin(), m_rows.end(), shown.begin(),
                        [](const auto& kept, const auto& taken) { return kept.get() == taken.get(); })) {
             const int older = int(shown.size() - m_rows.size());
@@ -281,63 +254,47 @@ void VQX3QIBMessagesDataProvider::reload() {
     endResetModel();
 }
 
-int VQX3QIBMessagesDataProvider::rowsBeforeConversationRows(int conversationRowCount) const {
-    if (!m_conversation) {
-        return -1;
-    }
-    const auto kxConversation = m_conversation->conversation();
-    const int failed = kxConversation ? int(kxConversation->failedMessages().size()) : 0;
-    if (int(m_rows.size()) != failed + conversationRowCount) {
-        return -1;
-    }
-    const auto& rows = m_conversation->singledMessagesArray();
-    const bool composing = std::any_of(rows.begin(), rows.end(),
-                                       [&](const auto& message) { return m_conversation->isComposedDraft(message); });
-    return composing ? -1 : failed;
+bool VQX3QIBMessagesDataProvider::rowsFollowConversation(int conversationRowCount) const {
+    return m_conversation && int(m_rows.size()) == conversationRowCount;
 }
 
 void VQX3QIBMessagesDataProvider::conversationDidRemoveRows(int first, int count) {
     const int total = int(m_conversation ? m_conversation->singledMessagesArray().size() : 0);
-    const int before = rowsBeforeConversationRows(total + count);
-    if (before < 0 || first < 0 || count <= 0) {
+    if (!rowsFollowConversation(total + count) || first < 0 || count <= 0) {
         reload();
         return;
     }
     // Table row t is list row size - 1 - t.
     const int rows = int(m_rows.size());
-    const int from = before + first;
-    beginRemoveRows(QModelIndex(), rows - from - count, rows - from - 1);
-    m_rows.erase(m_rows.begin() + from, m_rows.begin() + from + count);
-    m_heights.erase(m_heights.begin() + from, m_heights.begin() + from + count);
+    beginRemoveRows(QModelIndex(), rows - first - count, rows - first - 1);
+    m_rows.erase(m_rows.begin() + first, m_rows.begin() + first + count);
+    m_heights.erase(m_heights.begin() + first, m_heights.begin() + first + count);
     endRemoveRows();
 }
 
 void VQX3QIBMessagesDataProvider::conversationDidInsertRows(int first, int count) {
     const auto& shown =
         m_conversation ? m_conversation->singledMessagesArray() : std::vector<std::shared_ptr<KXMessage>>();
-    const int before = rowsBeforeConversationRows(int(shown.size()) - count);
-    if (before < 0 || first < 0 || count <= 0 || first + count > int(shown.size())) {
+    if (!rowsFollowConversation(int(shown.size()) - count) || first < 0 || count <= 0 ||
+        first + count > int(shown.size())) {
         reload();
         return;
     }
     const int rows = int(m_rows.size());
-    const int at = before + first;
-    beginInsertRows(QModelIndex(), rows - at, rows - at + count - 1);
-    m_rows.insert(m_rows.begin() + at, shown.begin() + first, shown.begin() + first + count);
-    m_heights.insert(m_heights.begin() + at, size_t(count), 0);
+    beginInsertRows(QModelIndex(), rows - first, rows - first + count - 1);
+    m_rows.insert(m_rows.begin() + first, shown.begin() + first, shown.begin() + first + count);
+    m_heights.insert(m_heights.begin() + first, size_t(count), 0);
     endInsertRows();
 }
 
 void VQX3QIBMessagesDataProvider::conversationDidChangeRows(int first, int count) {
     const int total = int(m_conversation ? m_conversation->singledMessagesArray().size() : 0);
-    const int before = rowsBeforeConversationRows(total);
-    if (before < 0 || first < 0 || count <= 0 || first + count > total) {
+    if (!rowsFollowConversation(total) || first < 0 || count <= 0 || first + count > total) {
         reload();
         return;
     }
     const int rows = int(m_rows.size());
-    const int from = before + first;
-    emit dataChanged(index(rows - from - count), index(rows - from - 1));
+    emit dataChanged(index(rows - first - count), index(rows - first - 1));
 }
 
 void VQX3QIBMessagesDataProvider::setHighlightedPhrase(const QString& phrase) {

@@ -188,9 +188,9 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
 private:
-    // How many rows of messages that were not sent come before the conversation's
-    // rows, when the shown rows follow the conversation's one for one; -1 otherwise.
-    int rowsBeforeConversationRows(int conversationRowCount) const;
+    // Whether the rows kept follow the conversation's rows one for one, the
+    // conversation having had this many.
+    bool rowsFollowConversation(int conversationRowCount) const;
     QString senderOfRow(int tableRow) const;
     QString bodyOfRow(int tableRow, const KXMessage& message) const;
     QString accessibleTextOfRow(const QModelIndex& index, int tableRow, const KXMessage& message) const;

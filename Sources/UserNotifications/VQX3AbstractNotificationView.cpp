@@ -36,7 +36,11 @@ void VQX3AbstractNotificationView::setCardColors(const QString& borderKey, const
 void VQX3AbstractNotificationView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(m_border, 1));
+    if (m_borderWidth > 0) {
+        painter.setPen(QPen(m_border, m_borderWidth));
+    } else {
+        painter.setPen(Qt::NoPen);
+    }
     painter.setBrush(m_background);
     // A card with a small gap below it, so that stacked rows stand apart.
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -4.5), m_cornerRadius, m_cornerRadius);

@@ -26,8 +26,15 @@ public:
     // Asks the delegate to discard this row's notification.
     void closeAction();
 
+    // Width of the card's border line; 0 draws no border.
+    double borderWidth() const { return m_borderWidth; }
+
 protected:
     void setCornerRadius(double radius) { m_cornerRadius = radius; }
+    void setBorderWidth(double width) {
+        m_borderWidth = width;
+        update();
+    }
     void paintEvent(QPaintEvent* event) override;
     void setCardColors(const QString& borderKey, const QString& backgroundKey);
     // A label in the row's text font and colour.
@@ -43,4 +50,5 @@ private:
     QColor m_border;
     QColor m_background;
     double m_cornerRadius = 6;
+    double m_borderWidth = 1;
 };

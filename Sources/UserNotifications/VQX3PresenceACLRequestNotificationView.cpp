@@ -15,6 +15,9 @@
 VQX3PresenceACLRequestNotificationView::VQX3PresenceACLRequestNotificationView(QWidget* parent)
     : VQX3AbstractNotificationView(parent) {
     setObjectName(VQX3AutomationPresenceACLRequestNotificationViewIdentifier);
+    // White card, white border colour, no border line.
+    setCardColors(QStringLiteral("VQX3White"), QStringLiteral("VQX3White"));
+    setBorderWidth(0);
     auto* image = new QLabel(this);
     image->setPixmap(VQX3NotificationImages::imageNamed(QStringLiteral("presence-request"), 32));
     image->setFixedSize(32, 32);

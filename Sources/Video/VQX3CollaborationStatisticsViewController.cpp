@@ -170,6 +170,21 @@ QStringList VQX3CollaborationStatisticsViewController::collaborationStatisticsPa
     return names;
 }
 
+std::shared_ptr<KXCollaborationStatistics>
+VQX3CollaborationStatisticsViewController::statisticsForCurrentDirection(const Details& details) {
+    if (!details) {
+        return nullptr;
+    }
+    switch (details->contentSharingMode) {
+    case 1:
+        return details->transmitStatistics;
+    case 2:
+        return details->receiveStatistics;
+    default:
+        return nullptr;
+    }
+}
+
 std::optional<QHash<QString, QString>>
 VQX3CollaborationStatisticsViewController::collaborationStatisticsParameterNameToValueMap(const Details& details) {
     if (!details) {
@@ -179,12 +194,7 @@ VQX3CollaborationStatisticsViewController::collaborationStatisticsParameterNameT
     if (mode < 0 || mode > 2) {
         return std::nullopt;
     }
-    std::shared_ptr<KXCollaborationStatistics> statistics;
-    if (mode == 1) {
-        statistics = details->transmitStatistics;
-    } else if (mode == 2) {
-        statistics = details->receiveStatistics;
-    }
+    const std::shared_ptr<KXCollaborationStatistics> statistics = statisticsForCurrentDirection(details);
     const bool available = statistics != nullptr;
     auto figure = [&](int (KXCollaborationStatistics::*value)() const) {
         return statistics ? qint64((statistics.get()->*value)()) : qint64(-1);
@@ -311,6 +321,9 @@ void VQX3CollaborationStatisticsViewController::showCollaborationDetails(const D
 }
 
 void VQX3CollaborationStatisticsViewController::reload() {
+    if (m_collaborationDetails) {
+        m_collabStatsAvaiable = statisticsForCurrentDirection(m_collaborationDetails) != nullptr;
+    }
     const auto shown = rows(m_collaborationDetails);
     if (shown.size() > RowCount) {
         VQX3Log::error("[%@] Collaboration information parameters number inconsistency", ClassName);

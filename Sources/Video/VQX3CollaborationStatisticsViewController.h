@@ -8,6 +8,7 @@
 #include <optional>
 
 class KXCollaborationDetails;
+class KXCollaborationStatistics;
 class QLabel;
 class VQX3P2PCallStatisticsDelegate;
 class VQX3StatisticsTable;
@@ -38,6 +39,10 @@ public:
     static QStringList collaborationInformationParameters();
     static QStringList collaborationSentReceiverParameters();
     static QStringList collaborationStatisticsParameters(const std::shared_ptr<KXCollaborationDetails>& details);
+    // The figures of the current direction: the transmit ones while sending, the receive
+    // ones while receiving, none otherwise.
+    static std::shared_ptr<KXCollaborationStatistics>
+    statisticsForCurrentDirection(const std::shared_ptr<KXCollaborationDetails>& details);
     // Row name to value text; nothing without details or for a direction it does not know.
     static std::optional<QHash<QString, QString>>
     collaborationStatisticsParameterNameToValueMap(const std::shared_ptr<KXCollaborationDetails>& details);
@@ -59,9 +64,14 @@ public:
     void showCollaborationDetails(const std::shared_ptr<KXCollaborationDetails>& details);
     VQX3P2PCallStatisticsDelegate* statisticsDelegate() const { return m_statisticsDelegate; }
     VQX3StatisticsTable* collaborationInformationTableView() const { return m_table; }
+    VQX3Timer* obtainStatisticTimer() const { return m_obtainStatisticTimer.get(); }
     std::shared_ptr<KXCollaborationDetails> collaborationDetails() const { return m_collaborationDetails; }
     QString userCPUUsage() const { return m_userCPUUsage; }
     QString systemCPUUsage() const { return m_systemCPUUsage; }
+    // Whether the details last shown have figures for their direction (set when their
+    // values are built).
+    bool collabStatsAvaiable() const { return m_collabStatsAvaiable; }
+    void setCollabStatsAvaiable(bool available) { m_collabStatsAvaiable = available; }
 
 private:
     void reload();
@@ -73,4 +83,5 @@ private:
     std::shared_ptr<KXCollaborationDetails> m_collaborationDetails;
     QString m_userCPUUsage = QStringLiteral("-");
     QString m_systemCPUUsage = QStringLiteral("-");
+    bool m_collabStatsAvaiable = false;
 };

@@ -552,13 +552,16 @@ void KXMessagingConversation::sendOverSip(const std::shared_ptr<KXMessagingServi
 
 void KXMessagingConversation::finishSending(const std::shared_ptr<KXMessage>& message, const QString& messageId,
                                             int code, KXMessagingCompletion completion) {
-    // A message that failed stays among the conversation's messages (once) until it
-    // is sent again or removed; only a sent one joins the retrieved data sets.
+    // A message that failed stays among the conversation's messages (once), as the
+    // newest at the time it was tried, until it is sent again or removed: the retrieved
+    // data sets list it like a sent one.
     if (code != 0) {
-        message->serverUpdate({}, KXMessageStatus::Failed, {});
-        if (!m_messages.contains(message)) {
+        const bool listed = m_messages.contains(message);
+        message->serverUpdate({}, KXMessageStatus::Failed, listed ? QDateTime() : QDateTime::currentDateTimeUtc());
+        if (!listed) {
             m_messages.append(message);
         }
+        listInRetrievals(message);
         completion(errorFor(code));
         return;
     }
@@ -569,12 +572,25 @@ void KXMessagingConversation::finishSending(const std::shared_ptr<KXMessage>& me
     m_messages.removeAll(message);
     m_messages.append(message);
     m_byId.insert(messageId, message);
+    listInRetrievals(message);
+    completion(std::nullopt);
+}
+
+void KXMessagingConversation::listInRetrievals(const std::shared_ptr<KXMessage>& message) {
+    // New to a data set: added as its newest; already there (a failed message sent
+    // again): its change is told where it stands.
+    m_liveRetrievals.removeIf([](const auto& weak) { return weak.expired(); });
     for (const auto& weakRetrieval : m_liveRetrievals) {
         if (auto retrieval = weakRetrieval.lock()) {
-            retrieval->dataSet()->insertValue(message, 0);
+            const auto dataSet = retrieval->dataSet();
+            const int index = dataSet->indexWhere([&](const KXMessage& listed) { return &listed == message.get(); });
+            if (index < 0) {
+                dataSet->insertValue(message, 0);
+            } else {
+                dataSet->updateValueAtIndex(index);
+            }
         }
     }
-    completion(std::nullopt);
 }
 
 bool KXMessagingConversation::createOnServer(const std::shared_ptr<KXMessagingService>& service, int* code) {
@@ -754,6 +770,14 @@ void KXMessagingConversation::removeMessage(const std::shared_ptr<KXMessage>& me
         }
         if (code == 0 && self && self->m_messages.removeAll(message) > 0) {
             self->m_byId.remove(message->messageId());
+            // A failed message leaves the data sets that list it.
+            for (const auto& weakRetrieval : self->m_liveRetrievals) {
+                if (auto retrieval = weakRetrieval.lock()) {
+                    const auto dataSet = retrieval->dataSet();
+                    dataSet->removeValuesAtIndexes(
+                        {dataSet->indexWhere([&](const KXMessage& listed) { return &listed == message.get(); })});
+                }
+            }
             if (auto delegate = self->m_delegate.lock()) {
                 delegate->messagingConversationDidRemoveMessages(self, {message});
             }

@@ -257,7 +257,7 @@ public:
     bool hasUnreadAttachments() const;
     QString previewText() const;
     // The user's messages that failed to send and were neither sent again nor removed,
-    // oldest first.
+    // oldest first. They are among the messages (and the retrieved data sets) too.
     QList<std::shared_ptr<KXMessage>> failedMessages() const;
 
     std::shared_ptr<KXCapability> createMessageCapability() const;
@@ -321,6 +321,8 @@ private:
     // The sending's outcome: the message completed (it has the identifier) or failed.
     void finishSending(const std::shared_ptr<KXMessage>& message, const QString& messageId, int code,
                        KXMessagingCompletion completion);
+    // The live retrievals' data sets take a message sent or failed.
+    void listInRetrievals(const std::shared_ptr<KXMessage>& message);
     void serverAddParticipants(const QStringList& addresses, KXAddParticipantsCompletion completion);
     // A retrieval of the known messages, with those from index oldest on known too.
     std::shared_ptr<KXMessageRetrieval> knownMessages(int oldest);

@@ -7,6 +7,7 @@
 // contacts, meetings or presence in the second user's session.
 
 #include "Platform/Foundation/Notifications.h"
+#include "Platform/Simulation/Telephony/SimulatedCallServer.h"
 #include "Platform/Simulation/Telephony/SimulatedTelephonyDemo.h"
 #include "Platform/VornuKexcore/Calls/KXCall.h"
 #include "Platform/VornuKexcore/Calls/KXCallCreationInfo.h"
@@ -306,6 +307,17 @@ TEST_F(SignInLifetimeAppTest, TheKeptManagersFollowTheNextUserAndNothingOfTheFir
     ASSERT_TRUE(kept.areTargetedAt(*first.user.lock()));
     const std::weak_ptr<VQX3VoiceMailManager> firstVoiceMail = connection->voiceMailManager();
     ASSERT_FALSE(firstVoiceMail.expired());
+    // A voicemail waits for Alice: the dashboard's button shows it.
+    const auto voiceMailShown = [&](bool waiting) {
+        auto main = app->windowManager()->mainWindowController();
+        auto* strip = main ? main->userDashboardViewController() : nullptr;
+        return strip &&
+               strip->voiceMailImageName() == (waiting ? QStringLiteral("message-waiting-indicator-active-normal")
+                                                       : QStringLiteral("message-waiting-indicator-normal"));
+    };
+    const auto callServer = SimulatedCallServer::sharedInstance();
+    callServer->setMessageWaiting(first.user.lock()->address(), true, 1);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return voiceMailShown(true); }));
 
     // Alice's history, contacts, favourites and meetings are shown.
     ASSERT_NO_FATAL_FAILURE(callTheTestLine(kept.callLogs.lock()));
@@ -387,6 +399,12 @@ TEST_F(SignInLifetimeAppTest, TheKeptManagersFollowTheNextUserAndNothingOfTheFir
     EXPECT_EQ(second.presence.lock()->presenceService(), bob->presenceService());
     EXPECT_TRUE(firstVoiceMail.expired()) << "replaced by Bob's voicemail box";
     ASSERT_TRUE(connection->voiceMailManager());
+    // The dashboard follows Bob's box at once, untouched: Alice's waiting message is not
+    // shown, Bob's is.
+    TestSupport::processEvents();
+    EXPECT_TRUE(voiceMailShown(false)) << "nothing of Alice's voicemail";
+    callServer->setMessageWaiting(bob->address(), true, 1);
+    EXPECT_TRUE(TestSupport::runUntil([&] { return voiceMailShown(true); })) << "Bob's voicemail reaches the button";
 
     // Calls: Bob's, and none of Alice's.
     const auto calls = app->userSession()->callSessionManager();

@@ -491,6 +491,13 @@ TEST_F(NexboardTest, TheOptionsReorderHideAndResetTheSectionsAndTheDashboardFoll
     EXPECT_FALSE(options.tableView()->canDragRowsWithIndexes({1}, onHandle)) << "the row under the pointer";
     auto* title = options.rows().at(0)->titleTextField();
     EXPECT_FALSE(options.canDragRowAtPoint(title->mapTo(&options, title->rect().center())));
+    // The drag itself asks the rule for the pressed row and point before it starts (the
+    // offscreen platform's drag ends at once, the row back in its place).
+    EXPECT_FALSE(options.startDragOfRow(0, title->mapTo(options.tableView(), title->rect().center())));
+    EXPECT_FALSE(options.startDragOfRow(1, onHandle));
+    EXPECT_TRUE(options.startDragOfRow(0, onHandle));
+    EXPECT_EQ(options.dropGapRow(), -1);
+    EXPECT_EQ(rowTitles(), (QStringList{"Next Meetings", "History", "Lorimel Meetings"}));
     EXPECT_EQ(options.dropRowForPoint(options.rows().at(2)->mapTo(&options, QPoint(5, 30))), 3)
         << "the lower half of the last row drops behind it";
 

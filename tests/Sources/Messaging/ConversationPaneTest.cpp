@@ -13,6 +13,7 @@
 #include "Sources/Messaging/VQX3QIBMessagesDataProvider.h"
 #include "Sources/Messaging/VQX3MessagingParticipant.h"
 #include "Sources/Messaging/VQX3QIBMessagingManager.h"
+#include "Sources/Messaging/VQX3QIBSendMessageErrorMenuController.h"
 #include "Sources/Messaging/VQX3QIBWindowController.h"
 #include "Sources/Messaging/VQX3Tap2CallContextMenuController.h"
 #include "Sources/Messaging/VQX3Tap2CallMainController.h"
@@ -530,51 +531,55 @@ TEST_F(ConversationPaneTest, TheCallButtonOpensTapToCallAndTheCaptureMenuOpensTh
     EXPECT_EQ(attachmentName(), QStringLiteral("recording.m4a"));
     EXPECT_TRUE(unreachable->capturedAttachment());
 }
-TEST_F(ConversationPaneTest, AMessageThatWasNotSentCanBeSentAgainOrRemoved) {
+TEST_F(ConversationPaneTest, AMessageThatWasNotSentKeepsItsOneRowUntilItIsSentAgain) {
     QList<qint64> shown;
     VQX3MessagingConversation::setErrorPresenter([&](const Error& error) { shown.append(error.code()); });
     auto conversation = openConversationWith({gina});
     auto* input = child<VQX3InputChatTextView>(Pane::InputIdentifier);
     auto* messages = child<QListView>(Pane::MessageListIdentifier);
-    auto* bar = child<QWidget>(VQX3ConversationFailedMessageBar::FailedMessageBarIdentifier);
-    ASSERT_TRUE(bar);
-    EXPECT_FALSE(bar->isVisible());
-    auto sendRefused = [&](const QString& text) {
-        server().setFailure(SimulatedMessagingOperation::Send, KXErrorNotAllowed);
-        QTest::keyClicks(input, text);
-        EXPECT_TRUE(runUntil([&] { return conversation->messageToSend()->body() == text; }));
-        QTest::mouseClick(send(), Qt::LeftButton);
-        EXPECT_TRUE(runUntil([&] { return bar->isVisible(); }));
+    auto* rows = pane()->messagesDataProvider();
+    const auto newestFailed = [&] {
+        return rows->numberOfRows() > 0 &&
+               rows->indexForTableRow(0).data(VQX3QIBMessagesDataProvider::FailedRole).toBool();
     };
-
-    sendRefused(QStringLiteral("Lost words"));
+    server().setFailure(SimulatedMessagingOperation::Send, KXErrorNotAllowed);
+    QTest::keyClicks(input, QStringLiteral("Lost words"));
+    ASSERT_TRUE(runUntil([&] { return conversation->messageToSend()->body() == QStringLiteral("Lost words"); }));
+    QTest::mouseClick(send(), Qt::LeftButton);
+    ASSERT_TRUE(runUntil(newestFailed));
     ASSERT_EQ(messages->model()->rowCount(), 1);
     EXPECT_TRUE(
         messages->model()->index(0, 0).data(Qt::AccessibleTextRole).toString().endsWith(QStringLiteral("(not sent)")));
-    // Sent again while the server still refuses: the user is told, the offer stays.
-    QTest::mouseClick(child<QPushButton>(VQX3ConversationFailedMessageBar::ResendButtonIdentifier), Qt::LeftButton);
+    const auto failed = rows->messageAtRow(0);
+
+    // Tried again from its row's error menu while the server still refuses: the same
+    // row, still failed, not a second one.
+    pane()->rowMenus().showErrorMenuForRow(0);
+    const auto menu = pane()->rowMenus().errorMenuController();
+    ASSERT_TRUE(menu && menu->isMenuOpen());
+    menu->menuWindow()->tableController()->tableViewDidClickedRow(0);
+    ASSERT_TRUE(runUntil([&] { return failed->sendCapability()->allowed(); }));
+    TestSupport::processEvents();
+    EXPECT_EQ(messages->model()->rowCount(), 1);
+    EXPECT_TRUE(newestFailed());
+    // Sent again as a draft's error: the user is told.
+    conversation->sendDraftErrorMessage(failed);
     ASSERT_TRUE(runUntil([&] { return !shown.isEmpty(); }));
     EXPECT_EQ(shown, QList<qint64>{KXErrorNotAllowed});
-    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(messages->model()->rowCount(), 1);
     host->controller->window()->resize(760, 480);
     if (qEnvironmentVariableIsSet("LORIMEL_GRAB_DIR")) {
         host->controller->window()->grab().save(qEnvironmentVariable("LORIMEL_GRAB_DIR") +
                                                 QStringLiteral("/conversation-pane-not-sent.png"));
     }
-    // Then taken.
+    // Then taken: the row shows it sent.
     server().setFailure(SimulatedMessagingOperation::Send, 0);
-    QTest::mouseClick(child<QPushButton>(VQX3ConversationFailedMessageBar::ResendButtonIdentifier), Qt::LeftButton);
-    ASSERT_TRUE(runUntil([&] { return !bar->isVisible(); }));
+    conversation->sendDraftErrorMessage(failed);
+    ASSERT_TRUE(runUntil([&] { return !newestFailed(); }));
+    EXPECT_EQ(messages->model()->rowCount(), 1);
     EXPECT_EQ(messages->model()->index(0, 0).data(Qt::AccessibleTextRole).toString(), QStringLiteral("Me: Lost words"));
     EXPECT_EQ(server().conversation(conversation->conversationId())->messages.size(), 1);
-
-    // Removed: the row goes.
-    sendRefused(QStringLiteral("Unwanted"));
-    ASSERT_EQ(messages->model()->rowCount(), 2);
-    QTest::mouseClick(child<QPushButton>(VQX3ConversationFailedMessageBar::RemoveFailedButtonIdentifier),
-                      Qt::LeftButton);
-    ASSERT_TRUE(runUntil([&] { return messages->model()->rowCount() == 1 && !bar->isVisible(); }));
-    server().setFailure(SimulatedMessagingOperation::Send, 0);
+    EXPECT_EQ(shown.size(), 1);
 
     // The draft being composed is never taken for a failed message.
     QTest::keyClicks(input, QStringLiteral("Still typing"));

@@ -1534,17 +1534,22 @@ TEST_F(ConversationViewTest, AFailedMessageRowOpensItsErrorMenuToTryAgainOrDelet
     auto conversation = open(id);
     auto* provider = pane()->messagesDataProvider();
     auto* table = child<QListView>(Pane::MessageListIdentifier);
+    const auto newestFailed = [&] {
+        return provider->numberOfRows() > 0 && provider->indexForTableRow(0).data(Provider::FailedRole).toBool();
+    };
     auto sendRefused = [&](const QString& text) {
         server().setFailure(SimulatedMessagingOperation::Send, KXErrorNotAllowed);
         QTest::keyClicks(input(), text);
         EXPECT_TRUE(runUntil([&] { return conversation->messageToSend()->body() == text; }));
         QTest::mouseClick(send(), Qt::LeftButton);
-        EXPECT_TRUE(runUntil([&] { return pane()->failedMessageBar().failedMessage() != nullptr; }));
+        EXPECT_TRUE(runUntil(newestFailed));
         server().setFailure(SimulatedMessagingOperation::Send, 0);
     };
     VQX3MessagingConversation::setErrorPresenter([](const Error&) {});
+    // The failed message is one of the conversation's rows, listed once.
     sendRefused(QStringLiteral("Lost words"));
     ASSERT_EQ(provider->numberOfRows(), 2);
+    EXPECT_EQ(conversation->singledMessagesArray().size(), 2u);
     grab(QStringLiteral("conversation-send-failed.png"));
     const QRect failedRowRect = table->visualRect(provider->indexForTableRow(0));
     // The menu hangs off the row's red send-failed button, on the sender line.
@@ -1580,8 +1585,10 @@ TEST_F(ConversationViewTest, AFailedMessageRowOpensItsErrorMenuToTryAgainOrDelet
     ASSERT_TRUE(menu->isMenuOpen());
     menu->menuWindow()->tableController()->tableViewDidClickedRow(0);
     EXPECT_FALSE(menu->isMenuOpen());
-    ASSERT_TRUE(runUntil([&] { return pane()->failedMessageBar().failedMessage() == nullptr; }));
+    ASSERT_TRUE(runUntil([&] { return !newestFailed(); }));
     EXPECT_EQ(serverBodies(id).last(), QStringLiteral("Lost words"));
+    EXPECT_EQ(provider->numberOfRows(), 2) << "sent in its own row";
+    EXPECT_EQ(provider->indexForTableRow(0).data(Qt::AccessibleTextRole).toString(), QStringLiteral("Me: Lost words"));
 
     // Delete: the row goes, the server never had it.
     sendRefused(QStringLiteral("Unwanted"));

@@ -174,7 +174,9 @@ TEST_F(MessagingManagerTest, ARefusedSendIsReportedAndOpensNoCallback) {
     conversation->sendMessage();
     ASSERT_TRUE(runUntil([&] { return view->finished == 1; }));
     EXPECT_EQ(draft->status(), KXMessageStatus::Failed);
-    EXPECT_EQ(view->updates, 0);
+    // The failed message joins the messages (the data set's change tells the view once);
+    // the failed send itself tells no update.
+    EXPECT_EQ(view->updates, 1);
     EXPECT_TRUE(opened.isEmpty());
     EXPECT_TRUE(server().conversation(conversation->conversationId())->messages.isEmpty());
 

@@ -699,6 +699,8 @@ TEST_F(NotificationProvidersTest, AFollowerRequestShowsItsTitleAndTextAsWrittenA
     ASSERT_EQ(table.numberOfRows(), 1);
     auto* row = dynamic_cast<VQX3PresenceACLRequestNotificationView*>(table.viewAtRow(0));
     ASSERT_TRUE(row);
+    // A white card without a border line.
+    EXPECT_EQ(row->borderWidth(), 0);
     auto* text = row->findChild<QLabel*>(VQX3AutomationPresenceRequestTextIdentifier);
     ASSERT_TRUE(text);
     // The bold title line over the body; the remote text is shown as written, never as markup.

@@ -172,16 +172,27 @@ TEST(CallStatisticsRows, TheCollaborationTableHasARowPerNameOfTheDirection) {
     VQX3CollaborationStatisticsViewController panel(nullptr);
     VQX3StatisticsTable* table = panel.collaborationInformationTableView();
     EXPECT_EQ(table->rowCount(), 14) << "before the first answer";
+    EXPECT_FALSE(panel.collabStatsAvaiable());
+    // Both directions' figures come with every answer; only the current one's count.
+    KXCollaborationStatistics::Values figures{1280, 720, 15, QStringLiteral("H.264"), 512, 1024, 40, 8, 4, 1};
     const struct {
         int mode;
         int rows;
         const char* transport; // an unknown direction has no values: "-"
-    } cases[] = {{0, 14, "BFCP-UDP"}, {7, 2, "-"}, {2, 14, "BFCP-UDP"}, {-1, 2, "-"}, {1, 14, "BFCP-UDP"}};
+        bool available;
+    } cases[] = {{1, 14, "BFCP-UDP", true},
+                 {0, 14, "BFCP-UDP", false},
+                 {7, 2, "-", false},
+                 {2, 14, "BFCP-UDP", true},
+                 {-1, 2, "-", false}};
     for (const auto& c : cases) {
         auto details = std::make_shared<KXCollaborationDetails>();
         details->sharingMode = 1;
         details->contentSharingMode = c.mode;
+        details->transmitStatistics = std::make_shared<KXCollaborationStatistics>(figures);
+        details->receiveStatistics = std::make_shared<KXCollaborationReceiveStatistics>(figures, 300, 3, 12);
         panel.showCollaborationDetails(details);
+        EXPECT_EQ(panel.collabStatsAvaiable(), c.available) << "mode " << c.mode;
         EXPECT_EQ(table->rowCount(), c.rows) << "mode " << c.mode;
         EXPECT_EQ(table->valueForName(QStringLiteral("Collaboration Mode")), QLatin1String(c.transport)) << c.mode;
         // No row of the table is left without its name.
