@@ -74,6 +74,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QDeadlineTimer>
 #include <QTest>
 #include <QTimer>
 #include <QVariantAnimation>
@@ -612,8 +613,15 @@ TEST_F(CallStackTest, ADraggedCallHidesThePointerAndTurnsItsPictureOnlyOverARowT
     const auto moveTo = [&](QWidget* over, const QPoint& at, const QString& where) {
         QTest::mouseMove(over, at);
         TestSupport::processEvents(); // the drag's answer comes through the X server
+        // A picture window just mapped may not be drawn yet on a busy X server: it is
+        // read again until it shows a picture, for at most two seconds.
+        QString shown = onScreen();
+        for (QDeadlineTimer deadline(2000); shown.contains(QLatin1Char('#')) && !deadline.hasExpired();) {
+            QTest::qWait(20);
+            shown = onScreen();
+        }
         seen << where + QStringLiteral(": pointer ") + pointer() + QStringLiteral(", picture ") +
-                    badge(drag ? drag->pixmap().toImage() : QImage()) + QStringLiteral(", on screen ") + onScreen();
+                    badge(drag ? drag->pixmap().toImage() : QImage()) + QStringLiteral(", on screen ") + shown;
     };
     const auto middle = [](QWidget* over) { return QPoint(over->width() / 2, over->height() / 2); };
     if (runsDrags) {
