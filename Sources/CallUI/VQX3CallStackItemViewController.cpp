@@ -228,7 +228,9 @@ void VQX3CallStackItemView::setContentSubView(VQX3CallStackItemSubView* content)
     }
     m_content = content;
     content->setParent(m_body);
-    content->setAccessibleName(
+    // The content is the kind of row itself: its own label stays its name, and the row's
+    // label for its content is said after it.
+    content->setAccessibleDescription(
         VQX3LocalizedString("VQX3CallStackItemView.contentSubView.accessibility", "Call Stack Content SubView"));
     row->addWidget(content, 1);
     content->show();

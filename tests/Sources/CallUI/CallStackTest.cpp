@@ -1254,11 +1254,13 @@ TEST(CallStackRowViewsTest, TheBridgedLineHeaderMovesOnlyTheContentAndTheIndicat
         {row.avatarView(), "Call Stack Ignored"},
         {count, "Call Stack Participant Count"},
         {row.remoteCallIndicatorImageView(), "Call Stack Remote Call Indicator"},
-        {row.contentSubView(), "Call Stack Content SubView"},
     };
     for (const auto& [part, name] : names) {
         EXPECT_EQ(part->accessibleName(), QString::fromLatin1(name));
     }
+    // The content keeps the name of its kind of row; the row's label for it follows.
+    EXPECT_NE(row.contentSubView()->accessibleName(), QStringLiteral("Call Stack Content SubView"));
+    EXPECT_EQ(row.contentSubView()->accessibleDescription(), QStringLiteral("Call Stack Content SubView"));
 }
 
 // The far end's picture is shown once its contact is found, and again when the contact's
