@@ -17,8 +17,8 @@ namespace {
 QImage subViewImage(const QString& name) { return VQX3ToolkitImages::imageNamed(name); }
 
 template <class Button>
-Button* makeButton(QWidget* parent, const QString& name, const QString& accessibilityKey, const QString& label,
-                   const QString& image) {
+Button* newBorderlessButton(QWidget* parent, const QString& name, const QString& accessibilityKey, const QString& label,
+                            const QString& image) {
     auto* button = new Button(parent);
     button->setObjectName(name);
     button->setAccessibleName(VQX3LocalizedString(accessibilityKey, label));
@@ -30,9 +30,9 @@ Button* makeButton(QWidget* parent, const QString& name, const QString& accessib
     return button;
 }
 
-VQX3ToggleButton* makeToggle(QWidget* parent, const QString& name, const QString& key, const QString& label,
-                             const QString& image, bool alternate) {
-    auto* button = makeButton<VQX3ToggleButton>(parent, name, key, label, image);
+VQX3ToggleButton* newBorderlessToggleButton(QWidget* parent, const QString& name, const QString& key,
+                                            const QString& label, const QString& image, bool alternate) {
+    auto* button = newBorderlessButton<VQX3ToggleButton>(parent, name, key, label, image);
     if (alternate) {
         button->setAlternateNormalImage(subViewImage(image + QStringLiteral("-a")));
         button->setAlternateHoverImage(subViewImage(image + QStringLiteral("-ah")));
@@ -51,19 +51,19 @@ QString variantLabel(VQX3CallStackRules::Content content) {
     using C = VQX3CallStackRules::Content;
     switch (content) {
     case C::Incoming:
-        return QStringLiteral("Incoming call");
+        return QStringLiteral("Call Stack Incoming");
     case C::OnHold:
-        return VQX3LocalizedString("VQX3CallStackItemOnHoldSubView.accessibility", "Call on hold");
+        return QStringLiteral("Call Stack On Hold");
     case C::Remote:
-        return QStringLiteral("Call on another device");
+        return QStringLiteral("Call Stack Remote");
     case C::Ignored:
-        return VQX3LocalizedString("VQX3CallStackItemIgnoredCallSubView.accessibility", "Ignored call");
+        return VQX3LocalizedString("VQX3CallStackItemIgnoredCallSubView.accessibility", "Call Stack Ignored");
     case C::Transferring:
-        return VQX3LocalizedString("VQX3CallStackItemTransferringSubView.accessibility", "Call being transferred");
+        return VQX3LocalizedString("VQX3CallStackItemTransferringSubView.accessibility", "Call Stack Transfering");
     case C::Outgoing:
         break;
     }
-    return QStringLiteral("Outgoing call");
+    return QStringLiteral("Call Stack Outgoing");
 }
 
 } // namespace
@@ -93,7 +93,7 @@ VQX3CallStackItemSubView::VQX3CallStackItemSubView(Content content, QWidget* par
     m_displayName = new QLabel(this);
     m_displayName->setObjectName(VQX3AutomationCallStackItemSubViewDisplayNameTextFieldIdentifier);
     m_displayName->setAccessibleName(
-        VQX3LocalizedString("VQX3CallStackItemSubView.displayNameTextField.accessibility", "Caller's name"));
+        VQX3LocalizedString("VQX3CallStackItemSubView.displayNameTextField.accessibility", "Call Stack Name"));
     m_displayName->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3DefaultBoldFontName"),
                                                           QStringLiteral("VQX3DefaultFontSize")));
     // White where the theme's white reads on the rows, else the theme's text colour.
@@ -120,42 +120,46 @@ void VQX3CallStackItemSubView::makeControls(Content content) {
     const bool outgoing = content == Content::Outgoing;
     const bool onHold = content == Content::OnHold;
     if (incoming || ignored) {
-        m_answer = makeButton<VQX3HoverButton>(
+        m_answer = newBorderlessButton<VQX3HoverButton>(
             this, VQX3AutomationCallStackItemSubViewAnswerCallButtonIdentifier,
             QStringLiteral("VQX3CallStackItemSubView.answerCallButton.accessibility"),
-            QStringLiteral("Answer the call"), QStringLiteral("call-appearance-answer-audio"));
+            QStringLiteral("Call Stck Answer Call"), QStringLiteral("call-appearance-answer-audio"));
     }
     if (incoming) {
-        m_answerVideo = makeButton<VQX3HoverButton>(
+        m_answerVideo = newBorderlessButton<VQX3HoverButton>(
             this, VQX3AutomationCallStackItemSubViewAnswerVideoCallButtonIdentifier,
             QStringLiteral("VQX3CallStackItemSubView.answerVideoCallButton.accessibility"),
-            QStringLiteral("Answer with video"), QStringLiteral("roster-media-answerVideo-call"));
+            QStringLiteral("Call Stack Answer Video Call"), QStringLiteral("roster-media-answerVideo-call"));
     }
     if (remote) {
-        m_join =
-            makeButton<VQX3HoverButton>(this, VQX3AutomationCallStackItemSubViewJoinCallButtonIdentifier,
-                                        QStringLiteral("VQX3CallStackItemSubView.joinCallButton.accessibility"),
-                                        QStringLiteral("Join the call"), QStringLiteral("call-appearance-join-call"));
+        m_join = newBorderlessButton<VQX3HoverButton>(
+            this, VQX3AutomationCallStackItemSubViewJoinCallButtonIdentifier,
+            QStringLiteral("VQX3CallStackItemSubView.joinCallButton.accessibility"),
+            QStringLiteral("Call Stack Join Call"), QStringLiteral("call-appearance-join-call"));
     }
     if (outgoing || incoming) {
-        m_drop = makeButton<VQX3HoverButton>(this, VQX3AutomationCallStackItemSubViewDropCallButtonIdentifier,
-                                             QStringLiteral("VQX3CallStackItemSubView.dropCallButton.accessibility"),
-                                             QStringLiteral("End the call"), QStringLiteral("roster-media-drop-call"));
+        m_drop = newBorderlessButton<VQX3HoverButton>(
+            this, VQX3AutomationCallStackItemSubViewDropCallButtonIdentifier,
+            QStringLiteral("VQX3CallStackItemSubView.dropCallButton.accessibility"),
+            QStringLiteral("Call Stack Drop Call"), QStringLiteral("roster-media-drop-call"));
     }
     if (outgoing) {
-        m_mute = makeToggle(this, VQX3AutomationCallStackItemSubViewMuteCallButtonIdentifier,
-                            QStringLiteral("VQX3CallStackItemSubView.muteCallButton.accessibility"),
-                            QStringLiteral("Mute the call"), QStringLiteral("roster-media-mute-call-small"), true);
+        m_mute = newBorderlessToggleButton(this, VQX3AutomationCallStackItemSubViewMuteCallButtonIdentifier,
+                                           QStringLiteral("VQX3CallStackItemSubView.muteCallButton.accessibility"),
+                                           QStringLiteral("Call Stack Mute Call"),
+                                           QStringLiteral("roster-media-mute-call-small"), true);
     }
     if (outgoing || onHold) {
-        m_menu = makeToggle(this, VQX3AutomationCallStackItemSubViewMidCallMenuButtonIdentifier,
-                            QStringLiteral("VQX3CallStackItemSubView.midCallMenuButton.accessibility"),
-                            QStringLiteral("Call options"), QStringLiteral("call-appearance-midcall-menu"), false);
+        m_menu = newBorderlessToggleButton(this, VQX3AutomationCallStackItemSubViewMidCallMenuButtonIdentifier,
+                                           QStringLiteral("VQX3CallStackItemSubView.midCallMenuButton.accessibility"),
+                                           QStringLiteral("Call Stack Mid Call Menu"),
+                                           QStringLiteral("call-appearance-midcall-menu"), false);
     }
     if (onHold) {
-        m_pause = makeToggle(this, VQX3AutomationCallStackItemSubViewPauseCallButtonIdentifier,
-                             QStringLiteral("VQX3CallStackItemSubView.pauseCallButton.accessibility"),
-                             QStringLiteral("Hold the call"), QStringLiteral("call-appearance-pause-call"), true);
+        m_pause = newBorderlessToggleButton(this, VQX3AutomationCallStackItemSubViewPauseCallButtonIdentifier,
+                                            QStringLiteral("VQX3CallStackItemSubView.pauseCallButton.accessibility"),
+                                            QStringLiteral("Call Stack Pause Call"),
+                                            QStringLiteral("call-appearance-pause-call"), true);
     }
     if (remote || ignored) {
         // The tip is cut at its end with an ellipsis when the row is too narrow for it.
@@ -164,7 +168,8 @@ void VQX3CallStackItemSubView::makeControls(Content content) {
         m_tip->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         m_tip->setMinimumWidth(0);
         m_tip->hide();
-        m_tip->setAccessibleName(VQX3LocalizedString("VQX3CallStackItemSubView.tipLabel.accessibility", "Tip"));
+        m_tip->setAccessibleName(
+            VQX3LocalizedString("VQX3CallStackItemSubView.tipLabel.accessibility", "Call Stack Tip"));
         QPalette tip = m_tip->palette();
         tip.setColor(QPalette::WindowText,
                      VQX3CallStackRules::rowTextColor(QStringLiteral("VQX3DefaultTextFieldTextColor"),
@@ -214,11 +219,8 @@ void VQX3CallStackItemSubView::applyContent(Content content, const QPalette& whi
         m_drop->setAccessibleName(VQX3LocalizedString("VQX3CallStackItemView.ignoreButton.tooltip", "Ignore call"));
         break;
     case Content::OnHold: {
-        m_timer = makeLabel(this, VQX3AutomationCallStackItemSubViewTimerTextFieldIdentifier);
-        QPalette blue = m_timer->palette();
-        blue.setColor(QPalette::WindowText, VQX3CallStackRules::rowTextColor(QStringLiteral("VQX3LightBlue"),
-                                                                             QStringLiteral("VQX3BlueGray")));
-        m_timer->setPalette(blue);
+        setupTimerTextFieldWithColor(
+            VQX3CallStackRules::rowTextColor(QStringLiteral("VQX3LightBlue"), QStringLiteral("VQX3BlueGray")));
         break;
     }
     case Content::Ignored:
@@ -376,7 +378,7 @@ void VQX3CallStackItemSubView::setDisplayName(const QString& name) {
     // A screen reader reads the whole name, however much of it fits.
     m_displayName->setAccessibleName(
         name.isEmpty()
-            ? VQX3LocalizedString("VQX3CallStackItemSubView.displayNameTextField.accessibility", "Caller's name")
+            ? VQX3LocalizedString("VQX3CallStackItemSubView.displayNameTextField.accessibility", "Call Stack Name")
             : name);
     // The full text when it does not fit.
     m_displayName->setToolTip(shown == name ? QString() : name);
@@ -384,10 +386,17 @@ void VQX3CallStackItemSubView::setDisplayName(const QString& name) {
 
 QLabel* VQX3CallStackItemSubView::timerTextField() {
     if (!m_timer && m_content == Content::Outgoing) {
-        m_timer = makeLabel(this, VQX3AutomationCallStackItemSubViewTimerTextFieldIdentifier);
-        m_timer->setPalette(m_namePalette); // last made, after the recording badge as before
+        // Last made, after the recording badge as before, in the name's colour.
+        setupTimerTextFieldWithColor(m_namePalette.color(QPalette::WindowText));
     }
     return m_timer;
+}
+
+void VQX3CallStackItemSubView::setupTimerTextFieldWithColor(const QColor& color) {
+    m_timer = makeLabel(this, VQX3AutomationCallStackItemSubViewTimerTextFieldIdentifier);
+    QPalette palette = m_timer->palette();
+    palette.setColor(QPalette::WindowText, color);
+    m_timer->setPalette(palette);
 }
 
 void VQX3CallStackItemSubView::setTimerText(const QString& text) {

@@ -96,6 +96,8 @@ private:
     void makeControls(Content content);
     void applyContent(Content content, const QPalette& white);
     void layOut();
+    // Makes the timer line (hidden until it has a text) in the given colour.
+    void setupTimerTextFieldWithColor(const QColor& color);
     void stepAnimation();
     Content m_content;
     QHBoxLayout* m_row = nullptr;

@@ -248,12 +248,13 @@ bool VQX3ConnectionManager::configureConnectionForUser(const std::shared_ptr<KXU
     // A sign-in that was never cleared (its logout did not complete) is signed out
     // before the next begins.
     clearConfiguration();
+    // The name and the user are in place before the user's first report can arrive.
     const auto observer = std::make_shared<VQX3ConnectionRegistrationObserver>(weak_from_this());
+    m_username = username;
+    m_signIn = std::make_shared<VQX3UserSignIn>(user, observer);
     user->setRegistrationDelegate(observer);
     user->setExternalAppInterfaceDelegate(observer);
     user->setUserAdminDelegate(observer);
-    m_username = username;
-    m_signIn = std::make_shared<VQX3UserSignIn>(user, observer);
     m_userData = userData;
     m_contactsManager =
         VQX3ConnectionHosts::contacts().contactsManagerForService(m_contactsManager, user->contactService());

@@ -151,6 +151,20 @@ VQX3ClientMainViewController* VQX3MainWindowController::mainViewController() { r
 void VQX3MainWindowController::compose() {
     const VQXLApplicationMode mode = applicationModeOf(*m_session);
     m_mainWindow = std::make_unique<VQX3MainWindow>();
+    // The window's content shade (asked for by the dashboard's pop-ups) dims the main
+    // content area this controller holds.
+    const std::weak_ptr<VQX3MainWindowController> self = weak_from_this();
+    m_mainWindow->setContentShadeHandlers(
+        [self] {
+            if (auto strong = self.lock()) {
+                strong->requestContentShadeView();
+            }
+        },
+        [self] {
+            if (auto strong = self.lock()) {
+                strong->dismissContentShadeView();
+            }
+        });
     m_mainWindow->setWindowTitle(VQX3LocalizedString("VQX3Common.AppName", "Vornu Lorimel"));
     auto* column = new QVBoxLayout(m_mainWindow.get());
     column->setContentsMargins(0, 0, 0, 0);

@@ -49,6 +49,23 @@ void VQX3BaseWindow::dismissShadeView() {
     }
 }
 
+void VQX3BaseWindow::setContentShadeHandlers(std::function<void()> request, std::function<void()> dismiss) {
+    m_requestContentShade = std::move(request);
+    m_dismissContentShade = std::move(dismiss);
+}
+
+void VQX3BaseWindow::requestContentShadeView() {
+    if (m_requestContentShade) {
+        m_requestContentShade();
+    }
+}
+
+void VQX3BaseWindow::dismissContentShadeView() {
+    if (m_dismissContentShade) {
+        m_dismissContentShade();
+    }
+}
+
 void VQX3BaseWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (m_shade) {

@@ -28,15 +28,17 @@ public:
     // With the flag a newly made shade swallows mouse clicks.
     QWidget* requestShadeViewConsumingMouseEvents(bool consumeMouseEvents);
     void dismissShadeView();
-    int shadeRequestCount() const { return m_shadeCount; }
+    qint64 shadeRequestCount() const { return m_shadeCount; }
     qint64 shadeViewCounter() const { return m_shadeCount; }
-    void setShadeViewCounter(qint64 count) { m_shadeCount = int(std::max<qint64>(0, count)); }
+    void setShadeViewCounter(qint64 count) { m_shadeCount = std::max<qint64>(0, count); }
     QWidget* shadeView() const { return m_shade; }
+    void setShadeView(QWidget* shade) { m_shade = shade; }
     bool isShaded() const { return m_shade != nullptr; }
-    // Shades only the main content area of the main window's controller; nothing for
-    // other windows.
-    virtual void requestContentShadeView() {}
-    virtual void dismissContentShadeView() {}
+    // Shades only the main content area: the window's controller installs what does it
+    // (the main window's controller); for other windows nothing happens.
+    virtual void requestContentShadeView();
+    virtual void dismissContentShadeView();
+    void setContentShadeHandlers(std::function<void()> request, std::function<void()> dismiss);
     // Run when the window becomes the key window (also for an overlay laid over it).
     virtual void becomeKeyWindow() {}
 
@@ -50,8 +52,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    int m_shadeCount = 0;
+    qint64 m_shadeCount = 0;
     QPointer<QWidget> m_shade;
+    std::function<void()> m_requestContentShade;
+    std::function<void()> m_dismissContentShade;
 };
 
 class QAbstractButton;

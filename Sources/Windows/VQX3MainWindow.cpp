@@ -10,12 +10,14 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QScreen>
 
 #include <algorithm>
 
 VQX3MainWindow::VQX3MainWindow(QWidget* parent) : VQX3BaseWindow(parent) {
     setObjectName(VQX3MainWindowIdentifier);
+    setWindowFlag(Qt::NoDropShadowWindowHint);
     QScreen* screen = QGuiApplication::primaryScreen();
     const QRectF visible = screen ? QRectF(screen->availableGeometry()) : QRectF();
     // Points with the origin at the bottom left become Qt's top-left pixels here.
@@ -114,4 +116,30 @@ void VQX3MainWindow::moveEvent(QMoveEvent* event) {
     if (QScreen* current = screen(); current && current != m_screen) {
         setWindowMaxSize();
     }
+}
+
+void VQX3MainWindow::mousePressEvent(QMouseEvent* event) {
+    // Presses that a control takes never get here; what reaches the window is one on
+    // its background or on a view that does nothing with it.
+    if (!m_locked && m_dragger.press(this, event)) {
+        event->accept();
+        return;
+    }
+    VQX3BaseWindow::mousePressEvent(event);
+}
+
+void VQX3MainWindow::mouseMoveEvent(QMouseEvent* event) {
+    if (m_dragger.move(this, event)) {
+        event->accept();
+        return;
+    }
+    VQX3BaseWindow::mouseMoveEvent(event);
+}
+
+void VQX3MainWindow::mouseReleaseEvent(QMouseEvent* event) {
+    if (m_dragger.release()) {
+        event->accept();
+        return;
+    }
+    VQX3BaseWindow::mouseReleaseEvent(event);
 }

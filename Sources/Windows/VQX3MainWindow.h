@@ -2,6 +2,8 @@
 
 #include "Sources/Windows/VQX3BaseWindow.h"
 
+#include "Sources/Toolkit/VQX3MouseViews.h"
+
 #include <QRectF>
 
 #include <functional>
@@ -12,8 +14,8 @@ class ObserverToken;
 class QScreen;
 
 // The main window: its first frame, its size bound to the visible area of its screen,
-// its reaction to a glued headset alert locking it, and the keyboard focus of that
-// alert whenever the window is activated.
+// no drop shadow, moved by dragging its background, its reaction to a glued headset
+// alert locking it, and the keyboard focus of that alert whenever the window is activated.
 class VQX3MainWindow : public VQX3BaseWindow {
     Q_OBJECT
 public:
@@ -47,9 +49,15 @@ public:
 protected:
     void changeEvent(QEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    // A left press on the background (no control took it) moves the window, unless an
+    // alert has locked it.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     std::unique_ptr<ObserverToken> m_lockObserver;
+    VQX3WindowDragger m_dragger;
     QScreen* m_screen = nullptr;
     QSize m_screenBound;
     int m_contentMaximumWidth = QWIDGETSIZE_MAX;

@@ -8,7 +8,9 @@
 #include <QResizeEvent>
 
 VQX3OverlayWindow::VQX3OverlayWindow(QWidget* windowBeneath)
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint), m_windowBeneath(windowBeneath) {
+    // A window of the window beneath: it stays above that window and goes with it.
+    : QWidget(windowBeneath ? windowBeneath->window() : nullptr, Qt::Tool | Qt::FramelessWindowHint),
+      m_windowBeneath(windowBeneath) {
     setObjectName(VQX3AutomationOverlayWindowIdentifier);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose, false);

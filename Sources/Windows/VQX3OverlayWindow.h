@@ -9,8 +9,8 @@ inline const QString VQX3AutomationOverlayWindowIdentifier = QStringLiteral("VQX
 
 // A borderless, transparent window laid over another window's area, with a practically
 // invisible view that swallows the mouse, so that the window beneath cannot be used
-// while an alert sits over it. The caller keeps it above where it must stay, shows
-// the alert in it and calls remove() once the alert has gone.
+// while an alert sits over it. It is a window of the window beneath, so it stays above
+// it; the caller shows the alert in it and calls remove() once the alert has gone.
 class VQX3OverlayWindow : public QWidget {
     Q_OBJECT
 public:

@@ -2,6 +2,21 @@
 
 #include "Platform/Foundation/Dispatch.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
+#include "Sources/Core/Container/VQX3Container.h"
+
+std::shared_ptr<VQX3ContactsManager> VQX3LocalContactConverter::contactsManager() {
+    return VQX3Container::defaultContainer()->component<VQX3ContactsManager>();
+}
+
+void VQX3LocalContactConverter::convertDirectLocalToLorimelContacts(const QList<VQX3ContactPtr>& contacts,
+                                                                    DirectCompletion completion) {
+    convertDirectLocalToLorimelContacts(contacts, std::move(completion), contactsManager());
+}
+
+void VQX3LocalContactConverter::convertLocalToLorimelContactsWithEdition(const VQX3ContactPtr& contact,
+                                                                         EditionCompletion completion) {
+    convertLocalToLorimelContactsWithEdition(contact, std::move(completion), contactsManager());
+}
 
 QString VQX3LocalContactConverter::keyForContact(const VQX3ContactPtr& contact) {
     if (!contact) {

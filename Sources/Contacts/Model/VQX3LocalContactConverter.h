@@ -29,10 +29,16 @@ public:
     // last answer (later, also for an empty list).
     static void convertDirectLocalToLorimelContacts(const QList<VQX3ContactPtr>& contacts, DirectCompletion completion,
                                                     std::shared_ptr<VQX3ContactsManager> manager);
+    // The same with the contacts manager of the default container.
+    static void convertDirectLocalToLorimelContacts(const QList<VQX3ContactPtr>& contacts, DirectCompletion completion);
     // Opens the edit form for one contact; the completion runs once when the form ends
     // (at once, not converted and not cancelled, when no editable copy can be made).
     static void convertLocalToLorimelContactsWithEdition(const VQX3ContactPtr& contact, EditionCompletion completion,
                                                          std::shared_ptr<VQX3ContactsManager> manager);
+    static void convertLocalToLorimelContactsWithEdition(const VQX3ContactPtr& contact, EditionCompletion completion);
+    // The default container's contacts manager (none while it gives none: every
+    // contact is then reported back as it was).
+    static std::shared_ptr<VQX3ContactsManager> contactsManager();
     // The key of a contact in the converted map: its unique address for matching, or,
     // for a contact without one (an address-book contact may have none), its contact
     // id, so that two such contacts never share a key.

@@ -9,7 +9,9 @@
 #include "Platform/Simulation/SimulatedDeployment.h"
 #include "Platform/VornuKexcore/Contacts/Internal/KXDirectoryPerson.h"
 #include "Platform/VornuKexcore/Contacts/KXContactService.h"
+#include "Sources/Core/Container/VQX3Container.h"
 #include "ContactsTestSupport.h"
+#include "fixtures/ComponentAssembly/ComponentAssembly.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -134,6 +136,37 @@ TEST_F(LocalContactConverterTest, ContactsSharingAnAddressBecomeOneEnterpriseCon
     convert({first, again}, refused);
     EXPECT_TRUE(refused.converted.isEmpty());
     EXPECT_EQ(refused.notConverted, (QList<VQX3ContactPtr>{first, again}));
+}
+
+// Without a manager given, the converter takes the default container's: none there,
+// every contact comes back as it was; the container's converts.
+TEST_F(LocalContactConverterTest, WithoutAManagerGivenTheDefaultContainersIsUsed) {
+    const auto ada = addLocal(QStringLiteral("Ada"), QStringLiteral("Alder"), QStringLiteral("+47 111 11 111"));
+    ASSERT_TRUE(ada);
+    const auto run = [&] {
+        Result result;
+        VQX3LocalContactConverter::convertDirectLocalToLorimelContacts(
+            {ada}, [&result](const auto& converted, const auto& notConverted) {
+                ++result.calls;
+                result.converted = converted;
+                result.notConverted = notConverted;
+            });
+        EXPECT_TRUE(TestSupport::runUntil([&] { return result.calls > 0; }));
+        return result;
+    };
+    VQX3Container::resetDefaultContainer();
+    const Result none = run();
+    EXPECT_TRUE(none.converted.isEmpty());
+    EXPECT_EQ(none.notConverted, QList<VQX3ContactPtr>{ada});
+
+    VQX3Container::containerWithAssemblies({std::make_shared<TestSupport::ComponentAssembly<VQX3ContactsManager>>(
+                                               QStringLiteral("contactsManager"), manager)})
+        ->makeDefault();
+    EXPECT_EQ(VQX3LocalContactConverter::contactsManager(), manager);
+    const Result made = run();
+    VQX3Container::resetDefaultContainer();
+    ASSERT_EQ(made.converted.size(), 1);
+    EXPECT_TRUE(made.converted.value(VQX3LocalContactConverter::keyForContact(ada))->isEnterpriseContact());
 }
 
 TEST_F(LocalContactConverterTest, TheEditFormReportsItsContactAndWhetherTheUserCancelled) {

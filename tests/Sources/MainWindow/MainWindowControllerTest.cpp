@@ -492,6 +492,27 @@ TEST_F(MainWindowControllerTest, ContentSwitchingKeepsTabDashboardAndNavigationI
     EXPECT_EQ(controller->userDashboardViewController()->userPopupRequests(), 1);
 }
 
+TEST_F(MainWindowControllerTest, TheDashboardsPopUpsDimTheMainContentWhileOpen) {
+    auto* dashboard = controller->userDashboardViewController();
+    const auto shade = [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return controller->clientMainViewController()->findChild<QWidget*>(
+            VQX3AutomationClientMainContentShadeViewIdentifier);
+    };
+    ASSERT_EQ(dashboard->window(), controller->mainWindow());
+    EXPECT_FALSE(shade());
+    dashboard->showNexboardSettingsPopup();
+    ASSERT_TRUE(shade());
+    EXPECT_TRUE(shade()->isVisibleTo(controller->clientMainViewController()));
+    dashboard->settingsPopupDidClose();
+    EXPECT_FALSE(shade());
+
+    // Another window of the same kind that no controller shades does nothing.
+    VQX3MainWindow plain;
+    plain.requestContentShadeView();
+    EXPECT_FALSE(shade());
+}
+
 namespace {
 
 // The status bar's delegate, recording what it is told.

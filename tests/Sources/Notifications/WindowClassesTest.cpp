@@ -9,7 +9,10 @@
 #include "Sources/Toolkit/VQX3NSWindowExtension.h"
 #include "support/TestSupport.h"
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
 
@@ -66,6 +69,44 @@ TEST(MainWindow, SizeBoundsAndLockByAGluedAlert) {
     EXPECT_TRUE(VQX3NSWindowExtension::isMovable(&window));
 }
 
+TEST(MainWindow, NoShadowAndMovedByDraggingItsBackgroundButNotAControlNorWhileLocked) {
+    VQX3MainWindow window;
+    EXPECT_TRUE(window.windowFlags().testFlag(Qt::NoDropShadowWindowHint));
+    auto* background = new QWidget(&window);
+    background->setGeometry(0, 0, 200, 100);
+    auto* button = new QPushButton(QStringLiteral("Call"), &window);
+    button->setGeometry(0, 120, 80, 30);
+    window.move(300, 200);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    // The press goes to the view under the pointer and on up to the first that takes
+    // it; the moves and the release go where the press went. Offscreen no window
+    // manager takes the move, so the window follows the pointer itself.
+    const auto drag = [&](QWidget* on) {
+        const QPoint start = window.pos();
+        const QPointF at(10, 10);
+        const QPointF global = on->mapToGlobal(at);
+        const QPointF by(30, 20);
+        QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, {});
+        QApplication::sendEvent(on, &press);
+        QMouseEvent move(QEvent::MouseMove, at + by, global + by, Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(on, &move);
+        QMouseEvent release(QEvent::MouseButtonRelease, at + by, global + by, Qt::LeftButton, Qt::NoButton, {});
+        QApplication::sendEvent(on, &release);
+        return window.pos() - start;
+    };
+    EXPECT_EQ(drag(background), QPoint(30, 20));
+    EXPECT_EQ(drag(button), QPoint(0, 0)) << "a control keeps its press";
+
+    NotificationCenter::defaultCenter().post(
+        VQX3WindowChangedLockedByAlertStatus, QVariant(),
+        {{VQX3WindowChangedLockedByAlertWindowKey, QVariant::fromValue<QWidget*>(&window)},
+         {VQX3WindowChangedLockedByAlertStatusKey, true}});
+    ASSERT_TRUE(window.isLockedByAlert());
+    EXPECT_EQ(drag(background), QPoint(0, 0)) << "locked by an alert";
+}
+
 TEST(OverlayWindow, CoversItsWindowAndSwallowsTheMouse) {
     QWidget beneath;
     beneath.setGeometry(200, 150, 300, 240);
@@ -75,6 +116,9 @@ TEST(OverlayWindow, CoversItsWindowAndSwallowsTheMouse) {
     // It lies over the window's area, and its view over all of it, also after a resize.
     EXPECT_EQ(overlay.geometry(), QRect(beneath.frameGeometry().topLeft(), beneath.size()));
     EXPECT_EQ(overlay.windowBeneath(), &beneath);
+    // A window of its own, held by the window beneath, so that it stays above it.
+    EXPECT_TRUE(overlay.isWindow());
+    EXPECT_EQ(overlay.parentWidget(), &beneath);
     ASSERT_TRUE(overlay.overlayView());
     EXPECT_EQ(overlay.overlayView()->geometry(), overlay.rect());
     overlay.resize(320, 260);
