@@ -207,7 +207,7 @@ def answer_a_colleagues_call(d):
     d.step = "Bob's call in the call stack"
     answer = d.wait_for("the incoming call's answer button", role="push button", name="Answer Audio Call",
                         seconds=30)
-    incoming = d.wait_for("the incoming call", role="filler", name="Incoming call", seconds=5)
+    incoming = d.wait_for("the incoming call", role="filler", name="Call Stack Incoming", seconds=5)
     d.wait_for("Bob's name on the incoming call", role="label", name="Bob Brennan", within=incoming,
                seconds=5)
     d.press(answer)

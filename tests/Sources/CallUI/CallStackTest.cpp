@@ -1259,6 +1259,7 @@ TEST(CallStackRowViewsTest, TheBridgedLineHeaderMovesOnlyTheContentAndTheIndicat
         EXPECT_EQ(part->accessibleName(), QString::fromLatin1(name));
     }
     // The content keeps the name of its kind of row; the row's label for it follows.
+    EXPECT_TRUE(row.contentSubView()->accessibleName().startsWith(QStringLiteral("Call Stack ")));
     EXPECT_NE(row.contentSubView()->accessibleName(), QStringLiteral("Call Stack Content SubView"));
     EXPECT_EQ(row.contentSubView()->accessibleDescription(), QStringLiteral("Call Stack Content SubView"));
 }
