@@ -55,6 +55,7 @@
 #include "support/TestSupport.h"
 
 #include "DemoClientLaunch.h"
+#include "SignInWindowSteps.h"
 
 #include <algorithm>
 
@@ -272,24 +273,10 @@ protected:
         auto* window = app->windowManager()->configurationWindowController();
         return window && window->isVisible() ? window->configurationViewController().get() : nullptr;
     }
-    VQX3LoginConfigurationWindowController* signInWindow() const {
-        return app->windowManager()->signInWindows().loginWindowController();
-    }
-    bool signInWindowAsks(const QString& header) const {
-        return TestSupport::runUntil([&] {
-            return signInWindow() && signInWindow()->isVisible() &&
-                   signInWindow()->loginHeaderView()->labelTextField()->text() == header;
-        });
-    }
-    QLineEdit* signInField(const QString& name) const {
-        return signInWindow()->contentContainerView()->findChild<QLineEdit*>(name);
-    }
-    static void type(QLineEdit* field, const QString& text) {
-        ASSERT_TRUE(field);
-        field->selectAll();
-        QTest::keyClick(field, Qt::Key_Backspace);
-        QTest::keyClicks(field, text);
-    }
+    VQX3LoginConfigurationWindowController* signInWindow() const { return SignInWindowSteps::window(*app); }
+    bool signInWindowAsks(const QString& header) const { return SignInWindowSteps::asks(*app, header); }
+    QLineEdit* signInField(const QString& name) const { return SignInWindowSteps::field(*app, name); }
+    static void type(QLineEdit* field, const QString& text) { SignInWindowSteps::type(field, text); }
 
     std::shared_ptr<VQX3AppDelegate> app;
 };
