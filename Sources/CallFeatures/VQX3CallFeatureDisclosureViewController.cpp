@@ -141,7 +141,7 @@ void VQX3CallFeatureDisclosureViewController::updateFeatureItems() {
                 m_extensionRows[existing] = nullptr;
             } else {
                 row = new VQX3CallFeaturesForThirdPartyExtensionViewController(
-                    manager, manager->thirdPartyExtensions().value(extension), contentView());
+                    m_session, manager->thirdPartyExtensions().value(extension), contentView());
             }
             rows << row;
         }

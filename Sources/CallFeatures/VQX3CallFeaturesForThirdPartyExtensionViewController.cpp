@@ -3,6 +3,7 @@
 #include "VQX3CallFeatureItem.h"
 #include "VQX3CallFeatureManager.h"
 #include "VQX3CallFeaturesMenuController.h"
+#include "VQX3CallFeaturesSession.h"
 #include "VQX3EnhancedCallForwardingViewController.h"
 #include "VQX3IncomingCallFeatureSet.h"
 #include "VQX3IncomingCallFeaturesMenuDelegate.h"
@@ -43,12 +44,13 @@ private:
 };
 
 VQX3CallFeaturesForThirdPartyExtensionViewController::VQX3CallFeaturesForThirdPartyExtensionViewController(
-    const std::shared_ptr<VQX3CallFeatureManager>& manager, std::shared_ptr<VQX3IncomingCallFeatureSet> set,
-    QWidget* parent)
-    : QWidget(parent), m_manager(manager), m_featureItem(std::move(set)), m_relay(std::make_shared<Relay>(this)) {
+    std::shared_ptr<VQX3CallFeaturesSession> session, std::shared_ptr<VQX3IncomingCallFeatureSet> set, QWidget* parent)
+    : QWidget(parent), m_session(std::move(session)), m_featureItem(std::move(set)),
+      m_relay(std::make_shared<Relay>(this)) {
     setObjectName(VQX3AutomationOtherExtensionRowIdentifier);
     setFixedHeight(RowHeight);
-    m_menuController = VQX3CallFeaturesMenuController::create(manager, m_featureItem->extension(), m_relay);
+    m_menuController =
+        VQX3CallFeaturesMenuController::create(callFeatureManager(), m_featureItem->extension(), m_relay);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -96,6 +98,11 @@ VQX3CallFeaturesForThirdPartyExtensionViewController::VQX3CallFeaturesForThirdPa
 
 VQX3CallFeaturesForThirdPartyExtensionViewController::~VQX3CallFeaturesForThirdPartyExtensionViewController() = default;
 
+std::shared_ptr<VQX3CallFeatureManager>
+VQX3CallFeaturesForThirdPartyExtensionViewController::callFeatureManager() const {
+    return m_session ? VQX3CallFeatureManager::ofSession(*m_session) : nullptr;
+}
+
 void VQX3CallFeaturesForThirdPartyExtensionViewController::setFeatureItem(
     std::shared_ptr<VQX3IncomingCallFeatureSet> set) {
     m_featureItem = std::move(set);
@@ -113,7 +120,7 @@ bool VQX3CallFeaturesForThirdPartyExtensionViewController::showCallForwardingPop
     VQX3InputAlert alert(200, title, VQX3FeaturesManagerAlertIdentifier);
     alert.setTextToButtonVerticalSpacing(44);
     alert.setValidationBlock([](const QString& value) { return VQX3NSString::isValidAddress(value); });
-    auto manager = m_manager.lock();
+    auto manager = callFeatureManager();
     alert.showInWindow(window(), manager ? manager->lastForwardedDestination() : QString(), std::move(completion));
     return true;
 }
@@ -132,6 +139,6 @@ void VQX3CallFeaturesForThirdPartyExtensionViewController::showTitleItem() {
 
 void VQX3CallFeaturesForThirdPartyExtensionViewController::showEnhancedCallForwardingPopupForExtension(
     const QString& extension) {
-    auto* dialog = VQX3EnhancedCallForwardingViewController::showSheet(m_manager.lock(), extension, window());
+    auto* dialog = VQX3EnhancedCallForwardingViewController::showSheet(callFeatureManager(), extension, window());
     dialog->setFixedSize(EnhancedCallForwardingWidth, EnhancedCallForwardingHeight);
 }

@@ -13,6 +13,7 @@ inline const QString VQX3AutomationOtherExtensionRowIdentifier =
 
 class VQX3CallFeatureManager;
 class VQX3CallFeaturesMenuController;
+class VQX3CallFeaturesSession;
 class VQX3HoverButton;
 class VQX3IncomingCallFeatureSet;
 class VQX3TextLabel;
@@ -27,8 +28,9 @@ public:
     inline static constexpr int EnhancedCallForwardingWidth = 270;
     inline static constexpr int EnhancedCallForwardingHeight = 464;
 
-    // The extension's features go through the given manager (held weakly).
-    VQX3CallFeaturesForThirdPartyExtensionViewController(const std::shared_ptr<VQX3CallFeatureManager>& manager,
+    // The extension's features go through the session's call-feature manager, read from
+    // it at each use.
+    VQX3CallFeaturesForThirdPartyExtensionViewController(std::shared_ptr<VQX3CallFeaturesSession> session,
                                                          std::shared_ptr<VQX3IncomingCallFeatureSet> set,
                                                          QWidget* parent = nullptr);
     ~VQX3CallFeaturesForThirdPartyExtensionViewController() override;
@@ -38,8 +40,8 @@ public:
     // for the extension this view was made with.
     void setFeatureItem(std::shared_ptr<VQX3IncomingCallFeatureSet> set);
     std::shared_ptr<VQX3CallFeaturesMenuController> menuController() const { return m_menuController; }
-    // The manager the extension's features go through, or none once it is gone.
-    std::shared_ptr<VQX3CallFeatureManager> callFeatureManager() const { return m_manager.lock(); }
+    // The manager the extension's features go through now, or none without one.
+    std::shared_ptr<VQX3CallFeatureManager> callFeatureManager() const;
     VQX3TextLabel* extensionTextField() const { return m_extensionTextField; }
     VQX3HoverButton* callFeaturesPopupButton() const { return m_popupButton; }
     bool showCallForwardingPopupWithTitle(const QString& title, std::function<void(const QString&)> completion);
@@ -53,7 +55,7 @@ private:
     void showTitleItem();
     void showExtension();
     class Relay;
-    std::weak_ptr<VQX3CallFeatureManager> m_manager;
+    const std::shared_ptr<VQX3CallFeaturesSession> m_session;
     std::shared_ptr<VQX3IncomingCallFeatureSet> m_featureItem;
     std::shared_ptr<Relay> m_relay;
     std::shared_ptr<VQX3CallFeaturesMenuController> m_menuController;

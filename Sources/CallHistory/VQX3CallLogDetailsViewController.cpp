@@ -420,9 +420,8 @@ void VQX3CallLogDetailsViewController::didClickedVideoButtonWithAddress(const QS
 
 void VQX3CallLogDetailsViewController::didClickMessagingButtonWithAddress(const QString& address,
                                                                           unsigned providerType) {
-    // Made on the first message click, then reused for the screen's contact.
-    auto controller =
-        VQX3CallLogMessaging::openLastConversation(m_contact, address, providerType, m_lastConversationController);
+    // A lookup of its own for each press, kept until the next one.
+    auto controller = VQX3CallLogMessaging::openLastConversation(m_contact, address, providerType);
     if (controller) {
         m_lastConversationController = std::move(controller);
     }

@@ -77,7 +77,7 @@ QStringList messagingAddressesForContact(const std::shared_ptr<VQX3Contact>& con
 // Opens the last conversation with the contact, or starts one with the address (the
 // contact's default messaging address when empty) when there is none. Nothing happens
 // without messaging. The answer is the lookup in progress: keep it until it is done.
-// An earlier answer for the same contact may be handed back; it is reused.
+// The installed messaging makes a new lookup for each call (an earlier one is not reused).
 [[nodiscard]] std::shared_ptr<void> openLastConversation(const std::shared_ptr<VQX3Contact>& contact,
                                                          const QString& address = QString(), unsigned providerType = 0,
                                                          const std::shared_ptr<void>& earlier = {});

@@ -204,7 +204,8 @@ VQX3CallStackActiveItemViewController::VQX3CallStackActiveItemViewController(
 
 VQX3CallStackActiveItemViewController::~VQX3CallStackActiveItemViewController() {
     m_session->videoFeatureManager().removeObserver(this, VQX3NotificationVideoCallCanBeStarted);
-    if (m_dialPad) {
+    // Only a pad the row made itself goes with it; the window manager's is shared.
+    if (m_dialPad && m_ownsDialPad) {
         m_dialPad->hideDialPad();
         m_dialPad->deleteLater();
     }
@@ -965,12 +966,23 @@ void VQX3CallStackActiveItemViewController::updateCallTitle() {
 }
 
 void VQX3CallStackActiveItemViewController::toggleDialPad() {
-    if (m_dialPad && m_dialPad->dialPadOpened()) {
+    // The window manager's pad is the one every keypad button shares: asked at each press,
+    // so a pad opened elsewhere (the main window's keypad) is hidden here, not shown again.
+    // Without a window manager the row makes a pad of its own, once.
+    if (auto windows = m_session->windowManager()) {
+        if (m_ownsDialPad && m_dialPad) {
+            m_dialPad->hideDialPad();
+            m_dialPad->deleteLater();
+        }
+        m_dialPad = windows->dialPadWindowController();
+        m_ownsDialPad = false;
+    } else if (!m_dialPad) {
+        m_dialPad = sharedDialPadWindowController(m_session, m_view ? m_view->window() : nullptr);
+        m_ownsDialPad = true;
+    }
+    if (m_dialPad->dialPadOpened()) {
         m_dialPad->hideDialPad();
         return;
-    }
-    if (!m_dialPad) {
-        m_dialPad = sharedDialPadWindowController(m_session, m_view ? m_view->window() : nullptr);
     }
     constexpr int CallStackType = 3;
     constexpr int DTMFMode = 1;

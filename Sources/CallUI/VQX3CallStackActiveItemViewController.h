@@ -192,6 +192,8 @@ private:
     VQX3HoverButton* m_dialpad = nullptr;
     VQX3HoverButton* m_menu = nullptr;
     QPointer<VQX3DialPadWindowController> m_dialPad;
+    // Made by the row for want of a window manager (hidden and deleted with the row).
+    bool m_ownsDialPad = false;
     // The timer line shows the call time, unless an admission text stands in.
     bool m_timerBound = true;
     // Whether the mute-mode badge was ever set (shown or hidden) for the call's mode.

@@ -949,7 +949,9 @@ bool VQX3ConferenceWindowController::eventFilter(QObject* watched, QEvent* event
         }
         break;
     case QEvent::Resize:
-        if (watched == m_window->rightPanel() || (delegated && window != m_window.get())) {
+        // The conference window's own resizes count even while its right panel is empty
+        // (squeezed to no width, it does not resize with the window).
+        if (watched == m_window->rightPanel() || delegated) {
             windowDidResize();
         }
         break;
@@ -973,7 +975,9 @@ bool VQX3ConferenceWindowController::eventFilter(QObject* watched, QEvent* event
         }
         break;
     case QEvent::Close:
-        if (delegated && window != m_window.get()) {
+        // Only a detached window's close brings its component back; the conference
+        // window's is told and goes on.
+        if (delegated) {
             windowShouldClose(window);
         }
         break;

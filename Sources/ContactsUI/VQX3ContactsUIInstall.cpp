@@ -339,13 +339,12 @@ public:
         }
         manager->startMessaging(providerType, {address});
     }
-    // The last conversation with the party, as the messaging layer finds it.
+    // The last conversation with the party, as the messaging layer finds it: a lookup of
+    // its own for each press (its address is set once), never an earlier one re-aimed.
     std::shared_ptr<void> openLastConversation(const std::shared_ptr<VQX3Contact>& contact, const QString& address,
                                                unsigned providerType,
-                                               const std::shared_ptr<void>& earlier) const override {
-        auto controller =
-            earlier ? std::static_pointer_cast<VQX3LastConversationController>(earlier)
-                    : std::make_shared<VQX3LastConversationController>(contact, messagingManagerOf(m_session));
+                                               const std::shared_ptr<void>& /*earlier*/) const override {
+        auto controller = std::make_shared<VQX3LastConversationController>(contact, messagingManagerOf(m_session));
         controller->setMessagingAddress(address);
         controller->setProviderType(providerType);
         controller->openLastConversation();

@@ -785,7 +785,7 @@ void VQX3Devices::changeRingingDevice(const QString& name) {
     outputDeviceNames();
     setRingingDevice(name);
     updatePreferredAudioDeviceList(m_preferred[RingingDevice], name);
-    updateSelectedRingingDevice(false);
+    updateSelectedRingingDeviceIfNeeded();
 }
 
 void VQX3Devices::changeCameraDevice(const QString& name) {
@@ -815,8 +815,8 @@ void VQX3Devices::changeCameraDeviceWithUID(const QString& uniqueId) {
 
 void VQX3Devices::startAudioDevices() {
     readMediaDevices();
-    updateSelectedInputDevice(false);
-    updateSelectedOutputDevice(false);
+    updateSelectedInputDeviceIfNeeded();
+    updateSelectedOutputDeviceIfNeeded();
     refreshAudioDevicesIfNeeded();
 }
 
@@ -964,8 +964,8 @@ void VQX3Devices::refreshPreferredDevices() {
     for (auto& lost : m_lostDuringActiveCall) {
         lost.clear();
     }
-    updateSelectedCameraDevice(false);
-    updateSelectedInputDevice(false);
-    updateSelectedOutputDevice(false);
-    updateSelectedRingingDevice(false);
+    updateSelectedCameraDeviceIfNeeded();
+    updateSelectedInputDeviceIfNeeded();
+    updateSelectedOutputDeviceIfNeeded();
+    updateSelectedRingingDeviceIfNeeded();
 }

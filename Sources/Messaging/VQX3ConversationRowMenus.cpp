@@ -173,9 +173,7 @@ void VQX3ConversationRowMenus::showErrorMessageMenuForRow(int tableRow) {
     }
     VQX3Log::debug(QStringLiteral("[%@] Called method: %@"), VQX3MessageAttachmentController::ClassName,
                    QStringLiteral("showErrorMessageMenu:"));
-    if (!m_errorMenu) {
-        m_errorMenu = VQX3QIBSendMessageErrorMenuController::create();
-    }
+    m_errorMenu = errorMenuForMessage(message);
     const QModelIndex index = m_host.rowMenusRows()->indexForTableRow(tableRow);
     const QRectF button =
         VQX3QIBMessageRowDelegate::fileRowParts(m_host.rowMenusTable()->visualRect(index), index).errorButton;
@@ -183,14 +181,59 @@ void VQX3ConversationRowMenus::showErrorMessageMenuForRow(int tableRow) {
                                          controller->downloadFailed(), button.toRect());
 }
 
+std::shared_ptr<VQX3QIBSendMessageErrorMenuController>
+VQX3ConversationRowMenus::errorMenuForMessage(const std::shared_ptr<KXMessage>& message) {
+    // Rows whose message has left the list take their menus with them.
+    const auto* rows = m_host.rowMenusRows();
+    const auto listed = [rows](const std::shared_ptr<KXMessage>& candidate) {
+        for (int row = 0; row < rows->numberOfRows(); ++row) {
+            if (rows->messageAtRow(row) == candidate) {
+                return true;
+            }
+        }
+        return false;
+    };
+    std::shared_ptr<VQX3QIBSendMessageErrorMenuController> mine;
+    for (auto it = m_errorMenus.begin(); it != m_errorMenus.end();) {
+        const auto owner = it->first.lock();
+        if (owner == message) {
+            mine = it->second;
+            ++it;
+            continue;
+        }
+        if (it->second->isMenuOpen()) {
+            it->second->closeMenu();
+        }
+        if (!owner || !listed(owner)) {
+            it = m_errorMenus.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (!mine) {
+        mine = VQX3QIBSendMessageErrorMenuController::create();
+        m_errorMenus.emplace_back(message, mine);
+    }
+    return mine;
+}
+
+std::shared_ptr<VQX3QIBSendMessageErrorMenuController>
+VQX3ConversationRowMenus::errorMenuControllerForRow(int tableRow) const {
+    const auto message = m_host.rowMenusRows()->messageAtRow(tableRow);
+    for (const auto& [owner, menu] : m_errorMenus) {
+        if (message && owner.lock() == message) {
+            return menu;
+        }
+    }
+    return nullptr;
+}
+
 void VQX3ConversationRowMenus::showErrorMenuForRow(int tableRow) {
     const auto message = m_host.rowMenusRows()->messageAtRow(tableRow);
     if (!message || !m_host.rowMenusConversation()) {
         return;
     }
-    if (!m_errorMenu) {
-        m_errorMenu = VQX3QIBSendMessageErrorMenuController::create();
-    }
+    m_errorMenu = errorMenuForMessage(message);
     // Next to the row's red send-failed button.
     const QModelIndex index = m_host.rowMenusRows()->indexForTableRow(tableRow);
     const QRect row = m_host.rowMenusTable()->visualRect(index);

@@ -5,7 +5,10 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
+class KXMessage;
 class QListView;
 class QMenu;
 class QPoint;
@@ -69,7 +72,10 @@ public:
     void pointerOverJoinedText(int tableRow, const QRect& textRect);
     void pointerOffJoinedText();
     VQX3HoverTextField* participantHoverLabel() const;
+    // The error menu of the row last asked for one; each failed row keeps its own while
+    // its message is listed.
     std::shared_ptr<VQX3QIBSendMessageErrorMenuController> errorMenuController() const { return m_errorMenu; }
+    std::shared_ptr<VQX3QIBSendMessageErrorMenuController> errorMenuControllerForRow(int tableRow) const;
     std::shared_ptr<VQX3AddedParticipantsMenuController> addedParticipantsMenuController() const {
         return m_addedParticipantsMenu;
     }
@@ -93,8 +99,15 @@ public:
     void setScrollable(const QVariant& menuOpen);
 
 private:
+    // The row's own error menu, made on first use; the others' open menus close, since a
+    // press on another row's button falls inside the same table and would not close them.
+    std::shared_ptr<VQX3QIBSendMessageErrorMenuController>
+    errorMenuForMessage(const std::shared_ptr<KXMessage>& message);
+
     Host& m_host;
     std::shared_ptr<VQX3QIBSendMessageErrorMenuController> m_errorMenu;
+    std::vector<std::pair<std::weak_ptr<KXMessage>, std::shared_ptr<VQX3QIBSendMessageErrorMenuController>>>
+        m_errorMenus;
     std::shared_ptr<VQX3AddedParticipantsMenuController> m_addedParticipantsMenu;
     QPointer<QMenu> m_saveMenu;
     std::shared_ptr<VQX3MenuFlowController> m_menuFlowController;

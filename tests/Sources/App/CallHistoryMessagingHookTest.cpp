@@ -7,6 +7,7 @@
 #include "Sources/Core/Container/VQX3Container.h"
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
 #include "Sources/MainWindow/VQX3StagingAreaMessaging.h"
+#include "Sources/Messaging/VQX3LastConversationController.h"
 #include "Sources/Messaging/VQX3QIBMessagingManager.h"
 
 #include "Platform/VQXLibrary/VQXLClient.h"
@@ -129,7 +130,13 @@ TEST_F(CallHistoryMessagingHookTest, TheHistoryListsOpensAndStartsTheUsersConver
         const auto opened = manager->openedConversationArray();
         return std::any_of(opened.cbegin(), opened.cend(), [&](const auto& c) { return c->conversationId() == id; });
     }));
-    lookup = VQX3CallLogMessaging::openLastConversation(contactWithMail(QStringLiteral("dora@lorimel.test")));
+    // Each press is a lookup of its own: the earlier one is not re-aimed at the new party.
+    const auto earlier = lookup;
+    lookup = VQX3CallLogMessaging::openLastConversation(contactWithMail(QStringLiteral("dora@lorimel.test")), QString(),
+                                                        0, earlier);
+    ASSERT_TRUE(lookup);
+    EXPECT_NE(lookup, earlier);
+    EXPECT_EQ(std::static_pointer_cast<VQX3LastConversationController>(earlier)->messagingAddress(), Bob);
     ASSERT_TRUE(TestSupport::runUntil([&] {
         const auto opened = manager->openedConversationArray();
         return std::any_of(opened.cbegin(), opened.cend(), [](const auto& c) {

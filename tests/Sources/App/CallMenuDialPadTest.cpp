@@ -211,6 +211,37 @@ TEST_F(CallMenuDialPadTest, TheActiveRowsKeypadOpensTheTonePadForTheMainWindow) 
     EXPECT_FALSE(controller->dialPad().isDialPadOpened());
 }
 
+// The row asks the shared pad whether it is open: a pad opened elsewhere is hidden by
+// the row's first press, and the shared pad outlives the row.
+TEST_F(CallMenuDialPadTest, TheActiveRowsKeypadHidesThePadOpenedElsewhereAndLeavesItWhenTheRowGoes) {
+    auto call = answeredCall();
+    ASSERT_TRUE(call);
+    auto* stack = dynamic_cast<VQX3CallStackViewController*>(controller->callStackViewController());
+    ASSERT_TRUE(stack);
+    VQX3CallStackActiveItemViewController* active = nullptr;
+    ASSERT_TRUE(TestSupport::runUntil([&] {
+        active =
+            dynamic_cast<VQX3CallStackActiveItemViewController*>(stack->itemViewControllerForCallID(call->callId()));
+        return active && active->dialpadButton();
+    }));
+    QPointer<VQX3DialPadWindowController> pad(app->windowManager()->dialPadWindowController());
+    pad->showDialPadWindowOfType(VQX3DialPadWindowController::CallStackType, VQX3DialPadWindowController::DTMFMode,
+                                 active->view()->window(), QRect(), &controller->dialPad());
+    ASSERT_TRUE(pad->dialPadOpened());
+    active->dialpadButton()->click();
+    EXPECT_FALSE(pad->dialPadOpened()) << "hidden by the row's first press";
+    EXPECT_FALSE(pad->isVisible());
+    active->dialpadButton()->click();
+    EXPECT_TRUE(pad->dialPadOpened());
+    QPointer<QObject> row(active->view());
+    call->endCall();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !stack->itemViewControllerForCallID(call->callId()); }));
+    TestSupport::runUntil([&] { return !row; }, 2000);
+    TestSupport::processEvents();
+    ASSERT_TRUE(pad) << "the window manager's pad is not the row's to delete";
+    EXPECT_EQ(app->windowManager()->madeDialPadWindowController(), pad.data());
+}
+
 class CallMenuDialPadLimitedTest : public CallMenuDialPadTest {
 public:
     void SetUp() override {}

@@ -428,8 +428,10 @@ TEST_F(FeaturePanelTest, UnparkAsksForTheExtensionAndOffersARetryWhenItFails) {
 }
 
 TEST_F(FeaturePanelTest, AnotherExtensionsRowShowsTheExtensionOfItsSet) {
-    VQX3CallFeaturesForThirdPartyExtensionViewController row(manager,
-                                                             std::make_shared<VQX3IncomingCallFeatureSet>(QString()));
+    VQX3CallFeaturesForThirdPartyExtensionViewController row(
+        std::make_shared<TestSupport::DefaultContainerCallFeaturesSession>(),
+        std::make_shared<VQX3IncomingCallFeatureSet>(QString()));
+    EXPECT_EQ(row.callFeatureManager(), manager) << "the session's manager";
     EXPECT_EQ(row.extensionTextField()->text(), QStringLiteral(""));
     EXPECT_FALSE(row.extensionTextField()->text().isNull());
     row.setFeatureItem(std::make_shared<VQX3IncomingCallFeatureSet>(QStringLiteral("2005")));

@@ -477,6 +477,32 @@ TEST_F(ConferenceWindowTest, TheVideoComponentDetachesAndComesBackToItsSlot) {
     EXPECT_FALSE(controller->rightPanelController());
     EXPECT_EQ(window->rightPanel()->width(), 0);
     EXPECT_EQ(video->detachButton()->accessibleName(), QStringLiteral("Collapse to conference window"));
+    {
+        // With nothing in the right panel the window's own resize still re-places the
+        // muted note under the mute button (shown anew).
+        auto* panel = controller->leftPanelController();
+        if (!session->media().isAudioMuted()) {
+            press(panel->toolbarViewController()->muteAudioButton());
+            ASSERT_TRUE(TestSupport::runUntil([&] { return session->media().isAudioMuted(); }));
+        }
+        VQX3DeviceDefaults::setNexboardVideoCallingFlyoutDisabled(false);
+        panel->showFlyoutWithMode(VQX3ConferenceRosterVideoCallingFlyout::Mode::MutedOnJoin);
+        ASSERT_TRUE(panel->isFlyoutVisible());
+        QPointer<QWidget> before(panel->videoCallingFlyout());
+        window->resize(window->width() + 40, window->height());
+        settle();
+        EXPECT_TRUE(panel->isFlyoutVisible());
+        EXPECT_NE(panel->videoCallingFlyout(), before.data()) << "refreshed by the window's resize";
+        // The user's close of the conference window is told to its controller, which
+        // owns no component there and lets the window decide (it stays).
+        TestSupport::LogCapture log;
+        window->close();
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_TRUE(log.contains(QStringLiteral("[VQX3ConferenceWindowController] Called method: windowShouldClose:")));
+        EXPECT_TRUE(log.contains(QStringLiteral("[VQX3ConferenceWindowController] windowShouldClose: called on not "
+                                                "supported window VQX3ConferenceWindowIdentifier")));
+        EXPECT_TRUE(video->isDetached()) << "closing the conference window attaches nothing";
+    }
 
     // Attach: back in the right panel.
     press(video->detachButton());

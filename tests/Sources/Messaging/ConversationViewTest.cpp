@@ -1594,7 +1594,10 @@ TEST_F(ConversationViewTest, AFailedMessageRowOpensItsErrorMenuToTryAgainOrDelet
     sendRefused(QStringLiteral("Unwanted"));
     ASSERT_EQ(provider->numberOfRows(), 3);
     pane()->rowMenus().showErrorMenuForRow(0);
-    menu->menuWindow()->tableController()->tableViewDidClickedRow(1);
+    const auto unwantedMenu = pane()->rowMenus().errorMenuControllerForRow(0);
+    ASSERT_TRUE(unwantedMenu && unwantedMenu->isMenuOpen());
+    EXPECT_NE(unwantedMenu, menu) << "a row of its own, a menu of its own";
+    unwantedMenu->menuWindow()->tableController()->tableViewDidClickedRow(1);
     ASSERT_TRUE(runUntil([&] { return provider->numberOfRows() == 2; }));
     EXPECT_FALSE(serverBodies(id).contains(QStringLiteral("Unwanted")));
 
@@ -1604,6 +1607,53 @@ TEST_F(ConversationViewTest, AFailedMessageRowOpensItsErrorMenuToTryAgainOrDelet
     EXPECT_EQ(downloadMenu->children()[0]->title(), QStringLiteral("Try again"));
     VQX3MessagingConversation::setErrorPresenter({});
 }
+TEST_F(ConversationViewTest, EachFailedRowOpensItsOwnErrorMenuAndClosesTheOthers) {
+    auto conversation = open(newConversation(ivan, 1));
+    auto* provider = pane()->messagesDataProvider();
+    auto* table = child<QListView>(Pane::MessageListIdentifier);
+    VQX3MessagingConversation::setErrorPresenter([](const Error&) {});
+    server().setFailure(SimulatedMessagingOperation::Send, KXErrorNotAllowed);
+    for (const QString text : {QStringLiteral("First lost"), QStringLiteral("Second lost")}) {
+        QTest::keyClicks(input(), text);
+        ASSERT_TRUE(runUntil([&] { return conversation->messageToSend()->body() == text; }));
+        QTest::mouseClick(send(), Qt::LeftButton);
+        ASSERT_TRUE(runUntil([&] {
+            return provider->numberOfRows() > 0 && provider->indexForTableRow(0).data(Provider::FailedRole).toBool() &&
+                   provider->messageAtRow(0)->body() == text;
+        }));
+    }
+    server().setFailure(SimulatedMessagingOperation::Send, 0);
+    ASSERT_TRUE(provider->indexForTableRow(1).data(Provider::FailedRole).toBool());
+    const auto press = [&](int row) {
+        const QModelIndex index = provider->indexForTableRow(row);
+        const QRect button = VQX3QIBMessageRowDelegate::sendFailedButtonRect(table->visualRect(index), index);
+        ASSERT_FALSE(button.isEmpty());
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, button.center());
+    };
+    press(0);
+    const auto newest = pane()->rowMenus().errorMenuControllerForRow(0);
+    ASSERT_TRUE(newest && newest->isMenuOpen());
+    // The other row's button opens that row's menu, and the first one closes.
+    press(1);
+    const auto older = pane()->rowMenus().errorMenuControllerForRow(1);
+    ASSERT_TRUE(older);
+    EXPECT_NE(older, newest);
+    EXPECT_TRUE(older->isMenuOpen());
+    EXPECT_FALSE(newest->isMenuOpen());
+    // Its menu acts on its own message: Delete takes the older row away.
+    const int listed = provider->numberOfRows();
+    older->menuWindow()->tableController()->tableViewDidClickedRow(1);
+    ASSERT_TRUE(runUntil([&] { return provider->numberOfRows() == listed - 1; }));
+    EXPECT_EQ(provider->messageAtRow(0)->body(), QStringLiteral("Second lost"));
+    // The row that stays keeps its menu; a second press on its button toggles it.
+    press(0);
+    EXPECT_EQ(pane()->rowMenus().errorMenuControllerForRow(0), newest);
+    EXPECT_TRUE(newest->isMenuOpen());
+    press(0);
+    EXPECT_FALSE(newest->isMenuOpen());
+    VQX3MessagingConversation::setErrorPresenter({});
+}
+
 TEST_F(ConversationViewTest, ATabsMenuOpensTheAddParticipantsPanelForItsConversationAtTheClick) {
     auto conversation = open(newConversation(ivan, 1));
     auto menus = host->controller->messagingMenu();
