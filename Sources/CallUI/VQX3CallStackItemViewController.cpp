@@ -36,6 +36,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -216,6 +217,27 @@ QLabel* VQX3CallStackItemView::remoteCallIndicatorImageView() {
     return m_remoteIndicator;
 }
 
+namespace {
+
+// A replaced content's picture while it fades out: it takes no clicks and is no control.
+class FadingContentPicture : public QWidget {
+public:
+    FadingContentPicture(const QPixmap& picture, QWidget* parent) : QWidget(parent), m_picture(picture) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.drawPixmap(rect(), m_picture);
+    }
+
+private:
+    QPixmap m_picture;
+};
+
+} // namespace
+
 void VQX3CallStackItemView::setContentSubView(VQX3CallStackItemSubView* content) {
     auto* row = static_cast<QHBoxLayout*>(m_body->layout());
     // A content still fading out goes at once.
@@ -246,15 +268,21 @@ void VQX3CallStackItemView::setContentSubView(VQX3CallStackItemSubView* content)
 // The old content fades out over the new one fading in, as a replaced view does; its
 // buttons no longer take clicks. A row not on screen swaps at once.
 void VQX3CallStackItemView::crossFadeContent(QWidget* old, QWidget* content) {
-    if (!isVisible()) {
-        old->hide();
-        old->deleteLater();
+    // The old content goes at once, so that neither a click nor a screen reader reaches
+    // its controls while it fades: a picture of it fades out over the new one.
+    const QPixmap picture = isVisible() ? old->grab() : QPixmap();
+    const QRect place = old->geometry();
+    old->hide();
+    old->deleteLater();
+    if (picture.isNull()) {
         return;
     }
-    old->setAttribute(Qt::WA_TransparentForMouseEvents);
-    old->raise();
-    auto* fadeOut = new QGraphicsOpacityEffect(old);
-    old->setGraphicsEffect(fadeOut);
+    auto* fading = new FadingContentPicture(picture, m_body);
+    fading->setGeometry(place);
+    fading->show();
+    fading->raise();
+    auto* fadeOut = new QGraphicsOpacityEffect(fading);
+    fading->setGraphicsEffect(fadeOut);
     auto* fadeIn = new QGraphicsOpacityEffect(content);
     fadeIn->setOpacity(0);
     content->setGraphicsEffect(fadeIn);
@@ -263,17 +291,14 @@ void VQX3CallStackItemView::crossFadeContent(QWidget* old, QWidget* content) {
     animation->setDuration(ContentFadeMilliseconds);
     animation->setStartValue(0.0);
     animation->setEndValue(1.0);
-    const QPointer<QWidget> fading(old);
     const QPointer<QWidget> coming(content);
-    connect(animation, &QVariantAnimation::valueChanged, this, [fadeIn, fadeOut, fading, coming](const QVariant& v) {
+    connect(animation, &QVariantAnimation::valueChanged, fading, [fadeIn, fadeOut, coming](const QVariant& v) {
         if (coming) {
             fadeIn->setOpacity(v.toDouble());
         }
-        if (fading) {
-            fadeOut->setOpacity(1.0 - v.toDouble());
-        }
+        fadeOut->setOpacity(1.0 - v.toDouble());
     });
-    connect(animation, &QVariantAnimation::finished, this, [fading, coming] {
+    connect(animation, &QVariantAnimation::finished, this, [fading = QPointer<QWidget>(fading), coming] {
         if (coming) {
             coming->setGraphicsEffect(nullptr);
         }

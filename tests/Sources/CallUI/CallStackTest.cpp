@@ -1330,20 +1330,35 @@ TEST(CallStackRowViewsTest, AReplacedContentCrossFadesIntoTheNewOne) {
     QPointer<VQX3CallStackItemSubView> third = VQX3CallStackItemSubView::subViewForContent(Content::Outgoing);
     row.setContentSubView(third);
     EXPECT_EQ(row.contentSubView(), third.data());
+    // The old content goes at once (its controls are neither clicked nor read while it
+    // fades); a picture of it that takes no clicks fades out over the new one.
     ASSERT_TRUE(second);
-    EXPECT_TRUE(second->isVisible());
-    EXPECT_TRUE(second->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_FALSE(second->isVisible());
+    const auto fadingPictures = [&] {
+        QList<QWidget*> pictures;
+        for (QWidget* child : row.findChildren<QWidget*>()) {
+            if (child->graphicsEffect() && !dynamic_cast<VQX3CallStackItemSubView*>(child) && child->isVisible()) {
+                pictures << child;
+            }
+        }
+        return pictures;
+    };
+    ASSERT_EQ(fadingPictures().size(), 1);
+    EXPECT_TRUE(fadingPictures().first()->testAttribute(Qt::WA_TransparentForMouseEvents));
     auto* fadeIn = qobject_cast<QGraphicsOpacityEffect*>(third->graphicsEffect());
     ASSERT_TRUE(fadeIn);
     EXPECT_LT(fadeIn->opacity(), 1.0);
-    EXPECT_TRUE(TestSupport::runUntil([&] { return !second; })) << "the old content goes once faded";
+    TestSupport::processEvents();
+    EXPECT_FALSE(second) << "the old content is deleted at once";
+    EXPECT_TRUE(TestSupport::runUntil([&] { return fadingPictures().isEmpty(); })) << "its picture goes once faded";
     EXPECT_FALSE(third->graphicsEffect());
     // A content replaced while one still fades out ends that fade at once.
     auto* fourth = VQX3CallStackItemSubView::subViewForContent(Content::OnHold);
     row.setContentSubView(fourth);
     row.setContentSubView(VQX3CallStackItemSubView::subViewForContent(Content::Outgoing));
     EXPECT_FALSE(third->isVisible());
-    EXPECT_TRUE(fourth->testAttribute(Qt::WA_TransparentForMouseEvents)) << "the one fading out now";
+    EXPECT_FALSE(fourth->isVisible()) << "the one replaced now goes at once too";
+    EXPECT_EQ(fadingPictures().size(), 1);
 }
 
 // The row of a call on another device shows the remote indicator, with its picture.
