@@ -225,15 +225,24 @@ public:
     FadingContentPicture(const QPixmap& picture, QWidget* parent) : QWidget(parent), m_picture(picture) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
+    // Drawn over the new content, which shows whole beneath it: at opacity a the row
+    // shows a of the old content and 1 - a of the new one.
+    void setOpacity(double opacity) {
+        m_opacity = opacity;
+        update();
+    }
+    double opacity() const { return m_opacity; }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
+        painter.setOpacity(m_opacity);
         painter.drawPixmap(rect(), m_picture);
     }
 
 private:
     QPixmap m_picture;
+    double m_opacity = 1.0;
 };
 
 } // namespace
@@ -277,31 +286,19 @@ void VQX3CallStackItemView::crossFadeContent(QWidget* old, QWidget* content) {
     if (picture.isNull()) {
         return;
     }
+    Q_UNUSED(content);
     auto* fading = new FadingContentPicture(picture, m_body);
     fading->setGeometry(place);
     fading->show();
     fading->raise();
-    auto* fadeOut = new QGraphicsOpacityEffect(fading);
-    fading->setGraphicsEffect(fadeOut);
-    auto* fadeIn = new QGraphicsOpacityEffect(content);
-    fadeIn->setOpacity(0);
-    content->setGraphicsEffect(fadeIn);
     auto* animation = new QVariantAnimation(this);
     m_contentFade = animation;
     animation->setDuration(ContentFadeMilliseconds);
-    animation->setStartValue(0.0);
-    animation->setEndValue(1.0);
-    const QPointer<QWidget> coming(content);
-    connect(animation, &QVariantAnimation::valueChanged, fading, [fadeIn, fadeOut, coming](const QVariant& v) {
-        if (coming) {
-            fadeIn->setOpacity(v.toDouble());
-        }
-        fadeOut->setOpacity(1.0 - v.toDouble());
-    });
-    connect(animation, &QVariantAnimation::finished, this, [fading = QPointer<QWidget>(fading), coming] {
-        if (coming) {
-            coming->setGraphicsEffect(nullptr);
-        }
+    animation->setStartValue(1.0);
+    animation->setEndValue(0.0);
+    connect(animation, &QVariantAnimation::valueChanged, fading,
+            [fading](const QVariant& v) { fading->setOpacity(v.toDouble()); });
+    connect(animation, &QVariantAnimation::finished, this, [fading = QPointer<QWidget>(fading)] {
         if (fading) {
             fading->hide();
             fading->deleteLater();

@@ -1337,21 +1337,19 @@ TEST(CallStackRowViewsTest, AReplacedContentCrossFadesIntoTheNewOne) {
     const auto fadingPictures = [&] {
         QList<QWidget*> pictures;
         for (QWidget* child : row.findChildren<QWidget*>()) {
-            if (child->graphicsEffect() && !dynamic_cast<VQX3CallStackItemSubView*>(child) && child->isVisible()) {
+            if (child->testAttribute(Qt::WA_TransparentForMouseEvents) && child->isVisible() &&
+                child->parentWidget() == third->parentWidget() && child != third.data()) {
                 pictures << child;
             }
         }
         return pictures;
     };
     ASSERT_EQ(fadingPictures().size(), 1);
-    EXPECT_TRUE(fadingPictures().first()->testAttribute(Qt::WA_TransparentForMouseEvents));
-    auto* fadeIn = qobject_cast<QGraphicsOpacityEffect*>(third->graphicsEffect());
-    ASSERT_TRUE(fadeIn);
-    EXPECT_LT(fadeIn->opacity(), 1.0);
+    EXPECT_EQ(fadingPictures().first()->geometry(), third->geometry()) << "over the new content";
+    EXPECT_TRUE(third->isVisible());
     TestSupport::processEvents();
     EXPECT_FALSE(second) << "the old content is deleted at once";
     EXPECT_TRUE(TestSupport::runUntil([&] { return fadingPictures().isEmpty(); })) << "its picture goes once faded";
-    EXPECT_FALSE(third->graphicsEffect());
     // A content replaced while one still fades out ends that fade at once.
     auto* fourth = VQX3CallStackItemSubView::subViewForContent(Content::OnHold);
     row.setContentSubView(fourth);
