@@ -66,6 +66,17 @@ protected:
         TestSupport::processEvents();
     }
 
+    // The call's active row once it shows its keypad button; none when it does not come.
+    VQX3CallStackActiveItemViewController* activeRowWithKeypad(const VQX3CallSession& call) {
+        auto* stack = dynamic_cast<VQX3CallStackViewController*>(controller->callStackViewController());
+        VQX3CallStackActiveItemViewController* active = nullptr;
+        const bool shown = stack && TestSupport::runUntil([&] {
+                               active = dynamic_cast<VQX3CallStackActiveItemViewController*>(
+                                   stack->itemViewControllerForCallID(call.callId()));
+                               return active && active->dialpadButton();
+                           });
+        return shown ? active : nullptr;
+    }
     std::shared_ptr<VQX3CallSession> answeredCall() {
         auto call = sessions->startCallWithNumber(SimulatedTelephonyDemo::AnsweringNumber, std::nullopt, nullptr);
         EXPECT_TRUE(call);
@@ -193,14 +204,8 @@ TEST_F(CallMenuDialPadTest, WithoutADialBarAddingByNumberOpensTheConferenceWindo
 TEST_F(CallMenuDialPadTest, TheActiveRowsKeypadOpensTheTonePadForTheMainWindow) {
     auto call = answeredCall();
     ASSERT_TRUE(call);
-    auto* stack = dynamic_cast<VQX3CallStackViewController*>(controller->callStackViewController());
-    ASSERT_TRUE(stack);
-    VQX3CallStackActiveItemViewController* active = nullptr;
-    ASSERT_TRUE(TestSupport::runUntil([&] {
-        active =
-            dynamic_cast<VQX3CallStackActiveItemViewController*>(stack->itemViewControllerForCallID(call->callId()));
-        return active && active->dialpadButton();
-    }));
+    VQX3CallStackActiveItemViewController* active = activeRowWithKeypad(*call);
+    ASSERT_TRUE(active);
     active->dialpadButton()->click();
     auto* pad = app->windowManager()->dialPadWindowController();
     ASSERT_TRUE(pad && pad->isVisible());
@@ -216,14 +221,8 @@ TEST_F(CallMenuDialPadTest, TheActiveRowsKeypadOpensTheTonePadForTheMainWindow) 
 TEST_F(CallMenuDialPadTest, TheActiveRowsKeypadHidesThePadOpenedElsewhereAndLeavesItWhenTheRowGoes) {
     auto call = answeredCall();
     ASSERT_TRUE(call);
-    auto* stack = dynamic_cast<VQX3CallStackViewController*>(controller->callStackViewController());
-    ASSERT_TRUE(stack);
-    VQX3CallStackActiveItemViewController* active = nullptr;
-    ASSERT_TRUE(TestSupport::runUntil([&] {
-        active =
-            dynamic_cast<VQX3CallStackActiveItemViewController*>(stack->itemViewControllerForCallID(call->callId()));
-        return active && active->dialpadButton();
-    }));
+    VQX3CallStackActiveItemViewController* active = activeRowWithKeypad(*call);
+    ASSERT_TRUE(active);
     QPointer<VQX3DialPadWindowController> pad(app->windowManager()->dialPadWindowController());
     pad->showDialPadWindowOfType(VQX3DialPadWindowController::CallStackType, VQX3DialPadWindowController::DTMFMode,
                                  active->view()->window(), QRect(), &controller->dialPad());
@@ -235,6 +234,7 @@ TEST_F(CallMenuDialPadTest, TheActiveRowsKeypadHidesThePadOpenedElsewhereAndLeav
     EXPECT_TRUE(pad->dialPadOpened());
     QPointer<QObject> row(active->view());
     call->endCall();
+    auto* stack = dynamic_cast<VQX3CallStackViewController*>(controller->callStackViewController());
     ASSERT_TRUE(TestSupport::runUntil([&] { return !stack->itemViewControllerForCallID(call->callId()); }));
     TestSupport::runUntil([&] { return !row; }, 2000);
     TestSupport::processEvents();
