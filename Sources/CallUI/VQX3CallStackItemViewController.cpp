@@ -219,14 +219,17 @@ QLabel* VQX3CallStackItemView::remoteCallIndicatorImageView() {
 
 namespace {
 
-// A replaced content's picture while it fades out: it takes no clicks and is no control.
+// A replaced content's picture while it fades out over a picture of the row with the new
+// content in its place. It is opaque, so nothing beneath it is drawn again while it fades:
+// each frame is two pictures blended. It takes no clicks and is no control.
 class FadingContentPicture : public QWidget {
 public:
-    FadingContentPicture(const QPixmap& picture, QWidget* parent) : QWidget(parent), m_picture(picture) {
+    FadingContentPicture(const QPixmap& picture, const QPixmap& replacement, QWidget* parent)
+        : QWidget(parent), m_picture(picture), m_replacement(replacement) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_OpaquePaintEvent);
     }
-    // Drawn over the new content, which shows whole beneath it: at opacity a the row
-    // shows a of the old content and 1 - a of the new one.
+    // At opacity a the row shows a of the old content and 1 - a of the new one.
     void setOpacity(double opacity) {
         m_opacity = opacity;
         update();
@@ -236,12 +239,14 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
+        painter.drawPixmap(rect(), m_replacement);
         painter.setOpacity(m_opacity);
         painter.drawPixmap(rect(), m_picture);
     }
 
 private:
     QPixmap m_picture;
+    QPixmap m_replacement;
     double m_opacity = 1.0;
 };
 
@@ -286,8 +291,11 @@ void VQX3CallStackItemView::crossFadeContent(QWidget* old, QWidget* content) {
     if (picture.isNull()) {
         return;
     }
+    // The new content in its place now, as the row will show it when the fade ends.
+    m_body->layout()->activate();
+    const QPixmap replacement = grab(QRect(m_body->mapTo(this, place.topLeft()), place.size()));
     Q_UNUSED(content);
-    auto* fading = new FadingContentPicture(picture, m_body);
+    auto* fading = new FadingContentPicture(picture, replacement, m_body);
     fading->setGeometry(place);
     fading->show();
     fading->raise();
