@@ -24,6 +24,7 @@
 #include "Sources/MainWindow/VQX3DialPadHelper.h"
 #include "Sources/Notifications/VQX3Alert.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3ControlParts.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Toolkit/VQX3MenuFlowController.h"
@@ -151,7 +152,19 @@ TEST_F(ModerationWindowsTest, ARecordingIsNamedStartedPausedResumedAndStoppedFro
     auto* dialog = controller->startRecordingDialogWindow();
     ASSERT_TRUE(dialog && dialog->isVisible());
     EXPECT_EQ(dialog->parentWidget(), controller->window()) << "a child window of the conference window";
-    EXPECT_EQ(dialog->width(), 250);
+    EXPECT_EQ(dialog->contentRect().size(), QSize(250, 190));
+    EXPECT_TRUE(dialog->hasShadow());
+    EXPECT_LE((dialog->mapToGlobal(dialog->contentRect().center()) - controller->window()->frameGeometry().center())
+                  .manhattanLength(),
+              2)
+        << "the content, not its shadow, is centred on the conference window";
+    {
+        // The shadow shows on the clear border: below the content it is darker than beside the window.
+        const QImage picture = dialog->grab().toImage();
+        const QRect content = dialog->contentRect();
+        EXPECT_GT(qAlpha(picture.pixel(content.center().x(), content.bottom() + 3)), 0);
+        EXPECT_EQ(qAlpha(picture.pixel(0, 0)), 0);
+    }
     EXPECT_EQ(dialog->conferenceNameInputView()->toPlainText(),
               VQX3ConferenceStartRecordingDialogWindow::defaultRecordingName(
                   session->identity().remoteDisplayName(), Clock::current().now().toLocalTime().date()))
@@ -193,6 +206,12 @@ TEST_F(ModerationWindowsTest, ARecordingIsNamedStartedPausedResumedAndStoppedFro
     EXPECT_EQ(row->pauseTitleTextField()->buttonTitle(), QStringLiteral("Resume"));
     EXPECT_EQ(row->pauseIndicatorTextField()->height(), 20);
     EXPECT_EQ(node->heightOfView(), 75);
+    // The row's own refresh while the pointer is over it keeps it highlighted (a change
+    // of the node's flags draws it afresh, un-highlighted).
+    row->updateStateWithHighlightedState(true);
+    row->setupForConferenceRecording();
+    EXPECT_EQ(row->titleTextField()->textColor(), VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidOrange")));
+    row->updateStateWithHighlightedState(false);
 
     pressAsScreenReader(row->pauseTitleTextField());
     ASSERT_TRUE(waitForRecording(1));
