@@ -13,6 +13,7 @@
 #include "fixtures/CallEngine/GivenSession.h"
 #include "fixtures/Collaboration/GivenCollaborationSession.h"
 #include "Sources/ConferenceUI/VQX3ConferenceAddParticipantWindow.h"
+#include "Sources/ConferenceUI/VQX3ConferenceAddParticipantWindowDialButton.h"
 #include "Sources/ConferenceUI/VQX3ConferenceRecordingMenuItemView.h"
 #include "Sources/ConferenceUI/VQX3ConferenceRosterToolbarViewController.h"
 #include "Sources/ConferenceUI/VQX3ConferenceWindowLeftPanelViewController.h"
@@ -45,6 +46,7 @@
 #include <QToolButton>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QSizeGrip>
 #include <QTest>
 
 namespace {
@@ -299,10 +301,35 @@ TEST_F(ModerationWindowsTest, BecomingModeratorAsksForThePinOnlyWhenTheConferenc
     EXPECT_FALSE(log.contains(QStringLiteral("1111")) || log.contains(QStringLiteral("7777"))) << "no PIN is logged";
 }
 
+TEST(AddParticipantDialKey, TheDigitAndTheLettersSitAboveTheMiddleByHalfTheirBaselineOffsets) {
+    using Key = VQX3ConferenceAddParticipantWindowDialButton;
+    const QRectF area(0, 0, 70, 45);
+    const QPointF middle = area.center();
+    const QRectF five = Key::titleRect(4, area, 10);
+    EXPECT_EQ(five.center(), middle - QPointF(10, 4)) << "10 left of the middle, raised by 4";
+    EXPECT_EQ(Key::titleRect(VQX3DialPadHelper::StarButtonType, area, 0).center(), middle) << "\"*\" 4 lower";
+    EXPECT_EQ(Key::titleRect(VQX3DialPadHelper::PoundButtonType, area, 0).center(), middle - QPointF(0, 4));
+    const QRectF letters = Key::subtitleRect(4, area);
+    EXPECT_EQ(letters.left(), middle.x() + 2);
+    EXPECT_EQ(letters.center().y(), middle.y() - 3);
+    EXPECT_EQ(Key::subtitleRect(VQX3DialPadHelper::ZeroButtonType, area).left(), middle.x() + 8);
+}
+
 TEST_F(ModerationWindowsTest, TheAddParticipantsWindowDialsNumbersAndRoomSystemsIn) {
     controller->showAddParticpantWindow();
     auto* window = controller->addParticipantWindow();
     ASSERT_TRUE(window && window->isVisible());
+    EXPECT_EQ(window->size(), QSize(450, 475));
+    // Its grip makes it taller, up to 1000, never wider; the next showing is 475 high again.
+    auto* grip = window->findChild<QSizeGrip*>(VQX3AutomationConferenceAddParticipantResizeGripIdentifier);
+    ASSERT_TRUE(grip && grip->isVisible());
+    EXPECT_FALSE(grip->accessibleName().isEmpty());
+    window->resize(600, 700);
+    EXPECT_EQ(window->size(), QSize(450, 700));
+    window->resize(450, 1400);
+    EXPECT_EQ(window->size(), QSize(450, 1000));
+    EXPECT_EQ(grip->geometry().bottomRight(), window->rect().bottomRight());
+    controller->showAddParticpantWindow();
     EXPECT_EQ(window->size(), QSize(450, 475));
     EXPECT_FALSE(window->isAddToMeetingButtonEnabled()) << "an empty field";
     auto* combo = window->addressComboBoxViewController();
