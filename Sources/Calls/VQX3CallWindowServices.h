@@ -48,23 +48,31 @@ public:
     bool showOneTimePinConferenceDenial(std::function<void(qint64)>) override { return false; }
 };
 
+// One add-someone window, kept by whoever asks with it (a call's ad-hoc conference
+// handler): reused for every later question and gone with its keeper.
+class ParticipantNumberPrompt {
+public:
+    virtual ~ParticipantNumberPrompt() = default;
+    // Shows the window: the number chosen, or a null text when it closed without one.
+    // False when it cannot ask.
+    virtual bool askForParticipantNumber(std::function<void(const QString& number)> completion) = 0;
+    // Closes the window while it asks (the call it asks for has ended); its completion
+    // then gets the cancelled answer.
+    virtual void close() = 0;
+};
 class ConferenceWindows {
 public:
     virtual ~ConferenceWindows() = default;
     // The conference window of a call shows its become-moderator PIN dialog; false when
     // no window can ask.
     virtual bool showBecomeModeratorWindowForCallId(qint64 callId) = 0;
-    // The add-participant window: the number typed, or a null text when cancelled.
-    // False when no window can ask.
-    virtual bool askForParticipantNumber(std::function<void(const QString& number)> completion) = 0;
-    // Closes the add-participant window while it asks (the call it asks for has ended);
-    // its completion then gets the cancelled answer.
-    virtual void closeParticipantNumberPrompt() {}
+    // A new add-someone window for the one who keeps it; empty when no window can ask.
+    virtual std::shared_ptr<ParticipantNumberPrompt> makeParticipantNumberPrompt() = 0;
 };
 class NeutralConferenceWindows : public ConferenceWindows {
 public:
     bool showBecomeModeratorWindowForCallId(qint64) override { return false; }
-    bool askForParticipantNumber(std::function<void(const QString&)>) override { return false; }
+    std::shared_ptr<ParticipantNumberPrompt> makeParticipantNumberPrompt() override { return nullptr; }
 };
 
 // The installed answers, or the neutral ones.

@@ -45,21 +45,20 @@ void VQX3YqConferenceCreationHandler::addParticipantToCall() {
     const bool wasPending = std::exchange(m_pending, true);
     std::weak_ptr<VQX3YqConferenceCreationHandler> weak = weak_from_this();
     m_asking = true;
-    const bool asked =
-        VQX3CallWindowServices::conferenceWindows().askForParticipantNumber([weak](const QString& number) {
-            auto self = weak.lock();
-            if (!self) {
-                return;
-            }
-            self->m_asking = false;
-            if (number.trimmed().isEmpty()) {
-                self->cleanUp();
-                VQX3Log::info("[%@] Add YQ participant window was closed. { Called from: %@ }", ClassName,
-                              self->description());
-                return;
-            }
-            self->mergeToCallWithContactNumber(number);
-        });
+    const bool asked = showAddYQParticipantWindowWithCompletionHandler([weak](const QString& number) {
+        auto self = weak.lock();
+        if (!self) {
+            return;
+        }
+        self->m_asking = false;
+        if (number.isEmpty()) {
+            self->cleanUp();
+            VQX3Log::info("[%@] Add YQ participant window was closed. { Called from: %@ }", ClassName,
+                          self->description());
+            return;
+        }
+        self->mergeToCallWithContactNumber(number);
+    });
     if (!asked) {
         m_asking = false;
         m_pending = wasPending;
@@ -67,10 +66,20 @@ void VQX3YqConferenceCreationHandler::addParticipantToCall() {
     }
 }
 
+bool VQX3YqConferenceCreationHandler::showAddYQParticipantWindowWithCompletionHandler(
+    std::function<void(const QString& number)> completion) {
+    if (!m_addYQParticipantWindow) {
+        m_addYQParticipantWindow = VQX3CallWindowServices::conferenceWindows().makeParticipantNumberPrompt();
+    }
+    return m_addYQParticipantWindow && m_addYQParticipantWindow->askForParticipantNumber(std::move(completion));
+}
+
 void VQX3YqConferenceCreationHandler::mergeOriginatorCallDidEnd() {
     logCalled("mergeOriginatorCallDidEndNotification:");
     if (std::exchange(m_asking, false)) {
-        VQX3CallWindowServices::conferenceWindows().closeParticipantNumberPrompt();
+        if (m_addYQParticipantWindow) {
+            m_addYQParticipantWindow->close();
+        }
     }
     cleanUp();
 }
@@ -79,9 +88,10 @@ void VQX3YqConferenceCreationHandler::mergeToCallWithContactNumber(const QString
     logCalled("mergeToCallWithContactNumber:");
     auto session = m_callSession.lock();
     auto manager = session ? session->callSessionManager() : nullptr;
-    if (number.trimmed().isEmpty() || !session || !manager || m_consultation.lock()) {
+    if (number.isEmpty() || !session || !manager || m_consultation.lock()) {
         return;
     }
+    logCalled("createOutgoingCallWithNumber:");
     // The originating call is not held here: placing the consultation call holds it.
     m_pending = true;
     std::shared_ptr<VQX3CallSession> consultation;
@@ -109,7 +119,8 @@ void VQX3YqConferenceCreationHandler::mergeToCallWithContactNumber(const QString
     } else {
         VQX3Log::debug("[%@] Starting new call for merge. { Called from: %@ }", ClassName,
                        QStringLiteral("createOutgoingCallWithNumber:"));
-        consultation = manager->startCallWithNumber(number, std::nullopt, nullptr);
+        // Exactly the text chosen, as an audio call of the default origination.
+        consultation = manager->startVideoCallWithNumberAndOrigination(number, nullptr, VQX3VideoType::NoVideo, 0);
     }
     if (!consultation) {
         VQX3Log::error("[%@] The consultation call could not be started", ClassName);
@@ -127,11 +138,15 @@ void VQX3YqConferenceCreationHandler::mergeToCallWithContactNumber(const QString
                 self->consultationDidEstablish();
             }
         }));
-    for (const QString& name : {VQX3CallDidEndNotification, VQX3NotificationCallDidFail}) {
+    const std::pair<QString, const char*> endings[] = {
+        {VQX3CallDidEndNotification, "mergeTargetCallDidEndNotification:"},
+        {VQX3NotificationCallDidFail, "mergeTargetCallDidFailNotification:"}};
+    for (const auto& [name, method] : endings) {
         m_consultationObservers.push_back(
-            center.addObserver(name, [weak, consultationId](const Notification& notification) {
+            center.addObserver(name, [weak, consultationId, method = method](const Notification& notification) {
                 auto self = weak.lock();
                 if (self && notification.object.toLongLong() == consultationId) {
+                    self->logCalled(method);
                     self->cleanUp();
                 }
             }));

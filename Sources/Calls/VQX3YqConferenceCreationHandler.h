@@ -4,10 +4,14 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 class VQX3CallSession;
+namespace VQX3CallWindowServices {
+class ParticipantNumberPrompt;
+}
 
 // Builds an ad-hoc conference on a call server without a conference factory: the
 // call is held, a consultation call goes to the new participant, and once it is
@@ -28,11 +32,16 @@ public:
     // Starts the consultation call to the number; an empty number does nothing.
     void mergeToCallWithContactNumber(const QString& number);
     std::shared_ptr<VQX3CallSession> consultationSession() const { return m_consultation.lock(); }
+    // This call's add-someone window, made on first use and reused.
+    std::shared_ptr<VQX3CallWindowServices::ParticipantNumberPrompt> addYQParticipantWindow() const {
+        return m_addYQParticipantWindow;
+    }
 
     QString description() const;
 
 private:
     void logCalled(const char* method) const;
+    bool showAddYQParticipantWindowWithCompletionHandler(std::function<void(const QString& number)> completion);
     void mergeOriginatorCallDidEnd();
     void consultationDidEstablish();
     void askToCompleteMerge();
@@ -40,6 +49,7 @@ private:
 
     std::weak_ptr<VQX3CallSession> m_callSession;
     std::weak_ptr<VQX3CallSession> m_consultation;
+    std::shared_ptr<VQX3CallWindowServices::ParticipantNumberPrompt> m_addYQParticipantWindow;
     bool m_pending = false;
     // The add-someone window is open for this call.
     bool m_asking = false;

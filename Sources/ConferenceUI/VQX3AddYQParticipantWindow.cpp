@@ -145,15 +145,17 @@ void VQX3AddYQParticipantWindow::addParticipantWindowDataProviderDidSelectNumber
 }
 
 void VQX3AddYQParticipantWindow::keyPressEvent(QKeyEvent* event) {
-    // Return or Enter without modifiers adds, when the add button is enabled; other
-    // keys that reach the window are ignored.
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+    // Return or Enter without modifiers adds, when the add button is enabled (the
+    // keypad's Enter carries the keypad flag only); other keys that reach the window,
+    // Escape among them, are ignored.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
         if (isAddToMeetingButtonEnabled()) {
             addDialOutNumberToConference();
         }
         return;
     }
-    VQX3ConferenceAddParticipantWindow::keyPressEvent(event);
+    event->ignore();
 }
 
 void VQX3AddYQParticipantWindow::windowWillClose() { finish(QStringLiteral(""), true); }

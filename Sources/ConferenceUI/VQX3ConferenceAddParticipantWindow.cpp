@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QSizeGrip>
 #include <QVBoxLayout>
 
 using VQX3ColorExtension::colorForKeyPath;
@@ -135,7 +136,10 @@ VQX3ConferenceAddParticipantWindow::VQX3ConferenceAddParticipantWindow(
     Q_ASSERT(m_session);
     setObjectName(VQX3AutomationConferenceAddParticipantWindowIdentifier);
     setAccessibleName(look.title);
-    setFixedSize(WindowWidth, WindowHeight);
+    // A window without a frame: the grip in its bottom corner makes it taller.
+    setMinimumSize(WindowWidth, WindowHeight);
+    setMaximumSize(WindowWidth, MaximumWindowHeight);
+    resize(WindowWidth, WindowHeight);
     if (look.background.alphaF() < 1.0) {
         setAttribute(Qt::WA_TranslucentBackground);
     }
@@ -161,6 +165,18 @@ VQX3ConferenceAddParticipantWindow::VQX3ConferenceAddParticipantWindow(
     panelRow->addWidget(panel);
     column->addLayout(panelRow, 1);
     setAddToMeetingButtonEnabled(false);
+    m_sizeGrip = new QSizeGrip(this);
+    m_sizeGrip->setObjectName(VQX3AutomationConferenceAddParticipantResizeGripIdentifier);
+    m_sizeGrip->setAccessibleName(VQX3LocalizedString("VQX3ConferenceAddParticipantViewResizeGrip", "Resize window"));
+}
+
+void VQX3ConferenceAddParticipantWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (m_sizeGrip) {
+        const QSize grip = m_sizeGrip->sizeHint();
+        m_sizeGrip->setGeometry(QRect(QPoint(width() - grip.width(), height() - grip.height()), grip));
+        m_sizeGrip->raise();
+    }
 }
 
 // The close button 5 points from the top left and the window's title, on the top bar.
@@ -287,7 +303,7 @@ QRect VQX3ConferenceAddParticipantWindow::frameCentredOn(const QRect& rect) {
 }
 
 void VQX3ConferenceAddParticipantWindow::setWindowFrameWithRect(const QRect& rect) {
-    move(frameCentredOn(rect).topLeft());
+    setGeometry(frameCentredOn(rect));
     m_combo->setDataArray(lastDialoutNumbers());
     m_combo->setText(QString()); // disables the add button through the change callback
     setAddToMeetingButtonEnabled(false);

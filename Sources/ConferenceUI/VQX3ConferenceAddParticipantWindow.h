@@ -13,6 +13,7 @@
 
 class VQX3MainWindowSession;
 class QLabel;
+class QSizeGrip;
 class QVBoxLayout;
 class VQX3CallSession;
 class VQX3CallSessionManager;
@@ -21,6 +22,8 @@ class VQX3HoverButton;
 
 inline const QString VQX3AutomationConferenceAddParticipantWindowIdentifier =
     QStringLiteral("VQX3AutomationConferenceAddParticipantWindowIdentifier");
+inline const QString VQX3AutomationConferenceAddParticipantResizeGripIdentifier =
+    QStringLiteral("VQX3AutomationConferenceAddParticipantResizeGripIdentifier");
 inline const QString VQX3AutomationConferenceAddParticipantCloseButtonIdentifier =
     QStringLiteral("VQX3AutomationConferenceAddParticipantCloseButtonIdentifier");
 inline const QString VQX3AutomationConferenceAddParticipantViewTitleIdentifier =
@@ -49,6 +52,8 @@ public:
     inline static const QString ClassName = QStringLiteral("VQX3ConferenceAddParticipantWindow");
     static constexpr int WindowWidth = 450;
     static constexpr int WindowHeight = 475;
+    // The user may make it taller, never wider.
+    static constexpr int MaximumWindowHeight = 1000;
     static constexpr int TopBarHeight = 40;
 
     // The recent numbers are the session's call sessions' (non-null session).
@@ -102,6 +107,7 @@ protected:
     std::shared_ptr<VQX3CallSessionManager> callSessionManager() const;
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     virtual void windowWillClose() {}
     QVBoxLayout* m_body = nullptr;
@@ -121,6 +127,7 @@ private:
     std::shared_ptr<VQX3EditableComboBoxViewControllerDelegate> m_comboDelegate;
     QLabel* m_titleLabel = nullptr;
     VQX3HoverButton* m_addButton = nullptr;
+    QSizeGrip* m_sizeGrip = nullptr;
     QWidget* m_disabledIndicator = nullptr;
     QList<VQX3DialButton*> m_gridButtons;
     bool m_addEnabled = false;

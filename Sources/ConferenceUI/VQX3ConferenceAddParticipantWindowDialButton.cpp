@@ -15,6 +15,17 @@ VQX3ConferenceAddParticipantWindowDialButton::VQX3ConferenceAddParticipantWindow
     }
 }
 
+QRectF VQX3ConferenceAddParticipantWindowDialButton::titleRect(int type, const QRectF& area, int titleOffset) {
+    const QPointF centre = area.center();
+    const double star = type == VQX3DialPadHelper::StarButtonType ? 4 : 0;
+    return QRectF(centre.x() - titleOffset - 20, centre.y() - 20 - TitleBaselineOffset / 2.0 + star, 40, 40);
+}
+
+QRectF VQX3ConferenceAddParticipantWindowDialButton::subtitleRect(int type, const QRectF& area) {
+    const double left = area.center().x() + (type == VQX3DialPadHelper::ZeroButtonType ? 8 : 2);
+    return QRectF(left, area.top() - SubtitleBaselineOffset / 2.0, area.right() - left, area.height());
+}
+
 void VQX3ConferenceAddParticipantWindowDialButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -31,17 +42,13 @@ void VQX3ConferenceAddParticipantWindowDialButton::paintEvent(QPaintEvent*) {
     }
     const int key = type();
     const bool star = key == VQX3DialPadHelper::StarButtonType;
-    const QPointF centre = QRectF(area).center();
 
-    // The digit, centred on its offset and on the key's middle ("*" 4 points lower),
-    // raised by its baseline offset of 8.
     painter.setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeueBold"),
                                                    star ? QStringLiteral("VQX3AsteriskSize")
                                                         : QStringLiteral("VQX3DefaultButtonFontSize")));
     painter.setPen(colorForKeyPath(QStringLiteral("VQX3White")));
     const QString title = VQX3DialPadHelper::stringForDialButtonType(key);
-    const QRectF titleRect(centre.x() - m_titleOffset - 20, centre.y() - 20 + (star ? 4 : 0), 40, 40);
-    painter.drawText(titleRect, Qt::AlignCenter, title);
+    painter.drawText(titleRect(key, area, m_titleOffset), Qt::AlignCenter, title);
 
     const QString letters = VQX3DialPadHelper::subtitleForDialButtonType(key).toLower();
     if (!letters.isEmpty() && !isSubtitleHidden()) {
@@ -50,8 +57,6 @@ void VQX3ConferenceAddParticipantWindowDialButton::paintEvent(QPaintEvent*) {
                                                        plus ? QStringLiteral("VQX3PlusSize")
                                                             : QStringLiteral("VQX3DefaultFontSize")));
         painter.setPen(colorForKeyPath(QStringLiteral("VQX3MidGray")));
-        const double left = centre.x() + (plus ? 8 : 2);
-        painter.drawText(QRectF(left, area.top(), area.right() - left, area.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                         letters);
+        painter.drawText(subtitleRect(key, area), Qt::AlignLeft | Qt::AlignVCenter, letters);
     }
 }

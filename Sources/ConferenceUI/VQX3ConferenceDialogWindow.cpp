@@ -15,16 +15,17 @@
 using VQX3ColorExtension::colorForKeyPath;
 
 VQX3ConferenceDialogWindow::VQX3ConferenceDialogWindow(QWidget* conferenceWindow, int height, const QString& objectName,
-                                                       double backgroundAlpha)
-    : QDialog(conferenceWindow, Qt::Dialog | Qt::FramelessWindowHint), m_backgroundAlpha(backgroundAlpha) {
+                                                       double backgroundAlpha, bool hasShadow)
+    : QDialog(conferenceWindow, Qt::Dialog | Qt::FramelessWindowHint), m_backgroundAlpha(backgroundAlpha),
+      m_margin(hasShadow ? ShadowMargin : 0) {
     setObjectName(objectName);
-    if (backgroundAlpha < 1.0) {
+    if (backgroundAlpha < 1.0 || hasShadow) {
         setAttribute(Qt::WA_TranslucentBackground);
     }
     setModal(false);
-    setFixedSize(DialogWidth, height);
+    setFixedSize(DialogWidth + 2 * m_margin, height + 2 * m_margin);
     m_column = new QVBoxLayout(this);
-    m_column->setContentsMargins(0, 18, 0, 0);
+    m_column->setContentsMargins(m_margin, m_margin + 18, m_margin, m_margin);
     m_column->setSpacing(5);
 }
 
@@ -35,7 +36,7 @@ QPoint VQX3ConferenceDialogWindow::centredOrigin(const QRect& frame, const QSize
 void VQX3ConferenceDialogWindow::showCentred() {
     if (QWidget* owner = parentWidget()) {
         owner->raise();
-        move(centredOrigin(owner->frameGeometry(), size()));
+        move(centredOrigin(owner->frameGeometry(), contentRect().size()) - QPoint(m_margin, m_margin));
     }
     show();
     raise();
@@ -90,8 +91,20 @@ VQX3HoverButton* VQX3ConferenceDialogWindow::makeButton(const QString& title, co
 
 void VQX3ConferenceDialogWindow::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
+    const QRect content = contentRect();
+    if (m_margin > 0) {
+        // A soft shadow, darkest at the content's edge and a little lower than it.
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        for (int step = m_margin; step > 0; --step) {
+            const double strength = double(m_margin - step + 1) / m_margin;
+            painter.setBrush(QColor(0, 0, 0, int(14 * strength)));
+            painter.drawRoundedRect(QRectF(content.adjusted(-step, -step + 2, step, step)).intersected(QRectF(rect())),
+                                    step, step);
+        }
+    }
     QColor fill = colorForKeyPath(QStringLiteral("VQX3NavyBlack"));
     fill.setAlphaF(float(m_backgroundAlpha));
-    painter.fillRect(rect(), fill);
+    painter.fillRect(content, fill);
     QDialog::paintEvent(event);
 }

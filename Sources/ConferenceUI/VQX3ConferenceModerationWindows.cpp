@@ -63,23 +63,45 @@ bool VQX3ConferenceModerationWindows::showConferenceDialPad(qint64 callId) const
     return controller && controller->showDialPadForConferenceWindow();
 }
 
-void VQX3ConferenceModerationWindows::askForParticipantNumber(std::function<void(const QString& number)> answer) {
+std::shared_ptr<VQX3AddYQParticipantPrompt> VQX3ConferenceModerationWindows::makeParticipantNumberPrompt() const {
+    return std::make_shared<VQX3AddYQParticipantPrompt>(m_session);
+}
+
+VQX3AddYQParticipantPrompt::VQX3AddYQParticipantPrompt(std::shared_ptr<VQX3MainWindowSession> session)
+    : m_session(std::move(session)) {
+    Q_ASSERT(m_session);
+}
+
+VQX3AddYQParticipantPrompt::~VQX3AddYQParticipantPrompt() {
+    // Deleted later: its keeper may go inside one of the window's own callbacks.
+    if (m_window) {
+        m_window->hide();
+        m_window->deleteLater();
+    }
+}
+
+bool VQX3AddYQParticipantPrompt::askForParticipantNumber(std::function<void(const QString& number)> answer) {
     auto windows = m_session->windowManager();
     auto main = windows ? windows->mainWindowController() : nullptr;
     QWidget* host =
         main && main->mainWindow() ? static_cast<QWidget*>(main->mainWindow()) : VQX3NSWindowExtension::getMainWindow();
-    if (!m_yqWindow) {
-        m_yqWindow = new VQX3AddYQParticipantWindow(m_session, host);
+    if (!m_window) {
+        m_window = new VQX3AddYQParticipantWindow(m_session, host);
     }
-    m_yqWindow->setFinishBlock([answer = std::move(answer)](const QString& number, bool cancelled) {
+    m_window->setFinishBlock([answer = std::move(answer)](const QString& number, bool cancelled) {
         if (answer) {
             answer(cancelled ? QString() : number);
         }
     });
-    m_yqWindow->setWindowFrameWithRect(host ? host->frameGeometry() : QRect());
+    m_window->setWindowFrameWithRect(host ? host->frameGeometry() : QRect());
+    return true;
 }
 
-VQX3AddYQParticipantWindow* VQX3ConferenceModerationWindows::addYQParticipantWindow() const { return m_yqWindow; }
+void VQX3AddYQParticipantPrompt::close() {
+    if (m_window && m_window->isVisible()) {
+        m_window->hide();
+    }
+}
 
 namespace {
 // The call engine's become-moderator and add-participant requests open these windows.
@@ -91,14 +113,8 @@ public:
         m_windows->showBecomeModeratorWindow(callId);
         return true;
     }
-    bool askForParticipantNumber(std::function<void(const QString& number)> completion) override {
-        m_windows->askForParticipantNumber(std::move(completion));
-        return true;
-    }
-    void closeParticipantNumberPrompt() override {
-        if (auto* window = m_windows->addYQParticipantWindow(); window && window->isVisible()) {
-            window->hide();
-        }
+    std::shared_ptr<VQX3CallWindowServices::ParticipantNumberPrompt> makeParticipantNumberPrompt() override {
+        return m_windows->makeParticipantNumberPrompt();
     }
 
 private:

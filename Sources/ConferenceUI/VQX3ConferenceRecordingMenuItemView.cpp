@@ -108,10 +108,13 @@ void VQX3ConferenceRecordingMenuItemView::setupForConferenceRecording() {
         m_pauseIndicator->setFixedHeight(session->moderation().isConferenceRecordingPaused() ? 20 : 0);
     }
     m_menuItem->updateMenuItemHeight();
-    updateStateWithHighlightedState(false);
+    // A change of the recording keeps the row as highlighted as it is: the pointer may
+    // be over it.
+    updateStateWithHighlightedState(m_highlighted);
 }
 
 void VQX3ConferenceRecordingMenuItemView::updateStateWithHighlightedState(bool highlighted) {
+    m_highlighted = highlighted;
     VQX3CommonMenuItemView::updateStateWithHighlightedState(highlighted);
     auto session = conferenceCallSession();
     const bool recording = session && session->moderation().isConferenceRecordingActiveOrPaused();

@@ -50,4 +50,6 @@ private:
     VQX3RoundedButton* m_pauseButton = nullptr;
     VQX3TextLabel* m_pauseIndicator = nullptr;
     ObserverToken m_recordingToken;
+    // As the menu or the node last asked the row to draw itself.
+    bool m_highlighted = false;
 };

@@ -2,6 +2,7 @@
 
 #include "VQX3ConferenceMenuController.h"
 #include "VQX3ConferenceRosterParticipantListHeaderView.h"
+#include "VQX3ConferenceWindowController.h"
 #include "VQX3ParticipantsAdmissionMenuController.h"
 #include "VQX3ParticipantsSortingMenuController.h"
 #include "VQX3RosterSupport.h"
@@ -26,6 +27,7 @@
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Collaboration/VQX3CollaborationSession.h"
 #include "Sources/MainWindow/VQX3MainWindowSession.h"
+#include "Sources/MainWindow/VQX3WindowManager.h"
 #include "Sources/Core/VQX3ErrorTranslator.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
@@ -558,6 +560,15 @@ void Controller::showModerationMenuForSelectedParticipantsRelativeToView(
     VQX3Log::debug("[%@] Called method: %@", ClassName,
                    QStringLiteral("showModerationMenuForSelectedParticipantsRelativeToView:inPoint:"));
     m_selectedParticipantsContextMenuController->setSelectedParticipants(m_selectedParticipants);
+    // The conference window this roster shows in, when the call has one; a menu never
+    // makes one.
+    std::shared_ptr<VQX3ConferenceWindowController> parent;
+    auto windows = m_session->windowManager();
+    if (windows && m_callSession && windows->conferenceWindowCallIds().contains(m_callSession->callId())) {
+        parent = std::dynamic_pointer_cast<VQX3ConferenceWindowController>(
+            windows->conferenceWindowControllerForCallId(m_callSession->callId()));
+    }
+    m_selectedParticipantsContextMenuController->setParentWindowController(parent);
     showMenu(m_selectedParticipantsContextMenuController, m_selectedParticipantsContextMenuController->menuWindow(),
              cell, QRectF(QPointF(point), QSizeF(0, 0)));
 }

@@ -17,7 +17,7 @@
 
 VQX3ConferenceStartRecordingDialogWindow::VQX3ConferenceStartRecordingDialogWindow(
     const std::shared_ptr<VQX3CallSession>& callSession, QWidget* window)
-    : VQX3ConferenceDialogWindow(window, 190, VQX3AutomationConferenceStartRecordingDialogViewIdentifier),
+    : VQX3ConferenceDialogWindow(window, 190, VQX3AutomationConferenceStartRecordingDialogViewIdentifier, 1.0, true),
       m_callSession(callSession) {
     setAccessibleName(
         VQX3LocalizedString("VQX3ConferenceStartRecordingDialogStartRecordingButtonTitle", "Start Recording"));

@@ -156,6 +156,14 @@ void appendMediaEntries(QList<std::shared_ptr<VQX3MenuNode>>& children,
 
 } // namespace
 
+VQX3SelectedParticipantsContextMenuController::PresenterEntry
+VQX3SelectedParticipantsContextMenuController::presenterEntry(bool moderation, bool allPresenters, bool canPromote,
+                                                              bool canDemote) {
+    // A selection that holds someone to promote asks to promote, unless all are
+    // presenters already; one where only a presenter can change asks to demote.
+    return PresenterEntry{moderation && (canPromote || canDemote), allPresenters, allPresenters || !canPromote};
+}
+
 std::shared_ptr<VQX3MenuNode>
 VQX3SelectedParticipantsContextMenuController::selectedParticipantsMenuNodeForParticipants(
     const Participants& participants) {
@@ -173,6 +181,7 @@ VQX3SelectedParticipantsContextMenuController::selectedParticipantsMenuNodeForPa
         return p.isPresenter() && allowed(p.unassignAsPresenterCapability());
     });
     const bool moderation = conference && allowed(conference->moderationCapability());
+    const PresenterEntry presenters = presenterEntry(moderation, allPresenters, canPromote, canDemote);
 
     QList<std::shared_ptr<VQX3MenuNode>> children;
     children.append(
@@ -180,15 +189,14 @@ VQX3SelectedParticipantsContextMenuController::selectedParticipantsMenuNodeForPa
                                                   "%d participants"),
                               int(participants.size())),
                   2, true, false, true, QString(), nullptr));
-    children.append(
-        menuEntry(VQX3LocalizedString("VQX3SelectedParticipantsContextMenuController.promote.presenters", "Presenters"),
-                  4, moderation && (allPresenters ? canDemote : canPromote), allPresenters, true, QString(),
-                  [weakSelf, allPresenters, participants](const std::shared_ptr<VQX3MenuNode>&) {
-                      if (auto self = weakSelf.lock()) {
-                          allPresenters ? self->showDemoteConfirmAlert(participants)
-                                        : self->showPromoteConfirmAlert(participants);
-                      }
-                  }));
+    children.append(menuEntry(
+        VQX3LocalizedString("VQX3SelectedParticipantsContextMenuController.promote.presenters", "Presenters"), 4,
+        presenters.enabled, presenters.ticked, true, QString(),
+        [weakSelf, demotes = presenters.demotes, participants](const std::shared_ptr<VQX3MenuNode>&) {
+            if (auto self = weakSelf.lock()) {
+                demotes ? self->showDemoteConfirmAlert(participants) : self->showPromoteConfirmAlert(participants);
+            }
+        }));
     appendMediaEntries(children, participants);
     if (conference && allowed(conference->removeParticipantCapability())) {
         children.append(

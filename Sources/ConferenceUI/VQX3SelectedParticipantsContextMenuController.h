@@ -7,6 +7,7 @@
 class KXActiveParticipant;
 class KXConference;
 class VQX3AlertHandler;
+class VQX3ConferenceWindowController;
 
 // The menu of several selected roster participants: presenters, mute, unmute, block,
 // unblock, both together and drop. Each entry acts, in one pass, on the participants
@@ -26,6 +27,24 @@ public:
     std::shared_ptr<KXConference> conference() const { return m_conference.lock(); }
     Participants selectedParticipants() const { return m_selectedParticipants; }
     void setSelectedParticipants(const Participants& participants) { m_selectedParticipants = participants; }
+
+    // The roster's conference window; the menu itself does not use it.
+    std::shared_ptr<VQX3ConferenceWindowController> parentWindowController() const {
+        return m_parentWindowController.lock();
+    }
+    void setParentWindowController(const std::shared_ptr<VQX3ConferenceWindowController>& controller) {
+        m_parentWindowController = controller;
+    }
+
+    // The "Presenters" entry: enabled while moderation is allowed and someone can be
+    // promoted or demoted, ticked when every one is a presenter, and whether its click
+    // asks to demote rather than to promote.
+    struct PresenterEntry {
+        bool enabled = false;
+        bool ticked = false;
+        bool demotes = false;
+    };
+    static PresenterEntry presenterEntry(bool moderation, bool allPresenters, bool canPromote, bool canDemote);
 
     VQX3MenuWindow* menuWindow();
     std::shared_ptr<VQX3MenuNode> selectedParticipantsMenuNodeForParticipants(const Participants& participants);
@@ -47,4 +66,5 @@ private:
     std::weak_ptr<KXConference> m_conference;
     VQX3AlertHandler& m_alerts;
     Participants m_selectedParticipants;
+    std::weak_ptr<VQX3ConferenceWindowController> m_parentWindowController;
 };

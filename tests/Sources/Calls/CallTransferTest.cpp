@@ -188,6 +188,21 @@ TEST_F(CallTransferTest, AnAdHocConferenceIsAConsultationCallAndAConfirmedMerge)
     consultation->endCall();
 }
 
+TEST_F(CallTransferTest, TheConsultationCallDialsTheChosenTextAsItStandsWithoutVideo) {
+    auto first = placeAnsweredCall();
+    ASSERT_TRUE(first);
+    // A text that an ordinary call would turn into the voicemail number.
+    configuration.insert(QStringLiteral("sipConfiguration.enableMirrowel"), true);
+    configuration.insert(QStringLiteral("voiceMailConfiguration.pstnVoicemailNumber"), QStringLiteral("+4930123456"));
+    first->transfers().addYqParticipantWithContactNumber(QStringLiteral("+49 30 123456"));
+    auto consultation = first->transfers().conferenceCreationHandler()->consultationSession();
+    ASSERT_TRUE(consultation);
+    EXPECT_EQ(manager->remoteNumberForCallId(consultation->callId()), QStringLiteral("+49 30 123456"));
+    EXPECT_NE(consultation->videoType(), VQX3VideoType::VideoEnabled);
+    EXPECT_EQ(consultation->progress().callOrigination(), 0);
+    manager->endAllCalls();
+}
+
 TEST_F(CallTransferTest, CollaborationTheServerCannotAddIsReported) {
     auto call = placeAnsweredCall();
     ASSERT_TRUE(call);

@@ -56,18 +56,12 @@ protected:
         // The moderation windows over the test's own call engine.
         moderation =
             std::make_shared<VQX3ConferenceModerationWindows>(TestSupport::givenSessionOverDefaultContainer(manager));
-        CallWindowAnswers::shared().askForParticipantNumber = [this](std::function<void(const QString&)> answer) {
-            moderation->askForParticipantNumber(std::move(answer));
-        };
-        CallWindowAnswers::shared().closeParticipantNumberPrompt = [this] {
-            if (auto* window = moderation->addYQParticipantWindow(); window && window->isVisible()) {
-                window->hide();
-            }
+        CallWindowAnswers::shared().makeParticipantNumberPrompt = [this] {
+            return moderation->makeParticipantNumberPrompt();
         };
     }
     void TearDown() override {
         VQX3AlertHandler::sharedInstance().closeAllAlerts();
-        delete moderation->addYQParticipantWindow();
         if (bobEvents->incoming) {
             bobEvents->incoming->end();
         }
@@ -77,6 +71,13 @@ protected:
         }
         settle();
         CallEngineTest::TearDown();
+    }
+    // The add-someone window of the call's own handler, once it has been made.
+    static VQX3AddYQParticipantWindow* windowOf(const std::shared_ptr<VQX3CallSession>& call) {
+        auto handler = call->transfers().conferenceCreationHandler();
+        auto prompt = handler ? std::dynamic_pointer_cast<VQX3AddYQParticipantPrompt>(handler->addYQParticipantWindow())
+                              : nullptr;
+        return prompt ? prompt->window() : nullptr;
     }
     std::shared_ptr<VQX3Alert> alertTitled(const QString& title) {
         std::shared_ptr<VQX3Alert> found;
@@ -109,7 +110,7 @@ TEST_F(AdHocMergeTest, TwoCallsMergedFromTheAddSomeoneWindowMakeAConferenceOfThr
 
     // Closed without a number: nothing is dialled and the entry is offered again.
     first->transfers().addYqParticipantWithContactNumber(QString());
-    auto* window = moderation->addYQParticipantWindow();
+    auto* window = windowOf(first);
     ASSERT_TRUE(window && window->isVisible());
     EXPECT_FALSE(first->transfers().addNewYQParticipantCapabilityAllowed()) << "one window per call";
     window->hide();
@@ -276,7 +277,7 @@ TEST_F(AdHocMergeTest, TheCallEndingWhileTheWindowAsksClosesItAndDialsNobody) {
     auto first = placeAnsweredCall();
     ASSERT_TRUE(first);
     first->transfers().addYqParticipantWithContactNumber(QString());
-    auto* window = moderation->addYQParticipantWindow();
+    auto* window = windowOf(first);
     ASSERT_TRUE(window && window->isVisible());
     auto handler = first->transfers().conferenceCreationHandler();
     ASSERT_TRUE(handler->addYqParticpantPending());
@@ -287,4 +288,35 @@ TEST_F(AdHocMergeTest, TheCallEndingWhileTheWindowAsksClosesItAndDialsNobody) {
     EXPECT_FALSE(handler->consultationSession());
     settle();
     EXPECT_FALSE(bobEvents->incoming) << "nobody was called";
+}
+
+TEST_F(AdHocMergeTest, EachCallAsksInItsOwnWindowWhichOnlyReturnOrEnterAnswers) {
+    auto first = placeAnsweredCall();
+    auto second = placeAnsweredCall();
+    ASSERT_TRUE(first && second);
+    first->transfers().addYqParticipantWithContactNumber(QString());
+    second->transfers().addYqParticipantWithContactNumber(QString());
+    auto* firstWindow = windowOf(first);
+    auto* secondWindow = windowOf(second);
+    ASSERT_TRUE(firstWindow && secondWindow);
+    EXPECT_NE(firstWindow, secondWindow);
+    EXPECT_TRUE(firstWindow->isVisible());
+    EXPECT_TRUE(first->transfers().conferenceCreationHandler()->addYqParticpantPending())
+        << "the second call's question does not answer the first's";
+
+    // Escape is no answer; the keypad's Enter adds as Return does.
+    QTest::keyClick(secondWindow, Qt::Key_Escape);
+    EXPECT_TRUE(secondWindow->isVisible());
+    QLineEdit* input = secondWindow->addressComboBoxViewController()->editableComboBoxView()->inputTextField();
+    QTest::keyClicks(input, QStringLiteral("1002"));
+    QTest::keyClick(input, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_FALSE(secondWindow->isVisible());
+    EXPECT_TRUE(second->transfers().conferenceCreationHandler()->consultationSession());
+    EXPECT_TRUE(firstWindow->isVisible());
+
+    // The first call's end closes its own window only, and asks nobody.
+    first->endCall();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !firstWindow->isVisible(); }));
+    EXPECT_FALSE(first->transfers().conferenceCreationHandler()->addYqParticpantPending());
+    EXPECT_EQ(windowOf(second), secondWindow) << "kept for the call's next question";
 }

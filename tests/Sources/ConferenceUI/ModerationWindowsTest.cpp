@@ -13,6 +13,7 @@
 #include "fixtures/CallEngine/GivenSession.h"
 #include "fixtures/Collaboration/GivenCollaborationSession.h"
 #include "Sources/ConferenceUI/VQX3ConferenceAddParticipantWindow.h"
+#include "Sources/ConferenceUI/VQX3ConferenceAddParticipantWindowDialButton.h"
 #include "Sources/ConferenceUI/VQX3ConferenceRecordingMenuItemView.h"
 #include "Sources/ConferenceUI/VQX3ConferenceRosterToolbarViewController.h"
 #include "Sources/ConferenceUI/VQX3ConferenceWindowLeftPanelViewController.h"
@@ -24,6 +25,7 @@
 #include "Sources/MainWindow/VQX3DialPadHelper.h"
 #include "Sources/Notifications/VQX3Alert.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3ControlParts.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Toolkit/VQX3MenuFlowController.h"
@@ -44,6 +46,7 @@
 #include <QToolButton>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QSizeGrip>
 #include <QTest>
 
 namespace {
@@ -151,7 +154,19 @@ TEST_F(ModerationWindowsTest, ARecordingIsNamedStartedPausedResumedAndStoppedFro
     auto* dialog = controller->startRecordingDialogWindow();
     ASSERT_TRUE(dialog && dialog->isVisible());
     EXPECT_EQ(dialog->parentWidget(), controller->window()) << "a child window of the conference window";
-    EXPECT_EQ(dialog->width(), 250);
+    EXPECT_EQ(dialog->contentRect().size(), QSize(250, 190));
+    EXPECT_TRUE(dialog->hasShadow());
+    EXPECT_LE((dialog->mapToGlobal(dialog->contentRect().center()) - controller->window()->frameGeometry().center())
+                  .manhattanLength(),
+              2)
+        << "the content, not its shadow, is centred on the conference window";
+    {
+        // The shadow shows on the clear border: below the content it is darker than beside the window.
+        const QImage picture = dialog->grab().toImage();
+        const QRect content = dialog->contentRect();
+        EXPECT_GT(qAlpha(picture.pixel(content.center().x(), content.bottom() + 3)), 0);
+        EXPECT_EQ(qAlpha(picture.pixel(0, 0)), 0);
+    }
     EXPECT_EQ(dialog->conferenceNameInputView()->toPlainText(),
               VQX3ConferenceStartRecordingDialogWindow::defaultRecordingName(
                   session->identity().remoteDisplayName(), Clock::current().now().toLocalTime().date()))
@@ -193,6 +208,12 @@ TEST_F(ModerationWindowsTest, ARecordingIsNamedStartedPausedResumedAndStoppedFro
     EXPECT_EQ(row->pauseTitleTextField()->buttonTitle(), QStringLiteral("Resume"));
     EXPECT_EQ(row->pauseIndicatorTextField()->height(), 20);
     EXPECT_EQ(node->heightOfView(), 75);
+    // The row's own refresh while the pointer is over it keeps it highlighted (a change
+    // of the node's flags draws it afresh, un-highlighted).
+    row->updateStateWithHighlightedState(true);
+    row->setupForConferenceRecording();
+    EXPECT_EQ(row->titleTextField()->textColor(), VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidOrange")));
+    row->updateStateWithHighlightedState(false);
 
     pressAsScreenReader(row->pauseTitleTextField());
     ASSERT_TRUE(waitForRecording(1));
@@ -280,10 +301,35 @@ TEST_F(ModerationWindowsTest, BecomingModeratorAsksForThePinOnlyWhenTheConferenc
     EXPECT_FALSE(log.contains(QStringLiteral("1111")) || log.contains(QStringLiteral("7777"))) << "no PIN is logged";
 }
 
+TEST(AddParticipantDialKey, TheDigitAndTheLettersSitAboveTheMiddleByHalfTheirBaselineOffsets) {
+    using Key = VQX3ConferenceAddParticipantWindowDialButton;
+    const QRectF area(0, 0, 70, 45);
+    const QPointF middle = area.center();
+    const QRectF five = Key::titleRect(4, area, 10);
+    EXPECT_EQ(five.center(), middle - QPointF(10, 4)) << "10 left of the middle, raised by 4";
+    EXPECT_EQ(Key::titleRect(VQX3DialPadHelper::StarButtonType, area, 0).center(), middle) << "\"*\" 4 lower";
+    EXPECT_EQ(Key::titleRect(VQX3DialPadHelper::PoundButtonType, area, 0).center(), middle - QPointF(0, 4));
+    const QRectF letters = Key::subtitleRect(4, area);
+    EXPECT_EQ(letters.left(), middle.x() + 2);
+    EXPECT_EQ(letters.center().y(), middle.y() - 3);
+    EXPECT_EQ(Key::subtitleRect(VQX3DialPadHelper::ZeroButtonType, area).left(), middle.x() + 8);
+}
+
 TEST_F(ModerationWindowsTest, TheAddParticipantsWindowDialsNumbersAndRoomSystemsIn) {
     controller->showAddParticpantWindow();
     auto* window = controller->addParticipantWindow();
     ASSERT_TRUE(window && window->isVisible());
+    EXPECT_EQ(window->size(), QSize(450, 475));
+    // Its grip makes it taller, up to 1000, never wider; the next showing is 475 high again.
+    auto* grip = window->findChild<QSizeGrip*>(VQX3AutomationConferenceAddParticipantResizeGripIdentifier);
+    ASSERT_TRUE(grip && grip->isVisible());
+    EXPECT_FALSE(grip->accessibleName().isEmpty());
+    window->resize(600, 700);
+    EXPECT_EQ(window->size(), QSize(450, 700));
+    window->resize(450, 1400);
+    EXPECT_EQ(window->size(), QSize(450, 1000));
+    EXPECT_EQ(grip->geometry().bottomRight(), window->rect().bottomRight());
+    controller->showAddParticpantWindow();
     EXPECT_EQ(window->size(), QSize(450, 475));
     EXPECT_FALSE(window->isAddToMeetingButtonEnabled()) << "an empty field";
     auto* combo = window->addressComboBoxViewController();

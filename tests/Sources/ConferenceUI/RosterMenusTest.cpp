@@ -321,6 +321,30 @@ TEST_F(RosterMenusTest, AConfirmationActsOnTheParticipantItAskedAbout) {
     EXPECT_FALSE(participantNamed("Blake")->isPresenter());
 }
 
+TEST(SelectedParticipantsPresenterEntry, OffersTheChangeThatIsPossibleAndTicksOnlyAllPresenters) {
+    using Menu = VQX3SelectedParticipantsContextMenuController;
+    struct Case {
+        const char* selection;
+        bool moderation, allPresenters, canPromote, canDemote;
+        bool enabled, ticked, demotes;
+    };
+    const Case cases[] = {
+        {"someone to promote", true, false, true, false, true, false, false},
+        {"someone to promote and a presenter to demote", true, false, true, true, true, false, false},
+        {"presenters only", true, true, false, true, true, true, true},
+        {"a presenter to demote beside one who cannot be promoted", true, false, false, true, true, false, true},
+        {"nobody can change", true, false, false, false, false, false, true},
+        {"no moderation", false, false, true, true, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.selection);
+        const auto entry = Menu::presenterEntry(c.moderation, c.allPresenters, c.canPromote, c.canDemote);
+        EXPECT_EQ(entry.enabled, c.enabled);
+        EXPECT_EQ(entry.ticked, c.ticked);
+        EXPECT_EQ(entry.demotes, c.demotes);
+    }
+}
+
 TEST_F(RosterMenusTest, TheSelectionMenuEnablesWhatAnyParticipantAllowsAndActsOnThoseOnly) {
     join("Avery");
     join("Blake", [](SimulatedConferenceParticipant& p) { p.audioMutedByServer = true; });
