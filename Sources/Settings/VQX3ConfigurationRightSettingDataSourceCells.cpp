@@ -326,10 +326,11 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createLicenseView(const ItemPt
     text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     text->setHtml(licenseContentsFromFile(item->filename()));
     text->setAccessibleName(item->title());
-    // As wide as the table less 20, from the leading edge: the width its height was measured at.
+    // As wide as the table's scroll view (the table itself) less 20, from the leading
+    // edge: the width its height was measured at.
     auto d = m_delegate.lock();
     auto* table = d ? d->rightMenuTableView() : nullptr;
-    text->setFixedWidth(std::max(1, (table ? table->viewport()->width() : 0) - 20));
+    text->setFixedWidth(std::max(1, (table ? table->width() : 0) - 20));
     layout->addWidget(text, 0, Qt::AlignLeft);
     return container;
 }

@@ -72,6 +72,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTextEdit>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -625,8 +626,19 @@ TEST_F(SettingsWindowTest, TheReadOnlyCellsShowTheAboutTextLicencesAndCertificat
     ASSERT_FALSE(rows.isEmpty());
     EXPECT_EQ(rows[0].item->itemType(), VQX3XSDConfigurationItem::TypeLicense);
     EXPECT_GT(right().heightForRow(rows[0]), 20) << "the licence text as HTML";
-    auto* licence = table().viewAtRow(0)->findChild<QWidget*>(VQX3AutomationConfigurationEULATextViewIdentifier);
-    EXPECT_TRUE(licence);
+    // Laid out and measured at the scroll view's width less 20, also while the table
+    // is too low for it and shows its scroll bar.
+    window->window()->resize(720, 120);
+    TestSupport::processEvents();
+    table().reloadData();
+    TestSupport::processEvents();
+    auto* licence = qobject_cast<QTextEdit*>(
+        table().viewAtRow(0)->findChild<QWidget*>(VQX3AutomationConfigurationEULATextViewIdentifier));
+    ASSERT_TRUE(licence);
+    EXPECT_EQ(licence->width(), table().width() - 20);
+    EXPECT_EQ(right().heightForRow(rows[0]), int(licence->document()->size().height()))
+        << "the row is as high as the text it shows";
+    window->window()->resize(720, 560);
     EXPECT_TRUE(
         VQX3ConfigurationRightSettingDataSource::licenseContentsFromFile(QStringLiteral("NoSuchLicence")).isEmpty());
 
