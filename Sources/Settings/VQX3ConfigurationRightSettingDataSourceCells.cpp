@@ -731,14 +731,10 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createTelecommuterCell(const I
     });
     const QVariant value = phone->value();
     const qulonglong index = value.isValid() && !value.isNull() ? qulonglong(value.toLongLong()) : qulonglong(-1);
-    if (index < qulonglong(entries.size())) {
-        box->setSelectedItemWithoutNotifyingDelegate(entries[int(index)]);
-    } else {
-        // A label that is not in the menu: no entry is chosen, and the box reads the
-        // phone's own label.
-        box->setPlaceholderString(phone->title());
-        box->setSelectedItemWithoutNotifyingDelegate(nullptr);
-    }
+    // A label that is not among the choices shows the first one.
+    box->setSelectedItemWithoutNotifyingDelegate(index < qulonglong(entries.size()) ? entries[int(index)]
+                                                 : entries.isEmpty()                ? nullptr
+                                                                                    : entries.first());
     if (phone->isActivated()) {
         cell->setEnabled(false);
         cell->setToolTip(VQX3LocalizedString("VQXConfigurationTC.tooltip.selectedDevice",
@@ -753,8 +749,11 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createTelecommuterCell(const I
                 p->setInvalid(false);
             }
             if (field) {
+                // The insertion point at the end of the number, nothing selected: the
+                // user corrects it rather than typing it again.
                 field->setFocus(Qt::OtherFocusReason);
-                field->selectAll();
+                field->deselect();
+                field->setCursorPosition(int(field->text().size()));
             }
         });
     }

@@ -1446,10 +1446,10 @@ TEST_F(SettingsWindowTest, ListsAndSectionsShapeTheRowsOfAScreen) {
     EXPECT_EQ(table().heightOfRow(awayRow), 67);
 }
 
-// An other phone whose label is none of the menu's has no entry chosen, and its box
-// reads that label; a number the call server refused is selected in its field, to be
-// typed over, and its mark is cleared.
-TEST_F(SettingsWindowTest, AnOtherPhoneWithAnUnknownLabelChoosesNoEntryAndARefusedNumberIsSelected) {
+// An other phone whose label is none of the menu's shows the first label; a number the
+// call server refused takes the focus with the insertion point at its end, to be
+// corrected, and its mark is cleared.
+TEST_F(SettingsWindowTest, AnOtherPhoneWithAnUnknownLabelShowsTheFirstAndARefusedNumberTakesTheFocus) {
     const QStringList labels{QStringLiteral("Home"), QStringLiteral("Mobile")};
     auto work = VQX3ConfigurationItemTelecommuter::itemWithLabel(QStringLiteral("Work"),
                                                                  QStringLiteral("+44 20 7946 0101"), labels);
@@ -1463,12 +1463,14 @@ TEST_F(SettingsWindowTest, AnOtherPhoneWithAnUnknownLabelChoosesNoEntryAndARefus
     auto* workRow = qobject_cast<VQX3CellWithTCDevice*>(table().viewAtRow(0));
     auto* refusedRow = qobject_cast<VQX3CellWithTCDevice*>(table().viewAtRow(1));
     ASSERT_TRUE(workRow && refusedRow);
-    EXPECT_FALSE(workRow->customComboBox()->selectedItem());
-    EXPECT_EQ(workRow->customComboBox()->titleTextField()->text(), QStringLiteral("Work"));
+    EXPECT_EQ(workRow->customComboBox()->selectedItemTitle(), QStringLiteral("Home"));
+    EXPECT_EQ(workRow->customComboBox()->titleTextField()->text(), QStringLiteral("Home"));
     EXPECT_EQ(refusedRow->customComboBox()->selectedItemTitle(), QStringLiteral("Mobile"));
     QLineEdit* number = refusedRow->deviceNrLabel();
     ASSERT_TRUE(TestSupport::runUntil([&] { return !refused->isInvalid(); }));
-    EXPECT_EQ(number->selectedText(), QStringLiteral("07700 900001"));
+    EXPECT_TRUE(number->hasFocus());
+    EXPECT_TRUE(number->selectedText().isEmpty());
+    EXPECT_EQ(number->cursorPosition(), number->text().size());
     EXPECT_TRUE(workRow->deviceNrLabel()->selectedText().isEmpty());
 }
 
