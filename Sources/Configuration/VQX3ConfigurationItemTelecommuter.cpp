@@ -5,19 +5,19 @@
 #include "Platform/Foundation/CocoaFormat.h"
 #include "Platform/Foundation/Localization.h"
 
+#include <algorithm>
+
 namespace {
 
 bool isDialable(const QString& text) {
-    for (const QChar c : text) {
-        if (!(c.isDigit() || c == QLatin1Char('+') || c == QLatin1Char('*') || c == QLatin1Char('#') ||
-              c == QLatin1Char(' '))) {
-            return false;
-        }
-    }
-    return true;
+    return std::all_of(text.begin(), text.end(), VQX3ConfigurationItemTelecommuter::isPhoneCharacter);
 }
 
 } // namespace
+
+bool VQX3ConfigurationItemTelecommuter::isPhoneCharacter(QChar c) {
+    return c.isDigit() || c == QLatin1Char(' ') || PhoneSymbols.contains(c);
+}
 
 std::shared_ptr<VQX3ConfigurationItemTelecommuter>
 VQX3ConfigurationItemTelecommuter::itemWithLabel(const QString& label, const QString& phone,

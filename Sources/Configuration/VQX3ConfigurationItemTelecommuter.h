@@ -42,8 +42,13 @@ public:
     std::optional<bool> showTooltip() override { return true; }
     QString description() const;
 
+    // The characters a number may hold besides decimal digits and blanks; the alert
+    // about a refused number names them too.
+    inline static const QString PhoneSymbols = QStringLiteral("+*#");
+    static bool isPhoneCharacter(QChar c);
+
     QString phone() const { return m_phone; }
-    // Takes only digits, "+", "*", "#" and blanks (an empty text too) and tells the
+    // Takes only digits, PhoneSymbols and blanks (an empty text too) and tells the
     // delegate; anything else is ignored.
     void setPhone(const QString& phone);
     bool isDirty() const;

@@ -4,6 +4,7 @@
 
 #include "VQX3ComboBoxAvSettings.h"
 
+#include "Platform/Foundation/CocoaFormat.h"
 #include "Platform/Foundation/Error.h"
 #include "VQX3CallingModeImages.h"
 
@@ -417,9 +418,11 @@ void VQX3DeviceSettingsViewController::handleOtherPhoneError(qint64 code, const 
                                       "There is a problem with the Other Phone service at this time. If the problem "
                                       "persists, please contact your support team.");
     } else if (code == 200) {
-        message = VQX3LocalizedString("VQX3OtherPhoneManager.otherPhoneErrorInvalidNumber",
-                                      "There is a problem with the phone number used for the selected Other "
-                                      "Phone.\nYou can use only:\n+-0123456789");
+        // The characters named are the ones the other phone's number field takes.
+        message = cocoaFormat(VQX3LocalizedString("VQX3OtherPhoneManager.otherPhoneErrorInvalidNumber",
+                                                  "There is a problem with the phone number used for the selected "
+                                                  "Other Phone.\nYou can use only:\n%@0123456789 and spaces"),
+                              VQX3ConfigurationItemTelecommuter::PhoneSymbols);
         buttons = {VQX3LocalizedString("VQX3OtherPhoneManager.otherPhoneUpdateNumber", "Update number").toUpper(),
                    dismiss};
     } else {

@@ -48,21 +48,20 @@ VQX3P2PVideoCallWindowController::VQX3P2PVideoCallWindowController(qint64 callId
     auto* layout = new QVBoxLayout(m_window.get());
     layout->setContentsMargins(0, 0, 0, 0);
     auto call = m_session.lock();
-    if (const auto& make = contentFactory(); make && call) {
+    const auto& make = contentFactory();
+    if (make && call) {
         m_content = make(*this, call, m_window.get());
     }
     if (m_content) {
         layout->addWidget(m_content);
-    } else {
+    } else if (!make && call) {
         // Without the video layer: the caller's name and the call's menu.
         layout->setContentsMargins(11, 11, 11, 11);
         auto* title = new QLabel(m_window.get());
         title->setObjectName(VQX3AutomationP2PVideoCallWindowTitleLabelIdentifier);
         title->setAlignment(Qt::AlignCenter);
-        if (call) {
-            const QString name = call->identity().remoteDisplayName();
-            title->setText(name.isEmpty() ? call->identity().remoteDisplayNumber() : name);
-        }
+        const QString name = call->identity().remoteDisplayName();
+        title->setText(name.isEmpty() ? call->identity().remoteDisplayNumber() : name);
         title->setAccessibleName(title->text());
         layout->addWidget(title);
         auto* more = new QPushButton(VQX3LocalizedString("VQX3ContactRow.moreButton.tooltip", "More options..."),
@@ -73,6 +72,8 @@ VQX3P2PVideoCallWindowController::VQX3P2PVideoCallWindowController(qint64 callId
                          [this, more] { VQX3MainWindowHosts::callControls().showVideoWindowCallMenu(m_callId, more); });
         layout->addWidget(more, 0, Qt::AlignHCenter);
     }
+    // A call id the call engine does not know leaves the window empty: there is nothing
+    // to show or to act on, and it closes at once.
     resizeContent(contentSizeForRatio(16.0 / 9.0).toSize());
 
     auto& center = NotificationCenter::defaultCenter();
@@ -88,8 +89,9 @@ VQX3P2PVideoCallWindowController::VQX3P2PVideoCallWindowController(qint64 callId
         VQX3CallDidCahngeCurrentTimeNotification, [this](const Notification&) { timeCounterDidChange(); }, this,
         object));
     updateWindowTitle();
-    // The close-button rule is applied by the hold notifications and full screen only: a
-    // new window starts with the button enabled.
+    // A window opened on a call that is already held, here or by the far end, must not
+    // close (and take the video out of the held call) before the first hold change.
+    applyCloseButtonRule();
     m_window->installEventFilter(this);
 }
 
@@ -204,9 +206,9 @@ bool VQX3P2PVideoCallWindowController::eventFilter(QObject* watched, QEvent* eve
             break;
         }
         // Closing by the user takes the video out of the call; the window closes when
-        // the call reports that it is audio only. A call that is gone lets it close.
+        // the call reports that it is audio only. Only a call that is gone lets it close.
         auto session = m_session.lock();
-        if (!session || !session->media().callHasVideo()) {
+        if (!session) {
             break;
         }
         event->ignore();
@@ -214,7 +216,6 @@ bool VQX3P2PVideoCallWindowController::eventFilter(QObject* watched, QEvent* eve
             return true;
         }
         if (session->media().updateVideoModeCapabilityAllowed()) {
-            VQX3Log::info("[%@] Close of the video window removes video from call %ld", ClassName, m_callId);
             session->media().deescalateCallToAudio();
         }
         return true;

@@ -355,8 +355,10 @@ int VQX3ConfigurationRightSettingDataSource::heightForRow(const Row& row) const 
         }
         QTextDocument document;
         document.setHtml(text);
+        // Measured at the scroll view's width less 20 (the table is its own scroll view),
+        // the width the licence row lays its text out at.
         auto d = m_delegate.lock();
-        const int width = d && d->rightMenuTableView() ? d->rightMenuTableView()->viewport()->width() : 0;
+        const int width = d && d->rightMenuTableView() ? d->rightMenuTableView()->width() : 0;
         document.setTextWidth(std::max(1, width - 20));
         const int height = static_cast<int>(document.size().height());
         return height > 0 ? height : 1;

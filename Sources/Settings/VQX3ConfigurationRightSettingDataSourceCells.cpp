@@ -326,10 +326,11 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createLicenseView(const ItemPt
     text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     text->setHtml(licenseContentsFromFile(item->filename()));
     text->setAccessibleName(item->title());
-    // As wide as the table less 20, from the leading edge: the width its height was measured at.
+    // As wide as the table's scroll view (the table itself) less 20, from the leading
+    // edge: the width its height was measured at.
     auto d = m_delegate.lock();
     auto* table = d ? d->rightMenuTableView() : nullptr;
-    text->setFixedWidth(std::max(1, (table ? table->viewport()->width() : 0) - 20));
+    text->setFixedWidth(std::max(1, (table ? table->width() : 0) - 20));
     layout->addWidget(text, 0, Qt::AlignLeft);
     return container;
 }
@@ -730,14 +731,10 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createTelecommuterCell(const I
     });
     const QVariant value = phone->value();
     const qulonglong index = value.isValid() && !value.isNull() ? qulonglong(value.toLongLong()) : qulonglong(-1);
-    if (index < qulonglong(entries.size())) {
-        box->setSelectedItemWithoutNotifyingDelegate(entries[int(index)]);
-    } else {
-        // A label that is not in the menu: no entry is chosen, and the box reads the
-        // phone's own label.
-        box->setPlaceholderString(phone->title());
-        box->setSelectedItemWithoutNotifyingDelegate(nullptr);
-    }
+    // A label that is not among the choices shows the first one.
+    box->setSelectedItemWithoutNotifyingDelegate(index < qulonglong(entries.size()) ? entries[int(index)]
+                                                 : entries.isEmpty()                ? nullptr
+                                                                                    : entries.first());
     if (phone->isActivated()) {
         cell->setEnabled(false);
         cell->setToolTip(VQX3LocalizedString("VQXConfigurationTC.tooltip.selectedDevice",
@@ -752,8 +749,11 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createTelecommuterCell(const I
                 p->setInvalid(false);
             }
             if (field) {
+                // The insertion point at the end of the number, nothing selected: the
+                // user corrects it rather than typing it again.
                 field->setFocus(Qt::OtherFocusReason);
-                field->selectAll();
+                field->deselect();
+                field->setCursorPosition(int(field->text().size()));
             }
         });
     }

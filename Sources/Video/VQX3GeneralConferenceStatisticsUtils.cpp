@@ -4,6 +4,7 @@
 #include "Platform/KXU/VQX3Log.h"
 #include "Sources/Core/VQX3Timer.h"
 
+#include <QThread>
 #include <QThreadPool>
 
 #include <chrono>
@@ -26,11 +27,13 @@ Monitor& monitor() {
     return instance;
 }
 
-// One sampling thread: the firings read and replace the baseline one after another.
+// One sampling thread at background priority: the firings read and replace the
+// baseline one after another, and the sampling yields to the call's own work.
 QThreadPool& sampler() {
     static QThreadPool* pool = [] {
         auto* made = new QThreadPool();
         made->setMaxThreadCount(1);
+        made->setThreadPriority(QThread::LowestPriority);
         return made;
     }();
     return *pool;

@@ -1,5 +1,6 @@
 #include "VQX3P2PVideoCallWindow.h"
 
+#include "Platform/Foundation/CocoaFormat.h"
 #include "Platform/Foundation/Localization.h"
 #include "Sources/CallUI/VQX3CallStackRules.h"
 #include "Sources/Calls/VQX3CallSession.h"
@@ -138,23 +139,28 @@ bool VQX3P2PVideoCallWindow::callCanAcceptDrop(const QMimeData* data, bool fromT
 
 void VQX3P2PVideoCallWindow::performCallDrop(const QMimeData* data, bool fromThisProgram) {
     std::weak_ptr<VQX3CallSession> own = m_callSession;
+    const qint64 ownCallId = m_callSession ? m_callSession->callId() : 0;
     const QString ownName = m_callSession ? m_callSession->identity().remoteDisplayName() : QString();
     const QString format = VQX3LocalizedString("VQX3MainWindowController.MergeTransferCallsAlert.Text",
-                                               "Do you want to merge the calls or transfer %1 with %2?");
+                                               "Do you want to merge the calls or transfer %@ with %@?");
     auto manager = m_session->contactsManager();
     const QList<VQX3ContactPtr> contacts = callableDraggedContacts(manager);
     if (!contacts.isEmpty()) {
         const unsigned order = manager ? manager->contactDisplayOrder() : unsigned(VQX3Contact::FirstNameFirst);
+        // The user answers later: a window closed by then takes its offer with it.
+        QPointer<VQX3P2PVideoCallWindow> self(this);
         for (const auto& contact : contacts) {
             const QString address = contact->phoneAddress();
             const QString name = contact->contactFirstLastNameInOrder(order);
-            showMergeTransferAlert(format.arg(ownName, name), [own, address](qint64 index) {
+            showMergeTransferAlert(cocoaFormat(format, ownName, name), [self, own, ownCallId, address](qint64 index) {
                 auto call = own.lock();
-                if (!call) {
+                if (!self || !call) {
                     return;
                 }
                 if (index == 0) {
-                    call->transfers().addParticipantToConference(address);
+                    if (auto calls = self->m_session->callSessionManager()) {
+                        calls->addParticipantToConference(address, ownCallId);
+                    }
                 } else if (index == 1 && call->transfers().callCanBeTransferedToExtension()) {
                     call->transfers().transferToExtension(address);
                 }
@@ -168,19 +174,20 @@ void VQX3P2PVideoCallWindow::performCallDrop(const QMimeData* data, bool fromThi
         return;
     }
     std::weak_ptr<VQX3CallSession> weakOther = other;
-    showMergeTransferAlert(format.arg(ownName, other->identity().remoteDisplayName()), [own, weakOther](qint64 index) {
-        auto call = own.lock();
-        auto draggedCall = weakOther.lock();
-        if (!call || !draggedCall) {
-            return;
-        }
-        // Asked again now: the calls may have changed while the alert was up.
-        if (index == 0 && draggedCall->transfers().callCanBeAddedToCall(*call)) {
-            draggedCall->transfers().addToCall(*call);
-        } else if (index == 1 && draggedCall->transfers().callCanBeTransferedToCall(*call)) {
-            draggedCall->transfers().transferToCall(*call);
-        }
-    });
+    showMergeTransferAlert(cocoaFormat(format, ownName, other->identity().remoteDisplayName()),
+                           [own, weakOther](qint64 index) {
+                               auto call = own.lock();
+                               auto draggedCall = weakOther.lock();
+                               if (!call || !draggedCall) {
+                                   return;
+                               }
+                               // Asked again now: the calls may have changed while the alert was up.
+                               if (index == 0 && draggedCall->transfers().callCanBeAddedToCall(*call)) {
+                                   draggedCall->transfers().addToCall(*call);
+                               } else if (index == 1 && draggedCall->transfers().callCanBeTransferedToCall(*call)) {
+                                   draggedCall->transfers().transferToCall(*call);
+                               }
+                           });
 }
 
 void VQX3P2PVideoCallWindow::showMergeTransferAlert(const QString& text, std::function<void(qint64 index)> handler) {

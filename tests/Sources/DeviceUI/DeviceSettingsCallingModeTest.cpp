@@ -7,6 +7,7 @@
 #include "Platform/VornuKexcore/User/KXUserConfiguration.h"
 #include "Platform/Simulation/Telephony/SimulatedRemotePartyScript.h"
 #include "Platform/VornuKexcore/Calls/KXCall.h"
+#include "Sources/Configuration/VQX3ConfigurationItemTelecommuter.h"
 #include "Sources/Devices/VQX3AudioHelper.h"
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
@@ -267,7 +268,15 @@ TEST_F(DeviceSettingsCallingModeTest, ARefusedNumberShowsItsAlertAndACallLocksTh
     controller->changeOtherPhoneMode(QStringLiteral("not a number"), QStringLiteral("Home"));
     ASSERT_TRUE(TestSupport::runUntil([] { return !VQX3AlertHandler::sharedInstance().openAlerts().isEmpty(); }));
     const auto alert = VQX3AlertHandler::sharedInstance().openAlerts().first();
-    EXPECT_TRUE(alert->message().contains(QStringLiteral("You can use only:\n+-0123456789")));
+    // It names exactly what the other phone's number field takes.
+    const QString allowed = QStringLiteral("+*#0123456789 and spaces");
+    EXPECT_TRUE(alert->message().endsWith(QStringLiteral("You can use only:\n") + allowed))
+        << alert->message().toStdString();
+    for (const QChar c : allowed.left(allowed.indexOf(QLatin1Char(' ')))) {
+        EXPECT_TRUE(VQX3ConfigurationItemTelecommuter::isPhoneCharacter(c)) << QString(c).toStdString();
+    }
+    EXPECT_TRUE(VQX3ConfigurationItemTelecommuter::isPhoneCharacter(QLatin1Char(' ')));
+    EXPECT_FALSE(VQX3ConfigurationItemTelecommuter::isPhoneCharacter(QLatin1Char('-')));
     EXPECT_FALSE(otherPhone->isOtherPhoneActivated());
     EXPECT_EQ(picker()->currentText(), QStringLiteral("This Computer"));
     // "Update number" opens the settings at the other phones.

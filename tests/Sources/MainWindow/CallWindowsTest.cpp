@@ -140,6 +140,42 @@ TEST_F(CallWindowsTest, ClosingTheVideoWindowTakesVideoOutOfTheCall) {
     EXPECT_EQ(session->callState(), KXCallState::Established) << "the call goes on";
 }
 
+// The close is refused for every call there is; only a window without a call closes.
+TEST_F(CallWindowsTest, AVideoWindowClosesOnlyWithoutACallAndNotOverACallHeldBeforeItOpened) {
+    // The far end holds the call before its window opens: the window starts closed to the user.
+    auto session = placeVideoCall();
+    ASSERT_TRUE(session);
+    ASSERT_FALSE(server->dialogIds().isEmpty());
+    windows->closeVideoCallWindow(session->callId());
+    settle();
+    ASSERT_TRUE(server->remoteHold(server->dialogIds().last(), true));
+    settle();
+    ASSERT_TRUE(session->progress().callHeldRemotely());
+    auto held = windows->p2pVideoCallWindowControllerForCallId(session->callId());
+    ASSERT_TRUE(held);
+    EXPECT_FALSE(held->closeButtonEnabled());
+    EXPECT_EQ(held->callWindow()->toolTip(), QStringLiteral("Resume the call before closing the video window"));
+    EXPECT_FALSE(held->callWindow()->close());
+    settle();
+    EXPECT_TRUE(session->media().callHasVideo()) << "the held call keeps its video";
+
+    // A call without video refuses too.
+    auto audio = placeAnsweredCall();
+    ASSERT_TRUE(audio);
+    ASSERT_FALSE(audio->media().callHasVideo());
+    auto audioWindow = windows->p2pVideoCallWindowControllerForCallId(audio->callId());
+    ASSERT_TRUE(audioWindow);
+    EXPECT_FALSE(audioWindow->callWindow()->close());
+
+    // A call id nobody knows: an empty window that closes at once.
+    auto unknown = windows->p2pVideoCallWindowControllerForCallId(987654);
+    ASSERT_TRUE(unknown);
+    EXPECT_TRUE(unknown->callWindow()->findChildren<QWidget*>().isEmpty()) << "nothing to show or to press";
+    EXPECT_TRUE(unknown->callWindow()->windowTitle().isEmpty());
+    EXPECT_TRUE(unknown->closeButtonEnabled());
+    EXPECT_TRUE(unknown->callWindow()->close());
+}
+
 TEST_F(CallWindowsTest, ConferenceWindowsNeedASessionAndCloseWithTheirCall) {
     EXPECT_FALSE(windows->conferenceWindowControllerForCallId(987654)) << "no call, no window";
 

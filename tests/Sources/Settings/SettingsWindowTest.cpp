@@ -72,6 +72,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTextEdit>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -625,8 +626,19 @@ TEST_F(SettingsWindowTest, TheReadOnlyCellsShowTheAboutTextLicencesAndCertificat
     ASSERT_FALSE(rows.isEmpty());
     EXPECT_EQ(rows[0].item->itemType(), VQX3XSDConfigurationItem::TypeLicense);
     EXPECT_GT(right().heightForRow(rows[0]), 20) << "the licence text as HTML";
-    auto* licence = table().viewAtRow(0)->findChild<QWidget*>(VQX3AutomationConfigurationEULATextViewIdentifier);
-    EXPECT_TRUE(licence);
+    // Laid out and measured at the scroll view's width less 20, also while the table
+    // is too low for it and shows its scroll bar.
+    window->window()->resize(720, 120);
+    TestSupport::processEvents();
+    table().reloadData();
+    TestSupport::processEvents();
+    auto* licence = qobject_cast<QTextEdit*>(
+        table().viewAtRow(0)->findChild<QWidget*>(VQX3AutomationConfigurationEULATextViewIdentifier));
+    ASSERT_TRUE(licence);
+    EXPECT_EQ(licence->width(), table().width() - 20);
+    EXPECT_EQ(right().heightForRow(rows[0]), int(licence->document()->size().height()))
+        << "the row is as high as the text it shows";
+    window->window()->resize(720, 560);
     EXPECT_TRUE(
         VQX3ConfigurationRightSettingDataSource::licenseContentsFromFile(QStringLiteral("NoSuchLicence")).isEmpty());
 
@@ -1434,10 +1446,10 @@ TEST_F(SettingsWindowTest, ListsAndSectionsShapeTheRowsOfAScreen) {
     EXPECT_EQ(table().heightOfRow(awayRow), 67);
 }
 
-// An other phone whose label is none of the menu's has no entry chosen, and its box
-// reads that label; a number the call server refused is selected in its field, to be
-// typed over, and its mark is cleared.
-TEST_F(SettingsWindowTest, AnOtherPhoneWithAnUnknownLabelChoosesNoEntryAndARefusedNumberIsSelected) {
+// An other phone whose label is none of the menu's shows the first label; a number the
+// call server refused takes the focus with the insertion point at its end, to be
+// corrected, and its mark is cleared.
+TEST_F(SettingsWindowTest, AnOtherPhoneWithAnUnknownLabelShowsTheFirstAndARefusedNumberTakesTheFocus) {
     const QStringList labels{QStringLiteral("Home"), QStringLiteral("Mobile")};
     auto work = VQX3ConfigurationItemTelecommuter::itemWithLabel(QStringLiteral("Work"),
                                                                  QStringLiteral("+44 20 7946 0101"), labels);
@@ -1451,12 +1463,14 @@ TEST_F(SettingsWindowTest, AnOtherPhoneWithAnUnknownLabelChoosesNoEntryAndARefus
     auto* workRow = qobject_cast<VQX3CellWithTCDevice*>(table().viewAtRow(0));
     auto* refusedRow = qobject_cast<VQX3CellWithTCDevice*>(table().viewAtRow(1));
     ASSERT_TRUE(workRow && refusedRow);
-    EXPECT_FALSE(workRow->customComboBox()->selectedItem());
-    EXPECT_EQ(workRow->customComboBox()->titleTextField()->text(), QStringLiteral("Work"));
+    EXPECT_EQ(workRow->customComboBox()->selectedItemTitle(), QStringLiteral("Home"));
+    EXPECT_EQ(workRow->customComboBox()->titleTextField()->text(), QStringLiteral("Home"));
     EXPECT_EQ(refusedRow->customComboBox()->selectedItemTitle(), QStringLiteral("Mobile"));
     QLineEdit* number = refusedRow->deviceNrLabel();
     ASSERT_TRUE(TestSupport::runUntil([&] { return !refused->isInvalid(); }));
-    EXPECT_EQ(number->selectedText(), QStringLiteral("07700 900001"));
+    EXPECT_TRUE(number->hasFocus());
+    EXPECT_TRUE(number->selectedText().isEmpty());
+    EXPECT_EQ(number->cursorPosition(), number->text().size());
     EXPECT_TRUE(workRow->deviceNrLabel()->selectedText().isEmpty());
 }
 

@@ -37,7 +37,11 @@
 #include <QGraphicsOpacityEffect>
 #include "Platform/Simulation/Directory/SimulatedDirectory.h"
 #include "Platform/Simulation/SimulatedDeployment.h"
+#include "Platform/VornuKexcore/Contacts/KXContact.h"
 #include "Platform/VornuKexcore/Contacts/KXContactService.h"
+#include "Sources/Contacts/Model/VQX3Contact.h"
+#include "Sources/Notifications/VQX3Alert.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Core/Container/VQX3Assembly.h"
 #include "Platform/Simulation/Telephony/SimulatedCallServer.h"
@@ -693,7 +697,7 @@ protected:
         if (auto devices = VQX3Container::defaultContainer()->component<VQX3Devices>()) {
             devices->setupMediaInterfaces();
         }
-        auto userSession = TestSupport::givenSessionOverDefaultContainer(manager);
+        userSession = TestSupport::givenSessionOverDefaultContainer(manager);
         VQX3P2PVideoCallWindow::install(userSession, TestSupport::givenCallMenus(userSession));
         windows = std::make_unique<VQX3WindowManager>(TestSupport::defaultContainerMainWindowSession());
         windows->setCallSessionManager(manager);
@@ -706,9 +710,11 @@ protected:
         settle();
         windows.reset();
         VQX3P2PVideoCallWindowController::setContentFactory({});
+        userSession.reset();
         KXMediaThread::drain();
         CallEngineTest::TearDown();
     }
+    std::shared_ptr<TestSupport::GivenSession> userSession;
     std::unique_ptr<VQX3WindowManager> windows;
 };
 
@@ -972,6 +978,57 @@ TEST_F(VideoCallWindowTest, WithoutVideoTheFarEndsContactPictureShows) {
     component.reset();
     session->endCall();
     settle();
+}
+
+// Contacts dropped on the window: one offer per contact that has a number, answered
+// through the call engine for the window's own call, and only while the window is there.
+TEST_F(VideoCallWindowTest, DroppedContactsAreOfferedForTheWindowsCallUntilTheWindowGoes) {
+    auto session = placeAnsweredCall();
+    ASSERT_TRUE(session);
+    session->media().escalateCallToVideo();
+    settle();
+    auto controller = windows->p2pVideoCallWindowControllerForCallId(session->callId());
+    ASSERT_TRUE(controller);
+    QPointer<VQX3P2PVideoCallWindow> content = qobject_cast<VQX3P2PVideoCallWindow*>(controller->videoContent());
+    ASSERT_TRUE(content);
+    auto person = [](const QString& first, const QString& number) {
+        KXContactData data;
+        data.contactId = first;
+        data.firstName = first;
+        data.lastName = QStringLiteral("Tester");
+        if (!number.isEmpty()) {
+            data.phoneNumbers.append({number, KXContactPhoneNumberType::Work, false, true});
+        }
+        return VQX3Contact::create(KXContact::create(data), false);
+    };
+    auto contacts = std::make_shared<VQX3ContactsManager>();
+    userSession->contacts = contacts;
+    contacts->setDraggedContacts({person(QStringLiteral("Nemo"), QString()),
+                                  person(QStringLiteral("Dora"), QStringLiteral("5005")),
+                                  person(QStringLiteral("Eve"), QStringLiteral("5006"))});
+    auto& alerts = VQX3AlertHandler::sharedInstance();
+    content->performCallDrop(nullptr, true);
+    const auto offers = alerts.openAlerts();
+    ASSERT_EQ(offers.size(), 2) << "one per contact with a number";
+    const QString own = session->identity().remoteDisplayName();
+    EXPECT_EQ(offers[0]->message(),
+              QStringLiteral("Do you want to merge the calls or transfer %1 with Dora Tester?").arg(own));
+    EXPECT_EQ(offers[1]->message(),
+              QStringLiteral("Do you want to merge the calls or transfer %1 with Eve Tester?").arg(own));
+
+    TestSupport::LogCapture log;
+    offers[0]->pressButton(0);
+    EXPECT_TRUE(log.contains(QStringLiteral("Adding 5005 to call with id %1").arg(session->callId())))
+        << "MERGE asks the call engine for the window's call";
+
+    // Answered after the window has closed: nothing happens.
+    windows->closeVideoCallWindow(session->callId());
+    controller.reset();
+    settle();
+    ASSERT_FALSE(content) << "the window and its content are gone";
+    offers[1]->pressButton(0);
+    EXPECT_FALSE(log.contains(QStringLiteral("Adding 5006")));
+    alerts.closeAllAlerts();
 }
 
 TEST(VideoCallWindowDrops, OnlyOurOwnEightByteCallIdsCount) {
