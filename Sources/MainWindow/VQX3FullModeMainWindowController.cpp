@@ -10,6 +10,7 @@
 #include "Sources/MainWindow/VQX3MainWindowBottomBarViewController.h"
 #include "Sources/Windows/VQX3MainWindow.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
+#include "Sources/Toolkit/VQX3NSViewExtension.h"
 #include "Sources/Launch/VQX3ProtocolHandler.h"
 #include "Sources/MainWindow/VQX3ClientMainViewController.h"
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
@@ -116,35 +117,17 @@ void VQX3FullModeMainWindowController::searchMessgesActionWithState(bool on) {
     VQX3MainWindowHosts::messaging().setSearchActive(m_conversationListViewController, on);
     // The dial bar's field searches messages, or the messaging manager's search ends.
     VQX3MainWindowHosts::messageSearch().searchMessages(on);
-    QWidget* tabBar = clientMainViewController() ? clientMainViewController()->tabBarContainer() : nullptr;
-    if (!tabBar) {
+    auto* main = clientMainViewController();
+    if (!main) {
         return;
     }
-    // The strip narrows while messages are searched, in the same group as the tab bar.
-    clientMainViewController()->setUserDashboardHeight(VQX3ClientMainViewController::userDashboardHeightFor(on), true);
-    if (m_messageSearchAnimation) {
-        m_messageSearchAnimation->stop();
-    }
-    // The tab bar slides out of view upwards, and back.
-    const int shown = std::max(tabBar->sizeHint().height(), tabBar->minimumSizeHint().height());
-    auto* slide = new QPropertyAnimation(tabBar, "maximumHeight", tabBar);
-    slide->setDuration(DefaultAnimationDuration);
-    slide->setStartValue(tabBar->height());
-    slide->setEndValue(on ? 0 : shown);
+    // The tab bar slides up out of view and the strip narrows, or both come back.
     const std::weak_ptr<VQX3MainWindowController> weak = weak_from_this();
-    QObject::connect(slide, &QAbstractAnimation::finished, tabBar, [weak, tabBar, on] {
-        if (!weak.lock()) {
-            return;
-        }
-        if (!on) {
-            tabBar->setMaximumHeight(QWIDGETSIZE_MAX);
-        }
-        if (QWidget* parent = tabBar->parentWidget()) {
-            parent->updateGeometry();
+    main->animateMessageSearch(on, [weak] {
+        if (auto strong = weak.lock(); strong && strong->clientMainViewController()) {
+            VQX3NSViewExtension::layoutSubtreeIfNeeded(strong->clientMainViewController());
         }
     });
-    m_messageSearchAnimation = slide;
-    slide->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void VQX3FullModeMainWindowController::didChangeEnhancedSearch() {

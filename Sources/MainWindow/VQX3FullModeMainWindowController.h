@@ -231,5 +231,4 @@ private:
     QPointer<QWidget> m_conversationListViewController;
     // The strip's message search is on; the tab bar is out of view meanwhile.
     bool m_messageSearchActive = false;
-    QPointer<QAbstractAnimation> m_messageSearchAnimation;
 };

@@ -14,6 +14,9 @@
 #include "Sources/MainWindow/VQX3MainWindowBottomBarViewController.h"
 #include "Sources/Configuration/VQX3SignInFlags.h"
 #include "Sources/MainWindow/VQX3FullModeMainWindowController.h"
+#include "Sources/MainWindow/VQX3ClientMainViewController.h"
+#include "Sources/MainWindow/VQX3ContactDetailsToolbarViewController.h"
+#include "Sources/Contacts/Model/ContactGroup.h"
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
 #include "Sources/MainWindow/VQX3MainWindowTabBarViewController.h"
 #include "Sources/MainWindow/VQX3UserDashboardViewController.h"
@@ -165,24 +168,38 @@ TEST_F(FullModeHandOffsTest, SearchesAndTheMessagesTabGoWhereTheyBelong) {
     EXPECT_EQ(messaging->followed, QList<QWidget*>{messages}) << "and follows the current manager";
     EXPECT_TRUE(controller->tabBarViewController()->imButton()->state());
 
-    // The message search: the list shows results and the tab bar slides out of view;
-    // availability changes meanwhile leave the list alone; off brings the tab bar back.
-    QWidget* tabBar = controller->clientMainViewController()->tabBarContainer();
-    const int tabBarHeight = tabBar->height();
+    // The message search: the list shows results and the tab bar slides up out of view
+    // (its place keeps its size); availability changes meanwhile leave the list alone;
+    // off brings the tab bar back.
+    auto* main = controller->clientMainViewController();
+    QWidget* tabBarPlace = main->tabBarContainer();
+    QWidget* tabBar = controller->tabBarViewController();
+    ASSERT_EQ(tabBar->parentWidget(), tabBarPlace);
+    const QRect tabBarShown = tabBar->geometry();
+    const int tabBarHeight = tabBarShown.height();
     ASSERT_GT(tabBarHeight, 0);
+    QWidget* strip = main->userDashboardContainer();
     controller->userDashboardViewController()->searchMessages(true);
     EXPECT_EQ(messaging->searched.last(), (std::pair<QWidget*, bool>{messages, true}));
-    EXPECT_TRUE(TestSupport::runUntil([&] { return tabBar->height() == 0; }));
-    // The strip narrows with it, from 91 to 65, and its filter description gives way.
-    QWidget* strip = controller->clientMainViewController()->userDashboardContainer();
-    EXPECT_TRUE(TestSupport::runUntil([&] { return strip->height() == 65; }));
+    // The strip narrows in the same animation group, from 91 to 65.
+    EXPECT_TRUE(main->isAnimatingHeights());
+    EXPECT_TRUE(TestSupport::runUntil([&] { return !main->isAnimatingHeights(); }));
+    EXPECT_EQ(strip->height(), 65);
+    // The place takes what the strip gave up; the bar, its height, lies just above it.
+    EXPECT_EQ(tabBarPlace->height(), tabBarHeight + 91 - 65);
+    EXPECT_EQ(main->tabBarVerticalConstraint(), -tabBarPlace->height());
+    EXPECT_EQ(tabBar->geometry(), QRect(0, -tabBarPlace->height(), tabBarShown.width(), tabBarPlace->height()))
+        << "slid up out of view, not squeezed";
+    // The strip's filter description gives way.
     EXPECT_FALSE(controller->userDashboardViewController()->descriptionLabel()->isVisible());
     NotificationCenter::defaultCenter().post(VQX3MessagingManagerDidChangeProviderAvailability);
     EXPECT_EQ(messaging->followed.size(), 1) << "not rebuilt while messages are searched";
     controller->userDashboardViewController()->searchMessages(false);
     EXPECT_EQ(messaging->searched.last(), (std::pair<QWidget*, bool>{messages, false}));
-    EXPECT_TRUE(TestSupport::runUntil([&] { return tabBar->height() == tabBarHeight; }));
-    EXPECT_TRUE(TestSupport::runUntil([&] { return strip->height() == 91; }));
+    EXPECT_TRUE(TestSupport::runUntil([&] { return !main->isAnimatingHeights(); }));
+    EXPECT_EQ(main->tabBarVerticalConstraint(), 0);
+    EXPECT_EQ(strip->height(), 91);
+    EXPECT_EQ(tabBar->geometry(), tabBarShown);
     EXPECT_TRUE(controller->userDashboardViewController()->descriptionLabel()->isVisible());
     controller->switchToFavorites();
     // The enhanced search's rows open under the field: the toolbar's place grows to the
