@@ -48,6 +48,7 @@ void VQX3FullModeMainWindowController::compose() {
     VQX3MainWindowController::compose();
     // The Messages badge from the start.
     didUpdateConversation();
+    makeContactListsAndToolbar();
     installKeyHandler();
     if (auto* button = m_dialPad->dialPadButton()) {
         const std::weak_ptr<VQX3MainWindowController> weak = weak_from_this();

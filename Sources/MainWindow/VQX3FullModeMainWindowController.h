@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <functional>
+
 enum class VQX3DashboardTab : int;
 class QAbstractAnimation;
 class QAbstractButton;
@@ -204,7 +206,14 @@ private:
     std::shared_ptr<VQX3CallSessionManager> stagingAreaCallSessionManager() const override {
         return stagingCallSessionManager();
     }
+    // The recording lock of the audio/video button.
     void subscribeToMessagingNotifications();
+    // A change of the contact groups reaches the Contacts list's data provider.
+    void contactGroupsDidChangeNotification(const Notification& notification);
+    // The contact details toolbar, then the Favorites and the Contacts lists (once).
+    void makeContactListsAndToolbar();
+    // The window's contacts manager, asked for anew at each call (none once it is gone).
+    std::function<std::shared_ptr<VQX3ContactsManager>()> contactsManagerLookup();
     // Makes a contacts list the navigation root and the current content.
     void showContactsList(bool favorites);
     void showDetailsPane(VQX3ContactDetailsViewController* pane);

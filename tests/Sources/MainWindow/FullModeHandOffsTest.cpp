@@ -38,6 +38,7 @@
 #include <QGuiApplication>
 #include <QWindow>
 #include <QLineEdit>
+#include <QPointer>
 #include <QVBoxLayout>
 #include <QPushButton>
 #include <QTest>
@@ -231,6 +232,79 @@ TEST_F(FullModeHandOffsTest, SearchesAndTheMessagesTabGoWhereTheyBelong) {
     EXPECT_EQ(closed, 1);
 }
 
+namespace {
+
+// A contacts list as the window sees it: what the window asks of it is recorded.
+class RecordingContactsList : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+    Q_INVOKABLE void refreshContactsList() { ++contactRefreshes; }
+    Q_INVOKABLE void refreshContactGroupsList(const QVariant& object) { groupChanges << object; }
+    int contactRefreshes = 0;
+    QVariantList groupChanges;
+};
+
+} // namespace
+
+TEST_F(FullModeHandOffsTest, TheListsAndTheDetailsToolbarAreMadeWithTheWindowAndFollowChangesFromTheStart) {
+    QPointer<RecordingContactsList> contacts, favorites;
+    for (const bool favorite : {false, true}) {
+        VQX3MainWindowHosts::setViewFactory(favorite ? QStringLiteral("VQX3FavoritesContactsListViewController")
+                                                     : QStringLiteral("VQX3ContactsListViewController"),
+                                            [&contacts, &favorites, favorite](QWidget* parent) {
+                                                auto* list = new RecordingContactsList(parent);
+                                                (favorite ? favorites : contacts) = list;
+                                                return list;
+                                            });
+    }
+    controller.reset();
+    controller =
+        std::dynamic_pointer_cast<VQX3FullModeMainWindowController>(VQX3MainWindowController::initWithWindowNibName(
+            VQX3MainWindowController::WindowNibName, TestSupport::defaultContainerMainWindowSession()));
+    ASSERT_TRUE(controller);
+    controller->mainWindow()->show();
+    TestSupport::processEvents();
+    // Made at construction, before any tab shows them, and not drawn until then.
+    ASSERT_TRUE(contacts && favorites);
+    EXPECT_EQ(controller->contactsListViewController(), contacts.data());
+    EXPECT_EQ(controller->favoritesContactsListViewController(), favorites.data());
+    EXPECT_FALSE(contacts->isVisible());
+    EXPECT_FALSE(favorites->isVisible());
+    ASSERT_TRUE(controller->contactDetailsToolbarViewController());
+    EXPECT_FALSE(controller->contactDetailsToolbarViewController()->isVisible());
+
+    // A change of the groups reaches the Contacts list, with its object; messaging that
+    // becomes available refreshes both lists.
+    NotificationCenter::defaultCenter().post(ContactGroupManager::DidChangeNotification, QStringLiteral("Crew"));
+    EXPECT_EQ(contacts->groupChanges, QVariantList{QStringLiteral("Crew")});
+    EXPECT_TRUE(favorites->groupChanges.isEmpty()) << "the Favorites list shows no groups";
+    struct Available : VQX3MainWindowHosts::NeutralMessaging {
+        std::optional<VQX3MainWindowHosts::UnreadConversations> unreadConversations() override {
+            return VQX3MainWindowHosts::UnreadConversations{0, true};
+        }
+    };
+    VQX3MainWindowHosts::install(std::make_shared<Available>());
+    NotificationCenter::defaultCenter().post(VQX3MessagingManagerDidChangeProviderAvailability);
+    EXPECT_EQ(contacts->contactRefreshes, 1);
+    EXPECT_EQ(favorites->contactRefreshes, 1);
+
+    // Favorites, asked for while a details pane is shown, takes the dial bar as its toolbar.
+    controller->switchToContactDetails(nullptr, VQX3ContactTabMode::NewContact);
+    ASSERT_TRUE(controller->contactDetailsViewController());
+    auto* main = controller->clientMainViewController();
+    EXPECT_EQ(main->contentToolbarView(), controller->contactDetailsToolbarViewController());
+    controller->switchToFavorites();
+    EXPECT_EQ(controller->currentContentViewController(), favorites.data());
+    EXPECT_EQ(main->contentToolbarView(), controller->dialBarViewController());
+    EXPECT_EQ(controller->currentToolBarViewController(), controller->dialBarViewController());
+
+    controller.reset();
+    VQX3MainWindowHosts::setViewFactory(QStringLiteral("VQX3ContactsListViewController"), nullptr);
+    VQX3MainWindowHosts::setViewFactory(QStringLiteral("VQX3FavoritesContactsListViewController"), nullptr);
+    VQX3MainWindowHosts::resetServices();
+}
+
 TEST_F(FullModeHandOffsTest, OptionWDialsTheClipboardOnlyWhenItHoldsADialString) {
     VQX3WindowManager windows(TestSupport::defaultContainerMainWindowSession());
     windows.setCallSessionManager(manager);
@@ -324,3 +398,5 @@ TEST_F(FullModeHandOffsTest, TheSignedOutWindowsSettingsButtonOpensTheSettingsWi
     EXPECT_EQ(windows.configurationWindowRequests(), 1);
     windows.shutdown();
 }
+
+#include "FullModeHandOffsTest.moc"
