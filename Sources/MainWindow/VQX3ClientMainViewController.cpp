@@ -203,6 +203,14 @@ QWidget* clientViewContainer(const char* name, QWidget* parent, bool barPlace = 
     grid->setSpacing(0);
     return view;
 }
+
+// A place whose view can slide up out of it (the tab bar's).
+QWidget* slidingClientViewContainer(const char* name, QWidget* parent) {
+    auto* view = new QWidget(parent);
+    view->setObjectName(QString::fromLatin1(name));
+    new SlidingPlaceLayout(view);
+    return view;
+}
 } // namespace
 
 VQX3ClientMainViewController::VQX3ClientMainViewController(QWidget* parent) : QWidget(parent) {
@@ -237,9 +245,7 @@ VQX3ClientMainViewController::VQX3ClientMainViewController(QWidget* parent) : QW
     auto* body = new QHBoxLayout;
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(0);
-    m_tabBarContainer = new QWidget(this);
-    m_tabBarContainer->setObjectName(QStringLiteral("tabBarContainer"));
-    new SlidingPlaceLayout(m_tabBarContainer);
+    m_tabBarContainer = slidingClientViewContainer("tabBarContainer", this);
     body->addWidget(m_tabBarContainer);
     auto* content = new QVBoxLayout;
     content->setContentsMargins(0, 0, 0, 0);
