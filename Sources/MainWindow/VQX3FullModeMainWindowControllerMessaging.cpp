@@ -81,7 +81,7 @@ void VQX3FullModeMainWindowController::messagingManagerDidChangeProviderAvailabi
     if (unread && unread->messagingAvailable) {
         // The lists' messaging shortcuts follow.
         for (QWidget* list : {m_contactsListViewController.data(), m_favoritesContactsListViewController.data()}) {
-            if (list) {
+            if (list && list->metaObject()->indexOfMethod("refreshContactsList()") >= 0) {
                 QMetaObject::invokeMethod(list, "refreshContactsList");
             }
         }
