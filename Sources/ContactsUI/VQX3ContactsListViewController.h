@@ -56,6 +56,12 @@ public:
             m_provider->refreshContactsList();
         }
     }
+    // The contact groups changed: the main window passes on the change's object.
+    Q_INVOKABLE void refreshContactGroupsList(const QVariant& object) {
+        if (m_provider) {
+            m_provider->refreshContactGroupsList(object);
+        }
+    }
     // The choice of members a group call offers; none before the first group call.
     std::shared_ptr<VQX3Tap2CallMainController> tap2CallMainController() const { return m_tap2Call; }
     // The group menu of the group row it was opened for; none before the first opening.

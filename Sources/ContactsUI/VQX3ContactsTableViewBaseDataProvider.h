@@ -122,6 +122,9 @@ public:
 
     // Rebuilds the rows from the manager.
     virtual void refreshContactsList() {}
+    // The contact groups changed (the object of the change: nothing, a group name or a
+    // group); only a list that shows groups acts.
+    virtual void refreshContactGroupsList(const QVariant&) {}
     // The manager the provider is registered with (the one shown when it registered).
     std::shared_ptr<VQX3ContactsManager> attachedContactsManager() const { return m_attachedManager.lock(); }
     // Every row, made whole when asked for: the list itself reads its rows one at a time

@@ -66,9 +66,6 @@ VQX3ContactsTableViewDataProvider::VQX3ContactsTableViewDataProvider(std::shared
     : VQX3ContactsTableViewBaseDataProvider(std::move(session), std::move(manager), parent) {
     m_managerDelegate = std::make_shared<ManagerDelegate>(this);
     followContactsManager();
-    m_groupsObserver = std::make_unique<ObserverToken>(NotificationCenter::defaultCenter().addObserver(
-        ContactGroupManager::DidChangeNotification,
-        [this](const Notification& notification) { refreshContactGroupsList(notification.object); }));
     refreshContactsList();
 }
 

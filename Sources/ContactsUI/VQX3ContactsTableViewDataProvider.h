@@ -32,7 +32,7 @@ public:
     // The groups changed: the rows are made again and, when the change names a group (one
     // just made), that group's row comes to the top of the list once the rows are in.
     // Any other object changes nothing.
-    void refreshContactGroupsList(const QVariant& object);
+    void refreshContactGroupsList(const QVariant& object) override;
     // The contact of a contact row: in the contact list (source 0) the one at the index
     // in the contacts, in search results (source 1) the result shown at that table row;
     // none for a header, error or message row, an index past the rows or another source.
@@ -53,5 +53,4 @@ private:
     bool m_shouldClearResults = false;
     // The display source the rows were made for.
     int m_displaySource = 0;
-    std::unique_ptr<ObserverToken> m_groupsObserver;
 };

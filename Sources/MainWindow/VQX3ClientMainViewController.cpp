@@ -18,9 +18,12 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QParallelAnimationGroup>
 #include <QPointer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+
+#include <utility>
 
 namespace {
 QColor clientViewTheme(const char* key) { return VQX3ColorExtension::colorForKeyPath(QString::fromLatin1(key)); }
@@ -130,12 +133,82 @@ private:
     std::pair<int, int> m_widthsAbove;
 };
 
+// The tab bar's place: the bar fills it, shifted up by the place's vertical offset. While
+// messages are searched the bar slides up out of view; the place keeps its size, and
+// what the place needs is the bar's, wherever the bar stands.
+class SlidingPlaceLayout final : public QLayout {
+public:
+    explicit SlidingPlaceLayout(QWidget* parent) : QLayout(parent) {
+        setContentsMargins(0, 0, 0, 0);
+        setSpacing(0);
+    }
+    ~SlidingPlaceLayout() override {
+        while (QLayoutItem* item = SlidingPlaceLayout::takeAt(0)) {
+            delete item;
+        }
+    }
+    void addItem(QLayoutItem* item) override { m_items.append(item); }
+    int count() const override { return int(m_items.size()); }
+    QLayoutItem* itemAt(int index) const override { return m_items.value(index); }
+    QLayoutItem* takeAt(int index) override {
+        return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
+    }
+    QSize sizeHint() const override { return m_items.isEmpty() ? QSize(0, 0) : m_items.first()->sizeHint(); }
+    QSize minimumSize() const override { return m_items.isEmpty() ? QSize(0, 0) : m_items.first()->minimumSize(); }
+    QSize maximumSize() const override {
+        return m_items.isEmpty() ? QLayout::maximumSize() : m_items.first()->maximumSize();
+    }
+    Qt::Orientations expandingDirections() const override {
+        return m_items.isEmpty() ? Qt::Orientations() : m_items.first()->expandingDirections();
+    }
+    void setGeometry(const QRect& rect) override {
+        QLayout::setGeometry(rect);
+        place();
+    }
+    // The bar's offset from the top of the place.
+    int offset() const { return m_outOfView ? -geometry().height() : m_offset; }
+    void setOffset(int offset) {
+        m_outOfView = false;
+        m_offset = offset;
+        place();
+    }
+    // The bar stands just above the place, whatever height the place gets meanwhile.
+    void setOutOfView() {
+        m_outOfView = true;
+        place();
+    }
+
+private:
+    void place() {
+        // The widget is placed itself: a layout item keeps a widget inside its place.
+        const QRect placed = geometry().translated(0, offset());
+        for (QLayoutItem* item : std::as_const(m_items)) {
+            if (QWidget* widget = item->widget()) {
+                widget->setGeometry(placed);
+            } else {
+                item->setGeometry(placed);
+            }
+        }
+    }
+    QList<QLayoutItem*> m_items;
+    int m_offset = 0;
+    bool m_outOfView = false;
+};
+
 QWidget* clientViewContainer(const char* name, QWidget* parent, bool barPlace = false) {
     auto* view = new QWidget(parent);
     view->setObjectName(QString::fromLatin1(name));
     QGridLayout* grid = barPlace ? new BarPlaceLayout(view) : new QGridLayout(view);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(0);
+    return view;
+}
+
+// A place whose view can slide up out of it (the tab bar's).
+QWidget* slidingClientViewContainer(const char* name, QWidget* parent) {
+    auto* view = new QWidget(parent);
+    view->setObjectName(QString::fromLatin1(name));
+    new SlidingPlaceLayout(view);
     return view;
 }
 } // namespace
@@ -172,7 +245,7 @@ VQX3ClientMainViewController::VQX3ClientMainViewController(QWidget* parent) : QW
     auto* body = new QHBoxLayout;
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(0);
-    m_tabBarContainer = clientViewContainer("tabBarContainer", this);
+    m_tabBarContainer = slidingClientViewContainer("tabBarContainer", this);
     body->addWidget(m_tabBarContainer);
     auto* content = new QVBoxLayout;
     content->setContentsMargins(0, 0, 0, 0);
@@ -255,8 +328,8 @@ void VQX3ClientMainViewController::debugButtonClicked() {
 }
 
 void VQX3ClientMainViewController::putInto(QWidget* container, QWidget* view) {
-    auto* grid = static_cast<QGridLayout*>(container->layout());
-    while (QLayoutItem* item = grid->takeAt(0)) {
+    QLayout* layout = container->layout();
+    while (QLayoutItem* item = layout->takeAt(0)) {
         if (QWidget* old = item->widget(); old && old != view) {
             old->hide();
         }
@@ -264,7 +337,11 @@ void VQX3ClientMainViewController::putInto(QWidget* container, QWidget* view) {
     }
     if (view) {
         view->setParent(container);
-        grid->addWidget(view, 0, 0);
+        if (auto* grid = qobject_cast<QGridLayout*>(layout)) {
+            grid->addWidget(view, 0, 0);
+        } else {
+            layout->addWidget(view);
+        }
         view->show();
     }
 }
@@ -379,6 +456,73 @@ void VQX3ClientMainViewController::setStatusBarHeight(int height, bool animated)
 void VQX3ClientMainViewController::setUserDashboardHeight(int height, bool animated) {
     m_userDashboardHeight = height;
     animateHeight(m_userDashboardContainer, height, animated ? DefaultAnimationDuration : 0);
+}
+
+int VQX3ClientMainViewController::tabBarVerticalConstraint() const {
+    return static_cast<const SlidingPlaceLayout*>(m_tabBarContainer->layout())->offset();
+}
+
+void VQX3ClientMainViewController::setTabBarVerticalConstraint(int offset, bool outOfView) {
+    auto* place = static_cast<SlidingPlaceLayout*>(m_tabBarContainer->layout());
+    if (outOfView) {
+        place->setOutOfView();
+    } else {
+        place->setOffset(offset);
+    }
+}
+
+void VQX3ClientMainViewController::animateMessageSearch(bool searching, std::function<void()> done) {
+    const int strip = userDashboardHeightFor(searching);
+    // Minus the bar's height once the strip has its new height: the bar then lies just
+    // above its place, wholly out of view (the place grows by what the strip gives up).
+    const int offset = searching ? -(m_tabBarContainer->height() + m_userDashboardContainer->height() - strip) : 0;
+    m_userDashboardHeight = strip;
+    if (m_messageSearchAnimation) {
+        m_messageSearchAnimation->stop(); // its completion does not run
+    }
+    if (QPointer<QVariantAnimation> running = m_heightAnimations.take(m_userDashboardContainer); running) {
+        running->stop();
+    }
+    QWidget* place = m_userDashboardContainer;
+    if (!isVisible()) {
+        setTabBarVerticalConstraint(offset, searching);
+        place->setFixedHeight(strip);
+        if (done) {
+            done();
+        }
+        return;
+    }
+    // The tab bar's slide and the strip's height run as one group.
+    auto* group = new QParallelAnimationGroup(this);
+    auto* slide = new QVariantAnimation(group);
+    slide->setDuration(DefaultAnimationDuration);
+    slide->setEasingCurve(QEasingCurve::InOutQuad);
+    slide->setStartValue(tabBarVerticalConstraint());
+    slide->setEndValue(offset);
+    connect(slide, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { setTabBarVerticalConstraint(value.toInt()); });
+    auto* narrow = new QVariantAnimation(group);
+    narrow->setDuration(DefaultAnimationDuration);
+    narrow->setEasingCurve(QEasingCurve::InOutQuad);
+    narrow->setStartValue(place->height());
+    narrow->setEndValue(strip);
+    connect(narrow, &QVariantAnimation::valueChanged, place,
+            [place](const QVariant& value) { place->setFixedHeight(value.toInt()); });
+    m_heightAnimations.insert(place, narrow);
+    const QPointer<QVariantAnimation> narrowing(narrow);
+    connect(group, &QAbstractAnimation::finished, this, [this, place, narrowing, offset, strip, searching, done] {
+        if (m_heightAnimations.value(place) == narrowing) {
+            m_heightAnimations.remove(place);
+        }
+        setTabBarVerticalConstraint(offset, searching);
+        place->setFixedHeight(strip);
+        VQX3NSViewExtension::layoutSubtreeIfNeeded(this);
+        if (done) {
+            done();
+        }
+    });
+    m_messageSearchAnimation = group;
+    group->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void VQX3ClientMainViewController::animateContentToolbarHeight(int height) {

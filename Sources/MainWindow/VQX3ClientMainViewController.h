@@ -21,6 +21,7 @@ inline const QString VQX3AutomationMainWindowSettingsButton = QStringLiteral("VQ
 inline const QString VQX3AutomationClientMainViewIdentifier = QStringLiteral("VQX3AutomationClientMainViewIdentifier");
 
 class QHBoxLayout;
+class QAbstractAnimation;
 class QVariantAnimation;
 class QVBoxLayout;
 class VQX3HoverButton;
@@ -98,6 +99,14 @@ public:
     // The dashboard strip's place: 91, 65 while messages are searched.
     void setUserDashboardHeight(int height, bool animated = false);
     int userDashboardHeight() const { return m_userDashboardHeight; }
+    // The tab bar's offset from the top of its place: 0 shown, minus the bar's height
+    // while messages are searched (the bar has slid up out of view; its place stays).
+    int tabBarVerticalConstraint() const;
+    // The bars of a message search, in one animation group: the tab bar slides up out of
+    // view (or back to 0) while the dashboard strip goes to 65 (or back to 91); then the
+    // subtree is laid out and `done` runs. At once while the view is not shown. A later
+    // call takes over from a running one, whose `done` then does not run.
+    void animateMessageSearch(bool searching, std::function<void()> done = {});
     // The content toolbar's place follows the toolbar's height (the dial bar's rows of
     // an enhanced search), animated.
     void animateContentToolbarHeight(int height);
@@ -151,6 +160,8 @@ private:
     void animateHeight(QWidget* place, int to, int milliseconds, const std::function<void(int)>& step = {},
                        const std::function<void()>& done = {});
     void finishModeSwitch(VQX3ClientViewMode mode);
+    // `outOfView`: the bar stays just above its place whatever height the place gets.
+    void setTabBarVerticalConstraint(int offset, bool outOfView = false);
     // The view is no wider than the tab bar beside the data area at its widest.
     void limitWidthToDataArea();
     // Full again while already full (new content): the area's height it had in the full
@@ -176,6 +187,7 @@ private:
     QPointer<VQX3LineView> m_contentShadeView;
     int m_statusBarHeight = 0;
     int m_userDashboardHeight = UserDashboardHeight;
+    QPointer<QAbstractAnimation> m_messageSearchAnimation;
     int m_contentToolbarHeight = 0;
     QHash<QWidget*, QPointer<QVariantAnimation>> m_heightAnimations;
     VQX3ClientViewMode m_clientViewMode = VQX3ClientViewMode::Unset;

@@ -12,6 +12,8 @@
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Toolkit/VQX3NSWindowExtension.h"
 
+#include <utility>
+
 QWidget* VQX3ConferencePrompts::passcodeAnchorView() const {
     if (const auto& controller = m_manager.mainWindowController(); controller && controller->mainWindow()) {
         return controller->mainWindow();
@@ -62,17 +64,9 @@ void VQX3ConferencePrompts::showOneTimePinConferenceDenialWithButtonHandler(
         }));
 }
 
-void VQX3ConferencePrompts::showOneTimePinWindowWithCompletionHandler(
-    std::function<void(const QString& pin, bool cancelled)> handler) {
+void VQX3ConferencePrompts::showOneTimePinWindowWithCompletionHandler(OneTimePinHandler handler) {
     VQX3Log::info("[%@] Called method: %@. { Called from: %@ }", QStringLiteral("VQX3WindowManager"),
                   QStringLiteral("showOneTimePinWindowWithCompletionHandler:"), QStringLiteral("call engine"));
-    m_oneTimePinRequests.append(std::move(handler));
-    if (m_oneTimePinRequests.size() == 1) {
-        askForOneTimePin();
-    }
-}
-
-void VQX3ConferencePrompts::askForOneTimePin() {
     const QList<VQX3AlertButtonModel> buttons{
         VQX3AlertButtonModel(VQX3LocalizedString("VQX3OneTimePinAlertEnterPinButtonLabel", "ENTER PIN"), true),
         VQX3AlertButtonModel(VQX3LocalizedString("VQX3ErrorHandler.buttonCancel.title", "Cancel").toUpper(), true)};
@@ -82,45 +76,34 @@ void VQX3ConferencePrompts::askForOneTimePin() {
         VQX3LocalizedString("VQX3OneTimePinAlertRedialTitle",
                             "Your room is configured to use a one-time pin. Please enter a pin for participants to "
                             "use to join the meeting"),
-        buttons, VQX3MainWindowIdentifier, QString(), VQX3AlertHandler::ButtonHandler([this, context](qint64 button) {
+        buttons, VQX3MainWindowIdentifier, QString(),
+        VQX3AlertHandler::ButtonHandler([this, context, handler = std::move(handler)](qint64 button) {
             if (!context) {
                 return;
             }
             QWidget* anchor = passcodeAnchorView();
             if (button != 0 || !anchor) {
-                finishOneTimePin(QString(), true);
+                if (handler) {
+                    handler(QString(), true);
+                }
                 return;
             }
             if (!m_conferenceOneTimePinViewController) {
                 m_conferenceOneTimePinViewController = new VQX3ConferenceOneTimePinViewController(m_alerts, anchor);
             }
+            // The popover serves one request at a time: a request it still waits on is
+            // answered as cancelled before this one takes it, so every caller hears once.
+            if (OneTimePinHandler replaced = std::exchange(m_oneTimePinHandler, handler)) {
+                replaced(QString(), true);
+            }
             m_conferenceOneTimePinViewController->setFinishBlock([this, context](const QString& pin, bool cancelled) {
-                if (context) {
-                    finishOneTimePin(pin, cancelled);
+                if (!context) {
+                    return;
+                }
+                if (OneTimePinHandler finished = std::exchange(m_oneTimePinHandler, OneTimePinHandler())) {
+                    finished(pin, cancelled);
                 }
             });
             m_conferenceOneTimePinViewController->showPasscodePopoverInRect(QRect(), anchor);
         }));
-}
-
-void VQX3ConferencePrompts::finishOneTimePin(const QString& pin, bool cancelled) {
-    if (m_oneTimePinRequests.isEmpty()) {
-        return;
-    }
-    const OneTimePinHandler handler = m_oneTimePinRequests.takeFirst();
-    if (handler) {
-        handler(pin, cancelled);
-    }
-    if (!m_oneTimePinRequests.isEmpty()) {
-        // The next request asks once this answer is over.
-        QPointer<QObject> context(m_manager.deferredContext());
-        QMetaObject::invokeMethod(
-            m_manager.deferredContext(),
-            [this, context] {
-                if (context && !m_oneTimePinRequests.isEmpty()) {
-                    askForOneTimePin();
-                }
-            },
-            Qt::QueuedConnection);
-    }
 }

@@ -38,21 +38,19 @@ public:
     // handler gets the pressed button (0 redial, 1 cancel).
     void showOneTimePinConferenceDenialWithButtonHandler(std::function<void(qint64 button)> handler);
     // Asks the owner of a virtual room for the meeting's one-time PIN; the handler gets
-    // the PIN, or an empty text and cancelled. Requests made while one is asked wait
-    // their turn, so that every PIN goes to the request (and call) it was typed for.
-    void showOneTimePinWindowWithCompletionHandler(std::function<void(const QString& pin, bool cancelled)> handler);
-    qsizetype pendingOneTimePinRequests() const { return m_oneTimePinRequests.size(); }
+    // the PIN, or an empty text and cancelled. Every request shows its own alert; the one
+    // PIN popover serves the request whose ENTER PIN was pressed last.
+    using OneTimePinHandler = std::function<void(const QString& pin, bool cancelled)>;
+    void showOneTimePinWindowWithCompletionHandler(OneTimePinHandler handler);
 
 private:
     // The main window's content, over which the prompts show.
     QWidget* passcodeAnchorView() const;
-    void askForOneTimePin();
-    void finishOneTimePin(const QString& pin, bool cancelled);
 
     VQX3WindowManager& m_manager;
     VQX3AlertHandler& m_alerts;
     QPointer<VQX3ConferencePasscodeViewController> m_conferencePasscodeViewController;
     QPointer<VQX3ConferenceOneTimePinViewController> m_conferenceOneTimePinViewController;
-    using OneTimePinHandler = std::function<void(const QString& pin, bool cancelled)>;
-    QList<OneTimePinHandler> m_oneTimePinRequests;
+    // The request the PIN popover answers; empty once answered.
+    OneTimePinHandler m_oneTimePinHandler;
 };

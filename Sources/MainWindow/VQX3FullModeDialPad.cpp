@@ -64,10 +64,8 @@ void VQX3FullModeDialPad::dialPadDidSelectDialButton(int buttonType) {
 }
 
 void VQX3FullModeDialPad::audioCallWithNumber(const QString& number) {
+    // The pad closes itself once it has passed the number on.
     setDialPadButtonState(false);
-    if (m_dialPadWindowController) {
-        m_dialPadWindowController->hideDialPad();
-    }
     if (auto manager = m_host.dialPadCallSessionManager()) {
         manager->startCallWithNumber(number);
     }
@@ -132,10 +130,8 @@ void VQX3FullModeDialPad::showTransferDialPad(qint64 callId, int mode) {
 }
 
 void VQX3FullModeDialPad::videoCallWithNumber(const QString& number) {
+    // The pad closes itself once it has passed the number on.
     setDialPadButtonState(false);
-    if (m_dialPadWindowController) {
-        m_dialPadWindowController->hideDialPad();
-    }
     if (auto manager = m_host.dialPadCallSessionManager()) {
         manager->startVideoCallWithNumber(number);
     }

@@ -10,6 +10,7 @@
 #include "Sources/MainWindow/VQX3MainWindowBottomBarViewController.h"
 #include "Sources/Windows/VQX3MainWindow.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
+#include "Sources/Toolkit/VQX3NSViewExtension.h"
 #include "Sources/Launch/VQX3ProtocolHandler.h"
 #include "Sources/MainWindow/VQX3ClientMainViewController.h"
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
@@ -47,6 +48,7 @@ void VQX3FullModeMainWindowController::compose() {
     VQX3MainWindowController::compose();
     // The Messages badge from the start.
     didUpdateConversation();
+    makeContactListsAndToolbar();
     installKeyHandler();
     if (auto* button = m_dialPad->dialPadButton()) {
         const std::weak_ptr<VQX3MainWindowController> weak = weak_from_this();
@@ -116,35 +118,17 @@ void VQX3FullModeMainWindowController::searchMessgesActionWithState(bool on) {
     VQX3MainWindowHosts::messaging().setSearchActive(m_conversationListViewController, on);
     // The dial bar's field searches messages, or the messaging manager's search ends.
     VQX3MainWindowHosts::messageSearch().searchMessages(on);
-    QWidget* tabBar = clientMainViewController() ? clientMainViewController()->tabBarContainer() : nullptr;
-    if (!tabBar) {
+    auto* main = clientMainViewController();
+    if (!main) {
         return;
     }
-    // The strip narrows while messages are searched, in the same group as the tab bar.
-    clientMainViewController()->setUserDashboardHeight(VQX3ClientMainViewController::userDashboardHeightFor(on), true);
-    if (m_messageSearchAnimation) {
-        m_messageSearchAnimation->stop();
-    }
-    // The tab bar slides out of view upwards, and back.
-    const int shown = std::max(tabBar->sizeHint().height(), tabBar->minimumSizeHint().height());
-    auto* slide = new QPropertyAnimation(tabBar, "maximumHeight", tabBar);
-    slide->setDuration(DefaultAnimationDuration);
-    slide->setStartValue(tabBar->height());
-    slide->setEndValue(on ? 0 : shown);
+    // The tab bar slides up out of view and the strip narrows, or both come back.
     const std::weak_ptr<VQX3MainWindowController> weak = weak_from_this();
-    QObject::connect(slide, &QAbstractAnimation::finished, tabBar, [weak, tabBar, on] {
-        if (!weak.lock()) {
-            return;
-        }
-        if (!on) {
-            tabBar->setMaximumHeight(QWIDGETSIZE_MAX);
-        }
-        if (QWidget* parent = tabBar->parentWidget()) {
-            parent->updateGeometry();
+    main->animateMessageSearch(on, [weak] {
+        if (auto strong = weak.lock(); strong && strong->clientMainViewController()) {
+            VQX3NSViewExtension::layoutSubtreeIfNeeded(strong->clientMainViewController());
         }
     });
-    m_messageSearchAnimation = slide;
-    slide->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void VQX3FullModeMainWindowController::didChangeEnhancedSearch() {
@@ -187,7 +171,7 @@ void VQX3FullModeMainWindowController::toCompactMode() {
 }
 
 void VQX3FullModeMainWindowController::handleURL(const QUrl& url, const QDateTime&) {
-    if (VQX3StagingAreaViewController::isCallLink(url)) {
+    if (VQX3StagingAreaViewController::isURLSupported(url)) {
         const QString number = dialStringFromURL(url);
         if (number.isEmpty()) {
             VQX3Log::warn("[%@] Call link without a usable number %@", ClassName,
@@ -211,11 +195,10 @@ void VQX3FullModeMainWindowController::handleURL(const QUrl& url, const QDateTim
 }
 
 QString VQX3FullModeMainWindowController::dialStringFromURL(const QUrl& url) {
-    if (!VQX3StagingAreaViewController::isCallLink(url)) {
+    if (!VQX3StagingAreaViewController::isURLSupported(url)) {
         return {};
     }
     const QString scheme = url.scheme().toLower();
-    const bool sipAddress = scheme == QLatin1String("sip") || scheme == QLatin1String("sips");
     // A number written as the host ("callto://5551234") has already been rewritten as
     // an IPv4 address by the parser: it cannot be read back, and is refused rather
     // than staged as a different number.
@@ -236,22 +219,17 @@ QString VQX3FullModeMainWindowController::dialStringFromURL(const QUrl& url) {
     }
     VQX3Log::debug("[%@] Removing scheme '%@' from URL: '%@'", ClassName, prefix, hidden(text));
     text = text.mid(prefix.size());
-    // A SIP address ends at its parameters (";") or its headers ("?").
     if (!text.isEmpty() && text.contains(QLatin1Char(';'))) {
         VQX3Log::debug("[%@] Splitting dial string '%@' by ';'", ClassName, hidden(text));
     }
-    const qsizetype parameters =
-        sipAddress ? text.indexOf(QRegularExpression(QStringLiteral("[;?]"))) : text.indexOf(QLatin1Char(';'));
+    const qsizetype parameters = text.indexOf(QLatin1Char(';'));
     if (parameters >= 0) {
         VQX3Log::debug("[%@] Taking first component from available components:\n%@\n", ClassName,
                        hidden(text.left(parameters)));
         text.truncate(parameters);
     }
     text = text.trimmed();
-    // A SIP address may name a person ("bob@example.test") where a number has digits.
-    const bool valid = VQX3NSString::isValidAddressWithLetters(text) ||
-                       (sipAddress && VQX3NSString::isValidIMAddress(text) && !text.contains(QLatin1Char(' ')));
-    if (text.isEmpty() || text.size() > MaximumLinkNumberLength || !valid) {
+    if (text.isEmpty() || text.size() > MaximumLinkNumberLength || !VQX3NSString::isValidAddressWithLetters(text)) {
         return {};
     }
     for (const QChar c : text) {

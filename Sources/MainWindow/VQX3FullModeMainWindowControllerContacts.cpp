@@ -5,6 +5,8 @@
 
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VornuKexcore/KXCapability.h"
+#include "Sources/Contacts/Model/ContactGroup.h"
+#include "Sources/Core/VQX3MessagingNotifications.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Support/VQX3NSString.h"
 #include "Sources/Core/Container/VQX3Container.h"
@@ -33,13 +35,14 @@ bool isSameNumber(const VQX3ContactPtr& own, const VQX3ContactPtr& shown) {
     return !ownNumber.isEmpty() && ownNumber == VQX3NSString::normalizePhoneNumberString(shown->phoneAddress());
 }
 
-// The one toolbar of the window's life; its Add follows the manager's add capability.
+// The one toolbar of the window's life; its Add follows the add capability of the
+// contacts manager the window has at that moment.
 VQX3ContactDetailsToolbarViewController*
 makeContactDetailsToolbar(VQX3ContactDetailsToolbarViewControllerDelegate* delegate,
-                          const std::weak_ptr<VQX3ContactsManager>& manager, QWidget* parent) {
+                          std::function<std::shared_ptr<VQX3ContactsManager>()> manager, QWidget* parent) {
     auto* toolbar = new VQX3ContactDetailsToolbarViewController(delegate, Mode::ViewContact, parent);
-    toolbar->setAddContactAllowed([manager] {
-        auto contacts = manager.lock();
+    toolbar->setAddContactAllowed([manager = std::move(manager)] {
+        auto contacts = manager();
         return contacts && KXCapability::isAllowed(contacts->addContactCapability());
     });
     return toolbar;
@@ -56,16 +59,65 @@ std::shared_ptr<VQX3ContactsManager> VQX3FullModeMainWindowController::contactsM
     return session()->contactsManager();
 }
 
+std::function<std::shared_ptr<VQX3ContactsManager>()> VQX3FullModeMainWindowController::contactsManagerLookup() {
+    const std::weak_ptr<VQX3MainWindowController> weak = weak_from_this();
+    return [weak]() -> std::shared_ptr<VQX3ContactsManager> {
+        auto strong = std::static_pointer_cast<VQX3FullModeMainWindowController>(weak.lock());
+        return strong ? strong->contactsManager() : nullptr;
+    };
+}
+
 void VQX3FullModeMainWindowController::subscribeToNotifications() {
     VQX3MainWindowController::subscribeToNotifications();
     const std::weak_ptr<VQX3MainWindowController> weak = weak_from_this();
-    m_observers.push_back(NotificationCenter::defaultCenter().addObserver(
-        VQX3ContactGroupRequiresContactEditionNotification, [weak](const Notification& notification) {
-            if (auto strong = std::static_pointer_cast<VQX3FullModeMainWindowController>(weak.lock())) {
-                strong->editLocalContactDetails(notification);
+    const auto full = [weak] { return std::static_pointer_cast<VQX3FullModeMainWindowController>(weak.lock()); };
+    auto& center = NotificationCenter::defaultCenter();
+    m_observers.push_back(
+        center.addObserver(VQX3MessagingManagerDidChangeProviderAvailability, [full](const Notification&) {
+            if (auto strong = full()) {
+                strong->messagingManagerDidChangeProviderAvailabilityNotification();
+            }
+        }));
+    m_observers.push_back(center.addObserver(ContactGroupManager::DidChangeNotification, [full](const Notification& n) {
+        if (auto strong = full()) {
+            strong->contactGroupsDidChangeNotification(n);
+        }
+    }));
+    m_observers.push_back(
+        center.addObserver(VQX3ContactGroupRequiresContactEditionNotification, [full](const Notification& n) {
+            if (auto strong = full()) {
+                strong->editLocalContactDetails(n);
             }
         }));
     subscribeToMessagingNotifications();
+}
+
+void VQX3FullModeMainWindowController::contactGroupsDidChangeNotification(const Notification& notification) {
+    // Only the Contacts list shows groups.
+    QWidget* list = m_contactsListViewController;
+    if (list && list->metaObject()->indexOfMethod("refreshContactGroupsList(QVariant)") >= 0) {
+        QMetaObject::invokeMethod(list, "refreshContactGroupsList", Q_ARG(QVariant, notification.object));
+    }
+}
+
+void VQX3FullModeMainWindowController::makeContactListsAndToolbar() {
+    // The details toolbar first, then the Favorites list and the Contacts list: the
+    // lists follow group and messaging changes from the start, not from their first tab.
+    if (!m_contactDetailsToolbarViewController) {
+        m_contactDetailsToolbarViewController =
+            makeContactDetailsToolbar(this, contactsManagerLookup(), clientMainViewController());
+        m_contactDetailsToolbarViewController->hide();
+    }
+    for (const bool favorites : {true, false}) {
+        QPointer<QWidget>& list = favorites ? m_favoritesContactsListViewController : m_contactsListViewController;
+        if (!list) {
+            // The lists live as long as the window: leaving a tab keeps its list.
+            list = VQX3MainWindowHosts::makeView(favorites ? QStringLiteral("VQX3FavoritesContactsListViewController")
+                                                           : QStringLiteral("VQX3ContactsListViewController"),
+                                                 clientMainViewController()->dataContainer());
+            list->hide(); // shown by its tab
+        }
+    }
 }
 
 VQX3ContactDetailsControllerSource* VQX3FullModeMainWindowController::contactDetailsContactTabSource() {
@@ -88,13 +140,8 @@ void VQX3FullModeMainWindowController::showContactsList(bool favorites) {
     if (!userDashboardViewController()) {
         return;
     }
-    QPointer<QWidget>& list = favorites ? m_favoritesContactsListViewController : m_contactsListViewController;
-    if (!list) {
-        // The lists live as long as the window: leaving a tab keeps its list.
-        list = VQX3MainWindowHosts::makeView(favorites ? QStringLiteral("VQX3FavoritesContactsListViewController")
-                                                       : QStringLiteral("VQX3ContactsListViewController"),
-                                             clientMainViewController()->dataContainer());
-    }
+    makeContactListsAndToolbar();
+    QWidget* list = favorites ? m_favoritesContactsListViewController : m_contactsListViewController;
     userDashboardViewController()->setActiveTab(favorites ? VQX3DashboardTab::Favorites : VQX3DashboardTab::Contacts);
     tabBarViewController()->selectButton(favorites ? tabBarViewController()->favoritesButton()
                                                    : tabBarViewController()->contactsButton());
@@ -102,9 +149,7 @@ void VQX3FullModeMainWindowController::showContactsList(bool favorites) {
         navigation->setRootViewController(list);
     }
     setCurrentContent(list, dialBarViewController());
-    if (!m_contactDetailsViewController) {
-        setContentToolbarViewController(dialBarViewController());
-    }
+    setContentToolbarViewController(dialBarViewController());
 }
 
 void VQX3FullModeMainWindowController::switchToFavorites() {
@@ -206,7 +251,7 @@ void VQX3FullModeMainWindowController::switchToContactDetails(const VQX3ContactP
     }
     if (!m_contactDetailsToolbarViewController) {
         m_contactDetailsToolbarViewController =
-            makeContactDetailsToolbar(this, contactsManager(), clientMainViewController());
+            makeContactDetailsToolbar(this, contactsManagerLookup(), clientMainViewController());
         m_contactDetailsToolbarViewController->hide();
     }
     VQX3ContactDetailsControllerSource& source = *m_contactDetailsSource;
@@ -295,7 +340,7 @@ void VQX3FullModeMainWindowController::switchToAddContactDetailsWithCsEditableCo
     const std::shared_ptr<KXEditableContact>& contact) {
     if (!m_contactDetailsToolbarViewController) {
         m_contactDetailsToolbarViewController =
-            makeContactDetailsToolbar(this, contactsManager(), clientMainViewController());
+            makeContactDetailsToolbar(this, contactsManagerLookup(), clientMainViewController());
     }
     m_contactDetailsToolbarViewController->setMode(Mode::SavableSearchResult);
     showDetailsPane(new VQX3ContactDetailsViewController(contact, contactsManager(), session(),

@@ -58,12 +58,6 @@ void VQX3FullModeMainWindowController::cleanBeforeLogout() {
 void VQX3FullModeMainWindowController::subscribeToMessagingNotifications() {
     const std::weak_ptr<VQX3MainWindowController> weak = weak_from_this();
     m_observers.push_back(NotificationCenter::defaultCenter().addObserver(
-        VQX3MessagingManagerDidChangeProviderAvailability, [weak](const Notification&) {
-            if (auto strong = std::static_pointer_cast<VQX3FullModeMainWindowController>(weak.lock())) {
-                strong->messagingManagerDidChangeProviderAvailabilityNotification();
-            }
-        }));
-    m_observers.push_back(NotificationCenter::defaultCenter().addObserver(
         VQX3AudioHelperActiveRecordingChanged, [weak](const Notification&) {
             if (auto strong = std::static_pointer_cast<VQX3FullModeMainWindowController>(weak.lock())) {
                 strong->updateAudioVideoProfilesButtonForRecording();
@@ -87,7 +81,7 @@ void VQX3FullModeMainWindowController::messagingManagerDidChangeProviderAvailabi
     if (unread && unread->messagingAvailable) {
         // The lists' messaging shortcuts follow.
         for (QWidget* list : {m_contactsListViewController.data(), m_favoritesContactsListViewController.data()}) {
-            if (list) {
+            if (list && list->metaObject()->indexOfMethod("refreshContactsList()") >= 0) {
                 QMetaObject::invokeMethod(list, "refreshContactsList");
             }
         }

@@ -2,7 +2,6 @@
 
 #include "Sources/Support/VQX3NumericHelpers.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace VQX3VideoWindowPlacement {
@@ -38,23 +37,6 @@ QRect frameForWindow(const QPointF& rememberedCenter, const QSize& windowSize, c
     const double cx = VQX3ClampValue(rememberedCenter.x(), visible.x() + w / 2, visible.x() + visible.width() - w / 2);
     const double cy = VQX3ClampValue(rememberedCenter.y(), visible.y() + h / 2, visible.y() + visible.height() - h / 2);
     return QRect(int(std::lround(cx - w / 2)), int(std::lround(cy - h / 2)), windowSize.width(), windowSize.height());
-}
-
-QRect cascadedFrame(const QRect& frame, const QList<QRect>& openFrames, const QRect& visibleFrame) {
-    const auto taken = [&](const QPoint& corner) {
-        return std::any_of(openFrames.cbegin(), openFrames.cend(), [&](const QRect& open) {
-            return (open.topLeft() - corner).manhattanLength() < CascadeOffset / 2;
-        });
-    };
-    QRect placed = frame;
-    // At most one step per open window: past that a free corner has been found.
-    for (qsizetype step = 0; step <= openFrames.size() && taken(placed.topLeft()); ++step) {
-        placed.translate(CascadeOffset, CascadeOffset);
-        if (!visibleFrame.isEmpty() && !visibleFrame.contains(placed)) {
-            placed.moveTopLeft(visibleFrame.topLeft());
-        }
-    }
-    return placed;
 }
 
 } // namespace VQX3VideoWindowPlacement

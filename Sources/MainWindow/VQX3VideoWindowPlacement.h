@@ -17,10 +17,4 @@ int nearestScreenIndex(const QPointF& rememberedCenter, const QList<QRect>& visi
 
 QRect frameForWindow(const QPointF& rememberedCenter, const QSize& windowSize, const QList<QRect>& visibleFrames);
 
-// A call window opens offset by CascadeOffset down and right from every open call
-// window whose top left corner it would share, so a second call's window never hides
-// the first; an offset that would leave the visible frame starts again at its top left.
-inline constexpr int CascadeOffset = 22;
-QRect cascadedFrame(const QRect& frame, const QList<QRect>& openFrames, const QRect& visibleFrame);
-
 } // namespace VQX3VideoWindowPlacement

@@ -136,7 +136,8 @@ void VQX3WindowManager::showConferenceWindowForConferenceCallSession(const std::
     if (auto controller = conferenceWindowControllerForCallId(callId)) {
         controller->showWindow();
     }
-    closeDialpadWindow();
+    // Hidden, not dropped: the pad keeps what was typed and the call it is bound to.
+    dialPadWindowController()->hideDialPad();
 }
 
 void VQX3WindowManager::closeConferenceWindow(qint64 callId) {
@@ -184,20 +185,12 @@ std::shared_ptr<VQX3P2PVideoCallWindowController> VQX3WindowManager::createVideo
     }
     const QSize size = window ? window->size() : QSize(0, 0);
     const QList<QRect> screens = screenVisibleFrames();
-    QRect frame = VQX3VideoWindowPlacement::frameForWindow(remembered, size, screens);
-    // A second call's window steps aside from the windows of the calls before it.
-    QList<QRect> open;
-    for (const auto& other : m_callIDToVideoCallWindowControllerMap) {
-        if (QWidget* shown = other ? other->callWindow() : nullptr; shown && shown->isVisible()) {
-            open << shown->geometry();
-        }
+    if (window) {
+        window->setGeometry(VQX3VideoWindowPlacement::frameForWindow(remembered, size, screens));
+        window->show();
+        window->raise();
+        window->activateWindow();
     }
-    const int screen = VQX3VideoWindowPlacement::nearestScreenIndex(remembered, screens);
-    frame = VQX3VideoWindowPlacement::cascadedFrame(frame, open, screen >= 0 ? screens.at(screen) : QRect());
-    window->setGeometry(frame);
-    window->show();
-    window->raise();
-    window->activateWindow();
     m_callIDToVideoCallWindowControllerMap.insert(QString::number(callId), controller);
     return controller;
 }

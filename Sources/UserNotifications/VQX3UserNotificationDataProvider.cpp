@@ -452,20 +452,10 @@ void VQX3UserNotificationDataProvider::lineAppearanceDisplayNameForNotificationI
     if (notification->notificationType() == Type::IncomingCall) {
         auto session = sessionForNotification(notification);
         if (session && session->identity().isBLACall()) {
-            // Answered later, with the owner's contact name or, when none is found, the
-            // owner's number; the panel checks that it still shows this call when the
-            // answer lands.
-            const QString address = session->identity().lineAppearanceOwnerAddress();
-            // The same dialable text as the call row shows.
-            const QString owner = VQX3CallIdentity::ownerUserPart(address);
-            if (contactsManager()) {
-                session->identity().resolveBridgedLineOwnerDisplayNameWithCompletionHandler(
-                    [completionHandler, owner](const QString& name) {
-                        completionHandler(name.isEmpty() ? owner : name);
-                    });
-                return;
-            }
-            dispatchMain([completionHandler, owner] { completionHandler(owner); });
+            // The session answers later, with the owner's contact name or the owner's
+            // address as a dialable text; the panel checks that it still shows this call
+            // when the answer lands.
+            session->identity().resolveBridgedLineOwnerDisplayNameWithCompletionHandler(std::move(completionHandler));
             return;
         }
         completionHandler(QString());

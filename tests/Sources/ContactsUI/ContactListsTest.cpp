@@ -1022,16 +1022,16 @@ TEST_F(ContactListsTest, AGroupNamedByTheChangeComesToTheTopOfTheList) {
         provider->refreshContactGroupsList(QStringLiteral("Nobody"));
         EXPECT_FALSE(log.textsAt(KXULogLevel::Debug).filter(QStringLiteral(" 1 - ")).isEmpty());
     }
-    NotificationCenter::defaultCenter().post(ContactGroupManager::DidChangeNotification, QStringLiteral("Nobody"));
+    // The main window hands the tab each change of the groups.
+    tab.refreshContactGroupsList(QStringLiteral("Nobody"));
     TestSupport::processEvents();
     EXPECT_NE(topRowKind(), VQX3ContactListRow::Kind::Group) << "no group of that name";
-    NotificationCenter::defaultCenter().post(ContactGroupManager::DidChangeNotification, QStringLiteral("Crew"));
+    tab.refreshContactGroupsList(QStringLiteral("Crew"));
     EXPECT_TRUE(TestSupport::runUntil([&] { return topRowKind() == VQX3ContactListRow::Kind::Group; }));
     // A change that names the group itself brings it up too.
     table->scrollToBottom();
     ASSERT_NE(topRowKind(), VQX3ContactListRow::Kind::Group);
-    NotificationCenter::defaultCenter().post(ContactGroupManager::DidChangeNotification,
-                                             QVariant::fromValue(manager->sortedContactGroups().first()));
+    tab.refreshContactGroupsList(QVariant::fromValue(manager->sortedContactGroups().first()));
     EXPECT_TRUE(TestSupport::runUntil([&] { return topRowKind() == VQX3ContactListRow::Kind::Group; }));
 }
 

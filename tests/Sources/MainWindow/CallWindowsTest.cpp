@@ -8,6 +8,7 @@
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
 #include "Sources/Devices/VQX3Devices.h"
 #include "Sources/MainWindow/VQX3BasicConferenceWindowController.h"
+#include "Sources/MainWindow/VQX3DialPadWindowController.h"
 #include "Sources/MainWindow/VQX3P2PVideoCallWindowController.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
 #include "Sources/Core/VQX3WindowIdentifiers.h"
@@ -18,6 +19,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QPointer>
 #include <QWidget>
 
 namespace {
@@ -89,8 +91,8 @@ TEST_F(CallWindowsTest, AVideoCallOpensItsWindowWhereTheLastOneWasAndEndingClose
     EXPECT_EQ(windows->windowWithIdentifier(VQX3P2PVideoCallWindowIdentifier), first);
     grab(first, QStringLiteral("video-call-window"));
 
-    // The user moves it; a second video call opens where the first was put, stepped
-    // aside so that it does not hide the first.
+    // The user moves it; a second video call opens centred where the first was put,
+    // over it, and the first stays where it is.
     first->setGeometry(QRect(200, 150, 480, 270));
     auto second = placeVideoCall();
     ASSERT_TRUE(second);
@@ -98,7 +100,7 @@ TEST_F(CallWindowsTest, AVideoCallOpensItsWindowWhereTheLastOneWasAndEndingClose
     QWidget* secondWindow = windows->videoCallWindowWithCallId(second->callId());
     ASSERT_TRUE(secondWindow);
     EXPECT_NE(secondWindow, first);
-    EXPECT_EQ(secondWindow->geometry(), QRect(222, 172, 480, 270));
+    EXPECT_EQ(secondWindow->geometry(), QRect(200, 150, 480, 270));
     EXPECT_EQ(first->geometry(), QRect(200, 150, 480, 270));
     EXPECT_EQ(windows->windowsWithIdentifier(VQX3P2PVideoCallWindowIdentifier).size(), 2);
 
@@ -255,7 +257,16 @@ TEST_F(CallWindowsTest, ReceivedContentMovesAVideoCallIntoAConferenceWindowAndBa
     const qint64 id = session->callId();
     ASSERT_TRUE(windows->videoCallWindowWithCallId(id));
 
-    // Content starts: the video window gives way to a conference window.
+    // The dial pad is open.
+    QWidget host;
+    host.show();
+    QPointer<VQX3DialPadWindowController> pad = windows->dialPadWindowController();
+    pad->showDialPadWindowOfType(VQX3DialPadWindowController::MainWindowType, VQX3DialPadWindowController::NoCallMode,
+                                 &host, host.rect(), nullptr);
+    ASSERT_TRUE(pad->isShown());
+
+    // Content starts: the video window gives way to a conference window, and the dial
+    // pad is hidden, not dropped: the one controller stays, with its history.
     sharing = {true, true, true};
     NotificationCenter::defaultCenter().post(VQX3NotificationEscalationToBFCPConference, QVariant::fromValue(id));
     settle();
@@ -263,6 +274,11 @@ TEST_F(CallWindowsTest, ReceivedContentMovesAVideoCallIntoAConferenceWindowAndBa
     auto conference = windows->conferenceWindowControllerForCallId(id);
     ASSERT_TRUE(conference);
     EXPECT_TRUE(conference->isVisible());
+    ASSERT_TRUE(pad);
+    EXPECT_FALSE(pad->isShown());
+    EXPECT_EQ(windows->madeDialPadWindowController(), pad.data());
+    settle();
+    EXPECT_TRUE(pad) << "not deleted";
 
     // Content ends: the conference window closes, the fall-back is announced before
     // the video update, and the video window comes back.

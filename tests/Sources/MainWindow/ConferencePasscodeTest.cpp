@@ -289,28 +289,44 @@ TEST_F(ConferencePasscodeTest, ThePromptActsOnEveryAnswerOfTheMeeting) {
     }
 }
 
-TEST_F(ConferencePasscodeTest, EachOneTimePinGoesToTheRequestItWasTypedFor) {
-    QStringList first, second;
-    windows->conferencePrompts().showOneTimePinWindowWithCompletionHandler(
-        [&](const QString& pin, bool cancelled) { first << (cancelled ? QStringLiteral("cancelled") : pin); });
-    windows->conferencePrompts().showOneTimePinWindowWithCompletionHandler(
-        [&](const QString& pin, bool cancelled) { second << (cancelled ? QStringLiteral("cancelled") : pin); });
-    EXPECT_EQ(windows->conferencePrompts().pendingOneTimePinRequests(), 2);
-    const auto answer = [&](const QString& pin) {
-        auto alert = openAlert();
-        ASSERT_TRUE(alert);
-        alert->pressButton(0);
-        VQX3AlertHandler::sharedInstance().closeAllAlerts();
-        auto* popover = windows->conferencePrompts().conferenceOneTimePinViewController();
+TEST_F(ConferencePasscodeTest, EveryOneTimePinRequestShowsItsAlertAndEachCallerHearsOnce) {
+    QStringList first, second, third;
+    const auto recorder = [](QStringList& answers) {
+        return [&answers](const QString& pin, bool cancelled) {
+            answers << (cancelled ? QStringLiteral("cancelled") : pin);
+        };
+    };
+    auto& prompts = windows->conferencePrompts();
+    prompts.showOneTimePinWindowWithCompletionHandler(recorder(first));
+    prompts.showOneTimePinWindowWithCompletionHandler(recorder(second));
+    const auto alerts = VQX3AlertHandler::sharedInstance().openAlerts();
+    ASSERT_EQ(alerts.size(), 2) << "each request shows its own alert at once";
+    const auto typePin = [&](const QString& pin) {
+        auto* popover = prompts.conferenceOneTimePinViewController();
         ASSERT_TRUE(popover && popover->isPasscodePopoverVisible());
         QTest::keyClicks(popover->passwordTextField(), pin);
         QTest::mouseClick(popover->enterButton(), Qt::LeftButton);
     };
-    answer(QStringLiteral("1111"));
-    EXPECT_EQ(first, QStringList({QStringLiteral("1111")}));
-    EXPECT_TRUE(second.isEmpty()) << "the second request waits its turn";
-    answer(QStringLiteral("2222"));
-    EXPECT_EQ(first, QStringList({QStringLiteral("1111")}));
-    EXPECT_EQ(second, QStringList({QStringLiteral("2222")}));
-    EXPECT_EQ(windows->conferencePrompts().pendingOneTimePinRequests(), 0);
+
+    // ENTER PIN on both before a PIN is typed: the popover serves the second, and the
+    // first, which it no longer serves, hears cancelled rather than nothing.
+    alerts.at(0)->pressButton(0);
+    auto* popover = prompts.conferenceOneTimePinViewController();
+    ASSERT_TRUE(popover && popover->isPasscodePopoverVisible());
+    alerts.at(1)->pressButton(0);
+    EXPECT_EQ(prompts.conferenceOneTimePinViewController(), popover) << "one popover, reused";
+    EXPECT_EQ(first, QStringList{QStringLiteral("cancelled")});
+    EXPECT_TRUE(second.isEmpty());
+    typePin(QStringLiteral("2222"));
+    EXPECT_EQ(second, QStringList{QStringLiteral("2222")});
+
+    // A later request gets the PIN typed for it; the earlier callers hear nothing more.
+    prompts.showOneTimePinWindowWithCompletionHandler(recorder(third));
+    auto alert = openAlert();
+    ASSERT_TRUE(alert);
+    alert->pressButton(0);
+    typePin(QStringLiteral("3333"));
+    EXPECT_EQ(third, QStringList{QStringLiteral("3333")});
+    EXPECT_EQ(first, QStringList{QStringLiteral("cancelled")});
+    EXPECT_EQ(second, QStringList{QStringLiteral("2222")});
 }

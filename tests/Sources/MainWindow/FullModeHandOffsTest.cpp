@@ -14,6 +14,9 @@
 #include "Sources/MainWindow/VQX3MainWindowBottomBarViewController.h"
 #include "Sources/Configuration/VQX3SignInFlags.h"
 #include "Sources/MainWindow/VQX3FullModeMainWindowController.h"
+#include "Sources/MainWindow/VQX3ClientMainViewController.h"
+#include "Sources/MainWindow/VQX3ContactDetailsToolbarViewController.h"
+#include "Sources/Contacts/Model/ContactGroup.h"
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
 #include "Sources/MainWindow/VQX3MainWindowTabBarViewController.h"
 #include "Sources/MainWindow/VQX3UserDashboardViewController.h"
@@ -35,6 +38,7 @@
 #include <QGuiApplication>
 #include <QWindow>
 #include <QLineEdit>
+#include <QPointer>
 #include <QVBoxLayout>
 #include <QPushButton>
 #include <QTest>
@@ -165,24 +169,38 @@ TEST_F(FullModeHandOffsTest, SearchesAndTheMessagesTabGoWhereTheyBelong) {
     EXPECT_EQ(messaging->followed, QList<QWidget*>{messages}) << "and follows the current manager";
     EXPECT_TRUE(controller->tabBarViewController()->imButton()->state());
 
-    // The message search: the list shows results and the tab bar slides out of view;
-    // availability changes meanwhile leave the list alone; off brings the tab bar back.
-    QWidget* tabBar = controller->clientMainViewController()->tabBarContainer();
-    const int tabBarHeight = tabBar->height();
+    // The message search: the list shows results and the tab bar slides up out of view
+    // (its place keeps its size); availability changes meanwhile leave the list alone;
+    // off brings the tab bar back.
+    auto* main = controller->clientMainViewController();
+    QWidget* tabBarPlace = main->tabBarContainer();
+    QWidget* tabBar = controller->tabBarViewController();
+    ASSERT_EQ(tabBar->parentWidget(), tabBarPlace);
+    const QRect tabBarShown = tabBar->geometry();
+    const int tabBarHeight = tabBarShown.height();
     ASSERT_GT(tabBarHeight, 0);
+    QWidget* strip = main->userDashboardContainer();
     controller->userDashboardViewController()->searchMessages(true);
     EXPECT_EQ(messaging->searched.last(), (std::pair<QWidget*, bool>{messages, true}));
-    EXPECT_TRUE(TestSupport::runUntil([&] { return tabBar->height() == 0; }));
-    // The strip narrows with it, from 91 to 65, and its filter description gives way.
-    QWidget* strip = controller->clientMainViewController()->userDashboardContainer();
-    EXPECT_TRUE(TestSupport::runUntil([&] { return strip->height() == 65; }));
+    // The strip narrows in the same animation group, from 91 to 65.
+    EXPECT_TRUE(main->isAnimatingHeights());
+    EXPECT_TRUE(TestSupport::runUntil([&] { return !main->isAnimatingHeights(); }));
+    EXPECT_EQ(strip->height(), 65);
+    // The place takes what the strip gave up; the bar, its height, lies just above it.
+    EXPECT_EQ(tabBarPlace->height(), tabBarHeight + 91 - 65);
+    EXPECT_EQ(main->tabBarVerticalConstraint(), -tabBarPlace->height());
+    EXPECT_EQ(tabBar->geometry(), QRect(0, -tabBarPlace->height(), tabBarShown.width(), tabBarPlace->height()))
+        << "slid up out of view, not squeezed";
+    // The strip's filter description gives way.
     EXPECT_FALSE(controller->userDashboardViewController()->descriptionLabel()->isVisible());
     NotificationCenter::defaultCenter().post(VQX3MessagingManagerDidChangeProviderAvailability);
     EXPECT_EQ(messaging->followed.size(), 1) << "not rebuilt while messages are searched";
     controller->userDashboardViewController()->searchMessages(false);
     EXPECT_EQ(messaging->searched.last(), (std::pair<QWidget*, bool>{messages, false}));
-    EXPECT_TRUE(TestSupport::runUntil([&] { return tabBar->height() == tabBarHeight; }));
-    EXPECT_TRUE(TestSupport::runUntil([&] { return strip->height() == 91; }));
+    EXPECT_TRUE(TestSupport::runUntil([&] { return !main->isAnimatingHeights(); }));
+    EXPECT_EQ(main->tabBarVerticalConstraint(), 0);
+    EXPECT_EQ(strip->height(), 91);
+    EXPECT_EQ(tabBar->geometry(), tabBarShown);
     EXPECT_TRUE(controller->userDashboardViewController()->descriptionLabel()->isVisible());
     controller->switchToFavorites();
     // The enhanced search's rows open under the field: the toolbar's place grows to the
@@ -212,6 +230,79 @@ TEST_F(FullModeHandOffsTest, SearchesAndTheMessagesTabGoWhereTheyBelong) {
     // Signing out closes the messaging window too.
     controller->cleanBeforeLogout();
     EXPECT_EQ(closed, 1);
+}
+
+namespace {
+
+// A contacts list as the window sees it: what the window asks of it is recorded.
+class RecordingContactsList : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+    Q_INVOKABLE void refreshContactsList() { ++contactRefreshes; }
+    Q_INVOKABLE void refreshContactGroupsList(const QVariant& object) { groupChanges << object; }
+    int contactRefreshes = 0;
+    QVariantList groupChanges;
+};
+
+} // namespace
+
+TEST_F(FullModeHandOffsTest, TheListsAndTheDetailsToolbarAreMadeWithTheWindowAndFollowChangesFromTheStart) {
+    QPointer<RecordingContactsList> contacts, favorites;
+    for (const bool favorite : {false, true}) {
+        VQX3MainWindowHosts::setViewFactory(favorite ? QStringLiteral("VQX3FavoritesContactsListViewController")
+                                                     : QStringLiteral("VQX3ContactsListViewController"),
+                                            [&contacts, &favorites, favorite](QWidget* parent) {
+                                                auto* list = new RecordingContactsList(parent);
+                                                (favorite ? favorites : contacts) = list;
+                                                return list;
+                                            });
+    }
+    controller.reset();
+    controller =
+        std::dynamic_pointer_cast<VQX3FullModeMainWindowController>(VQX3MainWindowController::initWithWindowNibName(
+            VQX3MainWindowController::WindowNibName, TestSupport::defaultContainerMainWindowSession()));
+    ASSERT_TRUE(controller);
+    controller->mainWindow()->show();
+    TestSupport::processEvents();
+    // Made at construction, before any tab shows them, and not drawn until then.
+    ASSERT_TRUE(contacts && favorites);
+    EXPECT_EQ(controller->contactsListViewController(), contacts.data());
+    EXPECT_EQ(controller->favoritesContactsListViewController(), favorites.data());
+    EXPECT_FALSE(contacts->isVisible());
+    EXPECT_FALSE(favorites->isVisible());
+    ASSERT_TRUE(controller->contactDetailsToolbarViewController());
+    EXPECT_FALSE(controller->contactDetailsToolbarViewController()->isVisible());
+
+    // A change of the groups reaches the Contacts list, with its object; messaging that
+    // becomes available refreshes both lists.
+    NotificationCenter::defaultCenter().post(ContactGroupManager::DidChangeNotification, QStringLiteral("Crew"));
+    EXPECT_EQ(contacts->groupChanges, QVariantList{QStringLiteral("Crew")});
+    EXPECT_TRUE(favorites->groupChanges.isEmpty()) << "the Favorites list shows no groups";
+    struct Available : VQX3MainWindowHosts::NeutralMessaging {
+        std::optional<VQX3MainWindowHosts::UnreadConversations> unreadConversations() override {
+            return VQX3MainWindowHosts::UnreadConversations{0, true};
+        }
+    };
+    VQX3MainWindowHosts::install(std::make_shared<Available>());
+    NotificationCenter::defaultCenter().post(VQX3MessagingManagerDidChangeProviderAvailability);
+    EXPECT_EQ(contacts->contactRefreshes, 1);
+    EXPECT_EQ(favorites->contactRefreshes, 1);
+
+    // Favorites, asked for while a details pane is shown, takes the dial bar as its toolbar.
+    controller->switchToContactDetails(nullptr, VQX3ContactTabMode::NewContact);
+    ASSERT_TRUE(controller->contactDetailsViewController());
+    auto* main = controller->clientMainViewController();
+    EXPECT_EQ(main->contentToolbarView(), controller->contactDetailsToolbarViewController());
+    controller->switchToFavorites();
+    EXPECT_EQ(controller->currentContentViewController(), favorites.data());
+    EXPECT_EQ(main->contentToolbarView(), controller->dialBarViewController());
+    EXPECT_EQ(controller->currentToolBarViewController(), controller->dialBarViewController());
+
+    controller.reset();
+    VQX3MainWindowHosts::setViewFactory(QStringLiteral("VQX3ContactsListViewController"), nullptr);
+    VQX3MainWindowHosts::setViewFactory(QStringLiteral("VQX3FavoritesContactsListViewController"), nullptr);
+    VQX3MainWindowHosts::resetServices();
 }
 
 TEST_F(FullModeHandOffsTest, OptionWDialsTheClipboardOnlyWhenItHoldsADialString) {
@@ -307,3 +398,5 @@ TEST_F(FullModeHandOffsTest, TheSignedOutWindowsSettingsButtonOpensTheSettingsWi
     EXPECT_EQ(windows.configurationWindowRequests(), 1);
     windows.shutdown();
 }
+
+#include "FullModeHandOffsTest.moc"

@@ -431,6 +431,11 @@ TEST_F(StagingAreaTest, ReturnStagesTheContactsSelectedInTheContactsList) {
     controller->contactsTabClicked();
     auto* list = qobject_cast<QListWidget*>(controller->contactsListViewController());
     ASSERT_TRUE(list);
+    // The stand-in list was made with the window: it is given the contacts as they are now.
+    list->clear();
+    for (const auto& contact : contacts->sortedContacts()) {
+        list->addItem(contact->displayName());
+    }
     ASSERT_GE(list->count(), 2);
     list->item(0)->setSelected(true);
     list->item(1)->setSelected(true);

@@ -31,27 +31,3 @@ TEST(VideoWindowPlacementTest, OpensOnTheNearestScreenClampedIntoItsVisibleFrame
     }
     EXPECT_EQ(VQX3VideoWindowPlacement::nearestScreenIndex({0, 0}, {}), -1);
 }
-
-TEST(VideoWindowPlacementTest, ASecondCallsWindowStepsAsideFromTheOpenOnes) {
-    const QRect screen(0, 0, 1280, 800);
-    const QRect first(400, 220, 480, 360);
-    struct Case {
-        const char* name;
-        QRect frame;
-        QList<QRect> open;
-        QRect expected;
-    };
-    const Case cases[] = {
-        {"no window open", first, {}, first},
-        {"one window in the same place", first, {first}, first.translated(22, 22)},
-        {"two windows cascaded already", first, {first, first.translated(22, 22)}, first.translated(44, 44)},
-        {"a window elsewhere", first, {QRect(0, 0, 480, 360)}, first},
-        {"no room below and right: back to the top left",
-         QRect(800, 440, 480, 360),
-         {QRect(800, 440, 480, 360)},
-         QRect(0, 0, 480, 360)},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(VQX3VideoWindowPlacement::cascadedFrame(c.frame, c.open, screen), c.expected) << c.name;
-    }
-}

@@ -148,9 +148,16 @@ TEST_F(NotificationProvidersTest, ListRowsMeasureByKindAndExtraHeightsBelongToTh
     manager->addUserNotification(longTitle, VQX3UserNotificationManager::NeverExpires);
     EXPECT_EQ(window.heights.last(), 106 + 111);
 
+    // A panel grows its row after the refresh has told the window its height (a late
+    // line-owner name needs a second title line): the window is told the new total, or
+    // the grown row would be cut off at the bottom until the next refresh. The same
+    // height asked for again changes nothing and tells nothing.
     provider.increaseHeightBy(20, 0);
     EXPECT_EQ(provider.tableViewHeightOfRow(table, 0), 126);
     EXPECT_EQ(window.heights.last(), 126 + 111);
+    const qsizetype told = window.heights.size();
+    provider.increaseHeightBy(20, 0);
+    EXPECT_EQ(window.heights.size(), told);
     // Once the first row's notification goes, the one now in row 0 keeps its own height.
     manager->removeUserNotification(shortTitle);
     EXPECT_EQ(provider.tableViewHeightOfRow(table, 0), 111);
