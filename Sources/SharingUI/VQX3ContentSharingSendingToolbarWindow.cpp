@@ -73,9 +73,7 @@ VQX3ContentSharingSendingToolbarWindow::~VQX3ContentSharingSendingToolbarWindow(
     VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("dealloc"));
     // The popovers are windows of their own.
     delete m_colorPickerPopover;
-    if (m_popup && m_popupButton == m_changeScreen) {
-        delete m_popup;
-    }
+    delete m_collaborationMenuWindow;
     delete m_remoteControlMenuWindow;
 }
 
@@ -248,8 +246,7 @@ void VQX3ContentSharingSendingToolbarWindow::setRemoteControlBar(bool shown, con
 
 void VQX3ContentSharingSendingToolbarWindow::setColor(const QColor& colour) {
     m_pickedColor = colour;
-    m_colorPalletBackgroundView->setStyleSheet(
-        QStringLiteral("background: %1; border-radius: 9px;").arg(colour.name(QColor::HexArgb)));
+    m_colorPalletBackgroundView->setStyleSheet(QStringLiteral("background: %1;").arg(colour.name(QColor::HexArgb)));
 }
 
 void VQX3ContentSharingSendingToolbarWindow::closeColorPickerPopover() {
@@ -259,13 +256,9 @@ void VQX3ContentSharingSendingToolbarWindow::closeColorPickerPopover() {
 }
 
 void VQX3ContentSharingSendingToolbarWindow::changeScreen() {
-    if (m_popup && m_popupButton == m_changeScreen) {
-        m_popup->close();
+    if (m_collaborationMenuWindow && m_collaborationMenuWindow->isVisible()) {
+        m_collaborationMenuWindow->close();
         return;
-    }
-    closeColorPickerPopover();
-    if (m_popup) {
-        m_popup->close();
     }
     // A new popover at each opening: clear, below or above the button, closing when it
     // loses the focus or another window takes it, released once closed.
@@ -288,8 +281,7 @@ void VQX3ContentSharingSendingToolbarWindow::changeScreen() {
         }
     });
     popover->setSubViewController(menu);
-    m_popup = popover;
-    m_popupButton = m_changeScreen;
+    m_collaborationMenuWindow = popover;
     m_changeScreen->setChecked(true);
     popover->installEventFilter(this);
     popover->showRelativeToRect(QRectF(m_changeScreen->rect()), m_changeScreen);
@@ -429,10 +421,6 @@ void VQX3ContentSharingSendingToolbarWindow::colorSelected() {
         m_colorPickerPopover->close();
         return;
     }
-    if (m_popup) {
-        m_popup->close();
-    }
-    m_popupButton = m_color;
     m_color->setChecked(true);
     m_colorPickerPopover->showRelativeToRect(colorPickerAnchor(), m_color);
     m_colorPickerPopover->raise();
@@ -445,8 +433,8 @@ void VQX3ContentSharingSendingToolbarWindow::mousePressEvent(QMouseEvent* event)
     // A click that no button took: the change-screen popover goes once one was made,
     // else the grant list.
     if (m_collaborationMenuWindowMade) {
-        if (m_popup && m_popupButton == m_changeScreen) {
-            m_popup->close();
+        if (m_collaborationMenuWindow) {
+            m_collaborationMenuWindow->close();
         }
         m_changeScreen->setChecked(false);
     } else {
@@ -516,9 +504,9 @@ bool VQX3ContentSharingSendingToolbarWindow::eventFilter(QObject* watched, QEven
         m_color->setChecked(false);
     }
     // The change-screen popover: its button goes off and the popover goes once closed.
-    if (m_popup && watched == m_popup && m_popupButton == m_changeScreen && event->type() == QEvent::Hide) {
+    if (m_collaborationMenuWindow && watched == m_collaborationMenuWindow && event->type() == QEvent::Hide) {
         m_changeScreen->setChecked(false);
-        m_popup->deleteLater();
+        m_collaborationMenuWindow->deleteLater();
     }
     return QWidget::eventFilter(watched, event);
 }

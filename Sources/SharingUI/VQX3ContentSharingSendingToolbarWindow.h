@@ -175,13 +175,13 @@ private:
     QPushButton* m_endRemoteControl = nullptr;
     VQX3Popover* m_colorPickerPopover = nullptr;
     QWidget* m_colorIndicator = nullptr;
-    QPointer<QWidget> m_popup;
+    // The change-screen popover while it exists (released once closed).
+    QPointer<VQX3Popover> m_collaborationMenuWindow;
     QPointer<VQX3RemoteControlParticipantListViewController> m_remoteControlMenuViewController;
     QPointer<VQX3RemoteControlParticipantListMenuWindow> m_remoteControlMenuWindow;
     QPointer<QWindow> m_keyWindow;
     bool m_tabPressed = false;
     bool m_collaborationMenuWindowMade = false;
-    QPointer<VQX3HoverButton> m_popupButton;
     QPoint m_dragStart;
     bool m_dragging = false;
     bool m_movable = false;

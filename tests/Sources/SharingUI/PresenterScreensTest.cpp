@@ -15,6 +15,7 @@
 #include "Sources/SharingUI/VQX3SharingGeometry.h"
 #include "Sources/SharingUI/VQX3SharingTypeSelectionViewController.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
+#include "Sources/Toolkit/VQX3Popover.h"
 #include "Platform/VornuKexcore/Collaboration/KXContentSharing.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "support/X11TestWindow.h"
@@ -918,4 +919,50 @@ TEST(RemoteControlSearchTest, CaseAndAccentsDoNotCount) {
               QStringLiteral("zoe angstrom"));
     EXPECT_TRUE(VQX3RemoteControlParticipantListViewController::searchKey(QStringLiteral("François"))
                     .contains(VQX3RemoteControlParticipantListViewController::searchKey(QStringLiteral("FRANC"))));
+}
+
+TEST_F(CollaborationTest, EachToolbarPopoverClosesTheOtherOnlyByTakingTheKeyboard) {
+    auto session = placeAnsweredCall();
+    ASSERT_TRUE(session);
+    auto collaboration = openCollaboration(session->callId());
+    VQX3ContentSharingSendingToolbarWindow toolbar(collaboration);
+    toolbar.show();
+    TestSupport::settle();
+    const auto changeScreenPopover = [] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->objectName() == VQX3AutomationContentSharingChangeScreenPopoverIdentifier &&
+                window->isVisible()) {
+                return QPointer<QWidget>(window);
+            }
+        }
+        return QPointer<QWidget>();
+    };
+    // The swatch behind the colour button is a plain square of the pen's colour.
+    {
+        const QColor ninth = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3ColorPickerColor9"));
+        const QImage swatch = toolbar.colorPalletBackgroundView()->grab().toImage();
+        EXPECT_EQ(swatch.size(), QSize(18, 18));
+        EXPECT_EQ(QColor(swatch.pixel(0, 0)), ninth);
+        EXPECT_EQ(QColor(swatch.pixel(17, 17)), ninth);
+    }
+
+    pressAccessibly(toolbar.colorButton());
+    ASSERT_TRUE(toolbar.colorPickerPopover()->isVisible());
+    // The change-screen popover takes the keyboard when it opens, and the colour
+    // popover closes on that.
+    pressAccessibly(toolbar.changeScreenButton());
+    QPointer<QWidget> changeScreen = changeScreenPopover();
+    ASSERT_TRUE(changeScreen);
+    EXPECT_TRUE(TestSupport::runUntil([&] { return !toolbar.colorPickerPopover()->isVisible(); }));
+    EXPECT_FALSE(toolbar.colorButton()->isChecked());
+    EXPECT_TRUE(toolbar.changeScreenButton()->isChecked());
+    // And the other way round.
+    pressAccessibly(toolbar.colorButton());
+    EXPECT_TRUE(toolbar.colorPickerPopover()->isVisible());
+    EXPECT_TRUE(TestSupport::runUntil([&] { return !changeScreen; }));
+    EXPECT_FALSE(toolbar.changeScreenButton()->isChecked());
+    EXPECT_TRUE(toolbar.colorButton()->isChecked());
+    toolbar.closeColorPickerPopover();
+    EXPECT_FALSE(toolbar.colorButton()->isChecked());
+    session->endCall();
 }
