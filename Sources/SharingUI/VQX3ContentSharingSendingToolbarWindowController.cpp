@@ -254,7 +254,8 @@ void VQX3ContentSharingSendingToolbarWindowController::remoteControlAction() {
         return;
     }
     delete m_remoteControlMenuWindow.data();
-    auto* list = new VQX3RemoteControlParticipantListViewController(m_collaboration);
+    auto* list = new VQX3RemoteControlParticipantListViewController;
+    list->configureForCollaboration(m_collaboration);
     connect(list, &VQX3RemoteControlParticipantListViewController::granted, this,
             &VQX3ContentSharingSendingToolbarWindowController::closeAndReleaseParticipantListMenuWindow);
     auto* window = new VQX3RemoteControlParticipantListMenuWindow;

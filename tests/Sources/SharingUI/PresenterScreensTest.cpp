@@ -603,7 +603,8 @@ TEST_F(PresenterScreensTest, RemoteInputReachesTheScreenOnlyWhileTheGrantStands)
 
     // Granted again from the list, then revoked from the bar.
     far().setParticipants(callId, {QStringLiteral("Bob"), QStringLiteral("Zoë")});
-    VQX3RemoteControlParticipantListViewController list(collaboration);
+    VQX3RemoteControlParticipantListViewController list;
+    list.configureForCollaboration(collaboration);
     ASSERT_TRUE(TestSupport::runUntil([&] { return list.participantList()->count() == 2; }));
     list.searchField()->setText(QStringLiteral("zoe"));
     ASSERT_EQ(list.participantList()->count(), 1);
@@ -832,7 +833,8 @@ TEST_F(CollaborationTest, TheGrantListSaysWhyNobodyIsListedAndTicksOneParticipan
     // Nobody but the local user, then a failed fetch: a message and TRY AGAIN, which
     // fetches again.
     far().setParticipants(callId, {});
-    VQX3RemoteControlParticipantListViewController list(collaboration);
+    VQX3RemoteControlParticipantListViewController list;
+    list.configureForCollaboration(collaboration);
     list.show();
     // The indicator turns until the SDK answers.
     EXPECT_TRUE(list.progressIndicator()->isVisible());
