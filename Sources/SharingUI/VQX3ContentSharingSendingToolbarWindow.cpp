@@ -316,8 +316,8 @@ void VQX3ContentSharingSendingToolbarWindow::enterEvent(QEnterEvent* event) {
 
 void VQX3ContentSharingSendingToolbarWindow::leaveEvent(QEvent* event) {
     m_mouseEntered = false;
-    if (m_toolbarWindowDelegate) {
-        m_toolbarWindowDelegate->mouseExited();
+    if (auto delegate = m_toolbarWindowDelegate.lock()) {
+        delegate->mouseExited();
     }
     QWidget::leaveEvent(event);
 }

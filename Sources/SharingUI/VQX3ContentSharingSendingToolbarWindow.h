@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QLabel;
 class QPropertyAnimation;
@@ -61,9 +62,11 @@ public:
 
     explicit VQX3ContentSharingSendingToolbarWindow(QWidget* parent = nullptr);
 
-    VQX3ContentSharingSendingToolbarWindowDelegate* toolbarWindowDelegate() const { return m_toolbarWindowDelegate; }
-    void setToolbarWindowDelegate(VQX3ContentSharingSendingToolbarWindowDelegate* delegate) {
-        m_toolbarWindowDelegate = delegate;
+    std::weak_ptr<VQX3ContentSharingSendingToolbarWindowDelegate> toolbarWindowDelegate() const {
+        return m_toolbarWindowDelegate;
+    }
+    void setToolbarWindowDelegate(std::weak_ptr<VQX3ContentSharingSendingToolbarWindowDelegate> delegate) {
+        m_toolbarWindowDelegate = std::move(delegate);
     }
 
     VQX3RoundCornersView* mainView() const { return m_mainView; }
@@ -134,7 +137,7 @@ private:
     void placeColorSwatch();
     void layoutStrip();
 
-    VQX3ContentSharingSendingToolbarWindowDelegate* m_toolbarWindowDelegate = nullptr;
+    std::weak_ptr<VQX3ContentSharingSendingToolbarWindowDelegate> m_toolbarWindowDelegate;
     VQX3RoundCornersView* m_mainView = nullptr;
     VQX3HoverButton* m_drawingButton = nullptr;
     VQX3HoverButton* m_markerButton = nullptr;

@@ -172,8 +172,8 @@ void VQX3ContentSharingSendingToolbarWindowController::drawingToolSelected() {
                                                           "Clear drawings, notes and de-activate the pen tool")
                                     : VQX3LocalizedString("VQX3ContentSharing.showDrawingButton.tooltip",
                                                           "Pen tool for making notes and drawings"));
-    if (m_toolbarDelegate) {
-        m_toolbarDelegate->selectDrawingTool();
+    if (auto delegate = m_toolbarDelegate.lock()) {
+        delegate->selectDrawingTool();
     }
 }
 
@@ -183,8 +183,8 @@ void VQX3ContentSharingSendingToolbarWindowController::markerToolSelected() {
         button, button->isChecked()
                     ? VQX3LocalizedString("VQX3ContentSharing.hidePointerButton.tooltip", "Hide pointer tool")
                     : VQX3LocalizedString("VQX3ContentSharing.showPointerButton.tooltip", "Show pointer tool"));
-    if (m_toolbarDelegate) {
-        m_toolbarDelegate->selectMarkerTool();
+    if (auto delegate = m_toolbarDelegate.lock()) {
+        delegate->selectMarkerTool();
     }
 }
 
@@ -283,15 +283,15 @@ void VQX3ContentSharingSendingToolbarWindowController::pauseSharing() {
         if (sharing) {
             sharing->pauseSharing();
         }
-        if (m_toolbarDelegate) {
-            m_toolbarDelegate->pauseSharing();
+        if (auto delegate = m_toolbarDelegate.lock()) {
+            delegate->pauseSharing();
         }
     } else {
         if (sharing) {
             sharing->resumeSharing();
         }
-        if (m_toolbarDelegate) {
-            m_toolbarDelegate->resumeSharing();
+        if (auto delegate = m_toolbarDelegate.lock()) {
+            delegate->resumeSharing();
         }
     }
 }
@@ -304,8 +304,8 @@ void VQX3ContentSharingSendingToolbarWindowController::stopSharing() {
 }
 
 void VQX3ContentSharingSendingToolbarWindowController::setPickedColor(const QColor& color) {
-    if (m_toolbarDelegate) {
-        m_toolbarDelegate->changeColor(color);
+    if (auto delegate = m_toolbarDelegate.lock()) {
+        delegate->changeColor(color);
     }
     if (m_toolbarWindow) {
         m_toolbarWindow->setColor(color);

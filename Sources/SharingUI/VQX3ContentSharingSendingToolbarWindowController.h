@@ -45,10 +45,11 @@ public:
     ~VQX3ContentSharingSendingToolbarWindowController() override;
 
     VQX3ContentSharingSendingToolbarWindow* toolbarWindow() const { return m_toolbarWindow; }
-    VQX3ContentSharingSendingToolbarWindowControllerDelegate* toolbarDelegate() const { return m_toolbarDelegate; }
-    // Held weakly: the sharing window controller owns the toolbar.
-    void setToolbarDelegate(VQX3ContentSharingSendingToolbarWindowControllerDelegate* delegate) {
-        m_toolbarDelegate = delegate;
+    std::weak_ptr<VQX3ContentSharingSendingToolbarWindowControllerDelegate> toolbarDelegate() const {
+        return m_toolbarDelegate;
+    }
+    void setToolbarDelegate(std::weak_ptr<VQX3ContentSharingSendingToolbarWindowControllerDelegate> delegate) {
+        m_toolbarDelegate = std::move(delegate);
     }
     std::shared_ptr<VQX3Collaboration> collaboration() const { return m_collaboration; }
     // Closes the toolbar window and what hangs from it.
@@ -104,7 +105,7 @@ private:
 
     std::shared_ptr<VQX3Collaboration> m_collaboration;
     QPointer<VQX3ContentSharingSendingToolbarWindow> m_toolbarWindow;
-    VQX3ContentSharingSendingToolbarWindowControllerDelegate* m_toolbarDelegate = nullptr;
+    std::weak_ptr<VQX3ContentSharingSendingToolbarWindowControllerDelegate> m_toolbarDelegate;
     // Tells the controller of its popovers' closing (popovers hold their delegate weakly).
     std::shared_ptr<VQX3PopoverDelegate> m_popoverDelegate;
     QPointer<VQX3Popover> m_colorPickerPopover;

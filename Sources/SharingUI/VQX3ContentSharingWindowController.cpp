@@ -447,9 +447,11 @@ std::shared_ptr<VQX3ContentSharing> VQX3ContentSharingWindowController::contentS
 
 void VQX3ContentSharingWindowController::setupToolbarChildWindow() {
     m_toolbarWindowController = std::make_unique<VQX3ContentSharingSendingToolbarWindowController>(m_collaboration);
-    m_toolbarWindowController->setToolbarDelegate(this);
+    auto self = shared_from_this();
+    m_toolbarWindowController->setToolbarDelegate(
+        std::weak_ptr<VQX3ContentSharingSendingToolbarWindowControllerDelegate>(self));
     m_toolbar = m_toolbarWindowController->toolbarWindow();
-    m_toolbar->setToolbarWindowDelegate(this);
+    m_toolbar->setToolbarWindowDelegate(std::weak_ptr<VQX3ContentSharingSendingToolbarWindowDelegate>(self));
     // Without a compositing manager the toolbar shows only its strip and bar, and stays.
     m_toolbar->setShaped(!m_composited);
     connect(m_toolbar, &VQX3ContentSharingSendingToolbarWindow::endRemoteControlRequested, this,
@@ -530,10 +532,10 @@ void VQX3ContentSharingWindowController::setUp() {
 
 VQX3ContentSharingWindowController::~VQX3ContentSharingWindowController() {
     if (m_toolbarWindowController) {
-        m_toolbarWindowController->setToolbarDelegate(nullptr);
+        m_toolbarWindowController->setToolbarDelegate({});
     }
     if (m_toolbar) {
-        m_toolbar->setToolbarWindowDelegate(nullptr);
+        m_toolbar->setToolbarWindowDelegate({});
     }
     if (qApp) {
         qApp->removeEventFilter(this);
