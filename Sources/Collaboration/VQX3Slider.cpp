@@ -6,6 +6,8 @@
 #include "Platform/KXU/VQX3Log.h"
 #include "Platform/VornuKexcore/KXErrorDomain.h"
 
+#include <algorithm>
+
 namespace {
 Error sliderError(int code, const QString& description) { return Error(KXErrorDomain, code, description); }
 
@@ -48,16 +50,15 @@ std::shared_ptr<VQX3SliderImageRequest>
 VQX3SliderImageResolver::imageRequestForSliderSlide(const std::shared_ptr<KXSliderSlide>& slide, quint32 number,
                                                     VQX3SliderImageCompletion completion) {
     auto request = std::make_shared<VQX3SliderImageRequest>(number, m_imageType, weak_from_this());
-    m_fetches.append({request, std::move(completion), slide});
+    auto fetchData = std::make_shared<VQX3SliderImageFetchData>(request, std::move(completion));
+    m_fetchDataToSlideMap.append({fetchData, slide});
     if (!slide) {
-        // No slide has that number: nothing can be fetched, so the request fails now
-        // rather than waiting for ever.
+        // No slide has that number: nothing can be fetched, so the request fails on the
+        // next turn rather than waiting for ever.
         std::weak_ptr<VQX3SliderImageResolver> weak = weak_from_this();
-        dispatchMain([weak, number] {
+        dispatchMain([weak, fetchData] {
             if (auto self = weak.lock()) {
-                self->completeRequestsForNumber(
-                    number, QImage(),
-                    sliderError(KXErrorInvalidParameter, QStringLiteral("There is no slide %1.").arg(number)));
+                self->completeRequestWithoutSlide(fetchData);
             }
         });
         return request;
@@ -69,7 +70,7 @@ VQX3SliderImageResolver::imageRequestForSliderSlide(const std::shared_ptr<KXSlid
 void VQX3SliderImageResolver::startFetchingRequestForSliderSlide(const std::shared_ptr<KXSliderSlide>& slide) {
     VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName,
                    QStringLiteral("startFetchingRequestForSliderSlide:"), description());
-    if (m_inFlight.contains(slide)) {
+    if (m_slideToFetchCompletionHandlersMap.count(slide) > 0) {
         VQX3Log::debug("[%@] There is already a pending fetch request for slide image with number '%lu'. { Called "
                        "from: %@ }",
                        ClassName, qulonglong(slide->number()), description());
@@ -77,13 +78,13 @@ void VQX3SliderImageResolver::startFetchingRequestForSliderSlide(const std::shar
     }
     VQX3Log::debug("[%@] Creating new fetch request for slide image with number '%lu'. { Called from: %@ }", ClassName,
                    qulonglong(slide->number()), description());
-    m_inFlight.append(slide);
     std::weak_ptr<VQX3SliderImageResolver> weak = weak_from_this();
-    auto handler = [weak, slide](const QByteArray& data, const std::optional<Error>& error) {
+    KXSliderSlide::FetchHandler handler = [weak, slide](const QByteArray& data, const std::optional<Error>& error) {
         if (auto self = weak.lock()) {
             self->completeFetchRequestForSliderSlide(slide, data, error);
         }
     };
+    m_slideToFetchCompletionHandlersMap[slide] = handler;
     if (m_imageType == VQX3SliderImageType::Thumbnail) {
         slide->fetchThumbnailWithCompletionHandler(handler);
     } else {
@@ -119,42 +120,58 @@ void VQX3SliderImageResolver::completeFetchRequestForSliderSlide(const std::shar
                            ClassName, number, description());
         }
     }
-    m_inFlight.removeOne(slide);
-    completeRequestsForNumber(slide->number(), image, outcome);
+    m_slideToFetchCompletionHandlersMap.erase(slide);
+    completeRequestsForSliderSlide(slide, image, outcome);
 }
 
-void VQX3SliderImageResolver::completeRequestsForNumber(quint32 number, const QImage& image,
-                                                        const std::optional<Error>& error) {
-    QList<VQX3SliderImageFetchData> done;
-    m_fetches.removeIf([&](const VQX3SliderImageFetchData& fetch) {
-        if (fetch.request->number() == number) {
-            done.append(fetch);
+void VQX3SliderImageResolver::completeRequestsForSliderSlide(const std::shared_ptr<KXSliderSlide>& slide,
+                                                             const QImage& image, const std::optional<Error>& error) {
+    // Matched by number, not by slide object.
+    const quint32 number = slide->number();
+    QList<std::shared_ptr<VQX3SliderImageFetchData>> done;
+    m_fetchDataToSlideMap.removeIf([&](const FetchEntry& entry) {
+        if (entry.first->request()->number() == number) {
+            done.append(entry.first);
             return true;
         }
         return false;
     });
-    for (const auto& fetch : done) {
-        if (fetch.completionHandler) {
-            fetch.completionHandler(image, error);
+    for (const auto& fetchData : done) {
+        if (fetchData->completionHandler()) {
+            fetchData->completionHandler()(image, error);
         }
+    }
+}
+
+void VQX3SliderImageResolver::completeRequestWithoutSlide(const std::shared_ptr<VQX3SliderImageFetchData>& fetchData) {
+    const auto it = std::find_if(m_fetchDataToSlideMap.begin(), m_fetchDataToSlideMap.end(),
+                                 [&](const FetchEntry& entry) { return entry.first == fetchData; });
+    if (it == m_fetchDataToSlideMap.end()) {
+        return;
+    }
+    m_fetchDataToSlideMap.erase(it);
+    const quint32 number = fetchData->request()->number();
+    if (fetchData->completionHandler()) {
+        fetchData->completionHandler()(
+            QImage(), sliderError(KXErrorInvalidParameter, QStringLiteral("There is no slide %1.").arg(number)));
     }
 }
 
 void VQX3SliderImageResolver::cancelRequest(const std::shared_ptr<VQX3SliderImageRequest>& request) {
     VQX3Log::debug("[%@] Canceling request '%@'. { Called from: %@ }", ClassName, request->description(),
                    description());
-    const auto it = std::find_if(m_fetches.begin(), m_fetches.end(),
-                                 [&](const VQX3SliderImageFetchData& fetch) { return fetch.request == request; });
-    if (it == m_fetches.end()) {
+    const auto it = std::find_if(m_fetchDataToSlideMap.begin(), m_fetchDataToSlideMap.end(),
+                                 [&](const FetchEntry& entry) { return entry.first->request() == request; });
+    if (it == m_fetchDataToSlideMap.end()) {
         VQX3Log::error("[%@] Could not find fetch data for cancelled request!. { Called from: %@ }", ClassName,
                        description());
         return;
     }
     const quint32 number = request->number();
-    const auto slide = it->slide;
-    const auto sharing = std::count_if(m_fetches.begin(), m_fetches.end(), [&](const VQX3SliderImageFetchData& fetch) {
-        return fetch.request->number() == number;
-    });
+    const auto slide = it->second;
+    const auto sharing =
+        std::count_if(m_fetchDataToSlideMap.begin(), m_fetchDataToSlideMap.end(),
+                      [&](const FetchEntry& entry) { return entry.first->request()->number() == number; });
     if (sharing == 1) {
         VQX3Log::debug("[%@] Cancelled request '%@' was the last request for its image. Cancelling image fetching.. { "
                        "Called from: %@ }",
@@ -167,17 +184,17 @@ void VQX3SliderImageResolver::cancelRequest(const std::shared_ptr<VQX3SliderImag
     VQX3Log::debug("[%@] Cancelled request '%@' was not the last request for its image. Not cancelling image "
                    "fetching.. { Called from: %@ }",
                    ClassName, request->description(), description());
-    const VQX3SliderImageFetchData fetch = *it;
-    m_fetches.erase(it);
-    if (fetch.completionHandler) {
-        fetch.completionHandler(
+    const std::shared_ptr<VQX3SliderImageFetchData> fetchData = it->first;
+    m_fetchDataToSlideMap.erase(it);
+    if (fetchData->completionHandler()) {
+        fetchData->completionHandler()(
             QImage(), sliderError(1105, VQX3LocalizedString("VQX3SliderImageResolver.cancelledErrorDescription",
                                                             "Image request was cancelled.")));
     }
 }
 
 void VQX3SliderImageResolver::cancelRequestsForSliderSlide(const std::shared_ptr<KXSliderSlide>& slide) {
-    if (!m_inFlight.contains(slide)) {
+    if (m_slideToFetchCompletionHandlersMap.count(slide) == 0) {
         return;
     }
     VQX3Log::debug("[%@] Canceling ALL requests for slide number '%lu'. { Called from: %@ }", ClassName,
@@ -193,16 +210,20 @@ void VQX3SliderImageResolver::cancelRequestsForSliderSlide(const std::shared_ptr
 
 std::shared_ptr<VQX3Slider> VQX3Slider::initWithSlider(std::shared_ptr<KXSlider> slider) {
     auto wrapper = std::make_shared<VQX3Slider>();
-    wrapper->m_resolvers[0] = std::make_shared<VQX3SliderImageResolver>(ImageType::Thumbnail);
-    wrapper->m_resolvers[1] = std::make_shared<VQX3SliderImageResolver>(ImageType::Content);
+    for (ImageType type : {ImageType::Thumbnail, ImageType::Content}) {
+        wrapper->m_imageTypeToImageResolverMap[type] = std::make_shared<VQX3SliderImageResolver>(type);
+    }
+    wrapper->m_imageTypeToCacheMap[ImageType::Thumbnail] = std::make_unique<VQX3SliderImageCache>(500);
+    wrapper->m_imageTypeToCacheMap[ImageType::Content] = std::make_unique<VQX3SliderImageCache>(100);
     std::weak_ptr<VQX3Slider> weak = wrapper;
     auto evict = [weak](const VQX3SliderImageCache& cache, const QImage& image) {
         if (auto self = weak.lock()) {
             self->cacheWillEvictObject(cache, image);
         }
     };
-    wrapper->m_thumbnailCache.setEvictionHandler(evict);
-    wrapper->m_contentCache.setEvictionHandler(evict);
+    for (const auto& [type, cache] : wrapper->m_imageTypeToCacheMap) {
+        cache->setEvictionHandler(evict);
+    }
     wrapper->m_slider = std::move(slider);
     if (wrapper->m_slider) {
         wrapper->m_slider->setDelegate(std::weak_ptr<KXSliderDelegate>(wrapper));
@@ -258,7 +279,7 @@ std::shared_ptr<VQX3SliderImageRequest> VQX3Slider::imageForSlideNumber(quint32 
             completion(image, error);
         }
     };
-    return m_resolvers[int(imageType)]->imageRequestForSliderSlide(slide, number, wrapped);
+    return m_imageTypeToImageResolverMap.at(imageType)->imageRequestForSliderSlide(slide, number, wrapped);
 }
 
 void VQX3Slider::sliderDidAddSlides(const std::shared_ptr<KXSlider>&, const Slides& slides) {
@@ -282,10 +303,12 @@ void VQX3Slider::sliderDidRemoveSlides(const std::shared_ptr<KXSlider>&, const S
         m_sliderSlides.removeIf(
             [&](const std::shared_ptr<KXSliderSlide>& s) { return s->number() == slide->number(); });
         numbers.append(slide->number());
-        m_resolvers[0]->cancelRequestsForSliderSlide(slide);
-        m_resolvers[1]->cancelRequestsForSliderSlide(slide);
-        m_thumbnailCache.removeObject(slide->number());
-        m_contentCache.removeObject(slide->number());
+        for (const auto& [type, resolver] : m_imageTypeToImageResolverMap) {
+            resolver->cancelRequestsForSliderSlide(slide);
+        }
+        for (const auto& [type, cache] : m_imageTypeToCacheMap) {
+            cache->removeObject(slide->number());
+        }
     }
     m_slideNumbers.removeIf([&](quint32 number) { return numbers.contains(number); });
     NotificationCenter::defaultCenter().post(VQX3SliderDidRemoveSlides, QVariant::fromValue(static_cast<void*>(this)),
@@ -293,9 +316,12 @@ void VQX3Slider::sliderDidRemoveSlides(const std::shared_ptr<KXSlider>&, const S
 }
 
 void VQX3Slider::cacheWillEvictObject(const VQX3SliderImageCache& cache, const QImage& image) {
-    const std::optional<ImageType> type = &cache == &m_thumbnailCache ? std::optional(ImageType::Thumbnail)
-                                          : &cache == &m_contentCache ? std::optional(ImageType::Content)
-                                                                      : std::nullopt;
+    std::optional<ImageType> type;
+    for (const auto& [candidate, candidateCache] : m_imageTypeToCacheMap) {
+        if (candidateCache.get() == &cache) {
+            type = candidate;
+        }
+    }
     if (!type) {
         VQX3Log::error("[%@] Unknown cache '%@' will remove object '%@'!. { Called from: %@ }", ClassName,
                        QStringLiteral("?"), QStringLiteral("image"), description());

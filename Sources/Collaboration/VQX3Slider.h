@@ -10,8 +10,11 @@
 #include <QString>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <unordered_map>
+#include <utility>
 
 class VQX3SliderImageResolver;
 
@@ -35,6 +38,7 @@ public:
         : m_number(number), m_imageType(imageType), m_imageResolver(std::move(resolver)) {}
     quint32 number() const { return m_number; }
     VQX3SliderImageType imageType() const { return m_imageType; }
+    std::weak_ptr<VQX3SliderImageResolver> imageResolver() const { return m_imageResolver; }
     void cancel();
     QString description() const;
 
@@ -44,12 +48,17 @@ private:
     std::weak_ptr<VQX3SliderImageResolver> m_imageResolver;
 };
 
-// One outstanding request of a resolver: the caller's handle and completion, and the
-// slide it waits for.
-struct VQX3SliderImageFetchData {
-    std::shared_ptr<VQX3SliderImageRequest> request;
-    VQX3SliderImageCompletion completionHandler;
-    std::shared_ptr<KXSliderSlide> slide;
+// One outstanding request of a resolver: the caller's handle and its completion.
+class VQX3SliderImageFetchData {
+public:
+    VQX3SliderImageFetchData(std::shared_ptr<VQX3SliderImageRequest> request, VQX3SliderImageCompletion completion)
+        : m_request(std::move(request)), m_completionHandler(std::move(completion)) {}
+    const std::shared_ptr<VQX3SliderImageRequest>& request() const { return m_request; }
+    const VQX3SliderImageCompletion& completionHandler() const { return m_completionHandler; }
+
+private:
+    std::shared_ptr<VQX3SliderImageRequest> m_request;
+    VQX3SliderImageCompletion m_completionHandler;
 };
 
 // Fetches one kind of slide image (0 thumbnail, 1 content): one fetch per slide at a
@@ -65,19 +74,26 @@ public:
                                                                        VQX3SliderImageCompletion completion);
     void cancelRequest(const std::shared_ptr<VQX3SliderImageRequest>& request);
     void cancelRequestsForSliderSlide(const std::shared_ptr<KXSliderSlide>& slide);
-    int outstandingRequests() const { return int(m_fetches.size()); }
+    int outstandingRequests() const { return int(m_fetchDataToSlideMap.size()); }
     QString description() const;
 
 private:
+    using FetchEntry = std::pair<std::shared_ptr<VQX3SliderImageFetchData>, std::shared_ptr<KXSliderSlide>>;
+
     void startFetchingRequestForSliderSlide(const std::shared_ptr<KXSliderSlide>& slide);
     void completeFetchRequestForSliderSlide(const std::shared_ptr<KXSliderSlide>& slide, const QByteArray& data,
                                             const std::optional<Error>& error);
-    void completeRequestsForNumber(quint32 number, const QImage& image, const std::optional<Error>& error);
+    void completeRequestsForSliderSlide(const std::shared_ptr<KXSliderSlide>& slide, const QImage& image,
+                                        const std::optional<Error>& error);
+    // A request that no slide can answer fails on its own, without touching the others.
+    void completeRequestWithoutSlide(const std::shared_ptr<VQX3SliderImageFetchData>& fetchData);
 
     VQX3SliderImageType m_imageType = VQX3SliderImageType::Thumbnail;
-    // Each outstanding request with the slide it asked for.
-    QList<VQX3SliderImageFetchData> m_fetches;
-    QList<std::shared_ptr<KXSliderSlide>> m_inFlight;
+    // Each outstanding request's fetch data with the slide it asked for (none when no
+    // slide carries the number), in the order the requests were made.
+    QList<FetchEntry> m_fetchDataToSlideMap;
+    // The completion given to the SDK for each slide whose fetch is in flight.
+    std::unordered_map<std::shared_ptr<KXSliderSlide>, KXSliderSlide::FetchHandler> m_slideToFetchCompletionHandlersMap;
 };
 
 // The slides of a call's collaboration: their numbers, and their images from two
@@ -103,15 +119,14 @@ public:
     void sliderDidRemoveSlides(const std::shared_ptr<KXSlider>&, const Slides& slides) override;
 
 private:
-    VQX3SliderImageCache& cache(ImageType imageType) {
-        return imageType == ImageType::Content ? m_contentCache : m_thumbnailCache;
-    }
+    VQX3SliderImageCache& cache(ImageType imageType) { return *m_imageTypeToCacheMap.at(imageType); }
     void cacheWillEvictObject(const VQX3SliderImageCache& cache, const QImage& image);
 
     std::shared_ptr<KXSlider> m_slider;
     QList<std::shared_ptr<KXSliderSlide>> m_sliderSlides;
     QList<quint32> m_slideNumbers;
-    std::shared_ptr<VQX3SliderImageResolver> m_resolvers[2];
-    VQX3SliderImageCache m_thumbnailCache{500};
-    VQX3SliderImageCache m_contentCache{100};
+    // Fixed at construction: one resolver and one cache (500 thumbnails, 100 full-size
+    // slides) per image type.
+    std::map<ImageType, std::shared_ptr<VQX3SliderImageResolver>> m_imageTypeToImageResolverMap;
+    std::map<ImageType, std::unique_ptr<VQX3SliderImageCache>> m_imageTypeToCacheMap;
 };

@@ -131,6 +131,14 @@ VQX3SliderContentViewController* VQX3CollaborationComponentViewController::slide
     return m_sliderContent.get();
 }
 
+QWidget* VQX3CollaborationComponentViewController::sliderToolbarView() {
+    return m_sliderToolbar ? m_sliderToolbar->view() : nullptr;
+}
+
+VQX3MagnifiedDocumentView* VQX3CollaborationComponentViewController::sliderContentView() {
+    return sliderContentViewController()->view();
+}
+
 void VQX3CollaborationComponentViewController::didSelectThumbnailWithSlideNumber(qint64 slideNumber) {
     VQX3Log::debug("[%@] Called method: %@. { Called from: %@ }", ClassName,
                    QStringLiteral("didSelectThumbnailWithSlideNumber:"), ClassName);

@@ -4,6 +4,7 @@
 #include "VQX3CollaborationZoomSettings.h"
 #include "VQX3SliderContentViewController.h"
 #include "VQX3SliderToolbarViewController.h"
+#include "VQX3SharingView.h"
 
 #include "Sources/MainWindow/VQX3DetachableViewController.h"
 
@@ -16,7 +17,6 @@
 class VQX3CollaborationComponentViewController;
 class VQX3Collaboration;
 class VQX3MessageView;
-class VQX3SharingView;
 class VQX3Timer;
 
 // The host of a collaboration component (the conference window).
@@ -33,7 +33,8 @@ public:
 class VQX3CollaborationComponentViewController : public VQX3DetachableViewController,
                                                  public VQX3CollaborationToolbarViewControllerDelegate,
                                                  public VQX3SliderToolbarViewControllerDelegate,
-                                                 public VQX3SliderContentViewControllerDelegate {
+                                                 public VQX3SliderContentViewControllerDelegate,
+                                                 public VQX3SharingViewDelegate {
     Q_OBJECT
 public:
     inline static const QString ClassName = QStringLiteral("VQX3CollaborationComponentViewController");
@@ -53,7 +54,14 @@ public:
     virtual void fitToWindowSize();
     double fitToWindowFactor() const { return fitToWindowFactorWithDeltas(0, 0); }
     double fitToWindowFactorWithDeltas(double heightDelta, double widthDelta) const;
-    bool fittedToWindowSize() const;
+
+    // What the sharing view asks.
+    QWidget* sliderToolbarView() override;
+    VQX3MagnifiedDocumentView* sliderContentView() override;
+    double fitToWindowFactorWithHeightDelta(double heightDelta, double widthDelta) const override {
+        return fitToWindowFactorWithDeltas(heightDelta, widthDelta);
+    }
+    bool fittedToWindowSize() const override;
     void setFittedToWindowSize(bool fitted);
     double lastZoomValue() const;
     void setLastZoomValue(double value);

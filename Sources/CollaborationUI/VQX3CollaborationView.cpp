@@ -54,8 +54,8 @@ protected:
 } // namespace
 
 VQX3CollaborationView::VQX3CollaborationView(QWidget* toolbarView, VQX3ScreenSharingDocumentView* sharingView,
-                                             QWidget* parent)
-    : VQX3SharingView(toolbarView, parent), m_sharingView(sharingView) {
+                                             VQX3SharingViewDelegate* delegate, QWidget* parent)
+    : VQX3SharingView(delegate, toolbarView, parent), m_sharingView(sharingView) {
     setObjectName(VQX3AutomationCollaborationViewIdentifier);
     m_sharingView->setParent(this);
     auto* scroll = contentScrollView();
@@ -68,6 +68,7 @@ VQX3CollaborationView::VQX3CollaborationView(QWidget* toolbarView, VQX3ScreenSha
     m_remoteControlBar->hide();
     m_initialView = new VQX3InitialCollaborationView(this);
     setupSubviews();
+    setupConstraints();
     // The toolbar lies above the bar; the cover above everything.
     if (toolbarView) {
         toolbarView->raise();

@@ -30,7 +30,8 @@ public:
     // How far the remote-control bar hides behind the toolbar.
     static constexpr int RemoteControlHiddenOffset = -25;
 
-    VQX3CollaborationView(QWidget* toolbarView, VQX3ScreenSharingDocumentView* sharingView, QWidget* parent = nullptr);
+    VQX3CollaborationView(QWidget* toolbarView, VQX3ScreenSharingDocumentView* sharingView,
+                          VQX3SharingViewDelegate* delegate, QWidget* parent = nullptr);
 
     VQX3MagnifiedDocumentView* sharingModeContentSubview() const override;
     VQX3ScreenSharingDocumentView* sharingView() const { return m_sharingView; }

@@ -133,7 +133,9 @@ void VQX3CollaborationZoomingToolsView::setInCompactMode(bool compact) {
     }
     m_compact = compact;
     layoutForMode();
-    setZoomValue(m_zoomValue);
+    // The text keeps its look until the next value comes: only the layout changes here.
+    refreshValuePlacement();
+    update();
 }
 
 void VQX3CollaborationZoomingToolsView::layoutForMode() {

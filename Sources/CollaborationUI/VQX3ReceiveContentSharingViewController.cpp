@@ -116,7 +116,7 @@ VQX3ReceiveContentSharingViewController::VQX3ReceiveContentSharingViewController
     toolbarViewController()->setCollaboration(collaboration);
 
     auto* document = new VQX3ScreenSharingDocumentView(sharingView(collaboration, session));
-    auto* view = new VQX3CollaborationView(toolbarView, document);
+    auto* view = new VQX3CollaborationView(toolbarView, document, this);
     setView(view);
     installSliderToolbar();
 

@@ -9,9 +9,9 @@
 
 #include <QLayout>
 
-VQX3ReceiveLibrarySharingView::VQX3ReceiveLibrarySharingView(QWidget* toolbarView, const QString& presenterName,
-                                                             QWidget* parent)
-    : VQX3SharingView(toolbarView, parent) {
+VQX3ReceiveLibrarySharingView::VQX3ReceiveLibrarySharingView(VQX3SharingViewDelegate* delegate, QWidget* toolbarView,
+                                                             const QString& presenterName, QWidget* parent)
+    : VQX3SharingView(delegate, toolbarView, parent) {
     setObjectName(VQX3AutomationLibrarySharingViewIdentifier);
     if (auto* toolbar = qobject_cast<VQX3CollaborationToolbarView*>(toolbarView)) {
         toolbar->suppressItem(toolbar->currentPresenterTextField());
@@ -27,6 +27,7 @@ VQX3ReceiveLibrarySharingView::VQX3ReceiveLibrarySharingView(QWidget* toolbarVie
     m_sharingView->setDrawsContent(false);
     m_sharingView->setParent(this);
     setupSubviews();
+    setupConstraints();
     // The panel takes the content's place below the slider row; a slide, when one is
     // chosen, takes the panel's.
     layout()->addWidget(m_textOverlayView);

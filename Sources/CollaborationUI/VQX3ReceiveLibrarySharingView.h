@@ -17,7 +17,8 @@ class VQX3ReceiveLibrarySharingView : public VQX3SharingView {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3ReceiveLibrarySharingView");
 
-    VQX3ReceiveLibrarySharingView(QWidget* toolbarView, const QString& presenterName, QWidget* parent = nullptr);
+    VQX3ReceiveLibrarySharingView(VQX3SharingViewDelegate* delegate, QWidget* toolbarView, const QString& presenterName,
+                                  QWidget* parent = nullptr);
 
     VQX3MagnifiedDocumentView* sharingModeContentSubview() const override;
     VQX3ScreenSharingDocumentView* sharingView() const { return m_sharingView; }

@@ -17,7 +17,7 @@ VQX3ReceiveLibrarySharingViewController::VQX3ReceiveLibrarySharingViewController
     auto* toolbarView = toolbar->toolbarView();
     setToolbarViewController(std::move(toolbar));
     toolbarViewController()->setCollaboration(collaboration);
-    auto* view = new VQX3ReceiveLibrarySharingView(toolbarView, presenterName);
+    auto* view = new VQX3ReceiveLibrarySharingView(this, toolbarView, presenterName);
     setView(view);
     installSliderToolbar();
     setZoomsContentScrollView(true);

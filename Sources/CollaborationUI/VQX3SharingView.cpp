@@ -9,7 +9,9 @@
 
 #include <cmath>
 
-VQX3SharingView::VQX3SharingView(QWidget* toolbarView, QWidget* parent) : QWidget(parent), m_toolbarView(toolbarView) {
+VQX3SharingView::VQX3SharingView(VQX3SharingViewDelegate* delegate, QWidget* toolbarView, QWidget* parent)
+    : QWidget(parent), m_delegate(delegate), m_delegateGuard(dynamic_cast<QObject*>(delegate)),
+      m_toolbarView(toolbarView) {
     m_sliderContainer = new QWidget(this);
     m_sliderContainer->setObjectName(VQX3AutomationSharingViewSliderToolbarContainerViewIdentifier);
     m_sliderContainer->setFixedHeight(0);
@@ -17,7 +19,14 @@ VQX3SharingView::VQX3SharingView(QWidget* toolbarView, QWidget* parent) : QWidge
     m_contentScrollView->setObjectName(VQX3AutomationSharingViewContentScrollViewIdentifier);
 }
 
+VQX3SharingViewDelegate* VQX3SharingView::delegate() const { return m_delegateGuard ? m_delegate : nullptr; }
+
 void VQX3SharingView::setupSubviews() {
+    // The live content is the scroll view's document until a slide is shown.
+    m_contentScrollView->setDocumentView(sharingModeContentSubview());
+}
+
+void VQX3SharingView::setupConstraints() {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -26,15 +35,21 @@ void VQX3SharingView::setupSubviews() {
     }
     column->addWidget(m_sliderContainer);
     column->addWidget(m_contentScrollView, 1);
-    m_contentScrollView->setDocumentView(sharingModeContentSubview());
 }
 
 void VQX3SharingView::setContentMode(VQX3CollaborationContentMode mode) {
     VQX3Log::debug("[%@] Switching base sharing view to mode '%lu'.. { Called from: %@ }", ClassName, qint64(mode),
                    metaObject()->className());
     m_contentMode = mode;
+    // A slide is shown in the component's slide view, which asking for it makes.
+    VQX3MagnifiedDocumentView* slide = m_slideView.data();
+    if (mode == VQX3CollaborationContentMode::Slide && !slide) {
+        if (auto* d = delegate()) {
+            slide = d->sliderContentView();
+        }
+    }
     m_contentScrollView->setDocumentView(
-        mode == VQX3CollaborationContentMode::Slide && m_slideView ? m_slideView.data() : sharingModeContentSubview());
+        mode == VQX3CollaborationContentMode::Slide && slide ? slide : sharingModeContentSubview());
     contentModeDidChange();
 }
 

@@ -15,6 +15,18 @@ inline const QString VQX3AutomationSharingViewSliderToolbarContainerViewIdentifi
 inline const QString VQX3AutomationSharingViewContentScrollViewIdentifier =
     QStringLiteral("VQX3AutomationSharingViewContentScrollViewIdentifier");
 
+// What a sharing view asks of its component: the slide slider's view for its row, the
+// view that shows one slide (made when first asked for), the magnification that fits
+// the content into the view grown by the deltas, and whether the content is fitted.
+class VQX3SharingViewDelegate {
+public:
+    virtual ~VQX3SharingViewDelegate() = default;
+    virtual QWidget* sliderToolbarView() = 0;
+    virtual VQX3MagnifiedDocumentView* sliderContentView() = 0;
+    virtual double fitToWindowFactorWithHeightDelta(double heightDelta, double widthDelta) const = 0;
+    virtual bool fittedToWindowSize() const = 0;
+};
+
 // The view of every collaboration component: its toolbar, the row of the slide slider
 // (100 points while shown) and the magnifying scroll view of the content. Content mode
 // 0 shows the live content as the scroll view's document, 1 a slide.
@@ -25,7 +37,10 @@ public:
     static constexpr int SliderRowHeight = 100;
     static constexpr int SliderRowAnimationMs = 250;
 
-    VQX3SharingView(QWidget* toolbarView, QWidget* parent = nullptr);
+    // The delegate (the component) is held weakly: it owns the view.
+    VQX3SharingView(VQX3SharingViewDelegate* delegate, QWidget* toolbarView, QWidget* parent = nullptr);
+
+    VQX3SharingViewDelegate* delegate() const;
 
     QWidget* toolbarView() const { return m_toolbarView; }
     QWidget* sliderToolbarContainerView() const { return m_sliderContainer; }
@@ -50,8 +65,10 @@ signals:
     void sliderRowAnimationFinished(bool hidden);
 
 protected:
-    // Builds the column; subclasses call it after making their content.
+    // Builds the column (toolbar, slider row, content scroll view, full width without
+    // margins) around the live content; subclasses call it after making their content.
     void setupSubviews();
+    void setupConstraints();
     void resizeEvent(QResizeEvent* event) override;
     // The slider row opened or closed.
     virtual void sliderRowDidChange() {}
@@ -59,6 +76,8 @@ protected:
     virtual void contentModeDidChange() {}
 
 private:
+    VQX3SharingViewDelegate* m_delegate = nullptr;
+    QPointer<QObject> m_delegateGuard;
     QPointer<QWidget> m_toolbarView;
     QWidget* m_sliderContainer = nullptr;
     VQX3MagnifyingScrollView* m_contentScrollView = nullptr;

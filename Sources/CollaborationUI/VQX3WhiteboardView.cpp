@@ -11,19 +11,25 @@
 #include <QPixmap>
 #include <QScrollBar>
 
-VQX3WhiteboardView::VQX3WhiteboardView(std::shared_ptr<KXWhiteboardDrawing> drawing,
-                                       const std::shared_ptr<KXWhiteboardSurface>& surface, QWidget* toolbarView,
+VQX3WhiteboardView::VQX3WhiteboardView(const std::shared_ptr<KXWhiteboardSurface>& surface, QWidget* toolbarView,
+                                       VQX3SharingViewDelegate* delegate, std::shared_ptr<KXWhiteboardDrawing> drawing,
                                        QWidget* parent)
-    : VQX3SharingView(toolbarView, parent), m_currentSurface(surface) {
+    : VQX3SharingView(delegate, toolbarView, parent), m_currentSurface(surface) {
     setObjectName(VQX3AutomationWhiteboardViewIdentifier);
     m_canvasView = new VQX3WhiteboardCanvasView(std::move(drawing), this);
     m_canvasView->whiteboardCanvas()->setWhiteboardSurface(surface);
+    setupContentScrollView();
+    setupSubviews();
+    setupConstraints();
+    setupCursors();
+    m_canvasView->installEventFilter(this);
+    updateCursor();
+}
+
+void VQX3WhiteboardView::setupContentScrollView() {
     // A canvas smaller than the visible area sits centred on the clip view's "VQX3OffWhite".
     contentScrollView()->clipView()->setBackgroundColor(
         VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3OffWhite")));
-    setupSubviews();
-    m_canvasView->installEventFilter(this);
-    updateCursor();
 }
 
 KXWhiteboardCanvas* VQX3WhiteboardView::whiteboardCanvas() const { return m_canvasView->whiteboardCanvas(); }
@@ -63,22 +69,61 @@ QPoint VQX3WhiteboardView::cursorHotSpot(const QString& name) {
     return {0, 0};
 }
 
-std::optional<QCursor> VQX3WhiteboardView::cursorForTool(unsigned tool) const {
+void VQX3WhiteboardView::setupCursors() {
+    const auto make = [](const QString& name) {
+        const QPoint hotSpot = cursorHotSpot(name);
+        return QCursor(QPixmap::fromImage(VQX3ToolkitImages::imageNamed(name)), hotSpot.x(), hotSpot.y());
+    };
+    m_circleCursor = make(QStringLiteral("cursor-circle"));
+    m_eraserCursor = make(QStringLiteral("cursor-eraser"));
+    m_lineCursor = make(QStringLiteral("cursor-line"));
+    m_markerCursor = make(QStringLiteral("cursor-marker"));
+    m_moveCursor = make(QStringLiteral("cursor-move"));
+    m_pencilCursor = make(QStringLiteral("cursor-pencil"));
+    m_rectangleCursor = make(QStringLiteral("cursor-rectangle"));
+    m_selectCursor = make(QStringLiteral("cursor-select"));
+    m_stampCursor = make(QStringLiteral("cursor-stamp"));
+    m_textCursor = make(QStringLiteral("cursor-text"));
+}
+
+std::array<std::pair<QString, const QCursor*>, 10> VQX3WhiteboardView::cursors() const {
+    return {{{QStringLiteral("cursor-circle"), &m_circleCursor},
+             {QStringLiteral("cursor-eraser"), &m_eraserCursor},
+             {QStringLiteral("cursor-line"), &m_lineCursor},
+             {QStringLiteral("cursor-marker"), &m_markerCursor},
+             {QStringLiteral("cursor-move"), &m_moveCursor},
+             {QStringLiteral("cursor-pencil"), &m_pencilCursor},
+             {QStringLiteral("cursor-rectangle"), &m_rectangleCursor},
+             {QStringLiteral("cursor-select"), &m_selectCursor},
+             {QStringLiteral("cursor-stamp"), &m_stampCursor},
+             {QStringLiteral("cursor-text"), &m_textCursor}}};
+}
+
+const QCursor* VQX3WhiteboardView::cursorForTool(unsigned tool) const {
     const QString name = cursorNameForTool(tool, m_shouldDragCanvas);
-    if (name.isEmpty()) {
-        return std::nullopt;
+    for (const auto& [cursorName, cursor] : cursors()) {
+        if (cursorName == name) {
+            return cursor;
+        }
     }
-    const QPoint hotSpot = cursorHotSpot(name);
-    return QCursor(QPixmap::fromImage(VQX3ToolkitImages::imageNamed(name)), hotSpot.x(), hotSpot.y());
+    return nullptr;
+}
+
+QString VQX3WhiteboardView::currentCursorName() const {
+    for (const auto& [cursorName, cursor] : cursors()) {
+        if (cursor == m_lastSetCursor) {
+            return cursorName;
+        }
+    }
+    return QString();
 }
 
 void VQX3WhiteboardView::updateCursor() {
-    const unsigned tool = whiteboardCanvas()->tool();
-    m_lastSetCursor = cursorNameForTool(tool, m_shouldDragCanvas);
+    m_lastSetCursor = cursorForTool(whiteboardCanvas()->tool());
     // Over the whole content scroll view, the margins round a centred canvas included.
     for (QWidget* area : {static_cast<QWidget*>(m_canvasView), contentScrollView()->viewport()}) {
-        if (auto cursor = cursorForTool(tool)) {
-            area->setCursor(*cursor);
+        if (m_lastSetCursor) {
+            area->setCursor(*m_lastSetCursor);
         } else {
             area->unsetCursor();
         }

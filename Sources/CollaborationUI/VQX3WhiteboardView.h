@@ -6,8 +6,9 @@
 
 #include <QCursor>
 
+#include <array>
 #include <memory>
-#include <optional>
+#include <utility>
 
 class KXWhiteboardDrawing;
 class KXWhiteboardCanvas;
@@ -23,8 +24,9 @@ class VQX3WhiteboardView : public VQX3SharingView {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3WhiteboardView");
 
-    VQX3WhiteboardView(std::shared_ptr<KXWhiteboardDrawing> drawing,
-                       const std::shared_ptr<KXWhiteboardSurface>& surface, QWidget* toolbarView,
+    // The drawing is the SDK's model behind the canvas (the surface's strokes).
+    VQX3WhiteboardView(const std::shared_ptr<KXWhiteboardSurface>& surface, QWidget* toolbarView,
+                       VQX3SharingViewDelegate* delegate, std::shared_ptr<KXWhiteboardDrawing> drawing,
                        QWidget* parent = nullptr);
 
     KXWhiteboardCanvas* whiteboardCanvas() const;
@@ -41,16 +43,35 @@ public:
     // (above 14) shows its pointer only while the canvas can be dragged.
     static QString cursorNameForTool(unsigned tool, bool shouldDragCanvas);
     static QPoint cursorHotSpot(const QString& name);
-    std::optional<QCursor> cursorForTool(unsigned tool) const;
-    QString currentCursorName() const { return m_lastSetCursor; }
+    // The tool's pointer, one of the ten made at construction; none for the move tool
+    // while the canvas cannot be dragged.
+    const QCursor* cursorForTool(unsigned tool) const;
+    const QCursor* lastSetCursor() const { return m_lastSetCursor; }
+    // The image name of the pointer shown now, empty for the window's default.
+    QString currentCursorName() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void setupContentScrollView();
+    void setupCursors();
+    // Each pointer with its image name, in the order they are made.
+    std::array<std::pair<QString, const QCursor*>, 10> cursors() const;
+
     std::shared_ptr<KXWhiteboardSurface> m_currentSurface;
     VQX3WhiteboardCanvasView* m_canvasView = nullptr;
     bool m_shouldDragCanvas = false;
-    QString m_lastSetCursor;
+    QCursor m_selectCursor;
+    QCursor m_eraserCursor;
+    QCursor m_pencilCursor;
+    QCursor m_markerCursor;
+    QCursor m_lineCursor;
+    QCursor m_rectangleCursor;
+    QCursor m_circleCursor;
+    QCursor m_stampCursor;
+    QCursor m_textCursor;
+    QCursor m_moveCursor;
+    const QCursor* m_lastSetCursor = nullptr;
     QPointF m_draggingStartPoint;
 };

@@ -35,7 +35,7 @@ VQX3WhiteboardViewController::VQX3WhiteboardViewController(
                                                                          presenterIsLocal, this, this);
     auto* toolbarView = toolbar->toolbarView();
     setToolbarViewController(std::move(toolbar));
-    auto* view = new VQX3WhiteboardView(std::move(drawing), surface, toolbarView);
+    auto* view = new VQX3WhiteboardView(surface, toolbarView, this, std::move(drawing));
     view->setMouseTracking(true);
     setView(view);
     toolbarViewController()->setCollaboration(collaboration);

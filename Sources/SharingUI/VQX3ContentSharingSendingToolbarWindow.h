@@ -2,26 +2,18 @@
 
 #include <QColor>
 #include <QPointer>
-#include <QRectF>
 #include <QWidget>
-
-#include "Sources/CollaborationUI/VQX3WhiteboardToolsColorView.h"
-#include "Sources/SharingUI/VQX3RemoteControlParticipantListMenuWindow.h"
-#include "Sources/SharingUI/VQX3RemoteControlParticipantListViewController.h"
 
 #include <functional>
 #include <memory>
 
-class QHBoxLayout;
 class QLabel;
 class QPropertyAnimation;
 class QPushButton;
-class VQX3Collaboration;
 class VQX3HoverButton;
-class VQX3Popover;
-class VQX3RoundCornersView;
+class VQX3RemoteControlBarView;
 class VQX3RemoteControlPresenterView;
-class QWindow;
+class VQX3RoundCornersView;
 
 inline const QString VQX3AutomationContentSharingToolbarIdentifier =
     QStringLiteral("VQX3AutomationContentSharingToolbarIdentifier");
@@ -46,10 +38,20 @@ inline const QString VQX3AutomationContentSharingPauseButtonIdentifier =
 inline const QString VQX3AutomationContentSharingStopSharingButtonIdentifier =
     QStringLiteral("VQX3AutomationContentSharingStopSharingButtonIdentifier");
 
-// The presenter's floating toolbar: pen, pointer, pen colour, change of screen, giving
-// control, pause or resume and stop, over the remote-control bar that names the
-// controller and takes control back. Dragging its background moves a shared region.
-class VQX3ContentSharingSendingToolbarWindow : public QWidget, public VQX3WhiteboardToolsColorViewDelegate {
+// Told when the pointer leaves the toolbar window (the sharing window controller arms
+// its hide timer again).
+class VQX3ContentSharingSendingToolbarWindowDelegate {
+public:
+    virtual ~VQX3ContentSharingSendingToolbarWindowDelegate() = default;
+    virtual void mouseExited() = 0;
+};
+
+// The presenter's floating toolbar window: the strip of seven toggles (pen, pointer, pen
+// colour, change of screen, giving control, pause or resume, stop) over the
+// remote-control bar that names the controller and takes control back. Its controller
+// (VQX3ContentSharingSendingToolbarWindowController) acts on the buttons. Dragging its
+// background moves a shared region.
+class VQX3ContentSharingSendingToolbarWindow : public QWidget {
     Q_OBJECT
     // How far the strip and its bar are slid out of the window: 0 shown, -42 out at the
     // top (the toolbar inside the shared frame), 42 out at the bottom.
@@ -58,38 +60,43 @@ class VQX3ContentSharingSendingToolbarWindow : public QWidget, public VQX3Whiteb
 public:
     inline static const QString ClassName = QStringLiteral("VQX3ContentSharingSendingToolbarWindow");
 
-    explicit VQX3ContentSharingSendingToolbarWindow(std::shared_ptr<VQX3Collaboration> collaboration,
-                                                    QWidget* parent = nullptr);
-    ~VQX3ContentSharingSendingToolbarWindow() override;
+    explicit VQX3ContentSharingSendingToolbarWindow(QWidget* parent = nullptr);
 
-    VQX3HoverButton* penButton() const { return m_pen; }
-    VQX3HoverButton* pointerButton() const { return m_pointer; }
-    VQX3HoverButton* colorButton() const { return m_color; }
-    VQX3HoverButton* changeScreenButton() const { return m_changeScreen; }
-    VQX3HoverButton* remoteControlButton() const { return m_remoteControl; }
-    VQX3HoverButton* pauseButton() const { return m_pause; }
-    VQX3HoverButton* stopButton() const { return m_stop; }
+    std::weak_ptr<VQX3ContentSharingSendingToolbarWindowDelegate> toolbarWindowDelegate() const {
+        return m_toolbarWindowDelegate;
+    }
+    void setToolbarWindowDelegate(std::weak_ptr<VQX3ContentSharingSendingToolbarWindowDelegate> delegate) {
+        m_toolbarWindowDelegate = std::move(delegate);
+    }
+
+    VQX3RoundCornersView* mainView() const { return m_mainView; }
+    VQX3HoverButton* drawingButton() const { return m_drawingButton; }
+    VQX3HoverButton* markerButton() const { return m_markerButton; }
+    VQX3HoverButton* colorPalletteButton() const { return m_colorPalletteButton; }
+    VQX3HoverButton* changeScreenButton() const { return m_changeScreenButton; }
+    VQX3HoverButton* remoteControlButton() const { return m_remoteControlButton; }
+    VQX3HoverButton* pauseButton() const { return m_pauseButton; }
+    VQX3HoverButton* stopSharingButton() const { return m_stopSharingButton; }
+    QWidget* colorPalletBackgroundView() const { return m_colorPalletBackgroundView; }
+    QWidget* separatorView1() const { return m_separatorView1; }
+    QWidget* separatorView2() const { return m_separatorView2; }
+    VQX3RemoteControlBarView* remoteControlBarView() const { return m_remoteControlBarView; }
+    VQX3RemoteControlPresenterView* remoteControlPresenterView() const { return m_remoteControlPresenterView; }
     QPushButton* endRemoteControlButton() const { return m_endRemoteControl; }
     QLabel* remoteControlLabel() const { return m_remoteControlLabel; }
-    VQX3RemoteControlPresenterView* remoteControlPresenterView() const { return m_remoteControlPresenterView; }
+    // The pointer is over the toolbar window.
+    bool mouseEntered() const { return m_mouseEntered; }
 
     // The pause button shows the paused state (after the sharing reported it).
     void updatePauseButtonsForPausedSharing(bool paused);
+    // The grant-control button is enabled (the sharing window controller may disable it).
+    void disableUnusedButtons();
     void setRemoteControlBar(bool shown, const QString& controllerName);
+    // The swatch behind the colour button takes the colour.
     void setColor(const QColor& colour);
     QColor pickedColor() const { return m_pickedColor; }
-    QWidget* colorPalletBackgroundView() const { return m_colorPalletBackgroundView; }
-    void closeColorPickerPopover();
-    // Where the colour popover hangs from, in the colour button's coordinates.
-    QRectF colorPickerAnchor() const;
     // Above the frame the strip's top corners are round, inside it its bottom ones.
     void setToolbarInTopPosition(bool top);
-    VQX3RoundCornersView* stripView() const { return m_strip; }
-    // The pen-colour popover, made once: sixteen swatches with the mark on the one picked.
-    VQX3Popover* colorPickerPopover() const { return m_colorPickerPopover; }
-    QWidget* colorIndicator() const { return m_colorIndicator; }
-    // A swatch was picked: the pen's next stroke takes its colour.
-    void setPickedColor(const QColor& color) override;
     // Shows only the strip and the bar (for a desktop that does not composite windows).
     void setShaped(bool shaped);
     // Region sharing: the toolbar can be dragged, and moves the frame with it.
@@ -99,25 +106,12 @@ public:
     // Slides the strip to the offset over the duration, then runs the completion (which
     // does not run when another slide replaces this one).
     void slideStripTo(int offset, int durationMs, std::function<void()> completion = {});
-    // The pointer is over the toolbar.
-    bool isPointerInside() const { return m_pointerInside; }
-    // The grant list and its window, made anew at each opening and kept until the next.
-    VQX3RemoteControlParticipantListViewController* remoteControlMenuViewController() const {
-        return m_remoteControlMenuViewController;
-    }
-    VQX3RemoteControlParticipantListMenuWindow* remoteControlMenuWindow() const { return m_remoteControlMenuWindow; }
-    // Orders the grant list out and turns its button off.
-    void closeAndReleaseParticipantListMenuWindow();
+
+    // The picture and tooltip of a toggle while off ("-n", hover "-h") and on ("-a").
+    static void setPictures(VQX3HoverButton* button, const QString& stem);
+    static void setToggleTooltip(VQX3HoverButton* button, const QString& tooltip);
 
 signals:
-    void pointerEntered();
-    void pointerExited();
-    void penToggled(bool on);
-    void pointerToggled(bool on);
-    void colorChosen(const QColor& colour);
-    void pauseRequested();
-    void resumeRequested();
-    void stopRequested();
     void endRemoteControlRequested();
     void dragged(const QPoint& delta);
     void dragFinished();
@@ -132,60 +126,40 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    // The constructor's steps: the strip's buttons, their order with the separators, the
-    // remote-control bar, and the buttons' actions.
-    void makeButtons();
-    void layOutStripButtons(QHBoxLayout* row);
-    void makeRemoteControlBar();
-    void connectButtons();
-    VQX3HoverButton* addButton(const QString& identifier, const QString& tooltip, const QString& pictures);
-    static void setPictures(VQX3HoverButton* button, const QString& stem);
-    static void setToggleTooltip(VQX3HoverButton* button, const QString& tooltip);
+    // The steps of the construction: the swatch and the seven buttons with their
+    // separators, the remote-control bar, and their places.
+    VQX3HoverButton* setupToolbarButtonWithNormalImage(const QString& identifier, const QString& pictures,
+                                                       const QString& tooltip);
+    QWidget* setupSeparatorView();
+    void setupRemoteControlPresenterView();
+    void setupConstraints();
     void updateShape();
     void placeColorSwatch();
-    // The button actions of the colour, change-screen and grant-control buttons: each
-    // opens its popover, or closes it when it is open.
-    void createColorPickerPopover();
-    void colorSelected();
-    void changeScreen();
-    void remoteControlAction();
-    // The grant list closes when it loses the keyboard, when another window takes it and
-    // when the application is left.
-    void setupNotifications();
-    void didResignKey(QWindow* window);
-    void applicationDidResignActiveNotification();
-    void windowDidBecomeKeyNotification(QWindow* window);
     void layoutStrip();
 
-    std::shared_ptr<VQX3Collaboration> m_collaboration;
-    VQX3HoverButton* m_pen = nullptr;
-    VQX3HoverButton* m_pointer = nullptr;
-    VQX3HoverButton* m_color = nullptr;
-    VQX3HoverButton* m_changeScreen = nullptr;
-    VQX3HoverButton* m_remoteControl = nullptr;
-    VQX3HoverButton* m_pause = nullptr;
-    VQX3HoverButton* m_stop = nullptr;
-    VQX3RoundCornersView* m_strip = nullptr;
+    std::weak_ptr<VQX3ContentSharingSendingToolbarWindowDelegate> m_toolbarWindowDelegate;
+    VQX3RoundCornersView* m_mainView = nullptr;
+    VQX3HoverButton* m_drawingButton = nullptr;
+    VQX3HoverButton* m_markerButton = nullptr;
+    VQX3HoverButton* m_colorPalletteButton = nullptr;
+    VQX3HoverButton* m_changeScreenButton = nullptr;
+    VQX3HoverButton* m_remoteControlButton = nullptr;
+    VQX3HoverButton* m_pauseButton = nullptr;
+    VQX3HoverButton* m_stopSharingButton = nullptr;
     QWidget* m_colorPalletBackgroundView = nullptr;
-    QColor m_pickedColor;
-    bool m_shaped = false;
-    QWidget* m_remoteControlBar = nullptr;
+    QWidget* m_separatorView1 = nullptr;
+    QWidget* m_separatorView2 = nullptr;
+    VQX3RemoteControlBarView* m_remoteControlBarView = nullptr;
     VQX3RemoteControlPresenterView* m_remoteControlPresenterView = nullptr;
     QLabel* m_remoteControlLabel = nullptr;
     QPushButton* m_endRemoteControl = nullptr;
-    VQX3Popover* m_colorPickerPopover = nullptr;
-    QWidget* m_colorIndicator = nullptr;
-    QPointer<QWidget> m_popup;
-    QPointer<VQX3RemoteControlParticipantListViewController> m_remoteControlMenuViewController;
-    QPointer<VQX3RemoteControlParticipantListMenuWindow> m_remoteControlMenuWindow;
-    QPointer<QWindow> m_keyWindow;
+    QColor m_pickedColor;
+    bool m_shaped = false;
     bool m_tabPressed = false;
-    bool m_collaborationMenuWindowMade = false;
-    QPointer<VQX3HoverButton> m_popupButton;
     QPoint m_dragStart;
     bool m_dragging = false;
     bool m_movable = false;
-    bool m_pointerInside = false;
+    bool m_mouseEntered = false;
     int m_stripOffset = 0;
     QPointer<QPropertyAnimation> m_slide;
 };

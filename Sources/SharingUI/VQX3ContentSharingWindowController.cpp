@@ -445,6 +445,47 @@ std::shared_ptr<VQX3ContentSharing> VQX3ContentSharingWindowController::contentS
     return m_collaboration->contentSharing();
 }
 
+void VQX3ContentSharingWindowController::setupToolbarChildWindow() {
+    m_toolbarWindowController = std::make_unique<VQX3ContentSharingSendingToolbarWindowController>(m_collaboration);
+    auto self = shared_from_this();
+    m_toolbarWindowController->setToolbarDelegate(
+        std::weak_ptr<VQX3ContentSharingSendingToolbarWindowControllerDelegate>(self));
+    m_toolbar = m_toolbarWindowController->toolbarWindow();
+    m_toolbar->setToolbarWindowDelegate(std::weak_ptr<VQX3ContentSharingSendingToolbarWindowDelegate>(self));
+    // Without a compositing manager the toolbar shows only its strip and bar, and stays.
+    m_toolbar->setShaped(!m_composited);
+    connect(m_toolbar, &VQX3ContentSharingSendingToolbarWindow::endRemoteControlRequested, this,
+            [this] { contentSharing()->endRemoteControl(); });
+    connect(m_toolbar, &VQX3ContentSharingSendingToolbarWindow::dragged, this,
+            &VQX3ContentSharingWindowController::moveRegionBy);
+}
+
+void VQX3ContentSharingWindowController::selectDrawingTool() {
+    selectDrawingTool(m_toolbar && m_toolbar->drawingButton()->isChecked());
+}
+
+void VQX3ContentSharingWindowController::selectMarkerTool() {
+    selectMarkerTool(m_toolbar && m_toolbar->markerButton()->isChecked());
+}
+
+void VQX3ContentSharingWindowController::changeColor(const QColor& colour) {
+    m_drawingColor = colour;
+    if (m_canvas) {
+        m_canvas->setPathColor(colour);
+    }
+}
+
+void VQX3ContentSharingWindowController::pauseSharing() { m_sharingPaused = true; }
+
+void VQX3ContentSharingWindowController::resumeSharing() {
+    if (contentSharing()->isSharingPortionOfScreen()) {
+        refreshSharingFrame();
+    }
+    m_sharingPaused = false;
+}
+
+void VQX3ContentSharingWindowController::mouseExited() { setupSharingToolbarTimer(); }
+
 void VQX3ContentSharingWindowController::setUp() {
     auto sharing = contentSharing();
     sharing->setContentSharingWindowDelegate(std::weak_ptr<VQX3ContentSharingWindowDelegate>(shared_from_this()));
@@ -456,38 +497,7 @@ void VQX3ContentSharingWindowController::setUp() {
     m_frameSize = m_sharingWindow->size();
     connect(m_sharingWindow->resizableBorderedView(), &VQX3ContentSharingBorderView::windowDidEndLiveResize, this,
             &VQX3ContentSharingWindowController::windowDidEndLiveResize);
-    m_toolbar = new VQX3ContentSharingSendingToolbarWindow(m_collaboration);
-    // Without a compositing manager the toolbar shows only its strip and bar, and stays.
-    m_toolbar->setShaped(!m_composited);
-    connect(m_toolbar, &VQX3ContentSharingSendingToolbarWindow::penToggled, this,
-            &VQX3ContentSharingWindowController::selectDrawingTool);
-    connect(m_toolbar, &VQX3ContentSharingSendingToolbarWindow::pointerToggled, this,
-            &VQX3ContentSharingWindowController::selectMarkerTool);
-    connect(m_toolbar, &VQX3ContentSharingSendingToolbarWindow::colorChosen, this, [this](const QColor& colour) {
-        m_drawingColor = colour;
-        if (m_canvas) {
-            m_canvas->setPathColor(colour);
-        }
-    });
-    connect(m_toolbar, &VQX3ContentSharingSendingToolbarWindow::pauseRequested, this, [this] {
-        contentSharing()->pauseSharing();
-        m_sharingPaused = true;
-    });
-    connect(m_toolbar, &VQX3ContentSharingSendingToolbarWindow::resumeRequested, this, [this] {
-        contentSharing()->resumeSharing();
-        if (contentSharing()->isSharingPortionOfScreen()) {
-            refreshSharingFrame();
-        }
-        m_sharingPaused = false;
-    });
-    connect(m_toolbar, &VQX3ContentSharingSendingToolbarWindow::stopRequested, this,
-            [this] { contentSharing()->endSharingWithCompletionHandler(); });
-    connect(m_toolbar, &VQX3ContentSharingSendingToolbarWindow::endRemoteControlRequested, this,
-            [this] { contentSharing()->endRemoteControl(); });
-    connect(m_toolbar, &VQX3ContentSharingSendingToolbarWindow::dragged, this,
-            &VQX3ContentSharingWindowController::moveRegionBy);
-    connect(m_toolbar, &VQX3ContentSharingSendingToolbarWindow::pointerExited, this,
-            &VQX3ContentSharingWindowController::setupSharingToolbarTimer);
+    setupToolbarChildWindow();
     // Escape ends a remote participant's control at once.
     qApp->installEventFilter(this);
     updateSharingState();
@@ -521,6 +531,12 @@ void VQX3ContentSharingWindowController::setUp() {
 }
 
 VQX3ContentSharingWindowController::~VQX3ContentSharingWindowController() {
+    if (m_toolbarWindowController) {
+        m_toolbarWindowController->setToolbarDelegate({});
+    }
+    if (m_toolbar) {
+        m_toolbar->setToolbarWindowDelegate({});
+    }
     if (qApp) {
         qApp->removeEventFilter(this);
     }
@@ -636,6 +652,9 @@ void VQX3ContentSharingWindowController::close() {
     if (m_trackingPoll) {
         m_trackingPoll->stop();
     }
+    if (m_toolbarWindowController) {
+        m_toolbarWindowController->close();
+    }
     // Off the screen at once; the widgets go once their events are done.
     for (QWidget* window : {static_cast<QWidget*>(m_pointerWindow), static_cast<QWidget*>(m_toolbar),
                             static_cast<QWidget*>(m_sharingWindow)}) {
@@ -653,8 +672,8 @@ bool VQX3ContentSharingWindowController::desktopComposites() {
 }
 
 void VQX3ContentSharingWindowController::drawingDidStart() {
-    if (m_toolbar) {
-        m_toolbar->closeColorPickerPopover();
+    if (m_toolbarWindowController) {
+        m_toolbarWindowController->closeColorPickerPopover();
     }
 }
 
@@ -715,7 +734,7 @@ void VQX3ContentSharingWindowController::setWindowFrame(const QRect& frame) {
     const bool region = sharing->isSharingPortionOfScreen();
     if (!region || sharing->portionSharingStartedFromMenuNode()) {
         if (!sharing->isSharingApplicationWindow() && m_canvas) {
-            m_toolbar->penButton()->setChecked(false);
+            m_toolbar->drawingButton()->setChecked(false);
         }
         // The frame lies around the shared area; a region's frame keeps 10 around it. A
         // whole display's frame is that display's.
@@ -806,7 +825,7 @@ void VQX3ContentSharingWindowController::setupSharingToolbarTimer() {
 
 void VQX3ContentSharingWindowController::hideSharingToolbar() {
     // Armed again when the pointer leaves it.
-    if (!m_toolbar || m_toolbar->isPointerInside()) {
+    if (!m_toolbar || m_toolbar->mouseEntered()) {
         return;
     }
     m_sharingToolbarHidden = true;
@@ -931,7 +950,7 @@ void VQX3ContentSharingWindowController::didShowWindow() {
 
 void VQX3ContentSharingWindowController::willStartSharingAppWindow() {
     if (m_canvas && m_toolbar) {
-        m_toolbar->penButton()->setChecked(false);
+        m_toolbar->drawingButton()->setChecked(false);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Sources/Collaboration/VQX3ContentSharingDelegate.h"
+#include "Sources/SharingUI/VQX3ContentSharingSendingToolbarWindowController.h"
 #include "Platform/Foundation/Notifications.h"
 
 #include <QColor>
@@ -20,7 +21,6 @@ class QTimer;
 #include <QVariantAnimation>
 class VQX3Collaboration;
 class VQX3ContentSharing;
-class VQX3ContentSharingSendingToolbarWindow;
 class VQX3Timer;
 
 inline const QString VQX3AutomationContentSharingCanvasIdentifier =
@@ -166,6 +166,8 @@ private:
 // ends on the toolbar's bar, on Escape or when the sharing stops.
 class VQX3ContentSharingWindowController : public QObject,
                                            public VQX3ContentSharingWindowDelegate,
+                                           public VQX3ContentSharingSendingToolbarWindowControllerDelegate,
+                                           public VQX3ContentSharingSendingToolbarWindowDelegate,
                                            public std::enable_shared_from_this<VQX3ContentSharingWindowController> {
     Q_OBJECT
 
@@ -183,6 +185,9 @@ public:
     void close();
     std::shared_ptr<VQX3Collaboration> collaboration() const { return m_collaboration; }
     VQX3ContentSharingWindow* sharingWindow() const { return m_sharingWindow; }
+    VQX3ContentSharingSendingToolbarWindowController* toolbarWindowController() const {
+        return m_toolbarWindowController.get();
+    }
     VQX3ContentSharingSendingToolbarWindow* toolbarWindow() const { return m_toolbar; }
     VQX3ScreenSharingDrawingCanvasView* canvas() const { return m_canvas; }
     QWidget* pointerWindow() const { return m_pointerWindow; }
@@ -196,6 +201,16 @@ public:
     void didHideWindow() override;
     void didShowWindow() override;
     void willStartSharingAppWindow() override;
+
+    // The toolbar's requests: the pen's canvas and the pointer window follow their
+    // buttons; the colour applies from the next stroke; the paused state.
+    void selectDrawingTool() override;
+    void selectMarkerTool() override;
+    void changeColor(const QColor& colour) override;
+    void pauseSharing() override;
+    void resumeSharing() override;
+    // The pointer left the toolbar: the hide timer starts again.
+    void mouseExited() override;
 
     // Moves a shared region's frame (the toolbar's drag), then keeps it on its screen
     // and sends it.
@@ -239,6 +254,7 @@ private:
     explicit VQX3ContentSharingWindowController(std::shared_ptr<VQX3Collaboration> collaboration);
     void setUp();
     void updateToolbarFrame();
+    void setupToolbarChildWindow();
     // Application-window sharing: the frame just above the shared window and the toolbar
     // just above the frame, out of the always-on-top layer; other modes put them back.
     void orderFrameWindows();
@@ -256,6 +272,7 @@ private:
 
     std::shared_ptr<VQX3Collaboration> m_collaboration;
     QPointer<VQX3ContentSharingWindow> m_sharingWindow;
+    std::unique_ptr<VQX3ContentSharingSendingToolbarWindowController> m_toolbarWindowController;
     QPointer<VQX3ContentSharingSendingToolbarWindow> m_toolbar;
     QPointer<VQX3ScreenSharingDrawingCanvasView> m_canvas;
     QPointer<QWidget> m_pointerWindow;

@@ -37,9 +37,8 @@ QString listBackground() {
 constexpr int ParticipantRole = Qt::UserRole;
 } // namespace
 
-VQX3RemoteControlParticipantListViewController::VQX3RemoteControlParticipantListViewController(
-    std::shared_ptr<VQX3Collaboration> collaboration, QWidget* parent)
-    : QWidget(parent), m_collaboration(std::move(collaboration)) {
+VQX3RemoteControlParticipantListViewController::VQX3RemoteControlParticipantListViewController(QWidget* parent)
+    : QWidget(parent) {
     setObjectName(VQX3AutomationRemoteControlGrantListIdentifier);
     const QString title = VQX3LocalizedString("VQX3RemoteControlParticipantListMenuTitle",
                                               "Choose a participant to control your computer");
@@ -133,6 +132,12 @@ VQX3RemoteControlParticipantListViewController::VQX3RemoteControlParticipantList
             [this](QListWidgetItem* item) { rowClicked(m_list->row(item)); });
     connect(m_grant, &QAbstractButton::clicked, this,
             &VQX3RemoteControlParticipantListViewController::grantControlAction);
+}
+
+void VQX3RemoteControlParticipantListViewController::configureForCollaboration(
+    std::shared_ptr<VQX3Collaboration> collaboration) {
+    m_collaboration = std::move(collaboration);
+    m_participantList.clear();
     participantsForCollaboration();
 }
 

@@ -38,9 +38,10 @@ class VQX3RemoteControlParticipantListViewController : public QWidget,
 
 public:
     inline static const QString ClassName = QStringLiteral("VQX3RemoteControlParticipantListViewController");
-    explicit VQX3RemoteControlParticipantListViewController(std::shared_ptr<VQX3Collaboration> collaboration,
-                                                            QWidget* parent = nullptr);
+    explicit VQX3RemoteControlParticipantListViewController(QWidget* parent = nullptr);
 
+    // Keeps the collaboration, empties the list and fetches its participants.
+    void configureForCollaboration(std::shared_ptr<VQX3Collaboration> collaboration);
     void participantsForCollaboration();
     // The grant button: fetches again after a failure or an empty collaboration, else
     // grants control to the ticked participant.

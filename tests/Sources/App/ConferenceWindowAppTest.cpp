@@ -328,7 +328,7 @@ TEST(ConferenceWindowAppTest, TheDemoConferenceShowsATileForEachParticipantAndSh
     auto& far = SimulatedDeployment::shared().store<SimulatedCollaborationServer>();
     EXPECT_TRUE(TestSupport::runUntil([&] { return far.receivedFrames(call->callId()).width == 1280; }, 10000))
         << "the bridge receives the display";
-    VQX3PresenterSharing::contentSharingWindowController()->toolbarWindow()->stopButton()->click();
+    VQX3PresenterSharing::contentSharingWindowController()->toolbarWindow()->stopSharingButton()->click();
     ASSERT_TRUE(TestSupport::runUntil(
         [&] { return !sharing->isPresenting() && !VQX3PresenterSharing::contentSharingWindowController(); }, 10000));
     EXPECT_TRUE(TestSupport::runUntil([&] { return controller->rightPanelController() != nullptr; }, 5000))

@@ -64,10 +64,20 @@ TEST(SliderTest, RequestsForOneSlideShareOneFetchAndCancellingOneLeavesTheOthers
     EXPECT_TRUE(lone.error.has_value());
 
     // No slide with that number: the request fails rather than waiting for ever.
-    Answer missing;
+    // Only that request fails: one made for the number once a slide carries it (as the
+    // strip asks for the thumbnails of added slides) still gets its image.
+    Answer missing, afterAdding;
+    auto asks = NotificationCenter::defaultCenter().addObserver(VQX3SliderDidAddSlides, [&](const Notification&) {
+        slider->imageForSlideNumber(42, VQX3SliderImageType::Thumbnail, into(afterAdding));
+    });
+    sdk->addSlides({42});
     slider->imageForSlideNumber(42, VQX3SliderImageType::Thumbnail, into(missing));
-    ASSERT_TRUE(TestSupport::runUntil([&] { return missing.done; }));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return missing.done && afterAdding.done; }));
     EXPECT_TRUE(missing.error.has_value());
+    EXPECT_FALSE(afterAdding.error.has_value());
+    EXPECT_FALSE(afterAdding.image.isNull());
+    EXPECT_FALSE(slider->cachedImageForSlideNumber(42, VQX3SliderImageType::Thumbnail).isNull());
+    asks.reset();
 
     // A failed fetch caches nothing; the next request fetches again.
     SimulatedDeployment::shared().store<SimulatedCollaborationServer>().failNext(

@@ -24,6 +24,7 @@
 #include "Sources/Core/VQX3Timer.h"
 #include "Sources/Notifications/VQX3Alert.h"
 #include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3FontExtension.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Toolkit/VQX3Sliders.h"
 #include "Sources/Toolkit/VQX3TextViews.h"
@@ -721,9 +722,20 @@ TEST_F(ReceivedSharingTest, TheToolbarFollowsTheHostsRulesAndShowsThePresenterIn
     EXPECT_EQ(value->y() - (slider->y() + slider->height()), -6);
     EXPECT_EQ(tools->height(), 40);
     EXPECT_EQ(value->mapTo(tools, QPoint(0, value->height())).y(), 40 - 5);
+    // A switch of the layout leaves the text's look alone; the next value takes the
+    // compact size.
+    const QFont small = value->font();
+    const QFont large =
+        VQX3FontExtension::fontForKeys(QStringLiteral("VQX3HelveticaNeue"), QStringLiteral("VQX3DefaultFontSize"));
+    ASSERT_TRUE(small != large);
     tools->setInCompactMode(true);
     EXPECT_FALSE(slider->isVisible());
     EXPECT_EQ(value->width(), 30);
+    EXPECT_TRUE(value->font() == small);
+    tools->setZoomValue(1.5);
+    EXPECT_EQ(value->text(), QStringLiteral("150%"));
+    EXPECT_TRUE(value->font() == large);
     tools->setInCompactMode(false);
     EXPECT_TRUE(slider->isVisible());
+    EXPECT_EQ(slider->value(), 150);
 }

@@ -240,6 +240,17 @@ TEST_F(WhiteboardComponentTest, TheMoveToolPansOnlyAboveTheFitFactorAndFittingTo
     EXPECT_EQ(component->whiteboardView()->currentCursorName(), "cursor-move");
     press(control(VQX3AutomationWhiteboardToolsViewPencilButtonIdentifier));
     EXPECT_FALSE(component->whiteboardView()->shouldDragCanvas());
+    // The pointers are made once and shared by the tools of a kind.
+    {
+        auto* view = component->whiteboardView();
+        EXPECT_EQ(view->delegate(), static_cast<VQX3SharingViewDelegate*>(component.get()));
+        ASSERT_TRUE(view->lastSetCursor());
+        EXPECT_EQ(view->lastSetCursor(), view->cursorForTool(canvas()->tool()));
+        EXPECT_EQ(view->currentCursorName(), "cursor-pencil");
+        EXPECT_EQ(view->cursorForTool(4), view->cursorForTool(6));
+        EXPECT_EQ(view->cursorForTool(0)->hotSpot(), QPoint(8, 8));
+        EXPECT_EQ(scroll->viewport()->cursor().pixmap().toImage(), view->lastSetCursor()->pixmap().toImage());
+    }
 
     // Fit pressed while not fitted fits again; pressed while fitted keeps the magnification.
     press(tools->fitToWindowSizeButton());

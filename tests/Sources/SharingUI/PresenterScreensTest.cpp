@@ -5,6 +5,7 @@
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/CollaborationUI/VQX3RemoteControlBarView.h"
 #include "Sources/SharingUI/VQX3ContentSharingSendingToolbarWindow.h"
+#include "Sources/SharingUI/VQX3ContentSharingSendingToolbarWindowController.h"
 #include "Sources/SharingUI/VQX3ContentSharingWindowController.h"
 #include "Sources/SharingUI/VQX3PresenterSharing.h"
 #include "Sources/SharingUI/VQX3RemoteControlParticipantListMenuWindow.h"
@@ -15,6 +16,7 @@
 #include "Sources/SharingUI/VQX3SharingGeometry.h"
 #include "Sources/SharingUI/VQX3SharingTypeSelectionViewController.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
+#include "Sources/Toolkit/VQX3Popover.h"
 #include "Platform/VornuKexcore/Collaboration/KXContentSharing.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "support/X11TestWindow.h"
@@ -185,6 +187,7 @@ TEST_F(PresenterScreensTest, TheMenuOffersEachDisplayAndStartsARegionThatTheTool
 
     // Dragging the toolbar's background moves the region; the inset region is sent.
     auto* toolbar = controller->toolbarWindow();
+    auto* toolbarController = controller->toolbarWindowController();
     QTest::mousePress(toolbar, Qt::LeftButton, {}, QPoint(2, 2));
     QMouseEvent move(QEvent::MouseMove, QPointF(2, 2), toolbar->mapToGlobal(QPointF(2, 2)) + QPointF(-200, 100),
                      Qt::NoButton, Qt::LeftButton, {});
@@ -213,7 +216,7 @@ TEST_F(PresenterScreensTest, TheMenuOffersEachDisplayAndStartsARegionThatTheTool
     // is open; a second press closes it.
     ASSERT_TRUE(toolbar->remoteControlButton()->isEnabled());
     pressAccessibly(toolbar->remoteControlButton());
-    QPointer<QWidget> grantList = toolbar->remoteControlMenuWindow();
+    QPointer<QWidget> grantList = toolbarController->remoteControlMenuWindow();
     ASSERT_TRUE(grantList && grantList->isVisible());
     EXPECT_EQ(grantList->geometry(), VQX3SharingGeometry::grantListFrame(toolbar->geometry()));
     EXPECT_TRUE(sharing->unshareableWindowsIDs().contains(quint32(grantList->winId())));
@@ -224,20 +227,21 @@ TEST_F(PresenterScreensTest, TheMenuOffersEachDisplayAndStartsARegionThatTheTool
     // Open again, it goes when the application is left, and when another window takes
     // the keyboard.
     pressAccessibly(toolbar->remoteControlButton());
-    ASSERT_TRUE(toolbar->remoteControlMenuWindow() && toolbar->remoteControlMenuWindow()->isVisible());
+    ASSERT_TRUE(toolbarController->remoteControlMenuWindow() &&
+                toolbarController->remoteControlMenuWindow()->isVisible());
     EXPECT_FALSE(grantList) << "a new list at each opening";
     {
         QWidget other;
         other.setAccessibleName(QStringLiteral("Another window"));
         other.show();
         other.activateWindow();
-        EXPECT_TRUE(TestSupport::runUntil([&] { return !toolbar->remoteControlMenuWindow()->isVisible(); }));
+        EXPECT_TRUE(TestSupport::runUntil([&] { return !toolbarController->remoteControlMenuWindow()->isVisible(); }));
         EXPECT_FALSE(toolbar->remoteControlButton()->isChecked());
     }
     pressAccessibly(toolbar->remoteControlButton());
-    ASSERT_TRUE(toolbar->remoteControlMenuWindow()->isVisible());
+    ASSERT_TRUE(toolbarController->remoteControlMenuWindow()->isVisible());
     emit qApp->applicationStateChanged(Qt::ApplicationInactive);
-    EXPECT_FALSE(toolbar->remoteControlMenuWindow()->isVisible());
+    EXPECT_FALSE(toolbarController->remoteControlMenuWindow()->isVisible());
     EXPECT_FALSE(toolbar->remoteControlButton()->isChecked());
 
     // Change of screen opens the sharing-type menu in a popover at its button, on while
@@ -274,7 +278,7 @@ TEST_F(PresenterScreensTest, TheMenuOffersEachDisplayAndStartsARegionThatTheTool
     // The pen draws strokes over the shared area, in the colour picked before each; the
     // picker stays open while picking and closes with the first stroke.
     EXPECT_EQ(toolbar->pickedColor(), VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3ColorPickerColor9")));
-    pressAccessibly(toolbar->penButton());
+    pressAccessibly(toolbar->drawingButton());
     ASSERT_TRUE(controller->canvas());
     // The canvas lies behind the border, which takes the pointer only on its band.
     {
@@ -282,7 +286,7 @@ TEST_F(PresenterScreensTest, TheMenuOffersEachDisplayAndStartsARegionThatTheTool
         EXPECT_EQ(window->childAt(5, 160), window->resizableBorderedView());
         EXPECT_EQ(window->childAt(200, 160), controller->canvas());
     }
-    pressAccessibly(toolbar->colorButton());
+    pressAccessibly(toolbar->colorPalletteButton());
     QPointer<QWidget> picker;
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (window->objectName() == VQX3AutomationContentSharingColorPickerIdentifier && window->isVisible()) {
@@ -290,20 +294,20 @@ TEST_F(PresenterScreensTest, TheMenuOffersEachDisplayAndStartsARegionThatTheTool
         }
     }
     ASSERT_TRUE(picker);
-    EXPECT_TRUE(toolbar->colorButton()->isChecked());
+    EXPECT_TRUE(toolbar->colorPalletteButton()->isChecked());
     // It hangs from the button's place in the strip moved 118.5 left and 5 up, taken in
     // the button's own coordinates: its top 11 above the button's, its bottom 19 below.
-    EXPECT_EQ(toolbar->colorPickerAnchor(), QRectF(82 - 118.5, -11, 30, 30));
+    EXPECT_EQ(toolbarController->colorPickerAnchor(), QRectF(82 - 118.5, -11, 30, 30));
     // The mark lies on colour 9 until another is picked, and moves onto the one picked.
     auto* ninth = picker->findChild<QAbstractButton*>(VQX3AutomationContentSharingColorIdentifier + QString::number(9));
     ASSERT_TRUE(ninth);
-    EXPECT_EQ(toolbar->colorIndicator()->parentWidget(), ninth);
+    EXPECT_EQ(toolbarController->colorIndicator()->parentWidget(), ninth);
     auto* third = picker->findChild<QAbstractButton*>(VQX3AutomationContentSharingColorIdentifier + QString::number(3));
     ASSERT_TRUE(third);
     EXPECT_EQ(third->pos(), QPoint(3, 3 + 2 * 27)) << "the colours run down the columns";
     third->click();
     EXPECT_TRUE(picker && picker->isVisible());
-    EXPECT_EQ(toolbar->colorIndicator()->parentWidget(), third);
+    EXPECT_EQ(toolbarController->colorIndicator()->parentWidget(), third);
     const QColor picked = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3ColorPickerColor3"));
     EXPECT_EQ(toolbar->pickedColor(), picked);
     QTest::mousePress(controller->canvas(), Qt::LeftButton, {}, QPoint(20, 20));
@@ -312,20 +316,20 @@ TEST_F(PresenterScreensTest, TheMenuOffersEachDisplayAndStartsARegionThatTheTool
     EXPECT_EQ(controller->canvas()->strokeCount(), 1);
     EXPECT_EQ(controller->canvas()->strokeColors(), QList<QColor>{picked});
     EXPECT_TRUE(TestSupport::runUntil([&] { return !picker->isVisible(); }));
-    EXPECT_FALSE(toolbar->colorButton()->isChecked());
+    EXPECT_FALSE(toolbar->colorPalletteButton()->isChecked());
     // Opened again, it still marks the colour picked last.
-    pressAccessibly(toolbar->colorButton());
+    pressAccessibly(toolbar->colorPalletteButton());
     EXPECT_TRUE(picker->isVisible());
-    EXPECT_EQ(toolbar->colorIndicator()->parentWidget(), third);
-    pressAccessibly(toolbar->colorButton());
+    EXPECT_EQ(toolbarController->colorIndicator()->parentWidget(), third);
+    pressAccessibly(toolbar->colorPalletteButton());
     EXPECT_FALSE(picker->isVisible());
-    EXPECT_FALSE(toolbar->colorButton()->isChecked());
-    EXPECT_EQ(toolbar->penButton()->customToolTip(),
+    EXPECT_FALSE(toolbar->colorPalletteButton()->isChecked());
+    EXPECT_EQ(toolbar->drawingButton()->customToolTip(),
               QStringLiteral("Clear drawings, notes and de-activate the pen tool"));
-    pressAccessibly(toolbar->penButton());
+    pressAccessibly(toolbar->drawingButton());
     EXPECT_FALSE(controller->canvas());
-    EXPECT_EQ(toolbar->penButton()->customToolTip(), QStringLiteral("Pen tool for making notes and drawings"));
-    pressAccessibly(toolbar->pointerButton());
+    EXPECT_EQ(toolbar->drawingButton()->customToolTip(), QStringLiteral("Pen tool for making notes and drawings"));
+    pressAccessibly(toolbar->markerButton());
     ASSERT_TRUE(controller->pointerWindow());
     EXPECT_TRUE(sharing->unshareableWindowsIDs().contains(quint32(controller->pointerWindow()->winId())));
     // The pointer's picture starts at the frame's centre, along its window's bottom; it
@@ -350,7 +354,7 @@ TEST_F(PresenterScreensTest, TheMenuOffersEachDisplayAndStartsARegionThatTheTool
     ASSERT_TRUE(TestSupport::runUntil([&] { return pointer->pos() == pointerAt + QPoint(70, 30); }));
 
     // Stop reaches the SDK and the window goes.
-    pressAccessibly(toolbar->stopButton());
+    pressAccessibly(toolbar->stopSharingButton());
     ASSERT_TRUE(TestSupport::runUntil([&] { return !sharing->isPresenting() && !sharingWindow(); }));
 }
 
@@ -580,7 +584,7 @@ TEST_F(PresenterScreensTest, RemoteInputReachesTheScreenOnlyWhileTheGrantStands)
     ASSERT_TRUE(TestSupport::runUntil([&] { return QApplication::activeWindow() == toolbar; }));
     EXPECT_EQ(QApplication::focusWidget(), toolbar);
     QTest::keyClick(toolbar, Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), toolbar->penButton());
+    EXPECT_EQ(QApplication::focusWidget(), toolbar->drawingButton());
     // A long name is shortened so that the bar's text stays in its room.
     auto* presenterView = controller->toolbarWindow()->remoteControlPresenterView();
     presenterView->setParticipantName(QStringLiteral("Bartholomew Maximilian Fitzgerald-Worthington the Third"));
@@ -599,7 +603,8 @@ TEST_F(PresenterScreensTest, RemoteInputReachesTheScreenOnlyWhileTheGrantStands)
 
     // Granted again from the list, then revoked from the bar.
     far().setParticipants(callId, {QStringLiteral("Bob"), QStringLiteral("Zoë")});
-    VQX3RemoteControlParticipantListViewController list(collaboration);
+    VQX3RemoteControlParticipantListViewController list;
+    list.configureForCollaboration(collaboration);
     ASSERT_TRUE(TestSupport::runUntil([&] { return list.participantList()->count() == 2; }));
     list.searchField()->setText(QStringLiteral("zoe"));
     ASSERT_EQ(list.participantList()->count(), 1);
@@ -687,9 +692,9 @@ TEST_F(PresenterOnTheDisplayTest, DISABLED_TheFrameLeavesTheOtherWindowsAsTheyWe
     EXPECT_EQ(desktopPixels(area), before) << "the other window shows as it was inside the frame";
     // Every toolbar picture is the program's own.
     auto* toolbar = controller->toolbarWindow();
-    for (VQX3HoverButton* button :
-         {toolbar->penButton(), toolbar->pointerButton(), toolbar->colorButton(), toolbar->changeScreenButton(),
-          toolbar->remoteControlButton(), toolbar->pauseButton(), toolbar->stopButton()}) {
+    for (VQX3HoverButton* button : {toolbar->drawingButton(), toolbar->markerButton(), toolbar->colorPalletteButton(),
+                                    toolbar->changeScreenButton(), toolbar->remoteControlButton(),
+                                    toolbar->pauseButton(), toolbar->stopSharingButton()}) {
         EXPECT_FALSE(button->normalImage().isNull()) << button->customToolTip().toStdString();
         EXPECT_FALSE(button->hoverImage().isNull()) << button->customToolTip().toStdString();
         EXPECT_FALSE(button->alternateImage().isNull()) << button->customToolTip().toStdString();
@@ -828,7 +833,8 @@ TEST_F(CollaborationTest, TheGrantListSaysWhyNobodyIsListedAndTicksOneParticipan
     // Nobody but the local user, then a failed fetch: a message and TRY AGAIN, which
     // fetches again.
     far().setParticipants(callId, {});
-    VQX3RemoteControlParticipantListViewController list(collaboration);
+    VQX3RemoteControlParticipantListViewController list;
+    list.configureForCollaboration(collaboration);
     list.show();
     // The indicator turns until the SDK answers.
     EXPECT_TRUE(list.progressIndicator()->isVisible());
@@ -918,4 +924,63 @@ TEST(RemoteControlSearchTest, CaseAndAccentsDoNotCount) {
               QStringLiteral("zoe angstrom"));
     EXPECT_TRUE(VQX3RemoteControlParticipantListViewController::searchKey(QStringLiteral("François"))
                     .contains(VQX3RemoteControlParticipantListViewController::searchKey(QStringLiteral("FRANC"))));
+}
+
+TEST_F(CollaborationTest, EachToolbarPopoverClosesTheOtherOnlyByTakingTheKeyboard) {
+    auto session = placeAnsweredCall();
+    ASSERT_TRUE(session);
+    auto collaboration = openCollaboration(session->callId());
+    VQX3ContentSharingSendingToolbarWindowController toolbarController(collaboration);
+    auto& toolbar = *toolbarController.toolbarWindow();
+    toolbar.show();
+    TestSupport::settle();
+    const auto changeScreenPopover = [] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->objectName() == VQX3AutomationContentSharingChangeScreenPopoverIdentifier &&
+                window->isVisible()) {
+                return QPointer<QWidget>(window);
+            }
+        }
+        return QPointer<QWidget>();
+    };
+    // The swatch behind the colour button is a plain square of the pen's colour.
+    {
+        const QColor ninth = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3ColorPickerColor9"));
+        const QImage swatch = toolbar.colorPalletBackgroundView()->grab().toImage();
+        EXPECT_EQ(swatch.size(), QSize(18, 18));
+        EXPECT_EQ(QColor(swatch.pixel(0, 0)), ninth);
+        EXPECT_EQ(QColor(swatch.pixel(17, 17)), ninth);
+    }
+
+    pressAccessibly(toolbar.colorPalletteButton());
+    ASSERT_TRUE(toolbarController.colorPickerPopover()->isVisible());
+    // The change-screen popover takes the keyboard when it opens, and the colour
+    // popover closes on that.
+    pressAccessibly(toolbar.changeScreenButton());
+    QPointer<QWidget> changeScreen = changeScreenPopover();
+    ASSERT_TRUE(changeScreen);
+    EXPECT_TRUE(TestSupport::runUntil([&] { return !toolbarController.colorPickerPopover()->isVisible(); }));
+    EXPECT_FALSE(toolbar.colorPalletteButton()->isChecked());
+    EXPECT_TRUE(toolbar.changeScreenButton()->isChecked());
+    // And the other way round.
+    pressAccessibly(toolbar.colorPalletteButton());
+    EXPECT_TRUE(toolbarController.colorPickerPopover()->isVisible());
+    EXPECT_TRUE(TestSupport::runUntil([&] { return !changeScreen; }));
+    EXPECT_FALSE(toolbar.changeScreenButton()->isChecked());
+    EXPECT_TRUE(toolbar.colorPalletteButton()->isChecked());
+    toolbarController.closeColorPickerPopover();
+    EXPECT_FALSE(toolbar.colorPalletteButton()->isChecked());
+
+    // A change-screen popover was made once: a click on the toolbar's background turns
+    // its button off and leaves an open grant list alone.
+    pressAccessibly(toolbar.remoteControlButton());
+    QPointer<QWidget> grantList = toolbarController.remoteControlMenuWindow();
+    ASSERT_TRUE(grantList && grantList->isVisible());
+    toolbar.changeScreenButton()->setChecked(true);
+    QTest::mousePress(&toolbar, Qt::LeftButton, {}, QPoint(2, 2));
+    QTest::mouseRelease(&toolbar, Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_FALSE(toolbar.changeScreenButton()->isChecked());
+    EXPECT_TRUE(grantList && grantList->isVisible());
+    EXPECT_TRUE(toolbar.remoteControlButton()->isChecked());
+    session->endCall();
 }
