@@ -187,7 +187,7 @@ void VQX3FullModeMainWindowController::toCompactMode() {
 }
 
 void VQX3FullModeMainWindowController::handleURL(const QUrl& url, const QDateTime&) {
-    if (VQX3StagingAreaViewController::isCallLink(url)) {
+    if (VQX3StagingAreaViewController::isURLSupported(url)) {
         const QString number = dialStringFromURL(url);
         if (number.isEmpty()) {
             VQX3Log::warn("[%@] Call link without a usable number %@", ClassName,
@@ -211,11 +211,10 @@ void VQX3FullModeMainWindowController::handleURL(const QUrl& url, const QDateTim
 }
 
 QString VQX3FullModeMainWindowController::dialStringFromURL(const QUrl& url) {
-    if (!VQX3StagingAreaViewController::isCallLink(url)) {
+    if (!VQX3StagingAreaViewController::isURLSupported(url)) {
         return {};
     }
     const QString scheme = url.scheme().toLower();
-    const bool sipAddress = scheme == QLatin1String("sip") || scheme == QLatin1String("sips");
     // A number written as the host ("callto://5551234") has already been rewritten as
     // an IPv4 address by the parser: it cannot be read back, and is refused rather
     // than staged as a different number.
@@ -236,22 +235,17 @@ QString VQX3FullModeMainWindowController::dialStringFromURL(const QUrl& url) {
     }
     VQX3Log::debug("[%@] Removing scheme '%@' from URL: '%@'", ClassName, prefix, hidden(text));
     text = text.mid(prefix.size());
-    // A SIP address ends at its parameters (";") or its headers ("?").
     if (!text.isEmpty() && text.contains(QLatin1Char(';'))) {
         VQX3Log::debug("[%@] Splitting dial string '%@' by ';'", ClassName, hidden(text));
     }
-    const qsizetype parameters =
-        sipAddress ? text.indexOf(QRegularExpression(QStringLiteral("[;?]"))) : text.indexOf(QLatin1Char(';'));
+    const qsizetype parameters = text.indexOf(QLatin1Char(';'));
     if (parameters >= 0) {
         VQX3Log::debug("[%@] Taking first component from available components:\n%@\n", ClassName,
                        hidden(text.left(parameters)));
         text.truncate(parameters);
     }
     text = text.trimmed();
-    // A SIP address may name a person ("bob@example.test") where a number has digits.
-    const bool valid = VQX3NSString::isValidAddressWithLetters(text) ||
-                       (sipAddress && VQX3NSString::isValidIMAddress(text) && !text.contains(QLatin1Char(' ')));
-    if (text.isEmpty() || text.size() > MaximumLinkNumberLength || !valid) {
+    if (text.isEmpty() || text.size() > MaximumLinkNumberLength || !VQX3NSString::isValidAddressWithLetters(text)) {
         return {};
     }
     for (const QChar c : text) {

@@ -82,17 +82,15 @@ public:
     void updateAudioVideoProfilesButtonForRecording();
     // The phrase goes into the dial bar's search field; a null phrase changes nothing.
     void didSearchPhrase(const QString& phrase);
-    // Call links ("tel", "callto", "sip", "sips"): the number or address goes to the
-    // staging area (counted until the staging area is built); any other link is only
-    // logged.
+    // Telephone links ("tel", "callto", any case): the number goes to the staging area
+    // (counted until the staging area is built); any other link is only logged.
     void handleURL(const QUrl& url, const QDateTime& date) override;
     QList<QUrl> stagedURLs() const { return m_stagedURLs; }
     QStringList stagedNumbers() const { return m_stagedNumbers; }
-    // The number of a call link: the decoded text after the scheme, its colon and any
-    // slashes, up to the first ";" (for a SIP address also the first "?"), trimmed.
-    // Links come from any page or program, so the number must pass the dial-string rule
-    // (a SIP address may instead be a plain "user@host") and stay within
-    // MaximumLinkNumberLength characters; a null text otherwise.
+    // The number of a telephone link: the decoded text after the scheme, its colon and
+    // any slashes, up to the first ";", trimmed. Links come from any page or program, so
+    // the number must pass the dial-string rule and stay within MaximumLinkNumberLength
+    // characters; a null text otherwise.
     static constexpr int MaximumLinkNumberLength = 64;
     // The desktop's default animation duration, in milliseconds.
     static constexpr int DefaultAnimationDuration = 250;

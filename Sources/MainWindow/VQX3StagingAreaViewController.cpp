@@ -372,7 +372,7 @@ int VQX3StagingAreaViewController::addParticipantToStagingAreaFromURL(const QUrl
 int VQX3StagingAreaViewController::addParticipantFromURL(const QUrl& url, bool replacing) {
     VQX3Log::debug("[%@] Trying to add participant to staging area from URL: '%@'", ClassName,
                    VQX3NSString::encodeConfidentialDataWithDefaultMethod(url.toString()));
-    if (!isCallLink(url)) {
+    if (!isURLSupported(url)) {
         VQX3Log::info("[%@] Ignoring not supported URL: '%@'", ClassName, url.scheme());
         return Invalid;
     }
@@ -441,12 +441,6 @@ void VQX3StagingAreaViewController::handleUpdatedOrDeletedContact(const Notifica
 bool VQX3StagingAreaViewController::isURLSupported(const QUrl& url) {
     const QString scheme = url.scheme().toLower();
     return !url.isEmpty() && (scheme == QLatin1String("tel") || scheme == QLatin1String("callto"));
-}
-
-bool VQX3StagingAreaViewController::isCallLink(const QUrl& url) {
-    const QString scheme = url.scheme().toLower();
-    return isURLSupported(url) ||
-           (!url.isEmpty() && (scheme == QLatin1String("sip") || scheme == QLatin1String("sips")));
 }
 
 // --- The look ----------------------------------------------------------------------------

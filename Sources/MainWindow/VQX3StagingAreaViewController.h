@@ -162,11 +162,9 @@ public:
     // Takes the number the user picked for an entry's contact.
     void updateParticipant(const VQX3StagedContactPtr& entry) override;
     void clearStagingArea();
-    // A telephone link ("tel", "callto"), the only links taken from a drag.
+    // A telephone link ("tel", "callto", any case): the only links staged, whether
+    // dragged in or opened with the program.
     static bool isURLSupported(const QUrl& url);
-    // A link opened with the program that stages a call: a telephone link or a SIP
-    // address ("sip", "sips"), the call links the desktop entry claims.
-    static bool isCallLink(const QUrl& url);
     // The call buttons in the default state, the group-name field while a group is made.
     void setupStagingAreaVisibilityForMode();
     // The create button's look: its title, "VQX3MidBlue" (0.7 under the pointer),

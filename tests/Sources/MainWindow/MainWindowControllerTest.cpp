@@ -743,15 +743,17 @@ TEST_F(MainWindowControllerTest, EveryLinkSchemeTheDesktopEntryClaimsHasItsRoute
     ASSERT_FALSE(schemes.isEmpty());
     struct Route {
         const char* link;
-        const char* handled; // nullptr: staged as a call
-        const char* staged;
+        const char* handled; // nullptr: staged as a call, or only logged
+        const char* staged;  // nullptr with no handler: only logged
     };
+    // SIP links are declared with the telephone schemes, but only "tel" and "callto"
+    // links stage a call: the others are logged as incorrect and nothing more.
     const QHash<QString, Route> routes{
         {QStringLiteral("vornu"), {"vornu://config?https://settings.example.test/c.xml", "configuration", nullptr}},
         {QStringLiteral("tel"), {"tel:5000", nullptr, "5000"}},
         {QStringLiteral("callto"), {"callto:5001", nullptr, "5001"}},
-        {QStringLiteral("sip"), {"sip:1002@demo.lorimel.test", nullptr, "1002@demo.lorimel.test"}},
-        {QStringLiteral("sips"), {"sips:1003@demo.lorimel.test;transport=tls", nullptr, "1003@demo.lorimel.test"}},
+        {QStringLiteral("sip"), {"sip:1002@demo.lorimel.test", nullptr, nullptr}},
+        {QStringLiteral("sips"), {"sips:1003@demo.lorimel.test;transport=tls", nullptr, nullptr}},
     };
     auto full = std::dynamic_pointer_cast<VQX3FullModeMainWindowController>(controller);
     ASSERT_TRUE(full);
@@ -762,10 +764,16 @@ TEST_F(MainWindowControllerTest, EveryLinkSchemeTheDesktopEntryClaimsHasItsRoute
         handled.clear();
         const QStringList before = full->stagedNumbers();
         controller->mainWindow()->hide();
+        TestSupport::LogCapture log;
         dispatch(QString::fromLatin1(route.link));
         if (route.handled) {
             EXPECT_EQ(handled, QStringList{QString::fromLatin1(route.handled)});
             EXPECT_EQ(full->stagedNumbers(), before);
+        } else if (!route.staged) {
+            EXPECT_TRUE(handled.isEmpty());
+            EXPECT_EQ(full->stagedNumbers(), before);
+            EXPECT_TRUE(log.contains(QStringLiteral("Incorrect url received")));
+            EXPECT_FALSE(controller->mainWindow()->isVisible()) << "an ignored link brings nothing forward";
         } else {
             EXPECT_TRUE(handled.isEmpty());
             EXPECT_EQ(full->stagedNumbers(), before + QStringList{QString::fromLatin1(route.staged)});

@@ -49,7 +49,7 @@ TEST(WindowManagerMainWindow, AControllerWithoutAWindowOpensNothingAndPostsNothi
     Clock::setCurrent(nullptr);
 }
 
-TEST(FullModeCallLinks, OnlyAPlainNumberWithinTheLengthCapIsTakenFromALink) {
+TEST(FullModeCallLinks, OnlyAPlainNumberWithinTheLengthCapIsTakenFromATelephoneLink) {
     struct Case {
         const char* url;
         const char* number; // nullptr: refused
@@ -66,13 +66,11 @@ TEST(FullModeCallLinks, OnlyAPlainNumberWithinTheLengthCapIsTakenFromALink) {
         {"tel:nodigits", nullptr},
         {"tel:5000%0A5001", nullptr},
         {"https://example.test/5000", nullptr},
-        {"sip:1002@demo.lorimel.test", "1002@demo.lorimel.test"},
-        {"SIPS:bob@example.test;transport=tls", "bob@example.test"}, // a name where a number has digits
-        {"sip:bob@example.test?subject=hi", "bob@example.test"},
-        {"sip:5000", "5000"},
-        {"sip:bob", nullptr},
-        {"sip:bob smith@example.test", nullptr},
-        {"sips:", nullptr},
+        {"CallTo:5002", "5002"},
+        // Only telephone links carry a number: a SIP address is not one.
+        {"sip:1002@demo.lorimel.test", nullptr},
+        {"sip:5000", nullptr},
+        {"SIPS:bob@example.test;transport=tls", nullptr},
     };
     for (const Case& c : cases) {
         const QString number = VQX3FullModeMainWindowController::dialStringFromURL(QUrl(QString::fromLatin1(c.url)));
