@@ -384,24 +384,19 @@ struct VQX3EWSMeetingsCacheCore : std::enable_shared_from_this<VQX3EWSMeetingsCa
     }
 
     // The second reading of a streaming batch: the identifiers of these calendars, their
-    // details, and the calendars' new contents. A calendar named twice is searched once.
+    // details, and the calendars' new contents. The list goes as it was built, so a
+    // calendar may stand in it more than once; its second replacement finds nothing new.
     void readAgain(const VQX3EWSCalendarList& toRead) {
         VQX3Log::info(QStringLiteral("[%@] Notify meetings cached id requestd id request for outdetedCalendar: %@"),
                       Cache::ClassName, VQX3EWSMeetingsCacheDescribe(toRead));
-        VQX3EWSCalendarList unique;
-        for (const auto& calendar : toRead) {
-            if (!unique.contains(calendar)) {
-                unique.append(calendar);
-            }
-        }
-        requestMeetingIDs(unique, [unique](VQX3EWSMeetingsCacheCore& core, const QList<VQX3EWSId>& identifiers) {
+        requestMeetingIDs(toRead, [toRead](VQX3EWSMeetingsCacheCore& core, const QList<VQX3EWSId>& identifiers) {
             VQX3Log::info(QStringLiteral("[%@] Requested meeting IDs retrived: %@"), Cache::ClassName,
                           VQX3EWSMeetingsCacheDescribe(identifiers));
             if (identifiers.isEmpty()) {
                 return; // those calendars stay outdated
             }
-            core.lookup(identifiers, [unique](VQX3EWSMeetingsCacheCore& core, const GroupedMeetings& grouped) {
-                core.replace(unique, grouped,
+            core.lookup(identifiers, [toRead](VQX3EWSMeetingsCacheCore& core, const GroupedMeetings& grouped) {
+                core.replace(toRead, grouped,
                              QStringLiteral("processStreamingEventsWithCreated:modified:moved:deleted:"));
             });
         });

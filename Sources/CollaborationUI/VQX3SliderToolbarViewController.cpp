@@ -285,8 +285,10 @@ bool VQX3SliderToolbarViewController::thumbnailVisible(double itemLeft, double i
 }
 
 QString VQX3SliderToolbarViewController::counterText(qint64 selectedIndex, const QList<qint64>& numbers) {
+    // The chosen slide's place in the strip: slide numbers need not start at 1 or run
+    // without gaps, so the number itself could read "7/5".
     if (selectedIndex >= 0 && selectedIndex < numbers.size()) {
-        return QStringLiteral("%1/%2").arg(numbers.at(int(selectedIndex))).arg(numbers.size());
+        return QStringLiteral("%1/%2").arg(selectedIndex + 1).arg(numbers.size());
     }
     return QString::number(numbers.size());
 }
@@ -522,12 +524,26 @@ void VQX3SliderToolbarViewController::sliderDidAddSlides(const QList<qint64>& nu
 void VQX3SliderToolbarViewController::sliderDidRemoveSlides(const QList<qint64>& numbers) {
     VQX3Log::debug("[%@] Removing '%lu' thumbnail views.. { Called from: %@ }", ClassName, qulonglong(numbers.size()),
                    ClassName);
+    const qint64 selectedBefore = m_selectedIndex;
+    const qint64 shownBefore =
+        selectedBefore >= 0 && selectedBefore < m_numbers.size() ? m_numbers.at(int(selectedBefore)) : NotFound;
     m_numbers.removeIf([&](qint64 number) { return numbers.contains(number); });
     rebuildStrip();
     if (shouldAutoScrollToNewLastThumbnail()) {
         scrollToLastThumbnail();
     }
     restoreItemSelection();
+    // The selection stays at its index, but another slide may sit there now: the
+    // component shows the slide that is highlighted, not the one that went.
+    if (m_selectedIndex == selectedBefore && m_selectedIndex != NotFound && m_selectedIndex < m_numbers.size() &&
+        m_numbers.at(int(m_selectedIndex)) != shownBefore && m_delegate &&
+        m_delegate->contentMode() == VQX3CollaborationContentMode::Slide) {
+        const qint64 shown = m_numbers.at(int(m_selectedIndex));
+        VQX3Log::debug("[%@] Selecting thumbnail with slide number '%lu'.. { Called from: %@ }", ClassName, shown,
+                       ClassName);
+        m_scroll->ensureWidgetVisible(m_items.at(int(m_selectedIndex)), 0, 0);
+        m_delegate->didSelectThumbnailWithSlideNumber(shown);
+    }
     updateControls();
     m_thumbnailsNeedFetching = true;
 }

@@ -73,8 +73,22 @@ QString VQX3ProtocolHandler::logDescription(const QUrl& url) {
     return text;
 }
 
+QUrl VQX3ProtocolHandler::urlFromEventText(const QString& eventText, QUrl::ParsingMode mode) {
+    const qsizetype colon = eventText.indexOf(QLatin1Char(':'));
+    const QString scheme = colon > 0 ? eventText.left(colon).toLower() : QString();
+    qsizetype slashes = colon + 1;
+    while (slashes < eventText.size() && eventText.at(slashes) == QLatin1Char('/')) {
+        ++slashes;
+    }
+    if ((scheme != QLatin1String("tel") && scheme != QLatin1String("callto")) || slashes - colon - 1 < 2) {
+        return QUrl(eventText, mode);
+    }
+    return QUrl(
+        eventText.left(colon + 1) + QStringLiteral("%2F").repeated(slashes - colon - 1) + eventText.mid(slashes), mode);
+}
+
 void VQX3ProtocolHandler::getUrl(const QString& eventText) {
-    const QUrl url(eventText, QUrl::StrictMode);
+    const QUrl url = urlFromEventText(eventText);
     if (eventText.trimmed().isEmpty() || !url.isValid()) {
         log(QStringLiteral("Failed to decode URL from event descriptor"));
         return;

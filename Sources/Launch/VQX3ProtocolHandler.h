@@ -21,7 +21,8 @@ inline const QString VQX3ProtocolHandlerDidReceiveURLNotificationDateKey =
 // paused it keeps the last URL that arrived, with its arrival time, and delivers it
 // at start. It also makes the program the desktop's default handler of its schemes
 // (through its desktop entry and xdg-mime), tells whether it is, and gives a scheme
-// back to another handler. It does not interpret URLs.
+// back to another handler. It does not interpret URLs; it only keeps a telephone
+// link's number from being read as a host (urlFromEventText).
 //
 // The registration operations ask the desktop through xdg-mime and never wait for it:
 // each answers through its completion, once, later on the main thread (never inside
@@ -54,6 +55,11 @@ public:
 
     // The receiver of one URL text.
     void getUrl(const QString& eventText);
+    // The URL of a received text. A telephone link ("tel", "callto", any case) carries
+    // a number, not a host, even with slashes after its colon: those slashes stay
+    // percent-encoded, so that "callto://4711" is not read as the host 0.0.18.103. The
+    // URL's decoded text is then the link's own text.
+    static QUrl urlFromEventText(const QString& eventText, QUrl::ParsingMode mode = QUrl::StrictMode);
 
     // Every scheme of every "CFBundleURLSchemes" of the main bundle's "CFBundleURLTypes".
     static QSet<QString> bundleURLSchemes();

@@ -199,9 +199,10 @@ QString VQX3FullModeMainWindowController::dialStringFromURL(const QUrl& url) {
         return {};
     }
     const QString scheme = url.scheme().toLower();
-    // A number written as the host ("callto://5551234") has already been rewritten as
-    // an IPv4 address by the parser: it cannot be read back, and is refused rather
-    // than staged as a different number.
+    // A link the program received keeps the slashes of "callto://5551234" encoded
+    // (VQX3ProtocolHandler::urlFromEventText), and its number is read below. Parsed
+    // anywhere else, such a number has become an IPv4 host: it cannot be read back, and
+    // is refused rather than staged as a different number.
     static const QRegularExpression ipv4(QStringLiteral("^[0-9]+(\\.[0-9]+){3}$"));
     if (ipv4.match(url.host()).hasMatch()) {
         return {};

@@ -8,18 +8,19 @@
 #include "Sources/Contacts/Model/ContactGroup.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Launch/VQX3ProtocolHandler.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3Containers.h"
 #include "Sources/Toolkit/VQX3ContactDragandDropView.h"
 #include "Sources/Toolkit/VQX3ContactPasteboardTypes.h"
+#include "Sources/Toolkit/VQX3TooltipPresenter.h"
 
 #include <QCursor>
 #include <QDragEnterEvent>
 #include <QPainter>
 #include <QMimeData>
 #include <QUrl>
-#include <QToolTip>
 #include <QVariantAnimation>
 
 namespace {
@@ -33,7 +34,17 @@ QUrl callLinkOf(const QMimeData* data) {
     if (!data || carriesContacts(data) || !data->hasUrls() || data->urls().size() != 1) {
         return QUrl();
     }
-    const QUrl url = data->urls().constFirst();
+    // The link as it was written: parsed, "callto://4711" would name a host.
+    QString text;
+    for (const QByteArray& line : data->data(QStringLiteral("text/uri-list")).split('\n')) {
+        const QByteArray written = line.trimmed();
+        if (!written.isEmpty() && !written.startsWith('#')) {
+            text = QString::fromUtf8(written);
+            break;
+        }
+    }
+    const QUrl url =
+        text.isEmpty() ? data->urls().constFirst() : VQX3ProtocolHandler::urlFromEventText(text, QUrl::TolerantMode);
     return VQX3StagingAreaViewController::isURLSupported(url) ? url : QUrl();
 }
 
@@ -155,8 +166,14 @@ int VQX3StagingAreaViewController::draggingEntered() {
             }
             auto* timer = new QTimer(this);
             timer->setSingleShot(true);
+            if (!m_dragTooltips) {
+                m_dragTooltips = VQX3TooltipPresenter::make();
+            }
             connect(timer, &QTimer::timeout, this, [this, message, timer] {
-                QToolTip::showText(QCursor::pos() - QPoint(0, 30), message, this);
+                // Just below the pointer (30 points down), as a point: a rectangle of
+                // no size would stand for the whole area.
+                const QPointF pointer = QPointF(mapFromGlobal(QCursor::pos())) + QPointF(0, 30);
+                m_dragTooltips->showTooltipForView(this, QRectF(pointer, QSizeF(1, 1)), message, 0);
                 timer->deleteLater();
             });
             m_dragTooltipTimer = timer;
@@ -175,7 +192,9 @@ void VQX3StagingAreaViewController::draggingExited() {
         m_dragTooltipTimer->stop();
         delete m_dragTooltipTimer;
     }
-    QToolTip::hideText();
+    if (m_dragTooltips) {
+        m_dragTooltips->cancelCurrentTooltip();
+    }
 }
 
 void VQX3StagingAreaViewController::draggingEnded() { setDragDropOverlayHidden(true); }
@@ -261,7 +280,7 @@ void VQX3StagingAreaViewController::dropEvent(QDropEvent* event) {
     }
     draggingEnded();
     if (const QUrl link = callLinkOf(event->mimeData()); !link.isEmpty() && !isGroupState()) {
-        if (addParticipantFromURL(link, false) == Invalid) {
+        if (addParticipantToStagingAreaFromURL(link) == Invalid) {
             event->ignore();
             return;
         }

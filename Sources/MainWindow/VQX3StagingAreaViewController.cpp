@@ -39,9 +39,10 @@ QPushButton* makeButton(const QString& identifier, const QString& title, QWidget
 // An action button drawn by its picture ("<base>normal", "<base>hover"); the name is
 // what screen readers say. A fixed tooltip also names the button; without one the
 // owner gives a message block that words the tooltip when it shows.
-VQX3HoverButton* makeImageButton(const QString& identifier, const QString& name, const QString& imageBase,
-                                 QWidget* parent, const QString& tooltip = QString()) {
-    auto* button = new VQX3HoverButton(parent);
+template <typename Button = VQX3HoverButton>
+Button* makeImageButton(const QString& identifier, const QString& name, const QString& imageBase, QWidget* parent,
+                        const QString& tooltip = QString()) {
+    auto* button = new Button(parent);
     button->setObjectName(identifier);
     button->setButtonTitle(QString());
     button->setAlternateDisabledMode(false);
@@ -152,8 +153,10 @@ void VQX3StagingAreaViewController::buildButtonRow(QVBoxLayout* column) {
     m_peopleCountLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     row->addWidget(m_peopleCountLabel);
     const QString keypad = VQX3LocalizedString("VQX3KeypadTooltip", "Keypad");
-    m_dialpadButton = makeImageButton(VQX3AutomationStagingDialPadButtonIdentifier, keypad,
-                                      QStringLiteral("dial-pad-dial-"), this, keypad);
+    // On while the strip's dial pad is open (a click toggles it), off again once a
+    // number from the pad was staged.
+    m_dialpadButton = makeImageButton<VQX3ToggleButton>(VQX3AutomationStagingDialPadButtonIdentifier, keypad,
+                                                        QStringLiteral("dial-pad-dial-"), this, keypad);
     row->addWidget(m_dialpadButton);
     row->addStretch(1);
     m_cancelButton = makeButton(VQX3AutomationStagingAreaCancelButtonIdentifier,
@@ -315,6 +318,10 @@ bool VQX3StagingAreaViewController::addParticipantsToStagingArea(const QList<VQX
     }
     const bool added = !batch.isEmpty();
     if (added) {
+        if (isGroupState()) {
+            // The group processing of the batch decides it again.
+            enableCreateGroupButton(false);
+        }
         reloadItems();
         refreshButtons();
         if (isGroupState()) {
@@ -351,7 +358,9 @@ bool VQX3StagingAreaViewController::addParticipantToStagingArea(const QString& n
     if (contact && currentContactIds().contains(contact->details().uniqueAddressForMatching())) {
         return true;
     }
-    if (!contact && currentNumbers().contains(number)) {
+    // A number typed or taken from a link is staged once, whether or not it comes with
+    // a contact.
+    if (currentNumbers().contains(number)) {
         return true;
     }
     VQX3Log::debug("[%@] Adding dialed number to staging area", ClassName);
@@ -359,6 +368,8 @@ bool VQX3StagingAreaViewController::addParticipantToStagingArea(const QString& n
     reloadItems();
     refreshButtons();
     contactAdded();
+    // The group processing finds the contact's entry in the list: a contact that has an
+    // enterprise twin is replaced by it there.
     if (contact && isGroupState()) {
         processAddedContactsForGroup({contact});
     }
@@ -366,28 +377,23 @@ bool VQX3StagingAreaViewController::addParticipantToStagingArea(const QString& n
 }
 
 int VQX3StagingAreaViewController::addParticipantToStagingAreaFromURL(const QUrl& url) {
-    return addParticipantFromURL(url, true);
-}
-
-int VQX3StagingAreaViewController::addParticipantFromURL(const QUrl& url, bool replacing) {
-    VQX3Log::debug("[%@] Trying to add participant to staging area from URL: '%@'", ClassName,
-                   VQX3NSString::encodeConfidentialDataWithDefaultMethod(url.toString()));
+    const auto hidden = [](const QString& value) {
+        return VQX3NSString::encodeConfidentialDataWithDefaultMethod(value);
+    };
+    VQX3Log::debug("[%@] Trying to add participant to staging area from URL: '%@'", ClassName, hidden(url.toString()));
     if (!isURLSupported(url)) {
-        VQX3Log::info("[%@] Ignoring not supported URL: '%@'", ClassName, url.scheme());
+        VQX3Log::info("[%@] Ignoring not supported URL: '%@'", ClassName, hidden(url.toString()));
         return Invalid;
     }
     // Links come from any page or program: only a number that passes the dial-string
     // rule is staged.
     const QString number = VQX3FullModeMainWindowController::dialStringFromURL(url);
     if (number.isEmpty()) {
-        VQX3Log::error("[%@] Cannot create dial string from URL: '%@'", ClassName, url.scheme());
+        VQX3Log::error("[%@] Cannot create dial string from URL: '%@'", ClassName, hidden(url.toString()));
         return Invalid;
     }
-    // A link replaces whatever was staged (a link dropped on the area joins it).
-    if (replacing && !m_stagedContacts.isEmpty()) {
-        VQX3Log::info("[%@] Clearing staging area", ClassName);
-        clearStagingArea();
-    }
+    // The link's number joins the people already gathered: a link opened from another
+    // program must not throw away what the user staged.
     VQX3Log::debug("[%@] Adding participant with dial string '%@' to staging area", ClassName,
                    VQX3NSString::encodeConfidentialDataWithDefaultMethod(number));
     return addParticipantToStagingArea(number, nullptr) ? AlreadyStaged : Added;
@@ -423,6 +429,7 @@ void VQX3StagingAreaViewController::clearStagingArea() {
 }
 
 void VQX3StagingAreaViewController::handleUpdatedOrDeletedContact(const Notification& notification) {
+    VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("handleUpdatedOrDeletedContact:"));
     const VQX3ContactPtr contact = notification.object.value<VQX3ContactPtr>();
     if (!contact) {
         return;
@@ -639,7 +646,7 @@ void VQX3StagingAreaViewController::callButtonClicked(bool video) {
 // --- The strip's dial pad ------------------------------------------------------------------
 
 void VQX3StagingAreaViewController::addPeer(const QString& number) {
-    m_dialpadButton->setDown(false);
+    m_dialpadButton->setState(false);
     addParticipantToStagingArea(number, nullptr);
 }
 

@@ -74,6 +74,8 @@ class VQX3OverlayView;
 class QLineEdit;
 class QPushButton;
 class VQX3HoverButton;
+class VQX3ToggleButton;
+class VQX3TooltipPresenter;
 class VQX3TextLabel;
 
 class VQX3StagingAreaViewControllerDelegate {
@@ -151,12 +153,10 @@ public:
     // Stages a number (with its contact, when it has one); true when it was staged
     // already (then nothing changes).
     bool addParticipantToStagingArea(const QString& number, const VQX3ContactPtr& contact);
-    // Replaces the staged people with the link's number: Added or AlreadyStaged;
-    // Invalid when the link is not a call link or gives no usable number.
+    // Adds the link's number to the staged people (who stay: a link from outside does
+    // not take away what the user gathered): Added or AlreadyStaged; Invalid when the
+    // link is not a telephone link or gives no usable number.
     int addParticipantToStagingAreaFromURL(const QUrl& url);
-    // The same; with replacing false the link's number joins the staged people (a link
-    // dropped on the area).
-    int addParticipantFromURL(const QUrl& url, bool replacing);
     // Removes every entry equal to this one.
     void removeParticipant(const VQX3StagedContactPtr& entry) override;
     // Takes the number the user picked for an entry's contact.
@@ -266,7 +266,7 @@ public:
     VQX3HoverButton* chatButton() const { return m_chatButton; }
     VQX3HoverButton* videoCallButton() const { return m_videoCallButton; }
     QPushButton* cancelButton() const { return m_cancelButton; }
-    VQX3HoverButton* dialpadButton() const { return m_dialpadButton; }
+    VQX3ToggleButton* dialpadButton() const { return m_dialpadButton; }
     QLineEdit* groupNameField() const { return m_groupNameField; }
     // The item of an entry, by its place in the list.
     QWidget* participantItem(int index) const;
@@ -312,7 +312,7 @@ private:
     QWidget* m_collectionView = nullptr;
     QHBoxLayout* m_itemsLayout = nullptr;
     QLineEdit* m_groupNameField = nullptr;
-    VQX3HoverButton* m_dialpadButton = nullptr;
+    VQX3ToggleButton* m_dialpadButton = nullptr;
     VQX3HoverButton* m_audioCallButton = nullptr;
     VQX3HoverButton* m_videoCallButton = nullptr;
     QPushButton* m_cancelButton = nullptr;
@@ -327,6 +327,8 @@ private:
     std::shared_ptr<VQX3StagingAreaDragDestinationDelegate> m_contactDropDelegate;
     bool m_dropOverlayShown = false;
     QPointer<QTimer> m_dragTooltipTimer;
+    // Shows the refused drag's explanation; made on first use.
+    std::shared_ptr<VQX3TooltipPresenter> m_dragTooltips;
     VQX3HoverButton* m_presentationButton = nullptr;
     VQX3HoverButton* m_chatButton = nullptr;
     QWidget* m_contactGroupNameView = nullptr;

@@ -29,6 +29,7 @@ struct ScriptedService : VQX3EWSMeetingsCacheDelegate {
     void ewsMeetingsCacheDidAddMeetings(VQX3EWSMeetingsCache&, const VQX3EWSMeetingList& list) override {
         for (const auto& m : list) {
             shown.insert(m->identifier().Id(), m->identifier().changeKey());
+            addedIds.append(m->identifier().Id());
         }
     }
     void ewsMeetingsCacheDidRemoveMeetings(VQX3EWSMeetingsCache&, const VQX3EWSMeetingList& list) override {
@@ -65,6 +66,11 @@ struct ScriptedService : VQX3EWSMeetingsCacheDelegate {
     void ewsMeetingsCacheDidRequestMeetingIDs(VQX3EWSMeetingsCache&, const VQX3EWSCalendarList& calendars,
                                               std::function<void(const QList<VQX3EWSId>&)> done) override {
         ++idRequests;
+        QStringList named;
+        for (const auto& calendar : calendars) {
+            named.append(calendar->identifier().Id());
+        }
+        idRequestCalendars.append(named);
         QList<VQX3EWSId> ids;
         for (const auto& m : server) {
             for (const auto& calendar : calendars) {
@@ -79,6 +85,8 @@ struct ScriptedService : VQX3EWSMeetingsCacheDelegate {
     QHash<QString, QString> shown;
     QSet<QString> selection{QStringLiteral("work")};
     QList<VQX3EWSId> asked;
+    QStringList addedIds;
+    QList<QStringList> idRequestCalendars;
     int idRequests = 0;
     bool silent = false;
 };
@@ -173,6 +181,27 @@ TEST(EWSMeetingsCacheFlowTest, ABatchThatChangesAndDeletesAnItemEndsWithItDelete
     EXPECT_TRUE(TestSupport::runUntil(
         [&] { return fixture.service->shown.value(QStringLiteral("w2")) == QStringLiteral("9"); }));
     EXPECT_EQ(fixture.service->idRequests, 2);
+    EXPECT_TRUE(fixture.snapshot().outdatedCalendars.isEmpty());
+}
+
+TEST(EWSMeetingsCacheFlowTest, ACalendarToReadAgainForTwoMeetingsIsAskedForTwiceAndShowsEachOnce) {
+    CacheFixture fixture;
+    fixture.load();
+    fixture.service->addedIds.clear();
+    for (const QString& id : {QStringLiteral("w3"), QStringLiteral("w4")}) {
+        fixture.service->server.insert(id, meeting(id, QStringLiteral("1"), QStringLiteral("work")));
+    }
+    fixture.cache->processStreamingEvents({*VQX3EWSId::make(QStringLiteral("w3"), QStringLiteral("1")),
+                                           *VQX3EWSId::make(QStringLiteral("w4"), QStringLiteral("1"))},
+                                          {}, {}, {});
+    ASSERT_TRUE(TestSupport::runUntil([&] { return fixture.service->idRequests == 1; }));
+    fixture.settle();
+    // Each new meeting sends its calendar to be read again: the request names it twice.
+    EXPECT_EQ(fixture.service->idRequestCalendars,
+              (QList<QStringList>{{QStringLiteral("work"), QStringLiteral("work")}}));
+    QStringList added = fixture.service->addedIds;
+    added.sort();
+    EXPECT_EQ(added, (QStringList{QStringLiteral("w3"), QStringLiteral("w4")})) << "each shown once";
     EXPECT_TRUE(fixture.snapshot().outdatedCalendars.isEmpty());
 }
 

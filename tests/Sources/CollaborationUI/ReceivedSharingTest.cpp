@@ -389,7 +389,7 @@ TEST(SliderRules, VisibilityCounterAndPageTargets) {
     EXPECT_TRUE(C::thumbnailVisible(348, 472, 100, 348, false));
     EXPECT_FALSE(C::thumbnailVisible(349, 473, 100, 348, false));
     EXPECT_EQ(C::counterText(C::NotFound, {1, 2, 3, 4, 5}), "5");
-    EXPECT_EQ(C::counterText(2, {3, 5, 7, 9, 11}), "7/5");
+    EXPECT_EQ(C::counterText(2, {3, 5, 7, 9, 11}), "3/5") << "the place in the strip, not the slide number";
     EXPECT_EQ(C::counterText(0, {}), "0");
     EXPECT_EQ(C::previousPageTarget(100, 248), 0);
     EXPECT_EQ(C::previousPageTarget(600, 248), 352);
@@ -532,6 +532,24 @@ TEST_F(ReceivedSharingTest, ABurstOfSlidesUpdatesTheStripTwiceAndRemovingTheShow
     ASSERT_TRUE(runUntil([&] { return strip->thumbnailSlideNumbers().size() == 9; }));
     EXPECT_EQ(strip->slideCounterLabel()->text(), "9/9");
     EXPECT_EQ(component->sliderContentViewController()->slideNumber(), 9);
+
+    // A slide at or before the shown one goes: the selection keeps its place, and the
+    // viewer follows to the slide highlighted there now.
+    strip->itemAt(2)->click();
+    ASSERT_EQ(component->sliderContentViewController()->slideNumber(), 3);
+    for (quint32 gone : {3u, 1u}) {
+        far().sendEvent(callId, {.kind = SimulatedSharingEvent::Kind::SlidesRemoved, .slideNumbers = {gone}});
+        ASSERT_TRUE(runUntil([&] { return !strip->thumbnailSlideNumbers().contains(gone); }));
+    }
+    EXPECT_EQ(strip->thumbnailSlideNumbers(), (QList<qint64>{2, 4, 5, 6, 7, 8, 9}));
+    EXPECT_EQ(strip->slideCounterLabel()->text(), "3/7");
+    EXPECT_EQ(component->sliderContentViewController()->slideNumber(), 5);
+    EXPECT_TRUE(strip->itemAt(2)->isSelected());
+    // A slide after it changes nothing shown.
+    far().sendEvent(callId, {.kind = SimulatedSharingEvent::Kind::SlidesRemoved, .slideNumbers = {9}});
+    ASSERT_TRUE(runUntil([&] { return strip->thumbnailSlideNumbers().size() == 6; }));
+    EXPECT_EQ(component->sliderContentViewController()->slideNumber(), 5);
+    EXPECT_EQ(strip->slideCounterLabel()->text(), "3/6");
 }
 
 TEST(LibrarySharingNotice, TheNameIsBoldAtItsFirstOccurrenceOnlyAndTheTextIsEscaped) {

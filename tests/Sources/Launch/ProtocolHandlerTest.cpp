@@ -86,8 +86,9 @@ TEST_F(ProtocolHandlerTest, KeepsOnlyTheLastURLWhilePausedAndDeliversItWithItsAr
     EXPECT_TRUE(messages.contains(QStringLiteral("Clearing buffer")));
 
     // Running: delivered at once with the current date; a second start only warns.
-    URLEventCenter::shared().post(QStringLiteral("tel:+15551234"));
+    URLEventCenter::shared().post(QStringLiteral("callto://4711"));
     ASSERT_EQ(delivered.size(), 2);
+    EXPECT_EQ(delivered.at(1).first, VQX3ProtocolHandler::urlFromEventText(QStringLiteral("callto://4711")));
     EXPECT_EQ(delivered.at(1).second, clock->now());
     handler->start();
     EXPECT_EQ(delivered.size(), 2);
@@ -112,6 +113,28 @@ TEST_F(ProtocolHandlerTest, LogsLinksWithTheirQueryValuesMasked) {
     EXPECT_FALSE(all.contains(QLatin1String("4321")));
     EXPECT_FALSE(all.contains(QLatin1String("secret")));
     EXPECT_TRUE(all.contains(QLatin1String("New URL received: 'vornu://call?MeetingPasscode=*****&session_id=*****'")));
+}
+
+TEST(ProtocolHandlerURLTest, ATelephoneLinkKeepsItsNumberWhereAHostWouldStand) {
+    struct Case {
+        const char* text;
+        const char* decoded; // the URL's text with its escapes decoded
+        const char* host;
+    };
+    const Case cases[] = {
+        {"callto://4711", "callto://4711", ""},
+        {"TEL:///+15551234;ext=1", "tel:///+15551234;ext=1", ""},
+        {"callto:/4711", "callto:/4711", ""},
+        {"tel:+1555%20123", "tel:+1555 123", ""},
+        {"vornu://call?MeetingID=1", "vornu://call?MeetingID=1", "call"},
+        {"https://4711/", "https://0.0.18.103/", "0.0.18.103"}, // other links are parsed as they are
+    };
+    for (const Case& c : cases) {
+        const QUrl url = VQX3ProtocolHandler::urlFromEventText(QString::fromLatin1(c.text));
+        EXPECT_TRUE(url.isValid()) << c.text;
+        EXPECT_EQ(QUrl::fromPercentEncoding(url.toEncoded()), QString::fromLatin1(c.decoded)) << c.text;
+        EXPECT_EQ(url.host(), QString::fromLatin1(c.host)) << c.text;
+    }
 }
 
 TEST(ProtocolHandlerLogDescriptionTest, MasksEveryQueryValueAndBarePiecesWhole) {

@@ -175,15 +175,16 @@ TEST_F(FullModeCallsTest, ACallLinkStagesItsNumberOnceTheAreaHasOpened) {
     ASSERT_TRUE(waitForAnimation());
     EXPECT_EQ(controller->stagingArea().stagingAreaViewController()->numbers(), QStringList{QStringLiteral("5551234")});
 
-    // While open, a link replaces the staged people at once; a bad one changes nothing.
+    // While open, a link joins the staged people at once; a bad one changes nothing.
     controller->stagingArea().stagingAreaViewController()->addParticipantToStagingArea(QStringLiteral("5777"), nullptr);
     controller->handleURL(QUrl(QStringLiteral("callto:5005;phone-context=example.test")), QDateTime());
-    EXPECT_EQ(controller->stagingArea().stagingAreaViewController()->numbers(), QStringList{QStringLiteral("5005")});
+    const QStringList staged{QStringLiteral("5551234"), QStringLiteral("5777"), QStringLiteral("5005")};
+    EXPECT_EQ(controller->stagingArea().stagingAreaViewController()->numbers(), staged);
     controller->handleURL(QUrl(QStringLiteral("tel:")), QDateTime());
     ASSERT_EQ(VQX3AlertHandler::sharedInstance().openAlerts().size(), 1);
     EXPECT_EQ(VQX3AlertHandler::sharedInstance().openAlerts().first()->message(),
               QStringLiteral("Could not add number to staging area, because URL is invalid."));
-    EXPECT_EQ(controller->stagingArea().stagingAreaViewController()->numbers(), QStringList{QStringLiteral("5005")});
+    EXPECT_EQ(controller->stagingArea().stagingAreaViewController()->numbers(), staged);
     EXPECT_TRUE(controller->stagingArea().isConferenceStagingAreaVisible());
 }
 

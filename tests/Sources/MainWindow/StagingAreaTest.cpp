@@ -16,6 +16,7 @@
 #include "Sources/Contacts/Model/ContactGroup.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
+#include "Sources/Launch/VQX3ProtocolHandler.h"
 #include "Sources/MainWindow/VQX3DialPadWindowController.h"
 #include "Sources/MainWindow/VQX3FullModeMainWindowController.h"
 #include "Sources/MainWindow/VQX3MainWindowBottomBarViewController.h"
@@ -36,8 +37,10 @@
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3Containers.h"
 #include "Sources/Toolkit/VQX3PlainButton.h"
+#include "Sources/Toolkit/VQX3TooltipPresenter.h"
 #include "fixtures/ComponentAssembly/DefaultContainerMainWindowSession.h"
 
+#include <QCursor>
 #include <QDir>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
@@ -66,6 +69,23 @@ public:
 // The full client's staging area over the simulated call server and the user's
 // contact list (from the simulated directory); the Contacts list is a plain list of
 // the sorted contacts.
+// A drag from another program, as the platform hands it over: the links as that
+// program wrote them (a QMimeData of our own would keep them parsed).
+class WrittenLinks final : public QMimeData {
+public:
+    explicit WrittenLinks(QByteArray uriList) : m_uriList(std::move(uriList)) {}
+    QStringList formats() const override { return {QStringLiteral("text/uri-list")}; }
+    bool hasFormat(const QString& format) const override { return format == QLatin1String("text/uri-list"); }
+
+protected:
+    QVariant retrieveData(const QString& format, QMetaType) const override {
+        return hasFormat(format) ? QVariant(m_uriList) : QVariant();
+    }
+
+private:
+    QByteArray m_uriList;
+};
+
 class StagingAreaTest : public CallEngineTest {
 protected:
     void SetUp() override {
@@ -323,6 +343,86 @@ TEST_F(StagingAreaTest, PeopleAreStagedOnceAndLeaveByTheirItemsOrWhenTheirContac
     EXPECT_FALSE(controller->stagingArea().isConferenceStagingAreaVisible());
 }
 
+TEST_F(StagingAreaTest, ALinkAddsItsNumberToThePeopleStagedAndTheDialPadButtonGoesOffWithANumber) {
+    auto* staging = open();
+    ASSERT_TRUE(staging);
+    const auto fromLink = [staging](const char* text) {
+        return staging->addParticipantToStagingAreaFromURL(
+            VQX3ProtocolHandler::urlFromEventText(QString::fromLatin1(text)));
+    };
+    using C = VQX3StagingAreaViewController;
+    EXPECT_FALSE(staging->addParticipantToStagingArea(QStringLiteral("5006"), nullptr));
+    EXPECT_EQ(fromLink("tel:+1555%20123;phone-context=x"), C::Added);
+    EXPECT_EQ(fromLink("callto://4711"), C::Added);
+    EXPECT_EQ(fromLink("callto://4711"), C::AlreadyStaged);
+    for (const char* refused : {"sip:ann@example.test", "SIPS:5000", "tel:", "callto://", "https://example.test/5"}) {
+        EXPECT_EQ(fromLink(refused), C::Invalid) << refused;
+    }
+    // Nobody the user gathered is lost to a link from another program.
+    EXPECT_EQ(staging->numbers(), (QStringList{QStringLiteral("5006"), QStringLiteral("+1555 123"), "4711"}));
+
+    // The keypad button is on while its pad is open, and off once the pad staged a number.
+    auto* keypad = staging->dialpadButton();
+    EXPECT_FALSE(keypad->state());
+    QTest::mouseClick(keypad, Qt::LeftButton);
+    auto* pad = staging->dialPadWindowController();
+    ASSERT_TRUE(pad && pad->isVisible());
+    EXPECT_TRUE(keypad->state());
+    QTest::keyClicks(pad, QStringLiteral("5010"));
+    QTest::mouseClick(pad->addButton(), Qt::LeftButton);
+    EXPECT_FALSE(keypad->state());
+    EXPECT_EQ(staging->numbers().value(3), QStringLiteral("5010"));
+    pad->hideDialPad();
+}
+
+TEST_F(StagingAreaTest, DraggingOnlyMembersOfTheGroupExplainsItselfHalfASecondLaterBelowThePointer) {
+    struct Tooltips final : VQX3TooltipPresenter {
+        void showTooltipForView(QWidget* view, const QRectF& rect, const QString& message, double delay) override {
+            shown->push_back({view, rect, message, delay});
+        }
+        void cancelCurrentTooltip() override { ++*cancelled; }
+        double tooltipMaxWidth() const override { return 0; }
+        void setTooltipMaxWidth(double) override {}
+        bool isTooltipShown() const override { return !shown->empty(); }
+        QString shownMessage() const override { return shown->empty() ? QString() : shown->back().message; }
+        struct Shown {
+            QWidget* view;
+            QRectF rect;
+            QString message;
+            double delay;
+        };
+        std::shared_ptr<std::vector<Shown>> shown = std::make_shared<std::vector<Shown>>();
+        std::shared_ptr<int> cancelled = std::make_shared<int>(0);
+    };
+    const auto recorder = std::make_shared<Tooltips>();
+    VQX3TooltipPresenter::setFactory([recorder] {
+        auto made = std::make_shared<Tooltips>();
+        made->shown = recorder->shown;
+        made->cancelled = recorder->cancelled;
+        return made;
+    });
+    const VQX3ContactPtr member = bob();
+    ASSERT_TRUE(member);
+    auto* staging = openForGroup(std::make_shared<ContactGroup>(QStringLiteral("Team"), QList<VQX3ContactPtr>{member}));
+    ASSERT_TRUE(staging);
+    ASSERT_EQ(controller->stagingArea().stagingAreaState(), VQX3StagingAreaState::AddToSelectedGroup);
+
+    EXPECT_FALSE(dragAndDrop(staging, {member})) << "a member is not added again";
+    EXPECT_TRUE(recorder->shown->empty()) << "not at once";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !recorder->shown->empty(); }, 2000));
+    const auto& shown = recorder->shown->front();
+    EXPECT_EQ(shown.view, staging);
+    EXPECT_EQ(shown.message, QStringLiteral("The selected contact is already a member of the group."));
+    EXPECT_EQ(shown.delay, 0);
+    EXPECT_FALSE(shown.rect.isNull()) << "a point, not the whole area";
+    EXPECT_EQ(shown.rect.topLeft(), QPointF(staging->mapFromGlobal(QCursor::pos())) + QPointF(0, 30));
+    staging->draggingExited();
+    EXPECT_GE(*recorder->cancelled, 1);
+    EXPECT_TRUE(staging->stagedContacts().isEmpty());
+    VQX3TooltipPresenter::setFactory({});
+    controller->bottomBarViewController()->setState(VQX3StagingAreaState::Default);
+}
+
 TEST_F(StagingAreaTest, TheCallButtonsCallTheStagedNumbersAndLeaveOutContactsWithoutOne) {
     auto* staging = open();
     ASSERT_TRUE(staging);
@@ -568,8 +668,7 @@ TEST_F(StagingAreaTest, DroppedContactsAreStagedOnceEachAndGroupsRefuseWhatTheyC
     // A call link dragged in from a browser joins them, with its number's kind; a link
     // of another scheme is refused before the drop.
     const auto dropLink = [staging](const QString& link) {
-        QMimeData data;
-        data.setUrls({QUrl(link)});
+        WrittenLinks data(link.toUtf8() + "\r\n");
         QDragEnterEvent enter(staging->rect().center(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(staging, &enter);
         if (!enter.isAccepted()) {
@@ -585,6 +684,11 @@ TEST_F(StagingAreaTest, DroppedContactsAreStagedOnceEachAndGroupsRefuseWhatTheyC
     ASSERT_EQ(staging->stagedContacts().size(), 3) << "the link joins the dropped people";
     EXPECT_EQ(staging->stagedContacts().at(2)->number(), QStringLiteral("+1555 123"));
     EXPECT_FALSE(staging->stagedContacts().at(2)->contact());
+    // A number written where a host would stand is read as written.
+    EXPECT_TRUE(dropLink(QStringLiteral("callto://4711")));
+    ASSERT_EQ(staging->stagedContacts().size(), 4);
+    EXPECT_EQ(staging->stagedContacts().at(3)->number(), QStringLiteral("4711"));
+    staging->removeParticipant(staging->stagedContacts().at(3));
     TestSupport::processEvents();
     ASSERT_TRUE(staging->participantViewController(2));
     EXPECT_EQ(staging->participantViewController(2)->typeTextField()->text(), QStringLiteral("Other"));

@@ -8,6 +8,7 @@
 #include "Sources/Contacts/Model/VQX3UserDetailsProvider.h"
 #include "Sources/Contacts/Presence/VQX3PresenceManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
+#include "Sources/Launch/VQX3ProtocolHandler.h"
 #include "Sources/MainWindow/VQX3FullModeMainWindowController.h"
 #include "Sources/MainWindow/VQX3MainWindowController.h"
 #include "Sources/Settings/VQX3ConfigurationWindowController.h"
@@ -58,7 +59,8 @@ TEST(FullModeCallLinks, OnlyAPlainNumberWithinTheLengthCapIsTakenFromATelephoneL
         {"tel:5000", "5000"},
         {"TEL:+1%20555%200100", "+1 555 0100"},
         {"callto:5551234;phone-context=example.test", "5551234"},
-        {"callto://5551234", nullptr}, // the parser turned the number into an address
+        {"callto://5551234", "5551234"},
+        {"tel:+1555%20123;phone-context=x", "+1555 123"},
         {"callto://bob5@example.test", "bob5@example.test"},
         {"callto:alice2@example.test", "alice2@example.test"},
         {"tel:", nullptr},
@@ -72,10 +74,15 @@ TEST(FullModeCallLinks, OnlyAPlainNumberWithinTheLengthCapIsTakenFromATelephoneL
         {"sip:5000", nullptr},
         {"SIPS:bob@example.test;transport=tls", nullptr},
     };
+    // Each link as the program receives it.
     for (const Case& c : cases) {
-        const QString number = VQX3FullModeMainWindowController::dialStringFromURL(QUrl(QString::fromLatin1(c.url)));
+        const QString number = VQX3FullModeMainWindowController::dialStringFromURL(
+            VQX3ProtocolHandler::urlFromEventText(QString::fromLatin1(c.url)));
         EXPECT_EQ(number, c.number ? QString::fromLatin1(c.number) : QString()) << c.url;
     }
+    // Parsed elsewhere, a number where a host stands has become an address: refused,
+    // not staged as another number.
+    EXPECT_TRUE(VQX3FullModeMainWindowController::dialStringFromURL(QUrl(QStringLiteral("callto://4711"))).isEmpty());
     const QString longest(VQX3FullModeMainWindowController::MaximumLinkNumberLength, QLatin1Char('5'));
     EXPECT_EQ(VQX3FullModeMainWindowController::dialStringFromURL(QUrl(QStringLiteral("tel:") + longest)), longest);
     EXPECT_TRUE(VQX3FullModeMainWindowController::dialStringFromURL(QUrl(QStringLiteral("tel:5") + longest)).isEmpty());
