@@ -31,6 +31,13 @@ VQX3YqConferenceCreationHandler::initWithCallSession(const std::shared_ptr<VQX3C
     return handler;
 }
 
+VQX3YqConferenceCreationHandler::~VQX3YqConferenceCreationHandler() {
+    // Every observer holds the handler weakly, so none of them can reach it from here on;
+    // cleanUp touches members only.
+    m_observers.clear();
+    cleanUp();
+}
+
 QString VQX3YqConferenceCreationHandler::description() const {
     return cocoaFormat(QStringLiteral("%@=%p"), ClassName, static_cast<const void*>(this));
 }

@@ -24,6 +24,9 @@ public:
 
     static std::shared_ptr<VQX3YqConferenceCreationHandler>
     initWithCallSession(const std::shared_ptr<VQX3CallSession>& callSession);
+    // Stops observing both calls and ends the attempt in progress; a consultation call
+    // already placed goes on as an ordinary call.
+    ~VQX3YqConferenceCreationHandler();
 
     // An addition is under way, from the number prompt to the end of the merge.
     bool addYqParticpantPending() const { return m_pending; }

@@ -74,7 +74,32 @@ VQX3AddYQParticipantWindow::VQX3AddYQParticipantWindow(std::shared_ptr<VQX3MainW
     m_body->addWidget(m_table, 1);
     m_providerDelegate = std::make_shared<ProviderDelegate>(this);
     m_dataProvider = VQX3AddParticipantWindowDataProvider::initWithDelegate(m_providerDelegate, m_table, m_session);
-    connect(m_table, &QListWidget::itemActivated, this, [this] { addDialOutNumberToConference(); });
+    // A click or a double-click on a row only chooses its number; Return or Enter in
+    // the list adds as it does anywhere in the window.
+    m_table->installEventFilter(this);
+}
+
+bool VQX3AddYQParticipantWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_table && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (isAddKey(*key)) {
+            addKeyPressed();
+            return true;
+        }
+    }
+    return VQX3ConferenceAddParticipantWindow::eventFilter(watched, event);
+}
+
+bool VQX3AddYQParticipantWindow::isAddKey(const QKeyEvent& event) {
+    // The keypad's Enter carries the keypad flag only.
+    const bool enter = event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
+    return enter && (event.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+void VQX3AddYQParticipantWindow::addKeyPressed() {
+    if (isAddToMeetingButtonEnabled()) {
+        addDialOutNumberToConference();
+    }
 }
 
 VQX3AddYQParticipantWindow::~VQX3AddYQParticipantWindow() {
@@ -145,14 +170,10 @@ void VQX3AddYQParticipantWindow::addParticipantWindowDataProviderDidSelectNumber
 }
 
 void VQX3AddYQParticipantWindow::keyPressEvent(QKeyEvent* event) {
-    // Return or Enter without modifiers adds, when the add button is enabled (the
-    // keypad's Enter carries the keypad flag only); other keys that reach the window,
-    // Escape among them, are ignored.
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-        if (isAddToMeetingButtonEnabled()) {
-            addDialOutNumberToConference();
-        }
+    // Return or Enter without modifiers adds, when the add button is enabled; other keys
+    // that reach the window, Escape among them, are ignored.
+    if (isAddKey(*event)) {
+        addKeyPressed();
         return;
     }
     event->ignore();

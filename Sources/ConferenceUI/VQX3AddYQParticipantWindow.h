@@ -46,9 +46,12 @@ public:
 protected:
     static Look addSomeoneLook();
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void windowWillClose() override;
 
 private:
+    static bool isAddKey(const QKeyEvent& event);
+    void addKeyPressed();
     void finish(const QString& number, bool cancelled);
     FinishBlock m_finishBlock;
     QListWidget* m_table = nullptr;

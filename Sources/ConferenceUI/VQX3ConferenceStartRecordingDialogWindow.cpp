@@ -12,6 +12,7 @@
 #include <QDate>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QTextCursor>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -84,8 +85,10 @@ void VQX3ConferenceStartRecordingDialogWindow::setupWindow() {
     const QString description = conference ? conference->recordingDescription() : QString();
     m_description->setPlainText(description);
     textDidChange();
+    // The name takes the keys with the insertion point after the default name, so
+    // typing adds to it rather than replacing it.
     m_name->setFocus();
-    m_name->selectAll();
+    m_name->moveCursor(QTextCursor::End);
 }
 
 void VQX3ConferenceStartRecordingDialogWindow::textDidChange() {

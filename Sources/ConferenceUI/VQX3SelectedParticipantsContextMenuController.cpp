@@ -34,7 +34,9 @@ struct Step {
     QString success;
 };
 
-void runSteps(const VQX3SelectedParticipantsContextMenuController::Participants& participants,
+// The completions only log, and only while the controller that issued them is alive.
+void runSteps(const std::weak_ptr<VQX3SelectedParticipantsContextMenuController>& controller,
+              const VQX3SelectedParticipantsContextMenuController::Participants& participants,
               const QList<Step>& steps) {
     for (const auto& participant : participants) {
         for (const auto& step : steps) {
@@ -43,14 +45,17 @@ void runSteps(const VQX3SelectedParticipantsContextMenuController::Participants&
                 VQX3Log::debug(step.refusal, ClassName::ClassName, reasonOf(capability));
                 continue;
             }
-            ((*participant).*
-             step.operation)([failure = step.failure, success = step.success](const std::optional<Error>& error) {
-                if (error) {
-                    VQX3Log::error(failure, ClassName::ClassName, error->localizedDescription());
-                } else {
-                    VQX3Log::debug(success, ClassName::ClassName);
-                }
-            });
+            ((*participant).*step.operation)(
+                [controller, failure = step.failure, success = step.success](const std::optional<Error>& error) {
+                    if (!controller.lock()) {
+                        return;
+                    }
+                    if (error) {
+                        VQX3Log::error(failure, ClassName::ClassName, error->localizedDescription());
+                    } else {
+                        VQX3Log::debug(success, ClassName::ClassName);
+                    }
+                });
         }
     }
 }
@@ -123,9 +128,12 @@ namespace {
 // Mute, unmute, block and unblock video, and both at once, each enabled while one of the
 // participants allows it.
 void appendMediaEntries(QList<std::shared_ptr<VQX3MenuNode>>& children,
+                        const std::weak_ptr<VQX3SelectedParticipantsContextMenuController>& controller,
                         const VQX3SelectedParticipantsContextMenuController::Participants& participants) {
-    auto steps = [participants](QList<Step> list) {
-        return [participants, list](const std::shared_ptr<VQX3MenuNode>&) { runSteps(participants, list); };
+    auto steps = [controller, participants](QList<Step> list) {
+        return [controller, participants, list](const std::shared_ptr<VQX3MenuNode>&) {
+            runSteps(controller, participants, list);
+        };
     };
     auto capable = [&](Capability capability) {
         return any(participants, [capability](const KXActiveParticipant& p) { return allowed((p.*capability)()); });
@@ -197,7 +205,7 @@ VQX3SelectedParticipantsContextMenuController::selectedParticipantsMenuNodeForPa
                 demotes ? self->showDemoteConfirmAlert(participants) : self->showPromoteConfirmAlert(participants);
             }
         }));
-    appendMediaEntries(children, participants);
+    appendMediaEntries(children, weakSelf, participants);
     if (conference && allowed(conference->removeParticipantCapability())) {
         children.append(
             menuEntry(VQX3LocalizedString("VQX3ParticipantsListRightClickMenu.dropFromCall", "Drop from call"), 0,

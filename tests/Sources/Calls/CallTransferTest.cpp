@@ -188,6 +188,35 @@ TEST_F(CallTransferTest, AnAdHocConferenceIsAConsultationCallAndAConfirmedMerge)
     consultation->endCall();
 }
 
+TEST_F(CallTransferTest, ReleasingTheAdHocHandlerEndsItsAttemptAndLeavesTheConsultationCallGoing) {
+    auto first = placeAnsweredCall();
+    ASSERT_TRUE(first);
+    first->transfers().addYqParticipantWithContactNumber(Bob);
+    std::weak_ptr<VQX3YqConferenceCreationHandler> handler = first->transfers().conferenceCreationHandler();
+    auto consultation = handler.lock()->consultationSession();
+    ASSERT_TRUE(consultation);
+    ASSERT_TRUE(TestSupport::runUntil([&] { return bobEvents->incoming != nullptr; }));
+
+    // Both calls' events stop reaching it, and the attempt ends as any other does.
+    auto& center = NotificationCenter::defaultCenter();
+    const int observers = center.observerCount();
+    TestSupport::LogCapture log;
+    first->transfers().releaseConferenceCreationHandler();
+    ASSERT_TRUE(handler.expired());
+    EXPECT_EQ(center.observerCount(), observers - 5) << "the call's end and failure, the consultation's three";
+    EXPECT_TRUE(log.contains(QStringLiteral("[VQX3YqConferenceCreationHandler] Called method: cleanUp. "
+                                            "{ Called from: VQX3YqConferenceCreationHandler=")));
+
+    bobEvents->incoming->accept();
+    EXPECT_TRUE(TestSupport::runUntil([&] { return consultation->callState() == KXCallState::Established; }))
+        << "an ordinary call now";
+    settle();
+    for (const auto& alert : VQX3AlertHandler::sharedInstance().openAlerts()) {
+        EXPECT_NE(alert->title(), QStringLiteral("Complete Merge")) << "nobody asks to merge";
+    }
+    manager->endAllCalls();
+}
+
 TEST_F(CallTransferTest, TheConsultationCallDialsTheChosenTextAsItStandsWithoutVideo) {
     auto first = placeAnsweredCall();
     ASSERT_TRUE(first);

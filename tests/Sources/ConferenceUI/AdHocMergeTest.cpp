@@ -33,6 +33,8 @@
 
 #include <QDir>
 #include <QListWidget>
+#include <QApplication>
+#include <QMouseEvent>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -197,11 +199,24 @@ TEST_F(AdHocMergeTest, ANameIsSearchedAfterAPauseAndOnlyAContactWithANumberCanBe
     EXPECT_EQ(table->item(0)->text(), QStringLiteral("Contacts (2)"));
     EXPECT_FALSE(table->item(0)->flags() & Qt::ItemIsSelectable) << "a header";
     EXPECT_FALSE(table->item(2)->flags() & Qt::ItemIsSelectable) << "no number to call";
-    table->setCurrentRow(1);
+    // A double-click on a contact only chooses it; Return in the list adds it.
+    const QRect carol = table->visualItemRect(table->item(1));
+    ASSERT_FALSE(carol.isEmpty());
+    // The events a desktop sends for a double-click: press, release, double-click, release.
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, carol.center());
+    {
+        QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(carol.center()),
+                          table->viewport()->mapToGlobal(QPointF(carol.center())), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(table->viewport(), &twice);
+    }
+    QTest::mouseRelease(table->viewport(), Qt::LeftButton, Qt::NoModifier, carol.center());
     EXPECT_EQ(window.selectedContactNumber(), QStringLiteral("1003"));
     EXPECT_TRUE(window.isAddToMeetingButtonEnabled());
+    EXPECT_FALSE(answer.has_value()) << "a double-click does not add";
+    EXPECT_TRUE(window.isVisible());
     grab(&window, QStringLiteral("add-someone-search"));
-    window.addDialOutNumberToConference();
+    QTest::keyClick(table, Qt::Key_Return);
     ASSERT_TRUE(answer.has_value());
     EXPECT_EQ(*answer, std::make_pair(QStringLiteral("1003"), false));
     EXPECT_FALSE(window.isVisible());

@@ -48,6 +48,7 @@
 #include <QSignalSpy>
 #include <QSizeGrip>
 #include <QTest>
+#include <QTextCursor>
 
 namespace {
 
@@ -171,6 +172,11 @@ TEST_F(ModerationWindowsTest, ARecordingIsNamedStartedPausedResumedAndStoppedFro
               VQX3ConferenceStartRecordingDialogWindow::defaultRecordingName(
                   session->identity().remoteDisplayName(), Clock::current().now().toLocalTime().date()))
         << "the date of the program's clock";
+    {
+        const QTextCursor cursor = dialog->conferenceNameInputView()->textCursor();
+        EXPECT_FALSE(cursor.hasSelection()) << "nothing selected: the first key typed keeps the default name";
+        EXPECT_TRUE(cursor.atEnd());
+    }
     EXPECT_TRUE(dialog->recordingDescriptionInputView()->toPlainText().isEmpty());
     EXPECT_FALSE(dialog->conferenceNameClearButton()->isHidden()) << "a clear button while its field holds text";
     EXPECT_TRUE(dialog->recordingDescriptionClearButton()->isHidden());

@@ -404,3 +404,21 @@ TEST_F(RosterMenusTest, TheSelectionMenuEnablesWhatAnyParticipantAllowsAndActsOn
     demoteLocalUser();
     EXPECT_FALSE(menu->containsEnabledMenuItemForParticipants({participantNamed("Blake")}));
 }
+
+TEST_F(RosterMenusTest, TheSelectionMenuLogsAnAnswerOnlyWhileItIsThere) {
+    join("Avery");
+    auto menu = std::make_shared<VQX3SelectedParticipantsContextMenuController>(conference(),
+                                                                                VQX3AlertHandler::sharedInstance());
+    const VQX3SelectedParticipantsContextMenuController::Participants avery = {participantNamed("Avery")};
+    TestSupport::LogCapture log;
+    click(entry(menu->selectedParticipantsMenuNodeForParticipants(avery), "Mute"));
+    ASSERT_TRUE(TestSupport::runUntil([&] { return log.contains(QStringLiteral("participant muted successfully")); }));
+
+    // The menu goes before the answer comes: the request is made, its answer not logged.
+    auto unmute = entry(menu->selectedParticipantsMenuNodeForParticipants(avery), "Unmute");
+    click(unmute);
+    menu.reset();
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !participantNamed("Avery")->isAudioMutedByServer(); }));
+    settle();
+    EXPECT_FALSE(log.contains(QStringLiteral("participant unmuted successfully")));
+}
