@@ -144,15 +144,19 @@ void VQX3CollaborationZoomingToolsView::layoutForMode() {
     }
     m_row->addWidget(m_zoomOutButton, 0, Qt::AlignTop);
     if (m_compact) {
-        // The percentage alone between the buttons, centred on the tools' height.
+        // The percentage alone between the buttons, centred on the tools' height. The row's
+        // content lies between the buttons' margins (8 above, 4 below); a bottom margin of
+        // the difference under the text brings the text to the tools' middle.
         m_sliderBox->hide();
         m_valueField->setParent(this);
+        m_valueField->setContentsMargins(0, 0, 0, VerticalMargin - InterMargin);
         m_valueField->setFixedWidth(CompactValueWidth);
         m_valueField->setMinimumHeight(0);
         m_valueField->setMaximumHeight(QWIDGETSIZE_MAX);
         m_row->addWidget(m_valueField, 0, Qt::AlignVCenter);
         m_valueField->show();
     } else {
+        m_valueField->setContentsMargins(0, 0, 0, 0);
         m_valueField->setFixedWidth(RegularValueWidth);
         static_cast<SliderWithValue*>(m_sliderBox)->adopt();
         m_row->addWidget(m_sliderBox, 0, Qt::AlignTop);

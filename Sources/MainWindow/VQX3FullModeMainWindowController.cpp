@@ -21,7 +21,6 @@
 #include "Platform/Foundation/Localization.h"
 
 #include <QAbstractButton>
-#include <QLineEdit>
 #include <QGraphicsOpacityEffect>
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
@@ -150,12 +149,9 @@ void VQX3FullModeMainWindowController::navigationControllerDidNavigateBackToCont
 }
 
 void VQX3FullModeMainWindowController::imTabClicked() {
-    VQX3Log::debug("[%@] Called method: %@", ClassName, QStringLiteral("imTabClicked"));
-    if (auto* search = dialBarViewController()
-                           ? dialBarViewController()->findChild<QLineEdit*>(VQX3AutomationDialBarSearchFieldIdentifier)
-                           : nullptr) {
-        search->clear();
-    }
+    VQX3Log::info("[%@] Called method: %@. { Called from: %@ }", ClassName, QStringLiteral("imTabClicked"),
+                  QStringLiteral("tab bar"));
+    dialBar().cancelDialBarSearch();
     switchToIM();
     callLogs().updateCallLogBadge();
 }

@@ -86,13 +86,13 @@ bool VQX3FullModeMainWindowController::keyDown(const QKeyEvent& event) {
         return false;
     }
     auto manager = stagingCallSessionManager();
-    // Only a character typed opens the pad for its tone. Return, Escape and the other
-    // keys without one reach the window here also after a field or an alert has used
-    // them (they go on to the parent), so they are handled below.
-    const QString typed = event.text();
-    if (manager && manager->findActiveCallForDTFMTone() && !typed.isEmpty() && typed.at(0).isPrint() &&
-        !typed.at(0).isSpace()) {
-        if (m_dialPad->dialPadButton()) {
+    if (manager && manager->findActiveCallForDTFMTone()) {
+        // During a call that takes tones only a character typed opens the pad for its
+        // tone. Return, Escape and the other keys without one reach the window here also
+        // after a field or an alert has used them (they go on to the parent); they do
+        // nothing else, F3 and Return included.
+        const QString typed = event.text();
+        if (!typed.isEmpty() && typed.at(0).isPrint() && !typed.at(0).isSpace() && m_dialPad->dialPadButton()) {
             toggleMainWindowDialPadWithString(typed);
         }
         return true;

@@ -11,6 +11,10 @@ class VQX3TelecommuterNotificationView : public VQX3UniversalNotificationView {
 public:
     explicit VQX3TelecommuterNotificationView(std::shared_ptr<VQX3CallsSession> session, QWidget* parent = nullptr);
     void configureWithUserNotification(const VQX3UserNotificationPtr& notification) override;
+    // Fills the view from the notification: the same as configureWithUserNotification.
+    void setUserNotification(const VQX3UserNotificationPtr& notification) {
+        configureWithUserNotification(notification);
+    }
     // The sentence laid out in a width: wrapped to at most two lines, the second cut
     // with an ellipsis when the rest does not fit.
     static QString twoLineText(const QString& text, const QFont& font, int width);

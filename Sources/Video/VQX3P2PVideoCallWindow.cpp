@@ -219,7 +219,10 @@ void VQX3P2PVideoCallWindow::dragLeaveEvent(QDragLeaveEvent* event) {
 
 void VQX3P2PVideoCallWindow::dropEvent(QDropEvent* event) {
     fadeOverlay(0.0);
-    event->acceptProposedAction();
+    // A drop here is always a copy, whatever the source proposed (a held modifier
+    // proposes a move): the dragged call or contact stays where it came from.
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
     performCallDrop(event->mimeData(), event->source() != nullptr);
 }
 

@@ -753,7 +753,15 @@ TEST_F(ReceivedSharingTest, TheToolbarFollowsTheHostsRulesAndShowsThePresenterIn
     tools->setZoomValue(1.5);
     EXPECT_EQ(value->text(), QStringLiteral("150%"));
     EXPECT_TRUE(value->font() == large);
+    // Alone between the buttons, the text is centred on the tools' height, not on the
+    // row between the buttons' unequal margins.
+    tools->layout()->activate();
+    const QRect textRect = value->contentsRect().translated(value->mapTo(tools, QPoint(0, 0)));
+    EXPECT_LE(std::abs((textRect.top() + textRect.height() / 2.0) - tools->height() / 2.0), 0.5)
+        << textRect.top() << " " << textRect.height();
     tools->setInCompactMode(false);
     EXPECT_TRUE(slider->isVisible());
     EXPECT_EQ(slider->value(), 150);
+    EXPECT_EQ(value->contentsMargins(), QMargins());
+    EXPECT_EQ(value->mapTo(tools, QPoint(0, value->height())).y(), 40 - 5);
 }

@@ -352,6 +352,13 @@ TEST_F(FullModeCallsTest, KeysReachingTheMainWindowOpenThePadDuringACallAndTheSe
     EXPECT_EQ(server->receivedDigits(dialog), QStringLiteral("5"));
     QTest::keyClick(window, Qt::Key_7);
     EXPECT_FALSE(controller->dialPad().isDialPadOpened()) << "a key while the pad is open closes it";
+    // During the call F3 and Return do nothing else: the search field keeps its place.
+    window->setFocus();
+    for (const Qt::Key key : {Qt::Key_F3, Qt::Key_Return}) {
+        QTest::keyClick(window, key);
+        EXPECT_NE(window->window()->focusWidget(), search) << key;
+        EXPECT_FALSE(controller->dialPad().isDialPadOpened()) << key;
+    }
 
     // Keys are left alone while the conference passcode popover is shown.
     CallWindowAnswers::shared().isPasscodePopoverVisible = [] { return true; };

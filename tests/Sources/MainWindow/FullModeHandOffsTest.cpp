@@ -45,19 +45,30 @@
 
 namespace {
 
+// The dial bar lives above the main window: a bar with just its search field, which
+// counts the searches the window ends.
+class RecordingDialBar : public QWidget {
+    Q_OBJECT
+public:
+    explicit RecordingDialBar(QWidget* parent) : QWidget(parent), search(new QLineEdit(this)) {
+        search->setObjectName(VQX3AutomationDialBarSearchFieldIdentifier);
+        (new QVBoxLayout(this))->addWidget(search);
+    }
+    Q_INVOKABLE void cancelSearch() {
+        search->clear();
+        ++cancelledSearches;
+    }
+    QLineEdit* search;
+    int cancelledSearches = 0;
+};
+
 class FullModeHandOffsTest : public CallEngineTest {
 protected:
     void SetUp() override {
         CallEngineTest::SetUp();
         VQX3MainWindowHosts::resetServices();
-        VQX3MainWindowHosts::setViewFactory(QStringLiteral("VQX3DialBarViewController"), [](QWidget* parent) {
-            auto* bar = new QWidget(parent);
-            auto* column = new QVBoxLayout(bar);
-            auto* search = new QLineEdit(bar);
-            search->setObjectName(VQX3AutomationDialBarSearchFieldIdentifier);
-            column->addWidget(search);
-            return bar;
-        });
+        VQX3MainWindowHosts::setViewFactory(QStringLiteral("VQX3DialBarViewController"),
+                                            [](QWidget* parent) { return new RecordingDialBar(parent); });
         UnconfiguredClient::install();
         controller =
             std::dynamic_pointer_cast<VQX3FullModeMainWindowController>(VQX3MainWindowController::initWithWindowNibName(
@@ -141,8 +152,12 @@ TEST_F(FullModeHandOffsTest, SearchesAndTheMessagesTabGoWhereTheyBelong) {
     EXPECT_EQ(searchField()->text(), QStringLiteral("lunch"));
     controller->didSearchPhrase(QString());
     EXPECT_EQ(searchField()->text(), QStringLiteral("lunch"));
-    // The Messages tab clears the search it leaves.
+    // The Messages tab ends the search it leaves, as the other tabs do.
+    auto* dialBar = qobject_cast<RecordingDialBar*>(controller->dialBarViewController());
+    ASSERT_TRUE(dialBar);
+    const int cancelled = dialBar->cancelledSearches;
     controller->imTabClicked();
+    EXPECT_EQ(dialBar->cancelledSearches, cancelled + 1);
     EXPECT_TRUE(searchField()->text().isEmpty());
     // Messaging availability: the Messages list is made again while its tab shows, and
     // the badge shows the unread conversations.

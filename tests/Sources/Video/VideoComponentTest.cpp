@@ -62,6 +62,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QDropEvent>
 #include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -1007,7 +1008,18 @@ TEST_F(VideoCallWindowTest, DroppedContactsAreOfferedForTheWindowsCallUntilTheWi
                                   person(QStringLiteral("Dora"), QStringLiteral("5005")),
                                   person(QStringLiteral("Eve"), QStringLiteral("5006"))});
     auto& alerts = VQX3AlertHandler::sharedInstance();
-    content->performCallDrop(nullptr, true);
+    // Dropped with a modifier that proposes a move: the window still answers a copy.
+    QMimeData data;
+    const QPoint at = content->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::ShiftModifier);
+    QCoreApplication::sendEvent(content, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    EXPECT_EQ(enter.dropAction(), Qt::CopyAction);
+    QDropEvent drop(QPointF(at), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::ShiftModifier);
+    ASSERT_EQ(drop.proposedAction(), Qt::MoveAction);
+    QCoreApplication::sendEvent(content, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(drop.dropAction(), Qt::CopyAction);
     const auto offers = alerts.openAlerts();
     ASSERT_EQ(offers.size(), 2) << "one per contact with a number";
     const QString own = session->identity().remoteDisplayName();
