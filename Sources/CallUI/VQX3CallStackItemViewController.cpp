@@ -293,8 +293,12 @@ void VQX3CallStackItemView::crossFadeContent(QWidget* old, QWidget* content) {
     }
     // The new content in its place now, as the row will show it when the fade ends.
     m_body->layout()->activate();
+    // A content built again as it was (news of another call rebuilds every row) looks
+    // the same: there is nothing to fade.
+    if (content->geometry() == place && content->grab().toImage() == picture.toImage()) {
+        return;
+    }
     const QPixmap replacement = grab(QRect(m_body->mapTo(this, place.topLeft()), place.size()));
-    Q_UNUSED(content);
     auto* fading = new FadingContentPicture(picture, replacement, m_body);
     fading->setGeometry(place);
     fading->show();

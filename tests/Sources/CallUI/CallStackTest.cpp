@@ -1359,6 +1359,30 @@ TEST(CallStackRowViewsTest, AReplacedContentCrossFadesIntoTheNewOne) {
     EXPECT_EQ(fadingPictures().size(), 1);
 }
 
+// A content built again just as it was (news of another call rebuilds every row) swaps
+// at once: it would fade into itself.
+TEST(CallStackRowViewsTest, AContentBuiltAgainAsItWasSwapsWithoutAFade) {
+    using Content = VQX3CallStackRules::Content;
+    VQX3CallStackItemView row(QStringLiteral("Bob"), nullptr);
+    row.resize(300, 44);
+    row.setContentSubView(VQX3CallStackItemSubView::subViewForContent(Content::Outgoing));
+    row.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&row));
+    TestSupport::processEvents();
+    const auto pictures = [&] {
+        int count = 0;
+        for (QWidget* child : row.findChildren<QWidget*>()) {
+            count += child->testAttribute(Qt::WA_TransparentForMouseEvents) && child->isVisible() &&
+                     child->parentWidget() == row.contentSubView()->parentWidget();
+        }
+        return count;
+    };
+    row.setContentSubView(VQX3CallStackItemSubView::subViewForContent(Content::Outgoing));
+    EXPECT_EQ(pictures(), 0) << "the same look";
+    row.setContentSubView(VQX3CallStackItemSubView::subViewForContent(Content::OnHold));
+    EXPECT_EQ(pictures(), 1) << "another look fades in";
+}
+
 // The row of a call on another device shows the remote indicator, with its picture.
 TEST(CallStackRowViewsTest, TheRemoteIndicatorShowsWithItsPictureOnlyForARemoteCall) {
     VQX3CallStackItemView row(QStringLiteral("Bob"), nullptr);
