@@ -479,14 +479,16 @@ QString VQX3StagingAreaViewController::dialStringFromURL(const QUrl& url) {
     text = text.mid(prefix.size());
     if (!text.isEmpty() && text.contains(QLatin1Char(';'))) {
         VQX3Log::debug("[%@] Splitting dial string '%@' by ';'", ClassName, hidden(text));
-    }
-    const qsizetype parameters = text.indexOf(QLatin1Char(';'));
-    if (parameters >= 0) {
+        // Whatever follows the first ";" (the link's parameters) is dropped.
+        const QStringList components = text.split(QLatin1Char(';'));
         VQX3Log::debug("[%@] Taking first component from available components:\n%@\n", ClassName,
-                       hidden(text.left(parameters)));
-        text.truncate(parameters);
+                       hidden(components.join(QLatin1Char('\n'))));
+        text = components.first();
     }
     text = text.trimmed();
+    VQX3Log::debug("[%@] Final dial string: '%@'", ClassName, hidden(text));
+    // Links come from any page or program: a text that is no number, too long or holds
+    // control characters gives no dial string.
     if (text.isEmpty() || text.size() > MaximumLinkNumberLength || !VQX3NSString::isValidAddressWithLetters(text)) {
         return {};
     }
@@ -495,7 +497,6 @@ QString VQX3StagingAreaViewController::dialStringFromURL(const QUrl& url) {
             return {};
         }
     }
-    VQX3Log::debug("[%@] Final dial string: '%@'", ClassName, hidden(text));
     return text;
 }
 
