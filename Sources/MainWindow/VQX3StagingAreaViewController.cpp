@@ -419,6 +419,8 @@ void VQX3StagingAreaViewController::updateParticipant(const VQX3StagedContactPtr
     }
     m_stagedContacts.at(index)->setNumber(entry->number());
     reloadItems();
+    // A contact updated while staged may have gained its first number: picking it must
+    // turn the call buttons on and drop the "does not have a phone number" tooltip.
     refreshButtons();
 }
 
