@@ -24,7 +24,6 @@
 #include <QGraphicsOpacityEffect>
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
-#include <QRegularExpression>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -168,7 +167,7 @@ void VQX3FullModeMainWindowController::toCompactMode() {
 
 void VQX3FullModeMainWindowController::handleURL(const QUrl& url, const QDateTime&) {
     if (VQX3StagingAreaViewController::isURLSupported(url)) {
-        const QString number = dialStringFromURL(url);
+        const QString number = VQX3StagingAreaViewController::dialStringFromURL(url);
         if (number.isEmpty()) {
             VQX3Log::warn("[%@] Call link without a usable number %@", ClassName,
                           VQX3ProtocolHandler::logDescription(url));
@@ -188,54 +187,6 @@ void VQX3FullModeMainWindowController::handleURL(const QUrl& url, const QDateTim
         return;
     }
     VQX3Log::warn("[%@] Incorrect url received %@", ClassName, VQX3ProtocolHandler::logDescription(url));
-}
-
-QString VQX3FullModeMainWindowController::dialStringFromURL(const QUrl& url) {
-    if (!VQX3StagingAreaViewController::isURLSupported(url)) {
-        return {};
-    }
-    const QString scheme = url.scheme().toLower();
-    // A link the program received keeps the slashes of "callto://5551234" encoded
-    // (VQX3ProtocolHandler::urlFromEventText), and its number is read below. Parsed
-    // anywhere else, such a number has become an IPv4 host: it cannot be read back, and
-    // is refused rather than staged as a different number.
-    static const QRegularExpression ipv4(QStringLiteral("^[0-9]+(\\.[0-9]+){3}$"));
-    if (ipv4.match(url.host()).hasMatch()) {
-        return {};
-    }
-    // The link carries a number or an address: the log shows it encoded.
-    const auto hidden = [](const QString& value) {
-        return VQX3NSString::encodeConfidentialDataWithDefaultMethod(value);
-    };
-    VQX3Log::debug("[%@] Creating dial string from URL: '%@'", ClassName, hidden(url.toString()));
-    QString text = QUrl::fromPercentEncoding(url.toEncoded());
-    // The scheme as written, its colon and any number of slashes after it.
-    QString prefix = text.left(scheme.size() + 1);
-    while (prefix.size() < text.size() && text.at(prefix.size()) == QLatin1Char('/')) {
-        prefix.append(QLatin1Char('/'));
-    }
-    VQX3Log::debug("[%@] Removing scheme '%@' from URL: '%@'", ClassName, prefix, hidden(text));
-    text = text.mid(prefix.size());
-    if (!text.isEmpty() && text.contains(QLatin1Char(';'))) {
-        VQX3Log::debug("[%@] Splitting dial string '%@' by ';'", ClassName, hidden(text));
-    }
-    const qsizetype parameters = text.indexOf(QLatin1Char(';'));
-    if (parameters >= 0) {
-        VQX3Log::debug("[%@] Taking first component from available components:\n%@\n", ClassName,
-                       hidden(text.left(parameters)));
-        text.truncate(parameters);
-    }
-    text = text.trimmed();
-    if (text.isEmpty() || text.size() > MaximumLinkNumberLength || !VQX3NSString::isValidAddressWithLetters(text)) {
-        return {};
-    }
-    for (const QChar c : text) {
-        if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format) {
-            return {};
-        }
-    }
-    VQX3Log::debug("[%@] Final dial string: '%@'", ClassName, hidden(text));
-    return text;
 }
 
 // --- Conference staging area -------------------------------------------------------------

@@ -89,14 +89,8 @@ public:
     void handleURL(const QUrl& url, const QDateTime& date) override;
     QList<QUrl> stagedURLs() const { return m_stagedURLs; }
     QStringList stagedNumbers() const { return m_stagedNumbers; }
-    // The number of a telephone link: the decoded text after the scheme, its colon and
-    // any slashes, up to the first ";", trimmed. Links come from any page or program, so
-    // the number must pass the dial-string rule and stay within MaximumLinkNumberLength
-    // characters; a null text otherwise.
-    static constexpr int MaximumLinkNumberLength = 64;
     // The desktop's default animation duration, in milliseconds.
     static constexpr int DefaultAnimationDuration = 250;
-    static QString dialStringFromURL(const QUrl& url);
     // Asks once per run, when the preferences want it and the application does not
     // handle every link scheme it declares, whether it should become their handler;
     // Cancel gives them up (all but its own) and stops the question for good.

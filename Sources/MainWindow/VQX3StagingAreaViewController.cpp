@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -387,7 +388,7 @@ int VQX3StagingAreaViewController::addParticipantToStagingAreaFromURL(const QUrl
     }
     // Links come from any page or program: only a number that passes the dial-string
     // rule is staged.
-    const QString number = VQX3FullModeMainWindowController::dialStringFromURL(url);
+    const QString number = dialStringFromURL(url);
     if (number.isEmpty()) {
         VQX3Log::error("[%@] Cannot create dial string from URL: '%@'", ClassName, hidden(url.toString()));
         return Invalid;
@@ -418,6 +419,8 @@ void VQX3StagingAreaViewController::updateParticipant(const VQX3StagedContactPtr
     }
     m_stagedContacts.at(index)->setNumber(entry->number());
     reloadItems();
+    // A contact updated while staged may have gained its first number: picking it must
+    // turn the call buttons on and drop the "does not have a phone number" tooltip.
     refreshButtons();
 }
 
@@ -448,6 +451,55 @@ void VQX3StagingAreaViewController::handleUpdatedOrDeletedContact(const Notifica
 bool VQX3StagingAreaViewController::isURLSupported(const QUrl& url) {
     const QString scheme = url.scheme().toLower();
     return !url.isEmpty() && (scheme == QLatin1String("tel") || scheme == QLatin1String("callto"));
+}
+
+QString VQX3StagingAreaViewController::dialStringFromURL(const QUrl& url) {
+    if (!isURLSupported(url)) {
+        return {};
+    }
+    const QString scheme = url.scheme().toLower();
+    // A link the program received keeps the slashes of "callto://5551234" encoded
+    // (VQX3ProtocolHandler::urlFromEventText), and its number is read below. Parsed
+    // anywhere else, such a number has become an IPv4 host: it cannot be read back, and
+    // is refused rather than staged as a different number.
+    static const QRegularExpression ipv4(QStringLiteral("^[0-9]+(\\.[0-9]+){3}$"));
+    if (ipv4.match(url.host()).hasMatch()) {
+        return {};
+    }
+    // The link carries a number or an address: the log shows it encoded.
+    const auto hidden = [](const QString& value) {
+        return VQX3NSString::encodeConfidentialDataWithDefaultMethod(value);
+    };
+    VQX3Log::debug("[%@] Creating dial string from URL: '%@'", ClassName, hidden(url.toString()));
+    QString text = QUrl::fromPercentEncoding(url.toEncoded());
+    // The scheme as written, its colon and any number of slashes after it.
+    QString prefix = text.left(scheme.size() + 1);
+    while (prefix.size() < text.size() && text.at(prefix.size()) == QLatin1Char('/')) {
+        prefix.append(QLatin1Char('/'));
+    }
+    VQX3Log::debug("[%@] Removing scheme '%@' from URL: '%@'", ClassName, prefix, hidden(text));
+    text = text.mid(prefix.size());
+    if (!text.isEmpty() && text.contains(QLatin1Char(';'))) {
+        VQX3Log::debug("[%@] Splitting dial string '%@' by ';'", ClassName, hidden(text));
+        // Whatever follows the first ";" (the link's parameters) is dropped.
+        const QStringList components = text.split(QLatin1Char(';'));
+        VQX3Log::debug("[%@] Taking first component from available components:\n%@\n", ClassName,
+                       hidden(components.join(QLatin1Char('\n'))));
+        text = components.first();
+    }
+    text = text.trimmed();
+    VQX3Log::debug("[%@] Final dial string: '%@'", ClassName, hidden(text));
+    // Links come from any page or program: a text that is no number, too long or holds
+    // control characters gives no dial string.
+    if (text.isEmpty() || text.size() > MaximumLinkNumberLength || !VQX3NSString::isValidAddressWithLetters(text)) {
+        return {};
+    }
+    for (const QChar c : text) {
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format) {
+            return {};
+        }
+    }
+    return text;
 }
 
 // --- The look ----------------------------------------------------------------------------

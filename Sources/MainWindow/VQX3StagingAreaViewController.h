@@ -165,6 +165,12 @@ public:
     // A telephone link ("tel", "callto", any case): the only links staged, whether
     // dragged in or opened with the program.
     static bool isURLSupported(const QUrl& url);
+    // The number of a telephone link: the decoded text after the scheme, its colon and
+    // any slashes, up to the first ";", trimmed. Links come from any page or program, so
+    // the number must pass the dial-string rule and stay within MaximumLinkNumberLength
+    // characters; a null text otherwise.
+    static constexpr int MaximumLinkNumberLength = 64;
+    static QString dialStringFromURL(const QUrl& url);
     // The call buttons in the default state, the group-name field while a group is made.
     void setupStagingAreaVisibilityForMode();
     // The create button's look: its title, "VQX3MidBlue" (0.7 under the pointer),

@@ -462,6 +462,46 @@ TEST_F(StagingAreaTest, TheCallButtonsCallTheStagedNumbersAndLeaveOutContactsWit
     EXPECT_TRUE(staging->stagedContacts().isEmpty());
 }
 
+TEST_F(StagingAreaTest, PickingTheFirstNumberOfAContactThatGainedOneTurnsTheCallButtonsOn) {
+    auto* staging = open();
+    ASSERT_TRUE(staging);
+    // Nora is staged without a number; an update while she is staged gives her one (her
+    // entry stays, as an updated enterprise contact does), and the items are made again
+    // when the other entry leaves.
+    auto editable = std::make_shared<KXEditableContact>();
+    editable->setFirstName(QStringLiteral("Nora"));
+    editable->setLastName(QStringLiteral("Nonumber"));
+    const VQX3ContactPtr nora = VQX3Contact::create(editable);
+    const VQX3ContactPtr other = localContact(QStringLiteral("Olga"));
+    staging->addParticipantsToStagingArea(QList<VQX3ContactPtr>{nora, other});
+    ASSERT_EQ(staging->stagedContacts().size(), 2);
+    editable->phoneNumbers().append({QStringLiteral("5551234"), KXContactPhoneNumberType::Mobile, false, true});
+    nora->clearEndpointCache();
+    staging->removeParticipant(staging->stagedContacts().at(1));
+    TestSupport::processEvents();
+    ASSERT_EQ(staging->stagedContacts().size(), 1);
+    EXPECT_FALSE(staging->audioCallButton()->isEnabled());
+    EXPECT_EQ(staging->audioCallButton()->customTooltipMessage(),
+              nora->contactFirstLastNameInOrder(0) + " does not have a phone number");
+
+    // The new number is picked in her item's menu: now there is someone to call.
+    auto item = staging->participantViewController(0);
+    ASSERT_TRUE(item && item->menuModel());
+    std::shared_ptr<VQX3MenuNode> call;
+    for (const auto& node : item->menuModel()->children()) {
+        if (node->automationIdentifier() == VQX3AutomationStagingAreaParticipantCallMenuIdentifier) {
+            call = node;
+        }
+    }
+    ASSERT_TRUE(call && call->children().size() == 1 && call->children().first()->onClickHandler());
+    call->children().first()->onClickHandler()(call->children().first());
+    TestSupport::processEvents();
+    EXPECT_EQ(staging->stagedContacts().at(0)->number(), QStringLiteral("5551234"));
+    EXPECT_TRUE(staging->audioCallButton()->isEnabled());
+    EXPECT_EQ(staging->audioCallButton()->customTooltipMessage(), QStringLiteral("Call"));
+    EXPECT_EQ(staging->videoCallButton()->customTooltipMessage(), QStringLiteral("Video call"));
+}
+
 TEST_F(StagingAreaTest, TheActionButtonsShowTheirPicturesAndTheCallTooltipsExplainTheCallingMode) {
     auto* staging = open();
     ASSERT_TRUE(staging);

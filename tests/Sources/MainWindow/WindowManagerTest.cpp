@@ -11,6 +11,7 @@
 #include "Sources/Launch/VQX3ProtocolHandler.h"
 #include "Sources/MainWindow/VQX3FullModeMainWindowController.h"
 #include "Sources/MainWindow/VQX3MainWindowController.h"
+#include "Sources/MainWindow/VQX3StagingAreaViewController.h"
 #include "Sources/Settings/VQX3ConfigurationWindowController.h"
 #include "Sources/MainWindow/VQX3WindowManager.h"
 #include "Sources/SignIn/VQX3LogoutWindowController.h"
@@ -76,16 +77,16 @@ TEST(FullModeCallLinks, OnlyAPlainNumberWithinTheLengthCapIsTakenFromATelephoneL
     };
     // Each link as the program receives it.
     for (const Case& c : cases) {
-        const QString number = VQX3FullModeMainWindowController::dialStringFromURL(
+        const QString number = VQX3StagingAreaViewController::dialStringFromURL(
             VQX3ProtocolHandler::urlFromEventText(QString::fromLatin1(c.url)));
         EXPECT_EQ(number, c.number ? QString::fromLatin1(c.number) : QString()) << c.url;
     }
     // Parsed elsewhere, a number where a host stands has become an address: refused,
     // not staged as another number.
-    EXPECT_TRUE(VQX3FullModeMainWindowController::dialStringFromURL(QUrl(QStringLiteral("callto://4711"))).isEmpty());
-    const QString longest(VQX3FullModeMainWindowController::MaximumLinkNumberLength, QLatin1Char('5'));
-    EXPECT_EQ(VQX3FullModeMainWindowController::dialStringFromURL(QUrl(QStringLiteral("tel:") + longest)), longest);
-    EXPECT_TRUE(VQX3FullModeMainWindowController::dialStringFromURL(QUrl(QStringLiteral("tel:5") + longest)).isEmpty());
+    EXPECT_TRUE(VQX3StagingAreaViewController::dialStringFromURL(QUrl(QStringLiteral("callto://4711"))).isEmpty());
+    const QString longest(VQX3StagingAreaViewController::MaximumLinkNumberLength, QLatin1Char('5'));
+    EXPECT_EQ(VQX3StagingAreaViewController::dialStringFromURL(QUrl(QStringLiteral("tel:") + longest)), longest);
+    EXPECT_TRUE(VQX3StagingAreaViewController::dialStringFromURL(QUrl(QStringLiteral("tel:5") + longest)).isEmpty());
 }
 
 TEST(WindowManagerSettings, TheSettingsWindowOpensAtItsCategoryIsFoundByIdentifierAndAnswersOnce) {
