@@ -8,7 +8,6 @@
 #include "Sources/Calls/VQX3VideoFeatureManager.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Core/Container/VQX3Container.h"
-#include "Sources/MainWindow/VQX3FullModeMainWindowController.h"
 #include "Sources/Windows/VQX3ParticipantView.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/SignIn/VQX3GimloAccountDiscoverer.h"
