@@ -26,7 +26,7 @@ VQX3CallLogContactEndpoint VQX3CallLogContact::callLogEndpoint() const {
 
 QList<VQX3ContactEndpoint> VQX3CallLogContact::callEndpoints() const { return {callLogEndpoint()}; }
 
-QString VQX3CallLogContact::contactFirstLastNameInOrder(unsigned) const {
+QString VQX3CallLogContact::contactFirsLastNameInOrder(unsigned) const {
     return m_callLogItem ? m_callLogItem->recipientDisplayNameForContact(m_remoteContact) : QString();
 }
 

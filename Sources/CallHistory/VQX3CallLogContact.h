@@ -30,7 +30,7 @@ public:
 
     QList<VQX3ContactEndpoint> callEndpoints() const override;
     QList<VQX3ContactEndpoint> mailEndpoints() const override { return {}; }
-    QString contactFirstLastNameInOrder(unsigned displayOrder) const override;
+    QString contactFirsLastNameInOrder(unsigned displayOrder) const override;
     QString contactDisplayForCase(int displayCase, unsigned displayOrder) const override;
 
 private:

@@ -1043,7 +1043,7 @@ bool VQX3CallStackItemViewController::performCallDropOperation(const VQX3CallSta
             if (!contact) {
                 continue;
             }
-            QString contactName = contact->contactFirstLastNameInOrder(order);
+            QString contactName = contact->contactFirsLastNameInOrder(order);
             if (contactName.isEmpty()) { // a contact known by its display name alone
                 contactName = contact->displayName();
             }

@@ -173,7 +173,7 @@ void VQX3ContactsListViewController::startGroupConversation(const QModelIndex&, 
     const unsigned order = contacts ? contacts->contactDisplayOrder() : 0;
     QStringList names;
     for (const auto& contact : invalid) {
-        const QString name = contact->contactFirstLastNameInOrder(order);
+        const QString name = contact->contactFirsLastNameInOrder(order);
         names << (name.isEmpty() ? contact->displayName() : name);
     }
     const QPointer<QWidget> shownIn(window());

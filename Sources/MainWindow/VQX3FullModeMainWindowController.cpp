@@ -167,13 +167,9 @@ void VQX3FullModeMainWindowController::toCompactMode() {
 
 void VQX3FullModeMainWindowController::handleURL(const QUrl& url, const QDateTime&) {
     if (VQX3StagingAreaViewController::isURLSupported(url)) {
-        const QString number = VQX3StagingAreaViewController::dialStringFromURL(url);
-        if (number.isEmpty()) {
+        if (VQX3StagingAreaViewController::dialStringFromURL(url).isEmpty()) {
             VQX3Log::warn("[%@] Call link without a usable number %@", ClassName,
                           VQX3ProtocolHandler::logDescription(url));
-        } else {
-            m_stagedURLs.append(url);
-            m_stagedNumbers.append(number);
         }
         // The staging area is in the main window: a link opened while it is closed
         // brings it back. A link without a number is refused there, with the alert

@@ -87,8 +87,6 @@ public:
     // Telephone links ("tel", "callto", any case): the number goes to the staging area
     // (counted until the staging area is built); any other link is only logged.
     void handleURL(const QUrl& url, const QDateTime& date) override;
-    QList<QUrl> stagedURLs() const { return m_stagedURLs; }
-    QStringList stagedNumbers() const { return m_stagedNumbers; }
     // The desktop's default animation duration, in milliseconds.
     static constexpr int DefaultAnimationDuration = 250;
     // Asks once per run, when the preferences want it and the application does not
@@ -228,8 +226,6 @@ private:
     void installKeyHandler();
     // The contacts selected in the Contacts list, as staging-area participants.
     QVariantList selectedContactsForStaging() const;
-    QList<QUrl> m_stagedURLs;
-    QStringList m_stagedNumbers;
     // The Messages list, made on the first switch to Messages and kept.
     QPointer<QWidget> m_conversationListViewController;
     // The strip's message search is on; the tab bar is out of view meanwhile.

@@ -76,18 +76,7 @@ VQX3P2PVideoCallWindowController::VQX3P2PVideoCallWindowController(qint64 callId
     // to show or to act on, and it closes at once.
     resizeContent(contentSizeForRatio(16.0 / 9.0).toSize());
 
-    auto& center = NotificationCenter::defaultCenter();
-    const QVariant object = QVariant::fromValue(m_callId);
-    m_tokens.push_back(center.addObserver(
-        VQX3CallDisplayNameChanged, [this](const Notification&) { updateWindowTitle(); }, this));
-    for (const QString& name : {VQX3CallDidHoldNotification, VQX3NotificationCallDidRemoteHold,
-                                VQX3CallDidUnholdNotification, VQX3NotificationCallDidRemoteUnhold}) {
-        m_tokens.push_back(center.addObserver(
-            name, [this](const Notification&) { applyCloseButtonRule(); }, this, object));
-    }
-    m_tokens.push_back(center.addObserver(
-        VQX3CallDidCahngeCurrentTimeNotification, [this](const Notification&) { timeCounterDidChange(); }, this,
-        object));
+    subscribeToNotifications();
     updateWindowTitle();
     // A window opened on a call that is already held, here or by the far end, must not
     // close (and take the video out of the held call) before the first hold change.
@@ -101,6 +90,28 @@ VQX3P2PVideoCallWindowController::~VQX3P2PVideoCallWindowController() {
         m_window->removeEventFilter(this);
     }
 }
+
+void VQX3P2PVideoCallWindowController::subscribeToNotifications() {
+    auto& center = NotificationCenter::defaultCenter();
+    const QVariant object = QVariant::fromValue(m_callId);
+    m_tokens.push_back(center.addObserver(
+        VQX3CallDisplayNameChanged, [this](const Notification&) { updateWindowTitle(); }, this));
+    for (const QString& name : {VQX3CallDidHoldNotification, VQX3NotificationCallDidRemoteHold}) {
+        m_tokens.push_back(center.addObserver(
+            name, [this](const Notification& notification) { callDidHold(notification); }, this, object));
+    }
+    for (const QString& name : {VQX3CallDidUnholdNotification, VQX3NotificationCallDidRemoteUnhold}) {
+        m_tokens.push_back(center.addObserver(
+            name, [this](const Notification& notification) { callDidUnHold(notification); }, this, object));
+    }
+    m_tokens.push_back(center.addObserver(
+        VQX3CallDidCahngeCurrentTimeNotification, [this](const Notification&) { timeCounterDidChange(); }, this,
+        object));
+}
+
+void VQX3P2PVideoCallWindowController::callDidHold(const Notification&) { applyCloseButtonRule(); }
+
+void VQX3P2PVideoCallWindowController::callDidUnHold(const Notification&) { applyCloseButtonRule(); }
 
 QWidget* VQX3P2PVideoCallWindowController::callWindow() const { return m_window.get(); }
 
@@ -155,14 +166,18 @@ void VQX3P2PVideoCallWindowController::applyCloseButtonRule() {
         m_closeButtonEnabled = true;
         return;
     }
-    m_closeButtonEnabled = call->callState() != KXCallState::Held && !call->progress().callHeldRemotely();
-    // Window managers draw the close button themselves; the reason shows on the window.
-    m_window->setToolTip(m_closeButtonEnabled ? QString()
-                                              : VQX3LocalizedString("VQX3VideoWindow.tooltip.closeWindow",
-                                                                    "Resume the call before closing the video window"));
+    setCloseButtonEnableState(call->callState() != KXCallState::Held && !call->progress().callHeldRemotely());
 }
 
-void VQX3P2PVideoCallWindowController::videoViewAspectRatioDidChange(double ratio) {
+void VQX3P2PVideoCallWindowController::setCloseButtonEnableState(bool enabled) {
+    m_closeButtonEnabled = enabled;
+    m_window->setToolTip(enabled ? QString()
+                                 : VQX3LocalizedString("VQX3VideoWindow.tooltip.closeWindow",
+                                                       "Resume the call before closing the video window"));
+}
+
+void VQX3P2PVideoCallWindowController::videoComponentViewControllerDidChangeVideoViewAspectRatio(
+    VQX3VideoComponentViewController*, double ratio) {
     if (m_windowSizeAdjusted) {
         return;
     }

@@ -18,6 +18,7 @@ inline const QString VQX3AutomationP2PVideoCallWindowTitleLabelIdentifier =
 
 class VQX3BaseWindow;
 class VQX3CallSession;
+class VQX3VideoComponentViewController;
 class VQX3P2PVideoCallWindowController;
 
 // What the window's video content does for the call's sharing.
@@ -67,15 +68,21 @@ public:
     void timeCounterDidChange();
     // Disabled while the call is held (here or by the far end).
     void applyCloseButtonRule();
+    void callDidHold(const Notification& notification);
+    void callDidUnHold(const Notification& notification);
     // The video's width over height: the window takes that shape, at least 480 x 270,
     // until the user has sized it.
-    void videoViewAspectRatioDidChange(double ratio);
+    void videoComponentViewControllerDidChangeVideoViewAspectRatio(VQX3VideoComponentViewController* controller,
+                                                                   double ratio);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void resizeContent(const QSize& size);
+    void subscribeToNotifications();
+    // Window managers draw the close button themselves; the reason it is off shows on the window.
+    void setCloseButtonEnableState(bool enabled);
 
     qint64 m_callId = 0;
     std::weak_ptr<VQX3CallSession> m_session;

@@ -309,7 +309,7 @@ void VQX3StagingAreaViewController::showContactNotAddedAlert(const VQX3ContactPt
     const auto manager = contactsManager();
     QString name = contact ? contact->displayName() : QString();
     if (name.isEmpty() && contact) {
-        name = contact->contactFirstLastNameInOrder(manager ? manager->contactDisplayOrder() : 0);
+        name = contact->contactFirsLastNameInOrder(manager ? manager->contactDisplayOrder() : 0);
     }
     dispatchMain(this, [name, completion, session = m_session] {
         session->alertHandler().showAlertWithMessage(

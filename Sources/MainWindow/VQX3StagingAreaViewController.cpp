@@ -254,7 +254,7 @@ QStringList VQX3StagingAreaViewController::invalidPhoneContactsNames() const {
     auto manager = contactsManager();
     for (const auto& entry : m_stagedContacts) {
         if (entry->contact() && entry->number().isEmpty()) {
-            names << entry->contact()->contactFirstLastNameInOrder(manager ? manager->contactDisplayOrder() : 0);
+            names << entry->contact()->contactFirsLastNameInOrder(manager ? manager->contactDisplayOrder() : 0);
         }
     }
     return names;

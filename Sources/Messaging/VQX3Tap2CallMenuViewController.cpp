@@ -178,7 +178,7 @@ void VQX3Tap2CallMenuRowView::configureForContact(const std::shared_ptr<VQX3Cont
         return;
     }
     m_phoneEndpoints = contact->callEndpoints();
-    configure(contact->contactFirstLastNameInOrder(displayOrder), contact->phoneAddress(), !m_phoneEndpoints.isEmpty(),
+    configure(contact->contactFirsLastNameInOrder(displayOrder), contact->phoneAddress(), !m_phoneEndpoints.isEmpty(),
               QImage());
 }
 

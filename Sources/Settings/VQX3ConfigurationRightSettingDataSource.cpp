@@ -292,17 +292,21 @@ int VQX3ConfigurationRightSettingDataSource::textCellHeightForTitle(const QStrin
     return std::max(bounds.height() + 12, defaultHeight);
 }
 
-QString VQX3ConfigurationRightSettingDataSource::certificateSubstring(const QString& subjectName,
-                                                                      const QString& pattern) {
+QString
+VQX3ConfigurationRightSettingDataSource::certificateInfoSujbectSubstringWithRegExpPattern(const QString& subjectName,
+                                                                                          const QString& pattern) {
     const QRegularExpression expression(pattern, QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch match = expression.match(subjectName);
     const QString found = match.hasMatch() ? match.captured(1) : QString();
     return found.isEmpty() ? VQX3LocalizedString("VQX3ConfigurationUtils.unknown", "unknown") : found;
 }
 
-int VQX3ConfigurationRightSettingDataSource::certificateCategoryCellHeight(const QString& subjectName) {
-    const QString organisation = certificateSubstring(subjectName, QStringLiteral("O=([^/]*)"));
-    const QString commonName = certificateSubstring(subjectName, QStringLiteral("CN=([^/]*)"));
+int VQX3ConfigurationRightSettingDataSource::certificateCategoryCellHeightForConfigurationItem(
+    const QString& subjectName) {
+    const QString organisation =
+        certificateInfoSujbectSubstringWithRegExpPattern(subjectName, QStringLiteral("O=([^/]*)"));
+    const QString commonName =
+        certificateInfoSujbectSubstringWithRegExpPattern(subjectName, QStringLiteral("CN=([^/]*)"));
     const QFontMetrics metrics{QFont()};
     const int organisationHeight =
         metrics.boundingRect(QRect(0, 0, 100, 100000), Qt::TextWordWrap, organisation).height();
@@ -340,7 +344,8 @@ int VQX3ConfigurationRightSettingDataSource::heightForRow(const Row& row) const 
         return 1;
     case VQX3XSDConfigurationItem::TypeCategory:
         if (item->certificateInfo()) {
-            return certificateCategoryCellHeight(VQX3XMLSettingsProvider::subjectName(*item->certificateInfo()));
+            return certificateCategoryCellHeightForConfigurationItem(
+                VQX3XMLSettingsProvider::subjectName(*item->certificateInfo()));
         }
         return 40;
     case VQX3XSDConfigurationItem::TypeLabel:
@@ -428,37 +433,37 @@ QWidget* VQX3ConfigurationRightSettingDataSource::tableViewViewForRow(VQX3Config
     }
     const ItemPtr& item = all[row].item;
     if (!item) {
-        return createSpinnerCell(all[row].statusOwner);
+        return tableViewCreateCellWithSpinnerConfigurationItem(all[row].statusOwner);
     }
     switch (item->itemType()) {
     case VQX3XSDConfigurationItem::TypeCategory:
-        return createCategoryCell(item);
+        return tableViewCreateCellWithConfigurationItem(item);
     case VQX3XSDConfigurationItem::TypeLabel:
-        return createLabelCell(item);
+        return tableViewCreateCellWithLabelConfigurationItem(item);
     case VQX3XSDConfigurationItem::TypeLicense:
         return createLicenseView(item);
     case VQX3XSDConfigurationItem::TypeTextField:
-        return createTextFieldCell(item);
+        return tableViewCreateCellWithTextFieldConfigurationItem(item);
     case VQX3XSDConfigurationItem::TypeCheckBox:
-        return createCheckBoxCell(item);
+        return tableViewCreateCellWithCheckBoxConfigurationItem(item);
     case VQX3XSDConfigurationItem::TypeButton:
-        return createButtonCell(item);
+        return tableViewCreateCellWithButtonConfigurationItem(item);
     case VQX3XSDConfigurationItem::TypeCredentials:
-        return createCredentialsCell(item);
+        return tableViewCreateCellWithCredentialsConfigurationItem(item);
     case VQX3XSDConfigurationItem::TypeAudioDevice:
-        return createAudioDeviceCell(item);
+        return tableViewCreateCellWithAudioDeviceConfigurationItem(item);
     case VQX3XSDConfigurationItem::TypeVideoDevice:
-        return createVideoDeviceCell(item);
+        return tableViewCreateCellWithVideoDeviceConfigurationItem(item);
     case VQX3XSDConfigurationItem::TypeTelecommuterDevice:
-        return createTelecommuterCell(item);
+        return tableViewCreateCellWithTelecommunicatorDeviceConfigurationItem(item);
     case VQX3XSDConfigurationItem::TypeCertificate:
-        return createCertificateCell(item);
+        return tableViewCreateCellWithCertificateConfigurationItem(item);
     case VQX3XSDConfigurationItem::TypeClientIdentityCertificate:
-        return createClientIdentityCell(item);
+        return tableViewCreateCellWithClientIdentityCertificateConfigurationItem(item);
     case VQX3XSDConfigurationItem::TypeTextFieldWithButton:
         return createTextFieldAndButtonCell(item);
     default:
-        return createPopUpButtonCell(item);
+        return tableViewCreateCellWithPopUpButtonConfigurationItem(item);
     }
 }
 

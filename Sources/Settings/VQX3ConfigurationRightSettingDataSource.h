@@ -120,8 +120,8 @@ public:
     // --- Heights
     int heightForRow(const Row& row) const;
     static int textCellHeightForTitle(const QString& title, int maxWidth, int defaultHeight);
-    static int certificateCategoryCellHeight(const QString& subjectName);
-    static QString certificateSubstring(const QString& subjectName, const QString& pattern);
+    static int certificateCategoryCellHeightForConfigurationItem(const QString& subjectName);
+    static QString certificateInfoSujbectSubstringWithRegExpPattern(const QString& subjectName, const QString& pattern);
     static QString licenseContentsFromFile(const QString& filename);
 
     // --- Services
@@ -211,7 +211,7 @@ private:
     Cell* makeCell(const QString& identifier) const {
         return m_table ? m_table->makeViewWithIdentifier<Cell>(identifier) : nullptr;
     }
-    QWidget* createCategoryCell(const ItemPtr& item);
+    QWidget* tableViewCreateCellWithConfigurationItem(const ItemPtr& item);
     // The parts of a category row: its subitems provider taking the item's subitems and
     // title, the description at its right (and what it shows of the provider), and
     // whether it can be chosen.
@@ -227,19 +227,19 @@ private:
     CategoryDescription describeCategory(VQX3MenuTableCellView& cell, const ItemPtr& item,
                                          const std::shared_ptr<VQX3ConfigSubitemsProvider>& provider);
     bool categoryEnabled(const VQX3XSDConfigurationItem& item) const;
-    QWidget* createSpinnerCell(const ItemPtr& owner);
-    QWidget* createLabelCell(const ItemPtr& item);
+    QWidget* tableViewCreateCellWithSpinnerConfigurationItem(const ItemPtr& owner);
+    QWidget* tableViewCreateCellWithLabelConfigurationItem(const ItemPtr& item);
     QWidget* createLicenseView(const ItemPtr& item);
-    QWidget* createTextFieldCell(const ItemPtr& item);
-    QWidget* createCheckBoxCell(const ItemPtr& item);
-    QWidget* createPopUpButtonCell(const ItemPtr& item);
-    QWidget* createButtonCell(const ItemPtr& item);
-    QWidget* createCredentialsCell(const ItemPtr& item);
-    QWidget* createAudioDeviceCell(const ItemPtr& item);
-    QWidget* createVideoDeviceCell(const ItemPtr& item);
-    QWidget* createTelecommuterCell(const ItemPtr& item);
-    QWidget* createCertificateCell(const ItemPtr& item);
-    QWidget* createClientIdentityCell(const ItemPtr& item);
+    QWidget* tableViewCreateCellWithTextFieldConfigurationItem(const ItemPtr& item);
+    QWidget* tableViewCreateCellWithCheckBoxConfigurationItem(const ItemPtr& item);
+    QWidget* tableViewCreateCellWithPopUpButtonConfigurationItem(const ItemPtr& item);
+    QWidget* tableViewCreateCellWithButtonConfigurationItem(const ItemPtr& item);
+    QWidget* tableViewCreateCellWithCredentialsConfigurationItem(const ItemPtr& item);
+    QWidget* tableViewCreateCellWithAudioDeviceConfigurationItem(const ItemPtr& item);
+    QWidget* tableViewCreateCellWithVideoDeviceConfigurationItem(const ItemPtr& item);
+    QWidget* tableViewCreateCellWithTelecommunicatorDeviceConfigurationItem(const ItemPtr& item);
+    QWidget* tableViewCreateCellWithCertificateConfigurationItem(const ItemPtr& item);
+    QWidget* tableViewCreateCellWithClientIdentityCertificateConfigurationItem(const ItemPtr& item);
     QWidget* createTextFieldAndButtonCell(const ItemPtr& item);
     // The cell's state and its answer to the challenge; with answerPortalFailure, the
     // meeting portal's row that the portal refused (last error 7) also stores the entered

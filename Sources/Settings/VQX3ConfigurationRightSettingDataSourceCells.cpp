@@ -111,7 +111,7 @@ void connectEditing(QLineEdit* field, const ItemPtr& item) {
 
 } // namespace
 
-QWidget* VQX3ConfigurationRightSettingDataSource::createCategoryCell(const ItemPtr& item) {
+QWidget* VQX3ConfigurationRightSettingDataSource::tableViewCreateCellWithConfigurationItem(const ItemPtr& item) {
     if (configurationItemIsSigninServiceAndShouldBeHidden(*item)) {
         return nullptr;
     }
@@ -201,8 +201,8 @@ VQX3ConfigurationRightSettingDataSource::describeCategory(VQX3MenuTableCellView&
             described.font = bold;
         }
     } else if (item->certificateInfo()) {
-        description = certificateSubstring(VQX3XMLSettingsProvider::subjectName(*item->certificateInfo()),
-                                           QStringLiteral("CN=([^/]*)"));
+        description = certificateInfoSujbectSubstringWithRegExpPattern(
+            VQX3XMLSettingsProvider::subjectName(*item->certificateInfo()), QStringLiteral("CN=([^/]*)"));
         described.width = 100;
         described.font = small;
         described.colorKey = QStringLiteral("VQX3MidGray");
@@ -269,7 +269,8 @@ bool VQX3ConfigurationRightSettingDataSource::categoryEnabled(const VQX3XSDConfi
     return true;
 }
 
-QWidget* VQX3ConfigurationRightSettingDataSource::createSpinnerCell(const ItemPtr& owner) {
+QWidget*
+VQX3ConfigurationRightSettingDataSource::tableViewCreateCellWithSpinnerConfigurationItem(const ItemPtr& owner) {
     auto* cell = makeCell<VQX3CellWithSpinner>(VQX3CellWithSpinnerIdentifier);
     if (!cell) {
         return nullptr;
@@ -287,7 +288,7 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createSpinnerCell(const ItemPt
     return cell;
 }
 
-QWidget* VQX3ConfigurationRightSettingDataSource::createLabelCell(const ItemPtr& item) {
+QWidget* VQX3ConfigurationRightSettingDataSource::tableViewCreateCellWithLabelConfigurationItem(const ItemPtr& item) {
     auto* cell = makeCell<VQX3CellWithLabel>(VQX3LabelCellIdentifier);
     if (!cell) {
         return nullptr;
@@ -335,7 +336,8 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createLicenseView(const ItemPt
     return container;
 }
 
-QWidget* VQX3ConfigurationRightSettingDataSource::createTextFieldCell(const ItemPtr& item) {
+QWidget*
+VQX3ConfigurationRightSettingDataSource::tableViewCreateCellWithTextFieldConfigurationItem(const ItemPtr& item) {
     const auto kind = item->inputRules().convertToHyperlink().value_or(false) ? VQX3CellWithTextField::Kind::Hyperlink
                       : item->inputRules().obscureInput().value_or(false)     ? VQX3CellWithTextField::Kind::Secure
                                                                               : VQX3CellWithTextField::Kind::Plain;
@@ -387,7 +389,8 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createTextFieldCell(const Item
     return cell;
 }
 
-QWidget* VQX3ConfigurationRightSettingDataSource::createCheckBoxCell(const ItemPtr& item) {
+QWidget*
+VQX3ConfigurationRightSettingDataSource::tableViewCreateCellWithCheckBoxConfigurationItem(const ItemPtr& item) {
     auto* cell = makeCell<VQX3CellWithCheckBox>(VQX3CheckBoxCellIdentifier);
     if (!cell) {
         return nullptr;
@@ -455,7 +458,8 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createCheckBoxCell(const ItemP
     return cell;
 }
 
-QWidget* VQX3ConfigurationRightSettingDataSource::createPopUpButtonCell(const ItemPtr& item) {
+QWidget*
+VQX3ConfigurationRightSettingDataSource::tableViewCreateCellWithPopUpButtonConfigurationItem(const ItemPtr& item) {
     auto* valued = dynamic_cast<VQX3ConfigurationItemWithValue*>(item.get());
     if (!valued && item->itemType() == VQX3XSDConfigurationItem::TypePopUpRightButton &&
         !serviceEnabledFromVQXLServiceConfigForConfigurationItem(*item)) {
@@ -543,7 +547,7 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createPopUpButtonCell(const It
     return cell;
 }
 
-QWidget* VQX3ConfigurationRightSettingDataSource::createButtonCell(const ItemPtr& item) {
+QWidget* VQX3ConfigurationRightSettingDataSource::tableViewCreateCellWithButtonConfigurationItem(const ItemPtr& item) {
     auto* cell = new VQX3CellWithButton;
     VQX3HoverButton* button = cell->button();
     cell->setEnabled(!itemLocked(*item));
@@ -617,7 +621,8 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createButtonCell(const ItemPtr
     return cell;
 }
 
-QWidget* VQX3ConfigurationRightSettingDataSource::createAudioDeviceCell(const ItemPtr& item) {
+QWidget*
+VQX3ConfigurationRightSettingDataSource::tableViewCreateCellWithAudioDeviceConfigurationItem(const ItemPtr& item) {
     auto* cell = makeCell<VQX3CellWithAudioDevice>(item->audioDeviceConfigurationType() ==
                                                            qint64(VQX3AudioDeviceType::OutputDevice)
                                                        ? VQX3MutedAudioDeviceCellIdentifier
@@ -650,7 +655,8 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createAudioDeviceCell(const It
     return cell;
 }
 
-QWidget* VQX3ConfigurationRightSettingDataSource::createVideoDeviceCell(const ItemPtr& item) {
+QWidget*
+VQX3ConfigurationRightSettingDataSource::tableViewCreateCellWithVideoDeviceConfigurationItem(const ItemPtr& item) {
     VQX3Log::debug("[%@] Called method: %@", ClassName,
                    QStringLiteral("tableView:createCellWithVideoDeviceConfigurationItem:"));
     auto* cell = makeCell<VQX3CellWithVideoDevice>(VQX3VideoDeviceCellIdentifier);
@@ -686,7 +692,8 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createVideoDeviceCell(const It
     return cell;
 }
 
-QWidget* VQX3ConfigurationRightSettingDataSource::createTelecommuterCell(const ItemPtr& item) {
+QWidget* VQX3ConfigurationRightSettingDataSource::tableViewCreateCellWithTelecommunicatorDeviceConfigurationItem(
+    const ItemPtr& item) {
     auto* cell = makeCell<VQX3CellWithTCDevice>(VQX3CellWithTCDeviceIdentifier);
     if (!cell) {
         return nullptr;
@@ -760,7 +767,8 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createTelecommuterCell(const I
     return cell;
 }
 
-QWidget* VQX3ConfigurationRightSettingDataSource::createCertificateCell(const ItemPtr& item) {
+QWidget*
+VQX3ConfigurationRightSettingDataSource::tableViewCreateCellWithCertificateConfigurationItem(const ItemPtr& item) {
     auto* cell = makeCell<VQX3CellWithCertificate>(VQX3CertificateCellIdentifier);
     if (!cell) {
         return nullptr;
@@ -785,7 +793,7 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createCertificateCell(const It
     };
     set(cell->subjectTextField(),
         cocoaFormat(VQX3LocalizedString("VQX3ConfigurationSubjectNameWithAttribute", "Subject name: %@"),
-                    certificateSubstring(subject, QStringLiteral("CN=([^/]*)"))));
+                    certificateInfoSujbectSubstringWithRegExpPattern(subject, QStringLiteral("CN=([^/]*)"))));
     set(cell->issuerTextField(),
         cocoaFormat(VQX3LocalizedString("VQX3ConfigurationIssuerNameWithAttribute", "Issuer name: %@"), issuer));
     cell->validityLabelTextField()->setText(VQX3LocalizedString("VQX3ConfigurationUtils.validity", "Validity"));
@@ -818,7 +826,8 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createTextFieldAndButtonCell(c
     return cell;
 }
 
-QWidget* VQX3ConfigurationRightSettingDataSource::createClientIdentityCell(const ItemPtr&) {
+QWidget* VQX3ConfigurationRightSettingDataSource::tableViewCreateCellWithClientIdentityCertificateConfigurationItem(
+    const ItemPtr&) {
     auto* cell = new VQX3CellWithClientIdentityCertificate;
     m_cellWithClientIdentityCertificate = cell;
     refreshCellWithClientIdentityCertificate();
@@ -878,7 +887,8 @@ QWidget* VQX3ConfigurationRightSettingDataSource::createClientIdentityCell(const
     return cell;
 }
 
-QWidget* VQX3ConfigurationRightSettingDataSource::createCredentialsCell(const ItemPtr& item) {
+QWidget*
+VQX3ConfigurationRightSettingDataSource::tableViewCreateCellWithCredentialsConfigurationItem(const ItemPtr& item) {
     if (credentialsDisabled(*item)) {
         return nullptr;
     }

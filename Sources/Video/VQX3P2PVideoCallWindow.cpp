@@ -73,6 +73,10 @@ VQX3P2PVideoCallWindow::VQX3P2PVideoCallWindow(std::shared_ptr<VQX3MainWindowSes
     m_videoComponent = std::make_shared<VQX3VideoComponentViewController>(m_session, m_menus, m_callSession);
     m_videoComponent->setDelegate(this, this);
     layout->addWidget(m_videoComponent->view());
+    setupDragAndDropOverlay();
+}
+
+void VQX3P2PVideoCallWindow::setupDragAndDropOverlay() {
     m_overlay = new QWidget(this);
     m_overlay->setObjectName(VQX3AutomationP2PVideoCallWindowDropOverlayIdentifier);
     m_overlay->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -102,9 +106,9 @@ void VQX3P2PVideoCallWindow::fadeOverlay(double alpha) {
 VQX3P2PVideoCallWindow::~VQX3P2PVideoCallWindow() = default;
 
 void VQX3P2PVideoCallWindow::videoComponentViewControllerDidChangeVideoViewAspectRatio(
-    VQX3VideoComponentViewController*, double ratio) {
+    VQX3VideoComponentViewController* controller, double ratio) {
     if (m_controller) {
-        m_controller->videoViewAspectRatioDidChange(ratio);
+        m_controller->videoComponentViewControllerDidChangeVideoViewAspectRatio(controller, ratio);
     }
 }
 
@@ -121,8 +125,8 @@ std::optional<qint64> VQX3P2PVideoCallWindow::draggedCallId(const QMimeData* dat
     return callId;
 }
 
-bool VQX3P2PVideoCallWindow::callCanAcceptDrop(const QMimeData* data, bool fromThisProgram) const {
-    if (!m_callSession || !acceptsDropsNow(*m_callSession)) {
+bool VQX3P2PVideoCallWindow::callWithId(qint64 callId, const QMimeData* data, bool fromThisProgram) const {
+    if (!m_callSession || m_callSession->callId() != callId || !acceptsDropsNow(*m_callSession)) {
         return false;
     }
     auto contacts = m_session->contactsManager();
@@ -137,9 +141,12 @@ bool VQX3P2PVideoCallWindow::callCanAcceptDrop(const QMimeData* data, bool fromT
     return other && other != m_callSession && other->transfers().callCanBeAddedToCall(*m_callSession);
 }
 
-void VQX3P2PVideoCallWindow::performCallDrop(const QMimeData* data, bool fromThisProgram) {
+bool VQX3P2PVideoCallWindow::performCallDropOperation(const QMimeData* data, bool fromThisProgram, qint64 callId) {
+    if (!m_callSession || m_callSession->callId() != callId) {
+        return false;
+    }
     std::weak_ptr<VQX3CallSession> own = m_callSession;
-    const qint64 ownCallId = m_callSession ? m_callSession->callId() : 0;
+    const qint64 ownCallId = callId;
     const QString ownName = m_callSession ? m_callSession->identity().remoteDisplayName() : QString();
     const QString format = VQX3LocalizedString("VQX3MainWindowController.MergeTransferCallsAlert.Text",
                                                "Do you want to merge the calls or transfer %@ with %@?");
@@ -151,46 +158,49 @@ void VQX3P2PVideoCallWindow::performCallDrop(const QMimeData* data, bool fromThi
         QPointer<VQX3P2PVideoCallWindow> self(this);
         for (const auto& contact : contacts) {
             const QString address = contact->phoneAddress();
-            const QString name = contact->contactFirstLastNameInOrder(order);
-            showMergeTransferAlert(cocoaFormat(format, ownName, name), [self, own, ownCallId, address](qint64 index) {
-                auto call = own.lock();
-                if (!self || !call) {
-                    return;
-                }
-                if (index == 0) {
-                    if (auto calls = self->m_session->callSessionManager()) {
-                        calls->addParticipantToConference(address, ownCallId);
+            const QString name = contact->contactFirsLastNameInOrder(order);
+            showMergeTransferCallsAlertWithText(
+                cocoaFormat(format, ownName, name), [self, own, ownCallId, address](qint64 index) {
+                    auto call = own.lock();
+                    if (!self || !call) {
+                        return;
                     }
-                } else if (index == 1 && call->transfers().callCanBeTransferedToExtension()) {
-                    call->transfers().transferToExtension(address);
-                }
-            });
+                    if (index == 0) {
+                        if (auto calls = self->m_session->callSessionManager()) {
+                            calls->addParticipantToConference(address, ownCallId);
+                        }
+                    } else if (index == 1 && call->transfers().callCanBeTransferedToExtension()) {
+                        call->transfers().transferToExtension(address);
+                    }
+                });
         }
-        return;
+        return true;
     }
     const auto dragged = draggedCallId(data, fromThisProgram);
     auto other = dragged ? callSessionWithId(*m_session, *dragged) : nullptr;
     if (!other) {
-        return;
+        return false;
     }
     std::weak_ptr<VQX3CallSession> weakOther = other;
-    showMergeTransferAlert(cocoaFormat(format, ownName, other->identity().remoteDisplayName()),
-                           [own, weakOther](qint64 index) {
-                               auto call = own.lock();
-                               auto draggedCall = weakOther.lock();
-                               if (!call || !draggedCall) {
-                                   return;
-                               }
-                               // Asked again now: the calls may have changed while the alert was up.
-                               if (index == 0 && draggedCall->transfers().callCanBeAddedToCall(*call)) {
-                                   draggedCall->transfers().addToCall(*call);
-                               } else if (index == 1 && draggedCall->transfers().callCanBeTransferedToCall(*call)) {
-                                   draggedCall->transfers().transferToCall(*call);
-                               }
-                           });
+    showMergeTransferCallsAlertWithText(
+        cocoaFormat(format, ownName, other->identity().remoteDisplayName()), [own, weakOther](qint64 index) {
+            auto call = own.lock();
+            auto draggedCall = weakOther.lock();
+            if (!call || !draggedCall) {
+                return;
+            }
+            // Asked again now: the calls may have changed while the alert was up.
+            if (index == 0 && draggedCall->transfers().callCanBeAddedToCall(*call)) {
+                draggedCall->transfers().addToCall(*call);
+            } else if (index == 1 && draggedCall->transfers().callCanBeTransferedToCall(*call)) {
+                draggedCall->transfers().transferToCall(*call);
+            }
+        });
+    return true;
 }
 
-void VQX3P2PVideoCallWindow::showMergeTransferAlert(const QString& text, std::function<void(qint64 index)> handler) {
+void VQX3P2PVideoCallWindow::showMergeTransferCallsAlertWithText(const QString& text,
+                                                                 std::function<void(qint64 index)> handler) {
     m_session->alertHandler().showAlertWithMessage(
         text, VQX3AlertImageType::None,
         QStringList{
@@ -201,7 +211,7 @@ void VQX3P2PVideoCallWindow::showMergeTransferAlert(const QString& text, std::fu
 }
 
 void VQX3P2PVideoCallWindow::dragEnterEvent(QDragEnterEvent* event) {
-    if (callCanAcceptDrop(event->mimeData(), event->source() != nullptr)) {
+    if (callWithId(m_callSession ? m_callSession->callId() : 0, event->mimeData(), event->source() != nullptr)) {
         fadeOverlay(1.0);
         event->setDropAction(Qt::CopyAction);
         event->accept();
@@ -223,7 +233,8 @@ void VQX3P2PVideoCallWindow::dropEvent(QDropEvent* event) {
     // proposes a move): the dragged call or contact stays where it came from.
     event->setDropAction(Qt::CopyAction);
     event->accept();
-    performCallDrop(event->mimeData(), event->source() != nullptr);
+    performCallDropOperation(event->mimeData(), event->source() != nullptr,
+                             m_callSession ? m_callSession->callId() : 0);
 }
 
 void VQX3P2PVideoCallWindow::resizeEvent(QResizeEvent* event) {

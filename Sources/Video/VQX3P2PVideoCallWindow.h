@@ -45,8 +45,10 @@ public:
     // The call id of a drag: only from this program's own drags and only when it is
     // exactly one 8-byte id.
     static std::optional<qint64> draggedCallId(const QMimeData* data, bool fromThisProgram);
-    bool callCanAcceptDrop(const QMimeData* data, bool fromThisProgram) const;
-    void performCallDrop(const QMimeData* data, bool fromThisProgram);
+    // Whether the call with this id (the window's own) takes the dragged contacts or call.
+    bool callWithId(qint64 callId, const QMimeData* data, bool fromThisProgram) const;
+    // Offers to merge or transfer what was dropped on the call with this id; true once offered.
+    bool performCallDropOperation(const QMimeData* data, bool fromThisProgram, qint64 callId);
 
     void videoComponentViewControllerDidChangeVideoViewAspectRatio(VQX3VideoComponentViewController* controller,
                                                                    double ratio) override;
@@ -60,7 +62,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void showMergeTransferAlert(const QString& text, std::function<void(qint64 index)> handler);
+    void showMergeTransferCallsAlertWithText(const QString& text, std::function<void(qint64 index)> handler);
 
     const std::shared_ptr<VQX3MainWindowSession> m_session;
     const std::shared_ptr<VQX3CallMenusSession> m_menus;
@@ -68,6 +70,7 @@ private:
     std::shared_ptr<VQX3CallSession> m_callSession;
     std::shared_ptr<VQX3VideoComponentViewController> m_videoComponent;
     QGraphicsOpacityEffect* m_overlayAlpha = nullptr;
+    void setupDragAndDropOverlay();
     void fadeOverlay(double alpha);
     QWidget* m_overlay = nullptr;
 };

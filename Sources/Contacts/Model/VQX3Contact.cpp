@@ -186,20 +186,20 @@ bool VQX3ContactNameOrder::isNativeFieldPrefered(const QString& language) {
     return VQX3ContactNameOrder::languageCodeFromLocale(language) == settings.preferedLanguage;
 }
 
-const QString& VQX3Contact::preferedField(const QString& native, const QString& ascii) const {
+const QString& VQX3Contact::preferedContactField(const QString& native, const QString& ascii) const {
     if (ascii.isEmpty() || native.isEmpty()) {
         return native.isEmpty() ? ascii : native;
     }
     return VQX3ContactNameOrder::isNativeFieldPrefered(data().language) ? native : ascii;
 }
 
-QString VQX3Contact::firstName() const { return preferedField(data().firstName, data().asciiFirstName); }
+QString VQX3Contact::firstName() const { return preferedContactField(data().firstName, data().asciiFirstName); }
 
-QString VQX3Contact::lastName() const { return preferedField(data().lastName, data().asciiLastName); }
+QString VQX3Contact::lastName() const { return preferedContactField(data().lastName, data().asciiLastName); }
 
-QString VQX3Contact::displayName() const { return preferedField(data().displayName, data().asciiDisplayName); }
+QString VQX3Contact::displayName() const { return preferedContactField(data().displayName, data().asciiDisplayName); }
 
-QString VQX3ContactNameOrder::displayNameWithFirstName(const QString& first, const QString& last, unsigned order) {
+QString VQX3ContactNameOrder::displayNameWithFirsName(const QString& first, const QString& last, unsigned order) {
     if (order == VQX3Contact::FirstNameFirst) {
         if (!first.isEmpty() && !last.isEmpty()) {
             return cocoaFormat(VQX3LocalizedString("VQX3Contacts.firstNameLastName.order", "%@ %@"), first, last);
@@ -215,15 +215,15 @@ QString VQX3ContactNameOrder::displayNameWithFirstName(const QString& first, con
     return {};
 }
 
-QString VQX3Contact::contactFirstLastNameInOrder(unsigned order) const {
-    return VQX3ContactNameOrder::displayNameWithFirstName(firstName(), lastName(), order);
+QString VQX3Contact::contactFirsLastNameInOrder(unsigned order) const {
+    return VQX3ContactNameOrder::displayNameWithFirsName(firstName(), lastName(), order);
 }
 
 QString VQX3Contact::contactDisplayForCase(int displayCase, unsigned order) const {
     if (m_enterpriseSearchResult && !displayName().isEmpty()) {
         return displayName();
     }
-    if (const QString names = contactFirstLastNameInOrder(order); !names.isEmpty()) {
+    if (const QString names = contactFirsLastNameInOrder(order); !names.isEmpty()) {
         return names;
     }
     if (!displayName().isEmpty()) {
@@ -272,20 +272,20 @@ VQX3AttributedString VQX3Contact::attributedDisplayStringForSortOrder(int sortOr
 
 const QString* VQX3Contact::sortStringSource(int order, QString& storage) const {
     const KXContactData& fields = data();
-    const QString& display = preferedField(fields.displayName, fields.asciiDisplayName);
+    const QString& display = preferedContactField(fields.displayName, fields.asciiDisplayName);
     if (m_enterpriseSearchResult && !display.isEmpty()) {
         return &display;
     }
     // The other name is read only when the one the order asks for is empty.
     if (order == ByFirstName || order == ByLastName) {
         const bool firstFirst = order == ByFirstName;
-        const QString& wanted = firstFirst ? preferedField(fields.firstName, fields.asciiFirstName)
-                                           : preferedField(fields.lastName, fields.asciiLastName);
+        const QString& wanted = firstFirst ? preferedContactField(fields.firstName, fields.asciiFirstName)
+                                           : preferedContactField(fields.lastName, fields.asciiLastName);
         if (!wanted.isEmpty()) {
             return &wanted;
         }
-        const QString& other = firstFirst ? preferedField(fields.lastName, fields.asciiLastName)
-                                          : preferedField(fields.firstName, fields.asciiFirstName);
+        const QString& other = firstFirst ? preferedContactField(fields.lastName, fields.asciiLastName)
+                                          : preferedContactField(fields.firstName, fields.asciiFirstName);
         if (!other.isEmpty()) {
             return &other;
         }

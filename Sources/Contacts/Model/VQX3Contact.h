@@ -131,7 +131,7 @@ public:
     virtual QString lastName() const;
     virtual QString displayName() const;
     virtual QString alias() const;
-    virtual QString contactFirstLastNameInOrder(unsigned displayOrder) const;
+    virtual QString contactFirsLastNameInOrder(unsigned displayOrder) const;
     // Case 2 tries the default messaging address among the fallbacks.
     virtual QString contactDisplayForCase(int displayCase, unsigned displayOrder) const;
     // The display text (case 0) with the sort-key name in the theme's bold font: the last
@@ -297,7 +297,7 @@ protected:
 private:
     const KXContactData& data() const;
     // The native or the ASCII form of a name field, whichever the locale prefers.
-    const QString& preferedField(const QString& native, const QString& ascii) const;
+    const QString& preferedContactField(const QString& native, const QString& ascii) const;
     // The field the sort string is, or storage holding it when it is made from a field;
     // null without a sort string.
     const QString* sortStringSource(int sortOrder, QString& storage) const;

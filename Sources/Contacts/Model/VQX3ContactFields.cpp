@@ -3,7 +3,7 @@
 
 #include "VQX3Contact.h"
 
-QString VQX3Contact::alias() const { return preferedField(data().alias, data().asciiAlias); }
+QString VQX3Contact::alias() const { return preferedContactField(data().alias, data().asciiAlias); }
 
 QList<KXContactSourceType> VQX3Contact::contactSources() const {
     return m_contact ? m_contact->contactSources() : QList<KXContactSourceType>();

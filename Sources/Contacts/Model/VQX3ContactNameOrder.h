@@ -9,7 +9,7 @@ class VQX3ContactNameOrder {
 public:
     VQX3ContactNameOrder() = delete;
 
-    static QString displayNameWithFirstName(const QString& firstName, const QString& lastName, unsigned displayOrder);
+    static QString displayNameWithFirsName(const QString& firstName, const QString& lastName, unsigned displayOrder);
     // The locale whose language decides between native and ASCII names.
     static void setPreferedLocale(const QString& identifier);
     static QString preferedLocale();

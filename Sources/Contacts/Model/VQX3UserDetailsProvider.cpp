@@ -50,8 +50,8 @@ const QList<unsigned>& VQX3UserDetailsProvider::supportedSources() {
 
 QString VQX3UserDetailsProvider::displayName() const {
     const QString name = m_userDetails->displayName();
-    return name.isEmpty() ? VQX3ContactNameOrder::displayNameWithFirstName(m_userDetails->firstName(),
-                                                                           m_userDetails->lastName(), m_displayOrder)
+    return name.isEmpty() ? VQX3ContactNameOrder::displayNameWithFirsName(m_userDetails->firstName(),
+                                                                          m_userDetails->lastName(), m_displayOrder)
                           : name;
 }
 
@@ -191,7 +191,7 @@ void VQX3UserDetailsProvider::retrieveUserDetailsFromSource(unsigned sourceNumbe
         }
         done(std::make_shared<VQX3UserDetails>(
                  source, card->firstName, card->lastName,
-                 VQX3ContactNameOrder::displayNameWithFirstName(card->firstName, card->lastName, m_displayOrder),
+                 VQX3ContactNameOrder::displayNameWithFirsName(card->firstName, card->lastName, m_displayOrder),
                  QString(), QImage::fromData(card->imageData)),
              std::nullopt);
         return;

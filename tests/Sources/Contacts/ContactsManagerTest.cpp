@@ -368,8 +368,7 @@ TEST_F(ContactsManagerTest, ParticipantsAreLookedUpOnceAndForgottenAtSignOut) {
     }));
     TestSupport::processEvents();
     ASSERT_TRUE(manager->foundParticipantContact(carol));
-    EXPECT_EQ(manager->foundParticipantContact(carol)->contactFirstLastNameInOrder(0),
-              QStringLiteral("Carol Castillo"));
+    EXPECT_EQ(manager->foundParticipantContact(carol)->contactFirsLastNameInOrder(0), QStringLiteral("Carol Castillo"));
     EXPECT_TRUE(
         manager->foundParticipantContact(carol)->matchesParticipant(QStringLiteral("sip:carol@demo.lorimel.test"), {}));
     EXPECT_FALSE(manager->foundParticipantContact(carol)->matchesParticipant(
@@ -1053,7 +1052,7 @@ TEST_P(ManagerDirectoryTest, SearchesByNameAndNumberAndResolvesANumberToAnEnterp
                             });
     ASSERT_TRUE(TestSupport::runUntil([&] { return answered; }, 10000));
     ASSERT_TRUE(resolved);
-    EXPECT_EQ(resolved->contactFirstLastNameInOrder(0), QStringLiteral("Carol Castillo"));
+    EXPECT_EQ(resolved->contactFirsLastNameInOrder(0), QStringLiteral("Carol Castillo"));
     EXPECT_TRUE(resolved->isEnterpriseContact());
 }
 

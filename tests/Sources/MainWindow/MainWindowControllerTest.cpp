@@ -46,6 +46,12 @@ namespace {
 
 const QDateTime Start(QDate(2026, 3, 10), QTime(9, 0), Qt::LocalTime);
 
+// The numbers the staging area holds, in the order they were staged.
+QStringList stagedNumbers(VQX3FullModeMainWindowController& full) {
+    auto* staging = full.stagingArea().stagingAreaViewController();
+    return staging ? staging->numbers() : QStringList{};
+}
+
 // A composed full-form main window over a manual clock, with the hosted subsystems'
 // answers recorded.
 class MainWindowControllerTest : public ::testing::Test {
@@ -177,7 +183,8 @@ TEST_F(MainWindowControllerTest, EachLinkReachesTheFirstHandlerThatTakesItInTheO
     }
     auto full = std::dynamic_pointer_cast<VQX3FullModeMainWindowController>(controller);
     ASSERT_TRUE(full);
-    EXPECT_EQ(full->stagedURLs(), QList<QUrl>({QUrl(QStringLiteral("tel:5000"))})) << "call links go to staging";
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !stagedNumbers(*full).isEmpty(); }));
+    EXPECT_EQ(stagedNumbers(*full), QStringList{QStringLiteral("5000")}) << "call links go to staging";
 
     // The same dispatch runs from the protocol handler's notification.
     handled.clear();
@@ -710,7 +717,6 @@ TEST_F(MainWindowControllerTest, ACallLinkWithoutAUsableNumberStagesNothingAndSa
     ASSERT_TRUE(full);
     controller->mainWindow()->show();
     dispatch(QStringLiteral("tel:5000%0A5001"));
-    EXPECT_TRUE(full->stagedURLs().isEmpty());
     // The closed staging area opens for the link and then refuses it; it stays open.
     ASSERT_TRUE(TestSupport::runUntil([] { return !VQX3AlertHandler::sharedInstance().openAlerts().isEmpty(); }));
     EXPECT_TRUE(full->stagingArea().isConferenceStagingAreaVisible());
@@ -722,7 +728,8 @@ TEST_F(MainWindowControllerTest, ACallLinkWithoutAUsableNumberStagesNothingAndSa
 
     alerts.first()->close(0);
     dispatch(QStringLiteral("callto:5551234;phone-context=example.test"));
-    EXPECT_EQ(full->stagedNumbers(), QStringList{QStringLiteral("5551234")});
+    ASSERT_TRUE(TestSupport::runUntil([&] { return !stagedNumbers(*full).isEmpty(); }));
+    EXPECT_EQ(stagedNumbers(*full), QStringList{QStringLiteral("5551234")});
     EXPECT_TRUE(VQX3AlertHandler::sharedInstance().openAlerts().isEmpty());
 }
 
@@ -762,21 +769,22 @@ TEST_F(MainWindowControllerTest, EveryLinkSchemeTheDesktopEntryClaimsHasItsRoute
         ASSERT_TRUE(routes.contains(scheme)) << "the desktop entry claims a scheme with no route";
         const Route route = routes.value(scheme);
         handled.clear();
-        const QStringList before = full->stagedNumbers();
+        const QStringList before = stagedNumbers(*full);
         controller->mainWindow()->hide();
         TestSupport::LogCapture log;
         dispatch(QString::fromLatin1(route.link));
         if (route.handled) {
             EXPECT_EQ(handled, QStringList{QString::fromLatin1(route.handled)});
-            EXPECT_EQ(full->stagedNumbers(), before);
+            EXPECT_EQ(stagedNumbers(*full), before);
         } else if (!route.staged) {
             EXPECT_TRUE(handled.isEmpty());
-            EXPECT_EQ(full->stagedNumbers(), before);
+            EXPECT_EQ(stagedNumbers(*full), before);
             EXPECT_TRUE(log.contains(QStringLiteral("Incorrect url received")));
             EXPECT_FALSE(controller->mainWindow()->isVisible()) << "an ignored link brings nothing forward";
         } else {
             EXPECT_TRUE(handled.isEmpty());
-            EXPECT_EQ(full->stagedNumbers(), before + QStringList{QString::fromLatin1(route.staged)});
+            ASSERT_TRUE(TestSupport::runUntil([&] { return stagedNumbers(*full).size() > before.size(); }));
+            EXPECT_EQ(stagedNumbers(*full), before + QStringList{QString::fromLatin1(route.staged)});
             EXPECT_TRUE(controller->mainWindow()->isVisible()) << "the staging area is in the main window";
         }
     }

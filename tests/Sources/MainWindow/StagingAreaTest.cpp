@@ -434,7 +434,7 @@ TEST_F(StagingAreaTest, TheCallButtonsCallTheStagedNumbersAndLeaveOutContactsWit
     staging->addParticipantsToStagingArea(QList<VQX3ContactPtr>{nora});
     EXPECT_FALSE(staging->audioCallButton()->isEnabled()) << "nobody to dial";
     EXPECT_EQ(staging->audioCallButton()->customTooltipMessage(),
-              nora->contactFirstLastNameInOrder(0) + " does not have a phone number");
+              nora->contactFirsLastNameInOrder(0) + " does not have a phone number");
     staging->addPeer(AnswersNumber);
     EXPECT_FALSE(staging->audioCallButton()->isEnabled()) << "two people and no conference factory";
 
@@ -482,7 +482,7 @@ TEST_F(StagingAreaTest, PickingTheFirstNumberOfAContactThatGainedOneTurnsTheCall
     ASSERT_EQ(staging->stagedContacts().size(), 1);
     EXPECT_FALSE(staging->audioCallButton()->isEnabled());
     EXPECT_EQ(staging->audioCallButton()->customTooltipMessage(),
-              nora->contactFirstLastNameInOrder(0) + " does not have a phone number");
+              nora->contactFirsLastNameInOrder(0) + " does not have a phone number");
 
     // The new number is picked in her item's menu: now there is someone to call.
     auto item = staging->participantViewController(0);

@@ -593,8 +593,10 @@ TEST_F(SettingsWindowTest, EveryRowOfTheLayoutGetsTheHeightOfItsKindAndItsCell) 
         VQX3ConfigurationRightSettingDataSource::textCellHeightForTitle(
             QStringLiteral("A title long enough to wrap over three lines at this narrow width of the row"), 120, 40),
         40);
-    EXPECT_EQ(VQX3ConfigurationRightSettingDataSource::certificateCategoryCellHeight(QStringLiteral("/O=Co/CN=a")), 40);
-    EXPECT_EQ(VQX3ConfigurationRightSettingDataSource::certificateCategoryCellHeight(
+    EXPECT_EQ(VQX3ConfigurationRightSettingDataSource::certificateCategoryCellHeightForConfigurationItem(
+                  QStringLiteral("/O=Co/CN=a")),
+              40);
+    EXPECT_EQ(VQX3ConfigurationRightSettingDataSource::certificateCategoryCellHeightForConfigurationItem(
                   QStringLiteral("/O=An organisation whose name wraps at a hundred points/CN=a")),
               50);
 }

@@ -795,11 +795,11 @@ TEST_F(VideoCallWindowTest, TheWindowShowsTheVideoTitledWithNameAndTimeAndClosin
     }
 
     // The video's shape sizes the window until the user sizes it.
-    controller->videoViewAspectRatioDidChange(4.0 / 3.0);
+    controller->videoComponentViewControllerDidChangeVideoViewAspectRatio(nullptr, 4.0 / 3.0);
     EXPECT_EQ(window->size(), QSize(480, 360));
     window->resize(600, 400);
     EXPECT_TRUE(controller->windowSizeAdjusted());
-    controller->videoViewAspectRatioDidChange(16.0 / 9.0);
+    controller->videoComponentViewControllerDidChangeVideoViewAspectRatio(nullptr, 16.0 / 9.0);
     EXPECT_EQ(window->size(), QSize(600, 400));
 
     // Held: the window refuses to close and the call keeps its video.
