@@ -32,7 +32,12 @@ Row sectionHeader(int kind, qint64 elements, int filter, bool expanded) {
 }
 
 // The group area: each group, then its members (or the empty-group notice) when expanded.
-void appendGroups(std::vector<Row>& rows, const QList<std::shared_ptr<ContactGroup>>& groups) {
+// A contact row below the manager's last contact has the bottom separator.
+bool closesContacts(qint64 index, qsizetype contactsCount) {
+    return index < contactsCount && index + 1 == contactsCount;
+}
+
+void appendGroups(std::vector<Row>& rows, const QList<std::shared_ptr<ContactGroup>>& groups, qsizetype contactsCount) {
     if (groups.isEmpty()) {
         rows.push_back(placeholder(
             VQX3LocalizedString("VQX3ToCreateContactGroup", "To create a contact group,\nclick on the + icon"),
@@ -67,14 +72,18 @@ void appendGroups(std::vector<Row>& rows, const QList<std::shared_ptr<ContactGro
             row.contact = member;
             row.group = group;
             row.index = areaIndex++;
+            row.bottomSeparator = closesContacts(row.index, contactsCount);
             rows.push_back(std::move(row));
         }
     }
-    rows.back().bottomSeparator = rows.size() > first;
+    // Only a group that is the group area's last row closes the area with a separator.
+    if (rows.size() > first && rows.back().kind == Kind::Group) {
+        rows.back().bottomSeparator = true;
+    }
 }
 
 void appendSearchSection(std::vector<Row>& rows, bool directory, const QList<VQX3ContactPtr>& results,
-                         const std::optional<Error>& error, bool searching) {
+                         const std::optional<Error>& error, bool searching, qsizetype contactsCount) {
     const bool more = results.size() > MaxShownResults;
     Row header;
     header.kind = Kind::SearchHeader;
@@ -113,6 +122,7 @@ void appendSearchSection(std::vector<Row>& rows, bool directory, const QList<VQX
             row.contact = results.at(i);
             // A result's index is its table row.
             row.index = qint64(rows.size());
+            row.bottomSeparator = closesContacts(row.index, contactsCount);
         }
         rows.push_back(std::move(row));
     }
@@ -149,7 +159,7 @@ VQX3ContactListRows layoutForSnapshot(const VQX3ContactListSnapshot& s) {
     if (groupsForm) {
         rows.push_back(sectionHeader(0, s.groups.size(), s.currentFilter, s.groupsExpanded));
         if (s.groupsExpanded) {
-            appendGroups(rows, s.groups);
+            appendGroups(rows, s.groups, s.contactsCount);
         }
         rows.push_back(sectionHeader(1, s.contacts.size(), s.currentFilter, s.contactsExpanded));
         if (s.contactsExpanded) {
@@ -165,10 +175,10 @@ VQX3ContactListRows layoutForSnapshot(const VQX3ContactListSnapshot& s) {
         return layout;
     }
     if (!s.enhancedSearching) {
-        appendSearchSection(rows, false, s.localResults, s.localError, s.localSearching);
+        appendSearchSection(rows, false, s.localResults, s.localError, s.localSearching, s.contactsCount);
     }
     if (s.enhancedSearching || s.networkSearchAllowed) {
-        appendSearchSection(rows, true, s.enterpriseResults, s.enterpriseError, s.enterpriseSearching);
+        appendSearchSection(rows, true, s.enterpriseResults, s.enterpriseError, s.enterpriseSearching, s.contactsCount);
     }
     return layout;
 }

@@ -27,6 +27,9 @@ struct VQX3ContactListSnapshot {
     // A clear of the search results: no rows until the next refresh.
     bool clearResults = false;
     QList<VQX3ContactPtr> contacts;
+    // The contacts manager's count of contacts: a member or result row whose index is
+    // the last below it has the bottom separator.
+    qsizetype contactsCount = 0;
     QList<std::shared_ptr<ContactGroup>> groups;
     QList<VQX3ContactPtr> localResults;
     QList<VQX3ContactPtr> enterpriseResults;

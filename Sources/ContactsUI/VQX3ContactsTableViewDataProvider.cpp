@@ -109,6 +109,7 @@ VQX3ContactListSnapshot VQX3ContactsTableViewDataProvider::snapshot() const {
     s.networkSearchAllowed = service && KXCapability::isAllowed(service->networkSearchContactCapability());
     s.clearResults = m_shouldClearResults;
     s.contacts = manager->sortedContacts();
+    s.contactsCount = manager->contactsCount();
     if (s.showGroups) {
         s.groups = manager->sortedContactGroupsForcingSortGroups(true);
     }
@@ -122,7 +123,8 @@ VQX3ContactListSnapshot VQX3ContactsTableViewDataProvider::snapshot() const {
 }
 
 void VQX3ContactsTableViewDataProvider::refreshContactsList() {
-    const VQX3ContactListSnapshot shown = snapshot();
+    m_shown = snapshot();
+    const VQX3ContactListSnapshot& shown = m_shown;
     m_displaySource = shown.displaySource;
     setRows(VQX3ContactListLayout::layoutForSnapshot(shown));
     if (shown.displaySource == 1) {
@@ -147,7 +149,12 @@ void VQX3ContactsTableViewDataProvider::refreshContactGroupsList(const QVariant&
     if (object.isValid() && !named && !changed) {
         return;
     }
-    refreshContactsList();
+    // Only the groups are taken again: the contacts and search results stay as the last
+    // refresh left them.
+    if (auto manager = contactsManager(); manager && m_shown.showGroups) {
+        m_shown.groups = manager->sortedContactGroupsForcingSortGroups(true);
+    }
+    setRows(VQX3ContactListLayout::layoutForSnapshot(m_shown));
     logGroups();
     const QString name = named ? object.toString() : QString();
     const auto isTheGroup = [changed, name](const VQX3ContactListRow& row) {

@@ -53,4 +53,6 @@ private:
     bool m_shouldClearResults = false;
     // The display source the rows were made for.
     int m_displaySource = 0;
+    // What the rows were last made of: a change of the groups replaces only its groups.
+    VQX3ContactListSnapshot m_shown;
 };

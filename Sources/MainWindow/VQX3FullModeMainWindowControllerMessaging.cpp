@@ -77,13 +77,10 @@ void VQX3FullModeMainWindowController::messagingManagerDidChangeProviderAvailabi
     if (tabs && tabs->imButton() && tabs->imButton()->state() && !m_messageSearchActive) {
         switchToIM();
     }
-    const auto unread = VQX3MainWindowHosts::messaging().unreadConversations();
-    if (unread && unread->messagingAvailable) {
-        // The lists' messaging shortcuts follow.
-        for (QWidget* list : {m_contactsListViewController.data(), m_favoritesContactsListViewController.data()}) {
-            if (list && list->metaObject()->indexOfMethod("refreshContactsList()") >= 0) {
-                QMetaObject::invokeMethod(list, "refreshContactsList");
-            }
+    // The lists' messaging shortcuts follow messaging coming and going.
+    for (QWidget* list : {m_contactsListViewController.data(), m_favoritesContactsListViewController.data()}) {
+        if (list && list->metaObject()->indexOfMethod("refreshContactsList()") >= 0) {
+            QMetaObject::invokeMethod(list, "refreshContactsList");
         }
     }
     didUpdateConversation();

@@ -119,6 +119,50 @@ TEST(ContactListLayoutTest, EachFormListsItsRowsInTableOrder) {
     EXPECT_FALSE(rows[4].bottomSeparator);
 }
 
+// The bottom separator: under the group area's last row only when that row is a group,
+// and under a member or search result whose index is the last below the manager's count.
+TEST(ContactListLayoutTest, TheBottomSeparatorClosesTheGroupAreaAndTheManagersLastContact) {
+    const auto contacts = listPeople(3);
+    auto open = std::make_shared<ContactGroup>(QStringLiteral("Open"), listPeople(2));
+    open->setExpanded(true);
+    auto shut = std::make_shared<ContactGroup>(QStringLiteral("Shut"), listPeople(1));
+    shut->setExpanded(false);
+    auto empty = std::make_shared<ContactGroup>(QStringLiteral("Empty"));
+    empty->setExpanded(true);
+    VQX3ContactListSnapshot groups;
+    groups.showGroups = true;
+    groups.contacts = contacts;
+    groups.contactsCount = 2; // member area index 1 is the last below it
+    VQX3ContactListSnapshot search;
+    search.displaySource = 1;
+    search.localResults = listPeople(3);
+    search.contactsCount = 3; // a result's index is its table row: row 2 is the last below 3
+    struct Case {
+        const char* name;
+        VQX3ContactListSnapshot snapshot;
+        QList<std::shared_ptr<ContactGroup>> groups;
+        QString shape;
+        QString separators; // '|' under a row with the separator
+    };
+    const Case cases[] = {
+        {"a collapsed group last", groups, {open, shut}, QStringLiteral("HGMMGHCCC"), QStringLiteral("..|.|...|")},
+        {"members last", groups, {shut, open}, QStringLiteral("HGGMMHCCC"), QStringLiteral("........|")},
+        {"the empty notice last", groups, {empty}, QStringLiteral("HGPHCCC"), QStringLiteral("......|")},
+        {"search results", search, {}, QStringLiteral("SCCC"), QStringLiteral("..|.")},
+    };
+    for (const auto& c : cases) {
+        VQX3ContactListSnapshot s = c.snapshot;
+        s.groups = c.groups;
+        const auto rows = VQX3ContactListLayout::rowsForSnapshot(s);
+        QString separators;
+        for (const auto& row : rows) {
+            separators += row.bottomSeparator ? QLatin1Char('|') : QLatin1Char('.');
+        }
+        EXPECT_EQ(rowShape(rows), c.shape) << c.name;
+        EXPECT_EQ(separators, c.separators) << c.name;
+    }
+}
+
 TEST(ContactListLayoutTest, FiftyOneResultsShowFiftyAndTheMoreMatchesRowAndAFailedSearchItsErrorRow) {
     VQX3ContactListSnapshot s;
     s.displaySource = 1;
