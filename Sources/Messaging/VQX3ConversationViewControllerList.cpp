@@ -455,13 +455,16 @@ void VQX3ConversationViewController::reloadData() {
     }
     m_provider->reload();
     if (m_searchBar->takeScrolledToFoundMessage()) {
-        // The found message stays where the search bar brought it.
-    } else if (!m_hasClickedNewMessagesBanner) {
-        restoreScrollPosition();
+        // The found message stays where the search bar brought it, and a banner click
+        // still waiting for its reload keeps waiting.
     } else {
-        m_table->doItemsLayout();
+        if (!m_hasClickedNewMessagesBanner) {
+            restoreScrollPosition();
+        } else {
+            m_table->doItemsLayout();
+        }
+        m_hasClickedNewMessagesBanner = false;
     }
-    m_hasClickedNewMessagesBanner = false;
     updateDialButtonStates();
     updateAttachmentView();
     updateButtonVisibility();

@@ -101,23 +101,26 @@ void VQX3InstantConnectionWidgetViewController::makeContactViews() {
 }
 
 void VQX3InstantConnectionWidgetViewController::makeButtons() {
-    m_audio = makeButton(
-        QStringLiteral("instconn-audio-call"), VQX3AutomationInstantConnectionCallButtonIdentifier,
-        VQX3LocalizedString("VQX3InstantConnectionWidgetViewController.audioConnectButton.accessibility", "Call"),
-        this);
-    m_video = makeButton(
-        QStringLiteral("instconn-video-call"), VQX3AutomationInstantConnectionVideoButtonIdentifier,
-        VQX3LocalizedString("VQX3InstantConnectionWidgetViewController.videoConnectButton.accessibility", "Video call"),
-        this);
+    m_audio =
+        makeButton(QStringLiteral("instconn-audio-call"), VQX3AutomationInstantConnectionCallButtonIdentifier,
+                   VQX3LocalizedString("VQX3InstantConnectionWidgetViewController.audioConnectButton.accessibility",
+                                       "Engagement Bar Widget Audio Connect"),
+                   this);
+    m_video =
+        makeButton(QStringLiteral("instconn-video-call"), VQX3AutomationInstantConnectionVideoButtonIdentifier,
+                   VQX3LocalizedString("VQX3InstantConnectionWidgetViewController.videoConnectButton.accessibility",
+                                       "Engagement Bar Widget Video Connect"),
+                   this);
     // The favorites and info buttons carry their names only.
-    m_favorites = makeButton(
-        QStringLiteral("instconn-favorite"), VQX3AutomationInstantConnectionFavoritesButtonIdentifier,
-        VQX3LocalizedString("VQX3InstantConnectionWidgetViewController.favoritesButton.accessibility", "Favorite"),
-        this);
-    m_info = makeButton(
-        QStringLiteral("instconn-info"), VQX3AutomationInstantConnectionInfoButtonIdentifier,
-        VQX3LocalizedString("VQX3InstantConnectionWidgetViewController.infoButton.accessibility", "Contact details"),
-        this);
+    m_favorites =
+        makeButton(QStringLiteral("instconn-favorite"), VQX3AutomationInstantConnectionFavoritesButtonIdentifier,
+                   VQX3LocalizedString("VQX3InstantConnectionWidgetViewController.favoritesButton.accessibility",
+                                       "Engagement Bar Widget Favorites"),
+                   this);
+    m_info = makeButton(QStringLiteral("instconn-info"), VQX3AutomationInstantConnectionInfoButtonIdentifier,
+                        VQX3LocalizedString("VQX3InstantConnectionWidgetViewController.infoButton.accessibility",
+                                            "Engagement Bar Widget Info"),
+                        this);
 }
 
 void VQX3InstantConnectionWidgetViewController::layOutViews() {

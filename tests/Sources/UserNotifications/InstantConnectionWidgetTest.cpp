@@ -84,8 +84,8 @@ TEST(InstantConnectionWidgetTest, TheRowsShowTheEndpointsFirstPreferredFillersAn
         }
         EXPECT_EQ(widget.tableViewModel().size(), rows.size());
     }
-    EXPECT_EQ(widget.favoritesButton()->accessibleName(), QStringLiteral("Favorite"));
-    EXPECT_EQ(widget.infoButton()->accessibleName(), QStringLiteral("Contact details"));
+    EXPECT_EQ(widget.favoritesButton()->accessibleName(), QStringLiteral("Engagement Bar Widget Favorites"));
+    EXPECT_EQ(widget.infoButton()->accessibleName(), QStringLiteral("Engagement Bar Widget Info"));
 }
 
 TEST(InstantConnectionWidgetTest, ARowCallsItsOwnAddressAndAContactWithoutEndpointsCannotBeCalled) {
@@ -118,7 +118,8 @@ TEST(InstantConnectionWidgetTest, ARowCallsItsOwnAddressAndAContactWithoutEndpoi
     widget.audioConnectButton()->underlyingButton()->click();
     widget.videoConnectButton()->underlyingButton()->click();
     EXPECT_EQ(calls.mid(1), QStringList({QStringLiteral("audio ") + first, QStringLiteral("video ") + first}));
-    EXPECT_EQ(widget.audioConnectButton()->underlyingButton()->accessibleName(), QStringLiteral("Call"));
+    EXPECT_EQ(widget.audioConnectButton()->underlyingButton()->accessibleName(),
+              QStringLiteral("Engagement Bar Widget Audio Connect"));
     calls = calls.mid(0, 1);
     const QString shots = qEnvironmentVariable("LORIMEL_SHOTS_DIR", TestSupport::homeDirectory());
     QDir().mkpath(shots);
