@@ -72,6 +72,8 @@ public:
 
     bool connected() const;
     bool activityInProgress() const;
+    // The search asked for last has answered (found, failed or cancelled).
+    bool deviceRetrievalCompleted() const { return m_deviceRetrievalCompleted; }
     bool allowsSimultaneousRequests() const;
     bool manualEndpointInputViewExpanded() const { return m_manualExpanded; }
     void setManualEndpointInputViewExpanded(bool expanded);

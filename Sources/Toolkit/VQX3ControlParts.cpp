@@ -140,7 +140,7 @@ void VQX3ImageTextButtonCell::placeImageAndTitle(const QRectF& frame, double tit
         *imageRect =
             QRectF(frame.left() + (frame.width() - size.width()) / 2, frame.top() + 1, size.width(), size.height());
     }
-    *titleRect = QRectF(frame.left() + 1, frame.bottom() - titleHeight - 1, frame.width() - 2, titleHeight);
+    *titleRect = QRectF(frame.left() + 1, frame.bottom() - titleHeight - 1, frame.width(), titleHeight);
     *titleAlignment = Qt::AlignHCenter | Qt::AlignVCenter;
 }
 

@@ -321,14 +321,27 @@ void VQX3HoverButton::resizeEvent(QResizeEvent* event) {
 void VQX3HoverButton::hoverDidBegin() {
     updateTitleAndImage();
     m_tooltip.showFor(this);
-    if (m_mouseEnteredCallback) {
-        m_mouseEnteredCallback();
-    }
 }
 
 void VQX3HoverButton::hoverDidEnd() {
     updateTitleAndImage();
     m_tooltip.cancel();
+}
+
+// The callbacks hear of the pointer itself coming and going; a refresh of the hover
+// (the button moved under a still pointer) changes only the look.
+void VQX3HoverButton::enterEvent(QEnterEvent* event) {
+    QAbstractButton::enterEvent(event);
+    handleMouseEntered();
+    if (m_mouseEnteredCallback) {
+        m_mouseEnteredCallback();
+    }
+}
+
+// Every exit ends the hover work, also after the hover was set off by code.
+void VQX3HoverButton::leaveEvent(QEvent* event) {
+    QAbstractButton::leaveEvent(event);
+    handleMouseExited();
     if (m_mouseExitedCallback) {
         m_mouseExitedCallback();
     }
@@ -664,7 +677,7 @@ void VQX3DropDownButton::setMenu(QMenu* menu) { m_menu = menu; }
 
 void VQX3DropDownButton::mousePressEvent(QMouseEvent* event) {
     VQX3HoverButton::mousePressEvent(event);
-    if (m_menu) {
+    if (m_menu && event->button() == Qt::LeftButton) {
         m_menu->popup(mapToGlobal(QPoint(0, 0)));
     }
 }
@@ -717,6 +730,11 @@ void VQX3RoundedButton::paintEvent(QPaintEvent* event) {
         painter.setPen(QPen(m_borderColor, 1));
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 9, 9);
     }
+}
+
+void VQX3UserAvatarButton::setNormalImage(const QImage& image) {
+    VQX3HoverButton::setNormalImage(image);
+    setImage(QImage());
 }
 
 void VQX3UserAvatarButton::updateTitleAndImage() {

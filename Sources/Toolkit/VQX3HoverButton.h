@@ -52,7 +52,7 @@ public:
     QImage hoverImage() const { return m_hoverImage; }
     void setHoverImage(const QImage& image);
     QImage normalImage() const { return m_normalImage; }
-    void setNormalImage(const QImage& image);
+    virtual void setNormalImage(const QImage& image);
     QImage disabledImage() const { return m_disabledImage; }
     void setDisabledImage(const QImage& image);
     QImage disabledHoverImage() const { return m_disabledHoverImage; }
@@ -149,6 +149,8 @@ protected:
     // The look follows the hover, the custom tooltip shows, and the mouse callbacks hear of it.
     void hoverDidBegin() override;
     void hoverDidEnd() override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -292,7 +294,8 @@ class VQX3RoundedButton : public VQX3HoverButton {
     Q_OBJECT
 public:
     explicit VQX3RoundedButton(QWidget* parent = nullptr);
-    // Each colour shows at once when it belongs to the current hover state.
+    // Each colour shows at once when it belongs to the current hover state: no control
+    // here is enabled again when it is loaded, which is what first shows the border.
     void setNormalBorderColor(const QColor& color);
     void setHoverBorderColor(const QColor& color);
     QColor borderColor() const { return m_borderColor; }
@@ -312,6 +315,8 @@ class VQX3UserAvatarButton : public VQX3HoverButton {
     Q_OBJECT
 public:
     using VQX3HoverButton::VQX3HoverButton;
+    // The picture is the round one alone: the button keeps no image of its own.
+    void setNormalImage(const QImage& image) override;
     void updateTitleAndImage() override;
     QRectF imageFrame() const { return m_imageFrame; }
 

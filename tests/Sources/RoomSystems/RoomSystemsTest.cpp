@@ -640,7 +640,12 @@ TEST_F(DrovikRoomSystemListTest, TheControlsSearchConnectAndStopAsTheirOwnerAnsw
         press(button);
         EXPECT_TRUE(list->window()->isVisible());
         EXPECT_EQ(list->window()->windowTitle(), "Drovik");
-        ASSERT_TRUE(runUntil([&] { return !manager()->discoveryInProgress() && list->itemList().size() == 2; }));
+        // The search starts once the volume check has answered: the rows of the last
+        // round are there before it ends.
+        ASSERT_TRUE(runUntil([&] {
+            return list->deviceRetrievalCompleted() && !manager()->discoveryInProgress() &&
+                   list->itemList().size() == 2;
+        }));
         list->connectToRow(0);
         ASSERT_TRUE(runUntil([&] { return list->connected(); }));
         controls->updateUI();

@@ -455,7 +455,7 @@ TEST(ButtonCellTest, CellsPlaceImageAndTitle) {
     };
     const Case cases[] = {
         {std::make_shared<VQX3ButtonCell>(), image, title, Qt::AlignLeft | Qt::AlignVCenter},
-        {std::make_shared<VQX3ImageTextButtonCell>(), QRectF(32, 1, 16, 16), QRectF(1, 35, 78, 14),
+        {std::make_shared<VQX3ImageTextButtonCell>(), QRectF(32, 1, 16, 16), QRectF(1, 35, 80, 14),
          Qt::AlignHCenter | Qt::AlignVCenter},
         {std::make_shared<VQX3RoundedButtonCell>(), QRectF(), QRectF(50, -1, 30, 50), Qt::AlignLeft | Qt::AlignVCenter},
     };

@@ -477,6 +477,34 @@ TEST_F(ControlsFixture, HoverRefreshReadsWhereThePointerIsAgainOnceThePointerMov
     delete view;
 }
 
+// A hover button's callbacks hear of the pointer's own enter and exit, not of a refresh
+// of the hover; every exit ends the hover work, also after code set the hover off.
+TEST_F(ControlsFixture, HoverButtonCallbacksFollowThePointerNotARefresh) {
+    auto* button = new VQX3HoverButton(&window);
+    button->setGeometry(0, 0, 50, 50);
+    int entered = 0;
+    int exited = 0;
+    button->setMouseEnteredCallback([&] { ++entered; });
+    button->setMouseExitedCallback([&] { ++exited; });
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QCursor::setPos(button->mapToGlobal(QPoint(10, 10)));
+    QTest::qWait(1);
+    button->updateTrackingAreas();
+    EXPECT_TRUE(button->hover());
+    EXPECT_EQ(entered, 0) << "a refresh changes the look only";
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), button->mapToGlobal(QPointF(5, 5)));
+    QApplication::sendEvent(button, &enter);
+    EXPECT_EQ(entered, 1);
+    button->handleMouseExited();
+    EXPECT_FALSE(button->hover());
+    EXPECT_EQ(exited, 0);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(button, &leave);
+    EXPECT_EQ(exited, 1) << "the exit is heard though the hover had ended";
+    delete button;
+}
+
 TEST_F(ControlsFixture, RoundedButtonShowsItsBorderAtOnce) {
     auto* button = new VQX3RoundedButton(&window);
     button->setNormalBorderColor(Qt::blue);
