@@ -699,7 +699,7 @@ TEST_F(SettingsWindowTest, EachFollowerRowShowsItsListsStateInTheFollowerCell) {
         EXPECT_EQ(rows[listRow + 1].item->title(), QStringLiteral("Dave"));
         auto* cell = qobject_cast<VQX3CellWithPopUpButton*>(table().viewAtRow(listRow + 1));
         ASSERT_TRUE(cell);
-        EXPECT_EQ(cell->objectName(), QStringLiteral("VQX3AutomationCellPresenceFollowerIdentifier"));
+        EXPECT_EQ(cell->objectName(), VQX3AutomationCellPresenceFollowerIdentifier);
         EXPECT_EQ(table().heightOfRow(listRow + 1), 30);
         auto* box = cell->customComboBox();
         EXPECT_EQ(box->titleTextField()->text(), QString::fromLatin1(c.shown));
