@@ -279,7 +279,8 @@ bool VQX3ConnectionManager::configureConnectionForUser(const std::shared_ptr<KXU
             return session ? session->devices() : nullptr;
         });
     }
-    m_signIn->setPresenceManager(VQX3ConnectionHosts::presence().presenceManagerForUser(user));
+    m_presenceManager = VQX3ConnectionHosts::presence().presenceManagerForUser(user);
+    m_signIn->setPresenceManager(m_presenceManager);
     m_voiceMailManager = VQX3VoiceMailManager::create(user->voiceMessagingService(), m_session);
     m_callLogsManager =
         VQX3ConnectionHosts::callLog().callLogsManagerForService(m_callLogsManager, user->callLogService());
@@ -312,10 +313,6 @@ bool VQX3ConnectionManager::configureConnectionForUser(const std::shared_ptr<KXU
 }
 
 std::shared_ptr<KXUser> VQX3ConnectionManager::user() const { return m_signIn ? m_signIn->user() : nullptr; }
-
-std::shared_ptr<VQX3PresenceManager> VQX3ConnectionManager::presenceManager() const {
-    return m_signIn ? m_signIn->presenceManager() : nullptr;
-}
 
 std::shared_ptr<VQX3QIBMessagingManager> VQX3ConnectionManager::messagingManager() const {
     return m_signIn ? m_signIn->messagingManager() : nullptr;

@@ -134,10 +134,10 @@ public:
     // The last signed-in user's voicemail box (nullptr before the first sign-in): a new
     // one at every sign-in, kept through the sign-out until the next one replaces it.
     std::shared_ptr<VQX3VoiceMailManager> voiceMailManager() const { return m_voiceMailManager; }
-    // The signed-in user's presence manager (the contacts layer makes it): the
-    // sign-in's, new at every sign-in and cleaned up at the logout's completion; nullptr
-    // while signed out.
-    std::shared_ptr<VQX3PresenceManager> presenceManager() const;
+    // The last signed-in user's presence manager (the contacts layer makes it; nullptr
+    // before the first sign-in): new at every sign-in, cleaned up at the logout's
+    // completion and kept, empty, until the next sign-in replaces it.
+    std::shared_ptr<VQX3PresenceManager> presenceManager() const { return m_presenceManager; }
     // The one call history, contact list and calendar provider of the process (nullptr
     // before the first sign-in): made at the first sign-in by the layers that own them,
     // handed each later user's services and started again. The sign-out takes the contact
@@ -209,6 +209,7 @@ private:
     std::shared_ptr<VQX3HIDManager> m_hidManager;
     std::shared_ptr<VQX3ContactsManager> m_contactsManager;
     std::shared_ptr<VQX3VoiceMailManager> m_voiceMailManager;
+    std::shared_ptr<VQX3PresenceManager> m_presenceManager;
     std::shared_ptr<VQX3CallLogsManager> m_callLogsManager;
     std::shared_ptr<VQX3EWSProvider> m_meetingsManager;
     // The current sign-in (nullptr while signed out).

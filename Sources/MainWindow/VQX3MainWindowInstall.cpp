@@ -239,8 +239,8 @@ private:
     const std::weak_ptr<KXUser>& m_user;
 };
 
-// The presence manager lives from sign-in to sign-out: a new one at every sign-in,
-// cleaned up at sign-out.
+// The presence manager of the last sign-in: a new one at every sign-in, cleaned up at
+// sign-out and kept, empty, until the next sign-in replaces it.
 class SignedInPresence final : public VQX3ConnectionHosts::Presence {
 public:
     SignedInPresence(VQX3PresenceManagerPtr& presenceManager, std::weak_ptr<KXUser>& user, SessionPtr session)
@@ -255,7 +255,6 @@ public:
             manager->cleanup();
         }
         if (manager == m_presenceManager) {
-            m_presenceManager = nullptr;
             m_user.reset();
         }
     }
@@ -363,8 +362,8 @@ void VQX3MainWindowInstall::install(const std::shared_ptr<VQX3MainWindowSession>
     });
     // The preferences hold the other-phones list as the rows of their "Other Phones"
     // section, reloaded whenever they set up their local items.
-    // The presence manager lives from sign-in to sign-out; the follower lists of the
-    // settings read the current one.
+    // The presence manager of the last sign-in; the follower lists of the settings read
+    // the current one.
     static SharedSlot<VQX3PresenceManagerPtr> presenceManager;
     static SharedSlot<std::weak_ptr<KXUser>> signedInUser;
     VQX3Config::setLocalItemsSetup([session](VQX3Config& config) {

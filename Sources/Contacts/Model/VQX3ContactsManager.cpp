@@ -1128,10 +1128,10 @@ void VQX3ContactsManager::contactServiceProviderForSourceTypeDidFailWithError(
         if (VQX3ErrorCenter::addCertificateErrorNotification(certificateErrorSource(), error)) {
             center.removeNotification(EnterpriseContactsProviderFailedEntry);
         } else {
-            center.addNotification(EnterpriseContactsProviderFailedEntry, QVariant::fromValue(error.description()));
+            center.addNotification(EnterpriseContactsProviderFailedEntry, QVariant::fromValue(error));
         }
     } else if (source == KXContactSourceType::Local) {
-        center.addNotification(LocalContactsProviderFailedEntry, QVariant::fromValue(error.description()));
+        center.addNotification(LocalContactsProviderFailedEntry, QVariant::fromValue(error));
     }
 }
 

@@ -11,6 +11,6 @@ VQX3CertificateErrorSource VQX3ContactsManager::certificateErrorSource() const {
         return data->valueForKeyPath(QStringLiteral("vornuKexcoreConfiguration.") + QLatin1String(key));
     };
     const bool deviceServices =
-        item("vyrEnabled").toBool() && !item("vyrSrvr").toString().trimmed().isEmpty() && item("vyrPort").toInt() != 0;
+        item("vyrEnabled").toBool() && !item("vyrSrvr").toString().isEmpty() && item("vyrPort").toInt() != 0;
     return deviceServices ? VQX3CertificateErrorSource::WUVO : VQX3CertificateErrorSource::QVJ;
 }

@@ -127,7 +127,7 @@ VQX3ConfigFollowersProvider::itemsFromWatchers(const QList<KXPresenceWatcherPtr>
                 }
                 self->tellDelegate();
             });
-        item->setValue(value);
+        item->setValue(value ? QVariant(int(*value)) : QVariant());
         items.append(item);
     }
     return items;

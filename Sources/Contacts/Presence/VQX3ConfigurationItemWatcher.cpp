@@ -45,7 +45,7 @@ void VQX3ConfigurationItemWatcher::choose(bool allow, const std::shared_ptr<VQX3
     if (m_processing || !m_lockedTitle.isNull()) {
         return; // a change under way, or a row already answered
     }
-    if (m_value && *m_value == allow) {
+    if (value().isValid() && value().toBool() == allow) {
         return;
     }
     if (!m_changeHandler) {
@@ -89,10 +89,10 @@ void VQX3ConfigurationItemWatcher::showErrorForItem(const std::shared_ptr<VQX3Cu
 }
 
 qint64 VQX3ConfigurationItemWatcher::selectedIndex() const {
-    if (!m_value) {
+    if (!value().isValid()) {
         return -1;
     }
-    return *m_value ? 0 : 1;
+    return value().toBool() ? 0 : 1;
 }
 
 VQX3ConfigurationItemWatcher::TitleStyle VQX3ConfigurationItemWatcher::titleStyle(const QString& lockedTitle,

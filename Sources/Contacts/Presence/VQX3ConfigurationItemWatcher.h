@@ -2,7 +2,7 @@
 
 #include "Platform/Foundation/Error.h"
 #include "Platform/VornuKexcore/Presence/KXPresence.h"
-#include "Sources/Configuration/VQX3XSDConfigurationItem.h"
+#include "Sources/Configuration/VQX3ConfigurationItemWithValue.h"
 
 #include <functional>
 #include <memory>
@@ -11,7 +11,8 @@
 // One follower row of the presence settings: the follower's name and a drop-down that
 // offers Allow and Block and shows the follower's state. A change that the server
 // confirmed locks the row with "Moved to Allow List" or "Moved to Block List".
-class VQX3ConfigurationItemWatcher : public VQX3XSDConfigurationItem {
+// The row's value is the follower's state: 1 allowed, 0 blocked, none while pending.
+class VQX3ConfigurationItemWatcher : public VQX3ConfigurationItemWithValue {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3ConfigurationItemWatcher");
     using Completion = std::function<void(const std::optional<Error>&)>;
@@ -28,9 +29,6 @@ public:
                                                                          ChangeHandler handler);
 
     KXPresenceWatcherPtr watcher() const { return m_watcher; }
-    // true allowed, false blocked, none pending.
-    std::optional<bool> value() const { return m_value; }
-    void setValue(std::optional<bool> value) { m_value = value; }
     QString lockedTitle() const { return m_lockedTitle; }
     bool processing() const { return m_processing; }
 
@@ -59,5 +57,4 @@ private:
     ChangeHandler m_changeHandler;
     QString m_lockedTitle;
     bool m_processing = false;
-    std::optional<bool> m_value;
 };

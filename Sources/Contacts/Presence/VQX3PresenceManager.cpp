@@ -151,6 +151,7 @@ void VQX3PresenceManager::cleanup() {
     m_blocked.reset();
     m_awaiting.clear();
     m_notified.clear();
+    m_lastNotified.reset();
     m_currentPresence.reset();
     m_outgoingPresence.reset();
     m_presenceService.reset();

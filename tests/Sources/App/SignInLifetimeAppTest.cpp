@@ -2,7 +2,8 @@
 // shared control, other phone, headset, call history and meetings) from one sign-in to
 // the next and re-targets them at the new user; what is one sign-in's (the SDK user, its
 // presence and messaging managers) lives from the sign-in to the logout's completion (the
-// logout's last steps still reach it), and the voicemail box is new at each sign-in.
+// logout's last steps still reach it), except the presence manager, which stays, emptied,
+// until the next sign-in replaces it; the voicemail box is new at each sign-in.
 // Signing out and in as another user leaves nothing of the first user's calls, history,
 // contacts, meetings or presence in the second user's session.
 
@@ -353,8 +354,17 @@ TEST_F(SignInLifetimeAppTest, TheKeptManagersFollowTheNextUserAndNothingOfTheFir
 
     // Signed out: the sign-in's own managers and the SDK user are gone, the kept ones stay
     // with nothing of Alice's in them.
-    EXPECT_TRUE(first.noneLive()) << "the SDK user, its presence and messaging end with the logout";
-    EXPECT_FALSE(connection->presenceManager());
+    EXPECT_TRUE(first.user.expired() && first.messaging.expired()) << "the SDK user and messaging end with the logout";
+    {
+        // The presence manager stays reachable, with nothing of Alice's presence in it.
+        const auto keptPresence = connection->presenceManager();
+        ASSERT_TRUE(keptPresence);
+        EXPECT_EQ(keptPresence, first.presence.lock()) << "kept until the next sign-in replaces it";
+        EXPECT_FALSE(keptPresence->presenceService());
+        EXPECT_FALSE(keptPresence->currentPresence());
+        EXPECT_FALSE(keptPresence->isPresenceAvailable());
+        EXPECT_TRUE(keptPresence->pendingFollowers().isEmpty());
+    }
     EXPECT_FALSE(connection->messagingManager());
     EXPECT_TRUE(kept.areTheCurrentOnes(*connection)) << "kept through the sign-out";
     EXPECT_EQ(connection->voiceMailManager(), firstVoiceMail.lock()) << "kept until the next sign-in replaces it";
@@ -382,7 +392,7 @@ TEST_F(SignInLifetimeAppTest, TheKeptManagersFollowTheNextUserAndNothingOfTheFir
     EXPECT_TRUE(kept.areTargetedAt(*bob)) << "re-targeted at Bob's services";
     const auto second = SignInOwn::of(*connection);
     ASSERT_TRUE(second.allLive()) << "Bob's sign-in has presence and messaging of its own";
-    EXPECT_TRUE(first.noneLive());
+    EXPECT_TRUE(first.noneLive()) << "Bob's presence manager replaced Alice's";
     EXPECT_EQ(second.presence.lock()->presenceService(), bob->presenceService());
     EXPECT_TRUE(firstVoiceMail.expired()) << "replaced by Bob's voicemail box";
     ASSERT_TRUE(connection->voiceMailManager());

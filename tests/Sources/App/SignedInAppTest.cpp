@@ -270,7 +270,7 @@ TEST_F(SplashSignedInAppTest, WithoutAMainWindowTheQuitQuestionIsAskedOverTheSpl
     EXPECT_EQ(*replies, QList<bool>({true}));
 }
 
-TEST_F(SignedInAppTest, ThePresenceManagerLivesFromSignInToSignOut) {
+TEST_F(SignedInAppTest, ThePresenceManagerIsEmptiedAtSignOutAndKeptUntilTheNextSignIn) {
     auto presence = user->presenceService();
     ASSERT_TRUE(presence);
     EXPECT_TRUE(presence->hasDelegate());
@@ -285,5 +285,9 @@ TEST_F(SignedInAppTest, ThePresenceManagerLivesFromSignInToSignOut) {
     delegate->connectionManager()->clearConfiguration();
     EXPECT_FALSE(presence->hasDelegate());
     EXPECT_FALSE(presence->presenceAccessControlList()->hasDelegates());
-    EXPECT_FALSE(following->presenceManager());
+    // The lists still reach the signed-out user's manager, which holds no service.
+    ASSERT_TRUE(following->presenceManager());
+    EXPECT_EQ(following->presenceManager(), delegate->connectionManager()->presenceManager());
+    EXPECT_FALSE(following->presenceManager()->presenceService());
+    EXPECT_FALSE(following->presenceManager()->isPresenceAvailable());
 }

@@ -58,7 +58,8 @@ TEST_F(ContactsManagerCertificatesTest, TheSourceIsTheDeviceServicesServerOnlyWh
         {false, QString(), 0, Source::QVJ},
         {true, QStringLiteral("devices.example.com"), 443, Source::WUVO},
         {false, QStringLiteral("devices.example.com"), 443, Source::QVJ},
-        {true, QStringLiteral("   "), 443, Source::QVJ},
+        {true, QString(), 443, Source::QVJ},
+        {true, QStringLiteral(" "), 443, Source::WUVO},
         {true, QStringLiteral("devices.example.com"), 0, Source::QVJ},
     };
     for (const auto& c : cases) {

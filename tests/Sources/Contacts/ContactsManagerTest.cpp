@@ -591,12 +591,27 @@ TEST_F(ContactsManagerTest, TheServiceStateBecomesErrorCenterEntriesUntilItRecov
     ASSERT_EQ(available.size(), 1u);
     EXPECT_EQ(available.front().value<std::shared_ptr<KXContactService>>(), service);
 
-    manager->contactServiceProviderForSourceTypeDidFailWithError(service, KXContactSourceType::Local,
-                                                                 Error(QStringLiteral("Test"), 3));
+    // Each provider failure keeps the error itself as its entry's data: the same error
+    // again changes nothing, another one updates the entry.
+    int updates = 0;
+    const auto watchUpdates =
+        notifications.addObserver(VQX3ErrorCenterDidUpdateNotification, [&](const Notification&) { ++updates; });
+    const auto failWith = [&](const Error& error) {
+        manager->contactServiceProviderForSourceTypeDidFailWithError(service, KXContactSourceType::Local, error);
+    };
+    failWith(Error(QStringLiteral("Test"), 3));
     EXPECT_TRUE(center.hasNotification(VQX3ContactsManager::LocalContactsProviderFailedEntry));
     EXPECT_FALSE(center.hasNotification(VQX3ContactsManager::EnterpriseContactsProviderFailedEntry));
+    const auto local = center.notification(VQX3ContactsManager::LocalContactsProviderFailedEntry);
+    ASSERT_TRUE(local);
+    EXPECT_EQ(local->data().value<Error>(), Error(QStringLiteral("Test"), 3));
+    failWith(Error(QStringLiteral("Test"), 3));
+    EXPECT_EQ(updates, 0);
+    failWith(Error(QStringLiteral("Test"), 4));
+    EXPECT_EQ(updates, 1);
+    EXPECT_EQ(local->data().value<Error>().code(), 4);
     EXPECT_EQ(
-        log.textsAt(KXULogLevel::Error).filter(QStringLiteral("- Provider for source type Local did fail")).size(), 1);
+        log.textsAt(KXULogLevel::Error).filter(QStringLiteral("- Provider for source type Local did fail")).size(), 3);
     ASSERT_TRUE(service->availableContactSourceTypes().contains(KXContactSourceType::Local));
     manager->contactServiceDidReloadData(service);
     EXPECT_FALSE(center.hasNotification(VQX3ContactsManager::LocalContactsProviderFailedEntry));
@@ -1093,8 +1108,9 @@ TEST_P(ManagerDirectoryTest, ARefusedStartTlsReachesTheErrorCenterWithItsCause) 
     const auto entry =
         VQX3ErrorCenter::sharedInstance().notification(VQX3ContactsManager::EnterpriseContactsProviderFailedEntry);
     ASSERT_TRUE(entry);
-    EXPECT_TRUE(entry->data().toString().contains(QStringLiteral("refused to start TLS")))
-        << entry->data().toString().toStdString();
+    ASSERT_EQ(entry->data().metaType(), QMetaType::fromType<Error>()) << "the entry keeps the error itself";
+    EXPECT_TRUE(entry->data().value<Error>().localizedDescription().contains(QStringLiteral("refused to start TLS")))
+        << entry->data().value<Error>().description().toStdString();
     EXPECT_EQ(service->directoryConfiguration().password, TestSupport::SlapdServer::readerPassword());
 }
 

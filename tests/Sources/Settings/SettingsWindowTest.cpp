@@ -670,6 +670,44 @@ TEST_F(SettingsWindowTest, TheReadOnlyCellsShowTheAboutTextLicencesAndCertificat
               VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidGray")));
 }
 
+TEST_F(SettingsWindowTest, EachFollowerRowShowsItsListsStateInTheFollowerCell) {
+    // One follower in each list: the row's drop-down shows the state of the list it is in.
+    open(QStringLiteral("servicesCategoryTitleKey"), QStringLiteral("presenceCategoryTitleKey"));
+    const struct {
+        const char* listKey;
+        std::shared_ptr<VQX3ConfigFollowersProvider> provider;
+        std::optional<bool> value;
+        const char* shown;
+        bool italic;
+    } cases[] = {
+        {"presenceFollowingMeCategoryTitleKey", following, true, "Allowed", false},
+        {"presenceBlockedCategoryTitleKey", blocked, false, "Blocked", false},
+        {"presencePendingCategoryTitleKey", pending, std::nullopt, "Pending", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.listKey);
+        const int listRow = rowWithTitleKey(QString::fromLatin1(c.listKey));
+        ASSERT_GE(listRow, 0);
+        right().configItemForRow(listRow)->setSectionExpanded(true);
+        c.provider->processWatchers(QList<KXPresenceWatcherPtr>{std::make_shared<KXPresenceWatcher>(
+                                        QStringLiteral("sip:dave@lorimel.test"), QStringLiteral("Dave"))},
+                                    c.value);
+        TestSupport::processEvents();
+        const auto rows = right().rows();
+        ASSERT_GT(rows.size(), listRow + 1);
+        ASSERT_TRUE(rows[listRow + 1].item);
+        EXPECT_EQ(rows[listRow + 1].item->title(), QStringLiteral("Dave"));
+        auto* cell = qobject_cast<VQX3CellWithPopUpButton*>(table().viewAtRow(listRow + 1));
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(cell->objectName(), VQX3AutomationCellPresenceFollowerIdentifier);
+        EXPECT_EQ(table().heightOfRow(listRow + 1), 30);
+        auto* box = cell->customComboBox();
+        EXPECT_EQ(box->titleTextField()->text(), QString::fromLatin1(c.shown));
+        EXPECT_EQ(box->titleTextField()->font().italic(), c.italic);
+        EXPECT_EQ(box->selectedItemTitle(), QString::fromLatin1(c.shown));
+    }
+}
+
 TEST_F(SettingsWindowTest, TheCertificateRowsCountTheInstalledOnesAndShowEachOnesNamesAndDates) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
