@@ -45,6 +45,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 // Tells the strip how many entries the error-center list shows.
 class VQX3UserDashboardViewController::ErrorCenterDelegate : public VQX3ErrorCenterViewControllerDelegate {
 public:
@@ -86,6 +88,7 @@ std::shared_ptr<VQX3VoiceMailManager> VQX3UserDashboardViewController::voiceMail
 VQX3UserDashboardViewController::VQX3UserDashboardViewController(std::shared_ptr<VQX3MainWindowSession> session,
                                                                  const QString& nibName, QWidget* parent)
     : QWidget(parent), m_session(std::move(session)), m_nibName(nibName) {
+    VQX3Log::info("[%@] Called method: %@", ClassName, QStringLiteral("viewDidLoad"));
     Q_ASSERT(m_session);
     setObjectName(VQX3AutomationUserDashboardViewIdentifier);
     // The user's row at the top, the active tab under it; the strip is as high as the
@@ -223,7 +226,8 @@ void VQX3UserDashboardViewController::buildActiveTab(QBoxLayout* row) {
     tabFont.setPixelSize(VQX3FontExtension::scaledPixelSize(16));
     m_activeTabButton->setFont(tabFont);
     m_activeTabButton->setNormalTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidGray")));
-    m_activeTabButton->setHoverTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3NavyBlue")));
+    // The title keeps its grey under the pointer too.
+    m_activeTabButton->setHoverTitleColor(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidGray")));
     m_activeTabButton->setFocusPolicy(Qt::StrongFocus);
     m_activeTabButton->setFixedHeight(22);
     // A toggle: the click has switched it already.
@@ -237,7 +241,13 @@ void VQX3UserDashboardViewController::buildActiveTab(QBoxLayout* row) {
                                 VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidGray")));
     m_descriptionLabel->setPalette(descriptionPalette);
     m_descriptionLabel->setAlignment(Qt::AlignCenter);
-    tabColumn->addWidget(m_activeTabButton, 0, Qt::AlignHCenter);
+    // The button centred in its row, moved off the middle by the row's margins.
+    m_activeTabButtonRow = new QHBoxLayout;
+    m_activeTabButtonRow->setSpacing(0);
+    m_activeTabButtonRow->addStretch(1);
+    m_activeTabButtonRow->addWidget(m_activeTabButton);
+    m_activeTabButtonRow->addStretch(1);
+    tabColumn->addLayout(m_activeTabButtonRow);
     tabColumn->addWidget(m_descriptionLabel, 0, Qt::AlignHCenter);
     row->addLayout(tabColumn, 0);
     setActiveTab(VQX3DashboardTab::None);
@@ -578,11 +588,28 @@ void VQX3UserDashboardViewController::updateContactsMenuItemsStates() {
     }
 }
 
+void VQX3UserDashboardViewController::fitActiveTabButton() {
+    const QImage menuImage = VQX3MainWindowImages::imageNamed(QStringLiteral("contact-expand-n"));
+    const bool withImages = !m_activeTabButton->normalImage().isNull();
+    const int imageWidth = withImages ? menuImage.width() : 0;
+    m_activeTabButton->setFixedWidth(
+        m_activeTabButton->fontMetrics().horizontalAdvance(m_activeTabButton->buttonTitle()) + imageWidth + 16);
+    // Constant c: the button's centre at the middle plus c. Margins on one side of the
+    // centred row move it by half their width.
+    m_activeTabButtonCenterConstraint = withImages ? -imageWidth / 2 : 0;
+    const int shift = 2 * m_activeTabButtonCenterConstraint;
+    m_activeTabButtonRow->setContentsMargins(std::max(shift, 0), 0, std::max(-shift, 0), 0);
+}
+
 void VQX3UserDashboardViewController::setActiveTab(VQX3DashboardTab tab) {
     using Tab = VQX3DashboardTab;
     m_activeTab = tab;
-    m_activeTabButton->setButtonTitle(titleForTab(tab));
-    m_activeTabButton->setAccessibleName(titleForTab(tab));
+    // A number the table does not know keeps the title the button has.
+    const bool known = int(tab) >= int(Tab::None) && int(tab) <= int(Tab::JoinMeeting);
+    if (known) {
+        m_activeTabButton->setButtonTitle(titleForTab(tab));
+        m_activeTabButton->setAccessibleName(titleForTab(tab));
+    }
     QString tooltip;
     if (tab == Tab::Contacts) {
         tooltip = VQX3LocalizedString("VQX3FilterButton.tooltip", "Filter the list");
@@ -601,9 +628,7 @@ void VQX3UserDashboardViewController::setActiveTab(VQX3DashboardTab tab) {
     }
     m_activeTabButton->setState(false);
     m_activeTabButton->setHidden(m_activeTabButton->buttonTitle().isEmpty());
-    const int imageWidth = m_activeTabButton->alternateNormalImage().isNull() ? 0 : 20;
-    m_activeTabButton->setFixedWidth(
-        m_activeTabButton->fontMetrics().horizontalAdvance(m_activeTabButton->buttonTitle()) + imageWidth + 16);
+    fitActiveTabButton();
     m_descriptionLabel->clear();
     if (tab == Tab::Contacts) {
         updateContactsMenuItemsStates();
@@ -660,9 +685,13 @@ void VQX3UserDashboardViewController::activeTabButtonClicked() {
             m_messagingSearchMenuWindow->close();
         }
         break;
-    default:
-        // The other tabs' menus are not offered here: the button goes off again.
+    case VQX3DashboardTab::None:
+    case VQX3DashboardTab::Favorites:
+    case VQX3DashboardTab::JoinMeeting:
+        // These tabs offer no menu: the button goes off again.
         m_activeTabButton->setState(false);
+        break;
+    default:
         break;
     }
 }

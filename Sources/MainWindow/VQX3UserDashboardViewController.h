@@ -133,6 +133,10 @@ public:
         return m_nexboardSettingsWindowController.get();
     }
     VQX3ToggleButton* activeTabButton() const { return m_activeTabButton; }
+    // How far the active-tab button's centre lies right of the strip's (negative: left):
+    // with the menu picture before the title, half the picture's width to the left, so
+    // that the title itself stands in the middle.
+    int activeTabButtonCenterConstraint() const { return m_activeTabButtonCenterConstraint; }
     // The contacts tab's filter menu (all, enterprise or local contacts), offered where
     // the contacts manager offers the filter; made at first use.
     QMenu* contactsMenu() const { return m_contactsMenu; }
@@ -251,6 +255,8 @@ private:
     void followVoiceMailManager();
     void buildAvatarAndPresence();
     void buildActiveTab(QBoxLayout* strip);
+    // The button as wide as its title and picture, centred by the constraint's constant.
+    void fitActiveTabButton();
     // The user's name and what the strip says under it (the call features in the full client).
     void buildUserColumn(const QString& nibName, QVBoxLayout* column);
     const std::shared_ptr<VQX3MainWindowSession> m_session;
@@ -273,6 +279,8 @@ private:
     std::optional<Error> m_connectionError;
     void updateDetailText();
     VQX3ToggleButton* m_activeTabButton = nullptr;
+    QHBoxLayout* m_activeTabButtonRow = nullptr;
+    int m_activeTabButtonCenterConstraint = 0;
     QLabel* m_descriptionLabel = nullptr;
     QWidget* m_userRow = nullptr;
     VQX3HoverButton* m_presenceButton = nullptr;

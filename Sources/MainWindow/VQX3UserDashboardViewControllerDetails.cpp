@@ -322,7 +322,7 @@ void VQX3UserDashboardViewController::searchMessages(bool on) {
     if (m_activeTab == VQX3DashboardTab::Messaging) {
         m_activeTabButton->setButtonTitle(title);
         m_activeTabButton->setAccessibleName(title);
-        m_activeTabButton->setFixedWidth(m_activeTabButton->fontMetrics().horizontalAdvance(title) + 20 + 16);
+        fitActiveTabButton();
     }
     if (auto* popover = qobject_cast<VQX3Popover*>(m_messagingSearchMenuWindow.data())) {
         popover->closePopover();
@@ -335,9 +335,6 @@ void VQX3UserDashboardViewController::searchMessages(bool on) {
 }
 
 void VQX3UserDashboardViewController::cancelQIBSearch() {
-    if (!m_searchMessagesOn) {
-        return;
-    }
     if (m_searchMessagesSwitch) {
         const QSignalBlocker block(m_searchMessagesSwitch);
         m_searchMessagesSwitch->setChecked(false);

@@ -4,6 +4,7 @@
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3MenuNode.h"
 #include "Sources/Support/VQX3ToolkitImages.h"
+#include "Sources/Toolkit/VQX3ElidedLabel.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -14,6 +15,17 @@ QLabel* plainLabel(QWidget* parent, const QString& text) {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return label;
+}
+
+// A text of the row cut at the tail with "…" where its room is too small: a long type
+// name or address never runs under the call icon or past the menu's edge.
+VQX3ElidedLabel* tailTruncatedLabel(QWidget* parent, const QString& text) {
+    auto* label = new VQX3ElidedLabel(parent);
+    label->setText(text);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The row gives the label its room; the label does not ask for its whole text.
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     return label;
 }
 
@@ -57,14 +69,14 @@ VQX3Tap2CallContextMenuItemView::VQX3Tap2CallContextMenuItemView(std::shared_ptr
     if (m_itemChecked) {
         m_selectedItemImageView->setPixmap(preferredMark());
     }
-    m_titleTextField = plainLabel(this, m_menuItem->title());
+    m_titleTextField = tailTruncatedLabel(this, m_menuItem->title());
     m_titleTextField->setObjectName(VQX3AutomationTap2CallContextMenuItemViewTitleTextFieldIdentifier);
     QFont bold = m_titleTextField->font();
     bold.setPixelSize(VQX3FontExtension::scaledPixelSize(12));
     bold.setBold(true);
     m_titleTextField->setFont(bold);
     m_titleTextField->setFixedWidth(60);
-    m_descriptionTextField = plainLabel(this, m_menuItem->menuNodeDescription());
+    m_descriptionTextField = tailTruncatedLabel(this, m_menuItem->menuNodeDescription());
     m_descriptionTextField->setObjectName(m_menuItem->automationIdentifier());
     QFont regular = m_descriptionTextField->font();
     regular.setPixelSize(VQX3FontExtension::scaledPixelSize(12));

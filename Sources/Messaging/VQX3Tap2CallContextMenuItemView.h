@@ -7,6 +7,7 @@
 #include <memory>
 
 class QLabel;
+class VQX3ElidedLabel;
 class VQX3MenuNode;
 
 inline const QString VQX3AutomationTap2CallContextMenuItemViewIdentifier =
@@ -33,8 +34,8 @@ public:
     std::shared_ptr<VQX3MenuNode> menuItem() const override { return m_menuItem; }
     void updateStateWithHighlightedState(bool highlighted) override;
     bool itemChecked() const { return m_itemChecked; }
-    QLabel* titleTextField() const { return m_titleTextField; }
-    QLabel* descriptionTextField() const { return m_descriptionTextField; }
+    VQX3ElidedLabel* titleTextField() const { return m_titleTextField; }
+    VQX3ElidedLabel* descriptionTextField() const { return m_descriptionTextField; }
     QLabel* selectedItemImageView() const { return m_selectedItemImageView; }
     QLabel* selectionImageView() const { return m_selectionImageView; }
 
@@ -45,8 +46,8 @@ private:
     std::shared_ptr<VQX3MenuNode> m_menuItem;
     bool m_itemChecked = false;
     QLabel* m_selectedItemImageView = nullptr;
-    QLabel* m_titleTextField = nullptr;
-    QLabel* m_descriptionTextField = nullptr;
+    VQX3ElidedLabel* m_titleTextField = nullptr;
+    VQX3ElidedLabel* m_descriptionTextField = nullptr;
     QLabel* m_selectionImageView = nullptr;
     QWidget* m_separator = nullptr;
     QColor m_normalTextColor;

@@ -15,6 +15,7 @@
 #include "Sources/Core/VQX3ContactNotifications.h"
 #include "Sources/MainWindow/VQX3ClientMainViewController.h"
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
+#include "Sources/MainWindow/VQX3MainWindowImages.h"
 #include "Sources/MainWindow/VQX3UserDashboardViewController.h"
 #include "Sources/MainWindow/VQX3UserPopupViewController.h"
 #include "Sources/Support/VQX3ColorExtension.h"
@@ -290,12 +291,78 @@ TEST_F(DashboardStripTest, TheMessagesTabsPopoverSwitchesTheSearchToMessagesAndT
     NotificationCenter::defaultCenter().post(VQX3UnifiedSearchViewControllerCancelSearchActionNotification);
     EXPECT_EQ(heard, (QList<bool>{true, false}));
     EXPECT_EQ(tab->buttonTitle(), QStringLiteral("Messages"));
+    // A cancel with the search already off still tells the main window it is off.
+    NotificationCenter::defaultCenter().post(VQX3UnifiedSearchViewControllerCancelSearchActionNotification);
+    EXPECT_EQ(heard, (QList<bool>{true, false, false}));
+    EXPECT_EQ(tab->buttonTitle(), QStringLiteral("Messages"));
     if (const QByteArray folder = qgetenv("LORIMEL_GRAB_DIR"); !folder.isEmpty()) {
         ASSERT_TRUE(open());
         QPointer<QWidget> popover = strip->messagingSearchMenuWindow();
         popover->grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/message-search-popover.png"));
         window.grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/dashboard-strip.png"));
     }
+}
+
+TEST_F(DashboardStripTest, TheActiveTabsTitleStandsInTheMiddleInGrey) {
+    TestSupport::LogCapture log;
+    QWidget window;
+    auto* strip = new VQX3UserDashboardViewController(TestSupport::defaultContainerMainWindowSession(),
+                                                      VQX3UserDashboardViewController::FullModeNibName, &window);
+    EXPECT_TRUE(log.contains(QStringLiteral("[VQX3UserDashboardViewController] Called method: viewDidLoad")));
+    window.resize(420, VQX3UserDashboardViewController::StripHeight);
+    strip->resize(window.size());
+    window.show();
+    auto* tab = strip->activeTabButton();
+    const QColor grey = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidGray"));
+    EXPECT_EQ(tab->normalTitleColor(), grey);
+    EXPECT_EQ(tab->hoverTitleColor(), grey) << "no other colour under the pointer";
+
+    const int imageWidth = VQX3MainWindowImages::imageNamed(QStringLiteral("contact-expand-n")).width();
+    ASSERT_GT(imageWidth, 0);
+    const struct {
+        VQX3DashboardTab tab;
+        int constant;
+    } cases[] = {{VQX3DashboardTab::Home, -imageWidth / 2},
+                 {VQX3DashboardTab::Favorites, 0},
+                 {VQX3DashboardTab::Messaging, -imageWidth / 2},
+                 {VQX3DashboardTab::JoinMeeting, 0}};
+    for (const auto& row : cases) {
+        strip->setActiveTab(row.tab);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(strip->activeTabButtonCenterConstraint(), row.constant) << tab->buttonTitle().toStdString();
+        const int centre = tab->mapTo(strip, tab->rect().center()).x();
+        EXPECT_NEAR(centre, strip->width() / 2 + row.constant, 1) << tab->buttonTitle().toStdString();
+        EXPECT_GE(tab->width(), tab->fontMetrics().horizontalAdvance(tab->buttonTitle()) +
+                                    (tab->normalImage().isNull() ? 0 : imageWidth))
+            << "room for the title and the picture";
+    }
+}
+
+TEST_F(DashboardStripTest, ATabNumberOutsideTheTableKeepsTheTitleAndItsClickDoesNothing) {
+    QWidget window;
+    auto* strip = new VQX3UserDashboardViewController(TestSupport::defaultContainerMainWindowSession(),
+                                                      VQX3UserDashboardViewController::FullModeNibName, &window);
+    strip->setActiveTab(VQX3DashboardTab::CallHistory);
+    ASSERT_FALSE(strip->activeTabButton()->toolTip().isEmpty());
+    const auto unknown = static_cast<VQX3DashboardTab>(9);
+    strip->setActiveTab(unknown);
+    auto* tab = strip->activeTabButton();
+    EXPECT_EQ(strip->activeTab(), unknown);
+    EXPECT_EQ(tab->buttonTitle(), QStringLiteral("History"));
+    EXPECT_TRUE(tab->toolTip().isEmpty());
+    EXPECT_TRUE(tab->normalImage().isNull());
+    EXPECT_TRUE(strip->descriptionLabel()->text().isEmpty());
+    EXPECT_EQ(strip->activeTabButtonCenterConstraint(), 0);
+
+    tab->setState(true);
+    strip->activeTabButtonClicked();
+    EXPECT_TRUE(tab->state()) << "no menu, and the button is left as the click set it";
+    EXPECT_FALSE(strip->callLogActionFilterMenu());
+
+    strip->setActiveTab(VQX3DashboardTab::Favorites);
+    tab->setState(true);
+    strip->activeTabButtonClicked();
+    EXPECT_FALSE(tab->state()) << "a tab without a menu switches the button off again";
 }
 
 } // namespace

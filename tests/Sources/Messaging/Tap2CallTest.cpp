@@ -1,6 +1,8 @@
 #include "fixtures/CallEngine/GivenCallsSession.h"
 
 #include "Sources/Messaging/VQX3Tap2CallContextMenuController.h"
+#include "Sources/Messaging/VQX3Tap2CallContextMenuItemView.h"
+#include "Sources/Toolkit/VQX3ElidedLabel.h"
 #include "Sources/Toolkit/VQX3MenuItemViews.h"
 #include "Sources/Toolkit/VQX3MenuNode.h"
 
@@ -69,4 +71,33 @@ TEST_F(Tap2CallTest, AClickCallsOrChoosesTheNumber) {
         VQX3Tap2CallContextMenuController::DidCloseMenuNotification, [&](const Notification&) { ++closed; });
     menu->menuDidClose();
     EXPECT_EQ(closed, 1);
+}
+
+TEST_F(Tap2CallTest, LongTypesAndNumbersAreCutAtTheTailWithinTheMenusWidth) {
+    menu->setPhoneEndpoints(
+        {phone("Mobile-Work-Secondary", "+44 20 7946 0000 extension 123456789", true), phone("Home", "1003", false)});
+    const auto items = menu->contactMenuNode()->children();
+    QWidget window;
+    window.setFixedWidth(220);
+    auto* longRow = new VQX3Tap2CallContextMenuItemView(items.at(0));
+    auto* shortRow = new VQX3Tap2CallContextMenuItemView(items.at(1));
+    for (auto* row : {longRow, shortRow}) {
+        row->setParent(&window);
+        row->setGeometry(0, 0, 220, 28);
+        row->show();
+    }
+    window.show();
+    QCoreApplication::processEvents();
+
+    VQX3ElidedLabel* title = longRow->titleTextField();
+    EXPECT_EQ(title->width(), 60);
+    EXPECT_EQ(title->text(), QStringLiteral("MOBILE-WORK-SECONDARY")) << "the whole text stays for screen readers";
+    EXPECT_TRUE(title->shownText().endsWith(QChar(0x2026))) << title->shownText().toStdString();
+    VQX3ElidedLabel* number = longRow->descriptionTextField();
+    EXPECT_TRUE(number->shownText().endsWith(QChar(0x2026))) << number->shownText().toStdString();
+    EXPECT_LE(number->geometry().right(), longRow->selectionImageView()->geometry().left())
+        << "the number leaves the call icon its place";
+
+    EXPECT_EQ(shortRow->titleTextField()->shownText(), QStringLiteral("HOME"));
+    EXPECT_EQ(shortRow->descriptionTextField()->shownText(), QStringLiteral("1003"));
 }
