@@ -39,8 +39,13 @@ void VQX3AnimatedEmojiPreviewViewController::closeButtonClicked() {
 void VQX3AnimatedEmojiPreviewViewController::showImageNamed(const QString& imageName, bool animated) {
     stopAnimating();
     if (m_movie) {
-        m_imageView->setMovie(nullptr);
+        if (m_imageView && m_imageView->movie() == m_movie) {
+            m_imageView->setMovie(nullptr);
+        }
         delete m_movie;
+    }
+    if (!m_imageView) {
+        return;
     }
     m_imageView->clear();
     const QString path = VQX3AnimatedEmojisHelper::pathForImageNamed(imageName);

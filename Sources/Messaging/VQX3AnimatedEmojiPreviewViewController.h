@@ -1,11 +1,11 @@
 #pragma once
 
+#include <QLabel>
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
 
-class QLabel;
 class QMovie;
 class QPushButton;
 
@@ -23,6 +23,9 @@ public:
     explicit VQX3AnimatedEmojiPreviewViewController(QWidget* parent = nullptr);
 
     QLabel* imageView() const { return m_imageView; }
+    // The label that shows the image (the view keeps it weakly).
+    void setImageView(QLabel* imageView) { m_imageView = imageView; }
+    const std::function<void()>& closeHandler() const { return m_closeHandler; }
     void setCloseHandler(std::function<void()> handler) { m_closeHandler = std::move(handler); }
     void closeButtonClicked();
 
@@ -35,7 +38,7 @@ public:
     void stopAnimating();
 
 private:
-    QLabel* m_imageView = nullptr;
+    QPointer<QLabel> m_imageView;
     QPushButton* m_close = nullptr;
     QPointer<QMovie> m_movie;
     std::function<void()> m_closeHandler;

@@ -3,8 +3,6 @@
 #include "VQX3AnimatedEmojiCollectionItem.h"
 #include "VQX3AnimatedEmojisHelper.h"
 
-#include "Sources/Support/VQX3ColorExtension.h"
-
 #include "Platform/Foundation/Localization.h"
 
 #include <QGridLayout>
@@ -81,5 +79,6 @@ void VQX3AnimatedEmojisViewController::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()), CornerRadius, CornerRadius);
-    painter.fillPath(path, VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")));
+    // White in every theme: the emojis are drawn for a white ground.
+    painter.fillPath(path, QColor(Qt::white));
 }

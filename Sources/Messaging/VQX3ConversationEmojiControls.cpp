@@ -149,6 +149,8 @@ void VQX3ConversationEmojiControls::animatedEmojiAction() {
 
 void VQX3ConversationEmojiControls::setupAnimojiWithPreview(const QString& key) {
     const auto& conversation = m_pane.messagingConversation();
+    // A key the conversation does not know (no image of the catalogue) would go out as
+    // plain text that no client shows as an emoji: it is not taken.
     if (!conversation || !conversation->messageIsAnimoji(key)) {
         return;
     }

@@ -4,8 +4,6 @@
 #include "VQX3AnimatedEmojisHelper.h"
 #include "VQX3AnimatedEmojisViewController.h"
 
-#include "Sources/Support/VQX3ColorExtension.h"
-
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
@@ -120,13 +118,19 @@ void VQX3AnimatedEmojisPopover::setupPopover() {
     setArrowBackgroundColor(Qt::transparent);
     setPopoverBackgroundColor(Qt::transparent);
     setHasShadow(true);
-    m_viewController = new VQX3AnimatedEmojisViewController();
-    // The catalogue is read now, when the chooser is made.
-    m_viewController->setEmojisDict(emojisDict());
-    m_viewController->setEmojisSortedList(emojisSortedList());
-    m_animatedEmojisFrame = QRect(QPoint(), m_viewController->sizeHint());
-    m_viewController->resize(m_animatedEmojisFrame.size());
     setFloatingLevel(true);
+    // The catalogue is read now, when the chooser is made.
+    setAnimatedEmojiViewController(new VQX3AnimatedEmojisViewController());
+}
+
+void VQX3AnimatedEmojisPopover::setAnimatedEmojiViewController(VQX3AnimatedEmojisViewController* viewController) {
+    m_viewController = viewController;
+    if (m_viewController) {
+        m_viewController->setEmojisDict(emojisDict());
+        m_viewController->setEmojisSortedList(emojisSortedList());
+        m_animatedEmojisFrame = QRect(QPoint(), m_viewController->sizeHint());
+        m_viewController->resize(m_animatedEmojisFrame.size());
+    }
     setSubViewController(m_viewController);
 }
 
@@ -168,6 +172,9 @@ QStringList VQX3AnimatedEmojisPopover::emojisSortedList() {
 
 void VQX3AnimatedEmojisPopover::show(QWidget* anchor, std::function<void(const QString&)> completion,
                                      std::function<void()> closed) {
+    if (!m_viewController) {
+        return;
+    }
     const QPointer<VQX3AnimatedEmojisPopover> weak(this);
     m_viewController->setCompletionHandler([weak, completion](const QString& key) {
         if (!weak) {
@@ -202,15 +209,10 @@ VQX3AnimatedEmojiPreviewPopover::VQX3AnimatedEmojiPreviewPopover(std::shared_ptr
     setObjectName(Identifier);
     setAccessibleName(VQX3LocalizedString("VQX3QIBAnimatedEmojiPreview", "Animated emoji to send"));
     setupPopover();
-    const QPointer<VQX3AnimatedEmojiPreviewPopover> weak(this);
-    m_previewViewController->setCloseHandler([weak] {
-        if (weak) {
-            weak->closePopover();
-        }
-    });
     hide();
 }
 
+// The handler is not run for the destruction.
 VQX3AnimatedEmojiPreviewPopover::~VQX3AnimatedEmojiPreviewPopover() { m_closeHandler = nullptr; }
 
 void VQX3AnimatedEmojiPreviewPopover::setupPopover() {
@@ -221,14 +223,21 @@ void VQX3AnimatedEmojiPreviewPopover::setupPopover() {
     setArrowHeight(12);
     setArrowWidth(24);
     setRoundCorners(true);
-    QColor white = VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White"));
+    // White in every theme, as the picker's ground.
+    QColor white(Qt::white);
     white.setAlphaF(0.9);
     setArrowBackgroundColor(white);
     setPopoverBackgroundColor(white);
     setHasShadow(true);
-    m_previewViewController = new VQX3AnimatedEmojiPreviewViewController();
-    m_previewViewController->resize(m_previewViewController->sizeHint());
     setFloatingLevel(true);
+    setPreviewViewController(new VQX3AnimatedEmojiPreviewViewController());
+}
+
+void VQX3AnimatedEmojiPreviewPopover::setPreviewViewController(VQX3AnimatedEmojiPreviewViewController* viewController) {
+    m_previewViewController = viewController;
+    if (m_previewViewController) {
+        m_previewViewController->resize(m_previewViewController->sizeHint());
+    }
     setSubViewController(m_previewViewController);
 }
 
@@ -239,8 +248,25 @@ void VQX3AnimatedEmojiPreviewPopover::changeEvent(QEvent* event) {
     }
 }
 
+void VQX3AnimatedEmojiPreviewPopover::hideEvent(QHideEvent* event) {
+    VQX3Popover::hideEvent(event);
+    // A window-system hide (the window minimised) is no close: the preview comes back.
+    if (event->spontaneous()) {
+        return;
+    }
+    if (auto handler = std::exchange(m_closeHandler, {})) {
+        handler();
+    }
+    if (m_previewViewController) {
+        m_previewViewController->stopAnimating();
+    }
+}
+
 void VQX3AnimatedEmojiPreviewPopover::setAnimatedEmojiImageNamed(const QString& imageName) {
     m_imageName = imageName;
+    if (!m_previewViewController) {
+        return;
+    }
     m_previewViewController->showImageNamed(imageName,
                                             !VQX3AnimatedEmojisHelper::isAnimatedEmojiDisabled(m_preferences.get()));
 }
@@ -252,6 +278,14 @@ void VQX3AnimatedEmojiPreviewPopover::show(QWidget* anchor, std::function<void()
     }
     m_anchor = anchor;
     m_closeHandler = std::move(closeHandler);
+    if (m_previewViewController) {
+        const QPointer<VQX3AnimatedEmojiPreviewPopover> weak(this);
+        m_previewViewController->setCloseHandler([weak] {
+            if (weak) {
+                weak->closePopover();
+            }
+        });
+    }
     if (anchor && anchor->parentWidget()) {
         showRelativeToRect(QRectF(anchor->geometry()), anchor->parentWidget());
     }
@@ -261,6 +295,8 @@ void VQX3AnimatedEmojiPreviewPopover::closePopover() {
     if (auto handler = std::exchange(m_closeHandler, {})) {
         handler();
     }
-    m_previewViewController->stopAnimating();
+    if (m_previewViewController) {
+        m_previewViewController->stopAnimating();
+    }
     VQX3Popover::closePopover();
 }

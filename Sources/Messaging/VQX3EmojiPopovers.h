@@ -64,6 +64,8 @@ public:
     QStringList emojisSortedList();
     void setEmojisSortedList(const QStringList& emojisSortedList) { m_emojisSortedList = emojisSortedList; }
     VQX3AnimatedEmojisViewController* animatedEmojiViewController() const { return m_viewController; }
+    // Another picker as the content; it is given the catalogue.
+    void setAnimatedEmojiViewController(VQX3AnimatedEmojisViewController* viewController);
     QRect animatedEmojisFrame() const { return m_animatedEmojisFrame; }
     void setAnimatedEmojisFrame(const QRect& frame) { m_animatedEmojisFrame = frame; }
 
@@ -91,8 +93,9 @@ private:
 // The preview of the chosen animated emoji, a popover above the send button: it plays
 // the emoji unless the user turned animation off, then shows its still picture. It
 // stays while the user types in the conversation window (which keeps the keyboard);
-// another window taking key status closes it. Closing it, by its close button or by
-// its owner, runs the close handler first.
+// another window taking key status closes it. Every close runs the close handler: by
+// its close button or by its owner the handler runs first, then the preview closes;
+// Escape, the window system and the program going to the back run it as it hides.
 class VQX3AnimatedEmojiPreviewPopover : public VQX3Popover {
 public:
     inline static const QString Identifier = QStringLiteral("VQX3AutomationQIBAnimatedEmojiPreviewIdentifier");
@@ -101,8 +104,10 @@ public:
     ~VQX3AnimatedEmojiPreviewPopover() override;
 
     VQX3AnimatedEmojiPreviewViewController* previewViewController() const { return m_previewViewController; }
+    void setPreviewViewController(VQX3AnimatedEmojiPreviewViewController* viewController);
     void setAnimatedEmojiImageNamed(const QString& imageName);
     QString animatedEmojiImageName() const { return m_imageName; }
+    const std::function<void()>& closeHandler() const { return m_closeHandler; }
     void setCloseHandler(std::function<void()> handler) { m_closeHandler = std::move(handler); }
     void show(QWidget* anchor, std::function<void()> closeHandler);
     void closePopover() override;
@@ -112,6 +117,8 @@ public:
 protected:
     // Becoming key gives the key back to the conversation window.
     void changeEvent(QEvent* event) override;
+    // However it closed, the close handler runs (once) and the animation stops.
+    void hideEvent(QHideEvent* event) override;
 
 private:
     const std::shared_ptr<VQX3ConfigFactory> m_preferences;

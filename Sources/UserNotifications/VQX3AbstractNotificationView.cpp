@@ -110,10 +110,14 @@ void VQX3AbstractNotificationView::setButtonImages(QPushButton* button, const QS
 }
 
 QPushButton* VQX3AbstractNotificationView::makeCloseButton() {
+    return makeCloseButton([this] { closeAction(); });
+}
+
+QPushButton* VQX3AbstractNotificationView::makeCloseButton(std::function<void()> action) {
     auto* button = makeButton(VQX3AutomationNotificationCloseButtonIdentifier, QStringLiteral("\u00D7"),
                               VQX3LocalizedString("VQX3NotificationView.close", "Close"));
     button->setFlat(true);
     button->setFixedSize(20, 20);
-    connect(button, &QPushButton::clicked, this, [this] { closeAction(); });
+    connect(button, &QPushButton::clicked, this, [action = std::move(action)] { action(); });
     return button;
 }

@@ -5,6 +5,8 @@
 #include <QColor>
 #include <QWidget>
 
+#include <functional>
+
 inline const QString VQX3AutomationNotificationCloseButtonIdentifier =
     QStringLiteral("VQX3AutomationNotificationCloseButtonIdentifier");
 
@@ -40,7 +42,9 @@ protected:
     // A label in the row's text font and colour.
     QLabel* makeTextLabel(const QString& objectName, const QString& colorKey);
     QPushButton* makeButton(const QString& objectName, const QString& title, const QString& accessibleName);
+    // The close button; its click runs the action, the row's discarding by default.
     QPushButton* makeCloseButton();
+    QPushButton* makeCloseButton(std::function<void()> action);
     // The button's picture left of its title, and its own picture under the pointer.
     static void setButtonImages(QPushButton* button, const QString& normalName, const QString& hoverName);
 

@@ -94,6 +94,7 @@ public:
     VQX3ContainerView* leftPanel() const { return m_leftPanel; }
     VQX3AutocompressingView* rightPanel() const { return m_rightPanel; }
     VQX3ToggleButton* toggleRosterButton() const { return m_toggleRosterButton; }
+    VQX3ConferenceWindowDelegate* controlDelegate() const { return m_controlDelegate; }
     void setControlDelegate(VQX3ConferenceWindowDelegate* delegate) { m_controlDelegate = delegate; }
     // Shows a view in a panel (the panel's only view) or empties it with nullptr; the
     // earlier view is taken out, not destroyed.

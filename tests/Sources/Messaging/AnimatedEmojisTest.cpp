@@ -11,12 +11,16 @@
 #include "Sources/Messaging/VQX3MessagingConversation.h"
 #include "Sources/Messaging/VQX3QIBMessageRowDelegate.h"
 #include "Sources/Messaging/VQX3QIBMessagesDataProvider.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 
 #include "Platform/Foundation/Bundle.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include <QApplication>
 #include <QImageReader>
 #include <QLabel>
 #include <QListView>
@@ -185,6 +189,61 @@ TEST_F(AnimatedEmojisTest, ThePreviewPlaysOnlyWhileAnimationIsOn) {
     EXPECT_FALSE(preview.isShown());
     preview.closePopover();
     EXPECT_EQ(closes, 1);
+
+    // Every other way of closing runs the handler too, once.
+    config->application().setEmojisAnimation(true);
+    const struct {
+        const char* way;
+        std::function<void()> close;
+    } ways[] = {
+        {"Escape", [&] { QTest::keyClick(&preview, Qt::Key_Escape); }},
+        {"the window system", [&] { static_cast<QWidget&>(preview).close(); }},
+        {"the program going to the back", [&] { preview.applicationDidResignActiveNotification(); }},
+    };
+    for (const auto& way : ways) {
+        int handled = 0;
+        preview.setAnimatedEmojiImageNamed(QStringLiteral("animoji_smile"));
+        preview.show(anchor, [&] { ++handled; });
+        ASSERT_TRUE(preview.isShown()) << way.way;
+        way.close();
+        EXPECT_FALSE(preview.isShown()) << way.way;
+        EXPECT_EQ(handled, 1) << way.way;
+        EXPECT_FALSE(content->isAnimating()) << way.way;
+        preview.closePopover();
+        EXPECT_EQ(handled, 1) << way.way;
+    }
+}
+
+// The picker's and the preview's grounds are the plain white the emojis are drawn
+// for, in the dark theme as well.
+TEST_F(AnimatedEmojisTest, PickerAndPreviewStayWhiteInTheDarkTheme) {
+    // The light palette and tables are back however the test ends.
+    const struct PaletteScope {
+        QPalette saved = QApplication::palette();
+        ~PaletteScope() {
+            QApplication::setPalette(saved);
+            VQX3ColorExtension::resetColorTable();
+        }
+    } scope;
+    QPalette dark;
+    for (const auto role : {QPalette::Window, QPalette::Base}) {
+        dark.setColor(role, QColor(0x2d, 0x2d, 0x2d));
+    }
+    QApplication::setPalette(dark);
+    ASSERT_NE(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3White")), QColor(Qt::white));
+
+    VQX3AnimatedEmojisPopover picker(&window);
+    auto* grid = picker.animatedEmojiViewController();
+    ASSERT_TRUE(grid);
+    grid->resize(grid->sizeHint());
+    const QImage drawn = grid->grab().toImage();
+    // Between the rounded corners, along the top edge, where no cell lies.
+    EXPECT_EQ(drawn.pixelColor(drawn.width() / 2, 1).rgb(), QColor(Qt::white).rgb());
+
+    VQX3AnimatedEmojiPreviewPopover preview(VQX3Container::defaultContainer()->component<VQX3ConfigFactory>(), &window);
+    EXPECT_EQ(preview.popoverBackgroundColor().rgb(), QColor(Qt::white).rgb());
+    EXPECT_NEAR(preview.popoverBackgroundColor().alphaF(), 0.9, 0.01);
+    EXPECT_EQ(preview.arrowBackgroundColor(), preview.popoverBackgroundColor());
 }
 
 TEST_F(AnimatedEmojisTest, EmojiRowsPlayOrShowTheStillByTheSetting) {

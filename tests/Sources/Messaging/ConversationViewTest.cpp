@@ -47,6 +47,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QAccessible>
 #include <QDir>
 #include <QTemporaryDir>
@@ -992,6 +994,36 @@ TEST_F(ConversationViewTest, AnAnimatedEmojiWithTypedTextGoesOutAsTwoMessages) {
     pane()->sendAction();
     EXPECT_FALSE(palette->isVisible());
     EXPECT_TRUE(emojiButton->isEnabled());
+}
+
+TEST_F(ConversationViewTest, AnEmojiWhosePreviewWasDismissedIsNotSent) {
+    const QString id = newConversation(ivan, 1);
+    open(id);
+    auto* preview = host->controller->window()->findChild<VQX3AnimatedEmojiPreviewPopover*>(
+        VQX3AnimatedEmojiPreviewPopover::Identifier);
+    ASSERT_TRUE(preview);
+    // The program going to the back, or the window system, closes the preview without
+    // its close button: the emoji goes with it.
+    const struct {
+        const char* way;
+        std::function<void()> close;
+    } ways[] = {
+        {"the program going to the back", [] { emit qApp->applicationStateChanged(Qt::ApplicationInactive); }},
+        {"the window system", [&] { static_cast<QWidget*>(preview)->close(); }},
+    };
+    for (const auto& way : ways) {
+        pane()->emojis().setupAnimojiWithPreview(QStringLiteral("(heart)"));
+        ASSERT_TRUE(preview->isVisible()) << way.way;
+        way.close();
+        EXPECT_FALSE(preview->isVisible()) << way.way;
+        EXPECT_TRUE(pane()->emojis().animatedEmojiToSend().isEmpty()) << way.way;
+        EXPECT_FALSE(send()->isEnabled()) << way.way;
+    }
+    // The next message is the typed text alone.
+    QTest::keyClicks(input(), QStringLiteral("hello"));
+    QTest::mouseClick(send(), Qt::LeftButton);
+    ASSERT_TRUE(runUntil([&] { return server().conversation(id)->messages.size() == 2; }));
+    EXPECT_EQ(serverBodies(id).mid(1), QStringList{QStringLiteral("hello")});
 }
 
 // --- Attachments ----------------------------------------------------------------------------

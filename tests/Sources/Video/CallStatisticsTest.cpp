@@ -11,6 +11,7 @@
 #include "Sources/Devices/VQX3Devices.h"
 #include "Sources/UserNotifications/VQX3ConferenceCapabilityNotificationView.h"
 #include "Sources/UserNotifications/VQX3UserNotification.h"
+#include "Sources/Support/VQX3ColorExtension.h"
 #include "Platform/Simulation/Collaboration/SimulatedCollaborationServer.h"
 #include "Platform/Simulation/SimulatedDeployment.h"
 #include "Platform/VornuKexcore/Collaboration/KXCollaboration.h"
@@ -28,7 +29,9 @@
 #include <QDir>
 #include <QLabel>
 #include <QApplication>
+#include <QPushButton>
 #include <QTabBar>
+#include <QTest>
 
 namespace {
 using Audio = VQX3P2PCallAudioStatisticsViewController;
@@ -243,7 +246,32 @@ TEST(ConferenceCapabilityNotification, ClosingDiscardsTheRowsOwnNotification) {
     view.configureWithConferenceCapabilityNotification(nullptr);
     auto* text = view.findChild<QLabel*>(VQX3AutomationConferenceCapabilityTextIdentifier);
     ASSERT_TRUE(text);
+    EXPECT_EQ(view.descriptionLabel(), text);
     EXPECT_TRUE(text->text().isEmpty());
+
+    struct Discards : VQX3AbstractNotificationControlDelegate {
+        void discardUserNotification(const VQX3UserNotificationPtr& notification) override {
+            discarded.append(notification);
+        }
+        QList<VQX3UserNotificationPtr> discarded;
+    } delegate;
+    view.setDelegate(&delegate);
+    // A reused row discards the notification it shows now, not the one before.
+    auto first = std::make_shared<VQX3UserNotification>();
+    first->setAttributedMessage(QStringLiteral("<b>Video</b><br>first"));
+    auto second = std::make_shared<VQX3UserNotification>();
+    second->setAttributedMessage(QStringLiteral("<b>Video</b><br>second"));
+    view.configureWithConferenceCapabilityNotification(first);
+    view.configureWithConferenceCapabilityNotification(second);
+    EXPECT_EQ(text->text(), second->attributedMessage());
+    QTest::mouseClick(view.findChild<QPushButton*>(VQX3AutomationNotificationCloseButtonIdentifier), Qt::LeftButton);
+    EXPECT_EQ(delegate.discarded, QList<VQX3UserNotificationPtr>{second});
+
+    // A square card: its corner is the card's ground, not cut round.
+    view.resize(240, 60);
+    const QImage drawn = view.grab().toImage();
+    EXPECT_EQ(drawn.pixelColor(2, 2).rgb(),
+              VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3CallForwardNotificationBackgroundColor")).rgb());
 }
 
 namespace {
