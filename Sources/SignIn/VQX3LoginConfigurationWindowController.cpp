@@ -311,13 +311,13 @@ VQX3ClickableTableView* VQX3LoginConfigurationWindowController::makeProfilesTabl
     auto* model = static_cast<QStandardItemModel*>(table->model());
     // One row view per profile, under the identifier the table names for its rows; its
     // label shows the title in capitals. The row's 30 points stand above the spacing.
-    const QString identifier = table->property(VQX3LoginViewsProvider::RowViewIdentifierProperty).toString();
+    const QString identifier = table->property(VQX3LoginRowView::IdentifierProperty).toString();
     for (const MenuItem& item : m_discoveryProfilesMenu) {
         auto* cell = new QStandardItem();
         cell->setFlags(Qt::ItemIsEnabled);
         model->appendRow(cell);
         auto* rowView = new VQX3LoginRowView();
-        rowView->setObjectName(identifier);
+        rowView->setProperty(VQX3LoginRowView::IdentifierProperty, identifier);
         rowView->setContentsMargins(0, 0, 0, VQX3LoginViewsProvider::RowSpacing);
         rowView->labelTextField()->setText(item.title.toUpper());
         rowView->setAccessibleName(item.title);

@@ -420,7 +420,7 @@ VQX3LoginInputView::VQX3LoginInputView(QWidget* parent) : VQX3InputView(parent) 
     row->setAlignment(clearTextButton(), Qt::AlignVCenter);
     setViewFont(loginViewsFont("VQX3DefaultFontName", "VQX3DefaultFontSize"));
     m_separatorView = new VQX3LineView(this);
-    m_separatorView->setObjectName(QStringLiteral("VQX3LoginInputSeparator"));
+    m_separatorView->setObjectName(VQX3AutomationLoginInputSeparatorIdentifier);
     m_separatorView->setBackgroundColorKey(QStringLiteral("VQX3AlertSeparatorLineColor"));
     m_separatorView->setAttribute(Qt::WA_TransparentForMouseEvents);
     labelTextField()->installEventFilter(this);
@@ -446,7 +446,8 @@ bool VQX3LoginInputView::eventFilter(QObject* watched, QEvent* event) {
 // --- Profile row
 
 VQX3LoginRowView::VQX3LoginRowView(QWidget* parent) : QWidget(parent) {
-    setObjectName(Identifier);
+    setObjectName(VQX3AutomationLoginRowViewIdentifier);
+    setProperty(IdentifierProperty, Identifier);
     m_labelTextField = new QLabel(this);
     m_labelTextField->setTextFormat(Qt::PlainText);
     m_labelTextField->setFont(loginViewsFont("VQX3DefaultBoldFontName", "VQX3DefaultFontSize"));

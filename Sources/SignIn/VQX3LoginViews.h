@@ -32,6 +32,9 @@ inline const QString VQX3AutomationLoginHeaderViewIdentifier =
 inline const QString VQX3AutomationLoginInfoButtonIdentifier =
     QStringLiteral("VQX3AutomationLoginInfoButtonIdentifier");
 inline const QString VQX3AutomationLoginLabelIdentifier = QStringLiteral("VQX3AutomationLoginLabelIdentifier");
+inline const QString VQX3AutomationLoginInputSeparatorIdentifier =
+    QStringLiteral("VQX3AutomationLoginInputSeparatorIdentifier");
+inline const QString VQX3AutomationLoginRowViewIdentifier = QStringLiteral("VQX3AutomationLoginRowViewIdentifier");
 inline const QString VQX3AutomationLoginRemoveCertificateButtonIdentifier =
     QStringLiteral("VQX3AutomationLoginRemoveCertificateButtonIdentifier");
 
@@ -155,11 +158,13 @@ private:
     VQX3LineView* m_separatorView = nullptr;
 };
 
-// The row of the profile table: one label showing the profile's title.
+// The row of the profile table: one label showing the profile's title. A table names
+// the rows it is made of by their identifier, which each row also carries.
 class VQX3LoginRowView : public QWidget {
     Q_OBJECT
 public:
     inline static const QString Identifier = QStringLiteral("VQX3LoginRowViewIdentifier");
+    inline static const char* const IdentifierProperty = "VQX3RowViewIdentifier";
 
     explicit VQX3LoginRowView(QWidget* parent = nullptr);
     QLabel* labelTextField() const { return m_labelTextField; }

@@ -44,7 +44,7 @@ VQX3ClickableTableView* VQX3LoginViewsProvider::selectionTableView() {
     // The rows are VQX3LoginRowView widgets, one per profile, made by the table's owner.
     auto* table = new VQX3ClickableTableView(nullptr, true);
     table->setObjectName(VQX3AutomationLoginTableIdentifier);
-    table->setProperty(RowViewIdentifierProperty, VQX3LoginRowView::Identifier);
+    table->setProperty(VQX3LoginRowView::IdentifierProperty, VQX3LoginRowView::Identifier);
     // One column "column", no header, no selection highlight; the rows stand 5 apart.
     auto* model = new QStandardItemModel(0, 1, table);
     model->setHorizontalHeaderItem(0, new QStandardItem(QStringLiteral("column")));

@@ -42,8 +42,6 @@ public:
     static constexpr int RowHeight = 30;
     static constexpr int RowSpacing = 5;
     inline static const char* const ReusableProperty = "VQX3LoginReusable";
-    // The selection table's property naming the row view its rows are made of.
-    inline static const char* const RowViewIdentifierProperty = "VQX3RowViewIdentifier";
 
     // The input containers report their edits to the delegate.
     explicit VQX3LoginViewsProvider(std::weak_ptr<VQX3InputViewDelegate> inputDelegate);

@@ -281,7 +281,8 @@ TEST_F(SignInStepsTest, TwoProfilesAreRowViewsInCapitalsAndAClickOnARowChoosesIt
     for (int row = 0; row < table->model()->rowCount(); ++row) {
         auto* rowView = qobject_cast<VQX3LoginRowView*>(table->indexWidget(table->model()->index(row, 0)));
         ASSERT_TRUE(rowView) << row;
-        EXPECT_EQ(rowView->objectName(), QStringLiteral("VQX3LoginRowViewIdentifier"));
+        EXPECT_EQ(rowView->property(VQX3LoginRowView::IdentifierProperty).toString(),
+                  QStringLiteral("VQX3LoginRowViewIdentifier"));
         EXPECT_EQ(rowView->height(), 35);
         EXPECT_EQ(rowView->contentsRect(), QRect(0, 0, rowView->width(), 30)) << "30 points above the spacing";
         EXPECT_LE(std::abs(rowView->labelTextField()->geometry().center().y() - 14), 1);
