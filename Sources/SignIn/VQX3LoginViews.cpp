@@ -459,9 +459,10 @@ VQX3LoginRowView::VQX3LoginRowView(QWidget* parent) : QWidget(parent) {
 }
 
 void VQX3LoginRowView::setHovered(bool hovered) {
-    QPalette palette = m_labelTextField->palette();
-    palette.setColor(QPalette::WindowText, loginViewsColor(hovered ? "VQX3MidOrange" : "VQX3BlueGray"));
-    m_labelTextField->setPalette(palette);
+    // A style sheet, as the table's own would otherwise give the label its colour.
+    m_labelTextField->setStyleSheet(
+        QStringLiteral("QLabel { color: %1; }")
+            .arg(loginViewsColor(hovered ? "VQX3MidOrange" : "VQX3BlueGray").name(QColor::HexArgb)));
 }
 
 void VQX3LoginRowView::enterEvent(QEnterEvent* event) {

@@ -72,6 +72,9 @@ VQX3InputView* VQX3LoginViewsProvider::textFieldContainerViewWithInpuTextField(Q
     if (own != field) {
         delete own;
     }
+    // Label, field, clear button, separator: in that order.
+    container->clearTextButton()->raise();
+    container->separatorView()->raise();
     field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; color: %1; }")
                              .arg(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3DarkGray")).name()));
     container->setViewFont(

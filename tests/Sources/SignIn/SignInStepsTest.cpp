@@ -265,6 +265,8 @@ TEST_F(SignInStepsTest, TheInputContainerLaysOutLabelFieldClearButtonAndTheLineU
     }
     VQX3LineView* line = container->separatorView();
     ASSERT_TRUE(line);
+    EXPECT_EQ(container->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly),
+              QList<QWidget*>({container->labelTextField(), password, container->clearTextButton(), line}));
     EXPECT_EQ(line->geometry(), QRect(0, label.bottom() + 1, 300, 1)) << "1 high, its top on the label's bottom";
     EXPECT_EQ(line->backgroundColor(), VQX3ColorExtension::colorForKeyPath("VQX3AlertSeparatorLineColor"));
     password->setFocus();
