@@ -12,6 +12,8 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
 #include <QVBoxLayout>
 
 using VQX3ColorExtension::colorForKeyPath;
@@ -24,15 +26,16 @@ QFont menuFont(const QFont& base) {
     return font;
 }
 
-// The on-state mark of a menu entry.
-QImage checkmarkImage() {
+// The style's on-state mark of a menu entry, 12 by 12.
+QImage checkmarkImage(const QWidget* widget) {
     QImage image(12, 12, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(
-        QPen(colorForKeyPath(QStringLiteral("VQX3BlueGray")), 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.drawPolyline(QPolygonF({QPointF(2, 6.5), QPointF(5, 9.5), QPointF(10, 2.5)}));
+    QStyleOption option;
+    option.initFrom(widget);
+    option.rect = QRect(0, 0, 12, 12);
+    option.state = QStyle::State_On | QStyle::State_Enabled;
+    widget->style()->drawPrimitive(QStyle::PE_IndicatorMenuCheckMark, &option, &painter, widget);
     return image;
 }
 
@@ -60,7 +63,7 @@ VQX3CallFeaturesMenuItemView::VQX3CallFeaturesMenuItemView(const QString& title,
     m_destinationTextField->setFont(menuFont(font()));
     m_checkmarkImageView = new VQX3ImageView(this);
     m_checkmarkImageView->setObjectName(VQX3AutomationCallFeaturesMenuItemViewCheckmarkImageViewIdentifier);
-    m_checkmarkImageView->setImage(checkmarkImage());
+    m_checkmarkImageView->setImage(checkmarkImage(this));
     m_checkmarkImageView->hide();
     m_iconImageView = new VQX3ImageView(this);
     m_iconImageView->setObjectName(VQX3AutomationCallFeaturesMenuItemViewIconImageViewIdentifier);
@@ -136,7 +139,25 @@ void VQX3CallFeaturesMenuItemView::updateDescription() {
     }
 }
 
+void VQX3CallFeaturesMenuItemView::setTitle(const QString& title) {
+    m_title = title;
+    m_titleTextField->setText(title);
+    setAccessibleName(title);
+}
+
+void VQX3CallFeaturesMenuItemView::setIconImage(const QImage& image) {
+    m_iconImage = image;
+    m_iconImageView->setVisible(!m_iconImage.isNull());
+    setHovered(m_hovered);
+}
+
+void VQX3CallFeaturesMenuItemView::setAlternateIconImage(const QImage& image) {
+    m_alternateIconImage = image;
+    setHovered(m_hovered);
+}
+
 void VQX3CallFeaturesMenuItemView::setHovered(bool hovered) {
+    m_hovered = hovered;
     m_iconImageView->setImage(hovered ? m_alternateIconImage : m_iconImage);
     m_titleTextField->setTextColor(
         colorForKeyPath(hovered ? QStringLiteral("VQX3White") : QStringLiteral("VQX3BlueGray")));

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <utility>
 
 inline const QString VQX3AutomationCallFeaturesMenuItemViewCheckmarkImageViewIdentifier =
     QStringLiteral("VQX3AutomationCallFeaturesMenuItemViewCheckmarkImageViewIdentifier");
@@ -50,8 +51,14 @@ public:
     int itemType() const { return m_itemType; }
     void setItemType(int itemType) { m_itemType = itemType; }
     QString title() const { return m_title; }
+    void setTitle(const QString& title);
+    // The icons take effect at once in the look the entry has.
     QImage iconImage() const { return m_iconImage; }
+    void setIconImage(const QImage& image);
     QImage alternateIconImage() const { return m_alternateIconImage; }
+    void setAlternateIconImage(const QImage& image);
+    std::weak_ptr<VQX3CallFeaturesMenuItemViewDelegate> delegate() const { return m_delegate; }
+    void setDelegate(std::weak_ptr<VQX3CallFeaturesMenuItemViewDelegate> delegate) { m_delegate = std::move(delegate); }
     // The entry whose action a click runs; its menu is closed first.
     void setAction(QAction* action) { m_action = action; }
 
@@ -88,4 +95,5 @@ private:
     VQX3ImageView* m_checkmarkImageView = nullptr;
     VQX3ImageView* m_iconImageView = nullptr;
     QVBoxLayout* m_textColumn = nullptr;
+    bool m_hovered = false;
 };

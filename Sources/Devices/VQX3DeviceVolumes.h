@@ -38,6 +38,9 @@ public:
     double ringerVolume() const { return m_ringerVolume; }
     void setRingerVolume(double volume) { m_ringerVolume = volume; }
     QHash<QString, double> lastUnmutedSpeakerVolumes() const { return m_lastUnmutedSpeakerVolumes; }
+    void setLastUnmutedSpeakerVolumes(QHash<QString, double> volumes) {
+        m_lastUnmutedSpeakerVolumes = std::move(volumes);
+    }
 
 private:
     std::function<std::shared_ptr<KXAudioInterface>()> m_audioInterface;

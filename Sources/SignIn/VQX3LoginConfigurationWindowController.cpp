@@ -309,11 +309,19 @@ private:
 VQX3ClickableTableView* VQX3LoginConfigurationWindowController::makeProfilesTable() {
     auto* table = m_viewsProvider->selectionTableView();
     auto* model = static_cast<QStandardItemModel*>(table->model());
+    // One row view per profile, under the identifier the table names for its rows; its
+    // label shows the title in capitals. The row's 30 points stand above the spacing.
+    const QString identifier = table->property(VQX3LoginRowView::IdentifierProperty).toString();
     for (const MenuItem& item : m_discoveryProfilesMenu) {
-        auto* row = new QStandardItem(item.title.toUpper());
-        row->setFlags(Qt::ItemIsEnabled);
-        row->setData(item.title, Qt::AccessibleTextRole);
-        model->appendRow(row);
+        auto* cell = new QStandardItem();
+        cell->setFlags(Qt::ItemIsEnabled);
+        model->appendRow(cell);
+        auto* rowView = new VQX3LoginRowView();
+        rowView->setProperty(VQX3LoginRowView::IdentifierProperty, identifier);
+        rowView->setContentsMargins(0, 0, 0, VQX3LoginViewsProvider::RowSpacing);
+        rowView->labelTextField()->setText(item.title.toUpper());
+        rowView->setAccessibleName(item.title);
+        table->setIndexWidget(model->indexFromItem(cell), rowView);
     }
     QPointer<VQX3LoginConfigurationWindowController> guard(this);
     m_profilesTableClicks = std::make_shared<ProfileTableClicks>([guard](qint64 row) {

@@ -6,6 +6,7 @@
 #include "Platform/VQXLibrary/VQXLKeychainUtilities.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Support/VQX3FontExtension.h"
+#include "Sources/Toolkit/VQX3DrawnViews.h"
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -405,33 +406,81 @@ VQX3LoginInputView::VQX3LoginInputView(QWidget* parent) : VQX3InputView(parent) 
     palette.setColor(QPalette::WindowText, loginViewsColor("VQX3MidGray"));
     labelTextField()->setPalette(palette);
     labelTextField()->setObjectName(VQX3AutomationLoginLabelIdentifier);
+    labelTextField()->setTextInteractionFlags(Qt::NoTextInteraction);
     clearTextButton()->setObjectName(VQX3AutomationLoginClearButtonIdentifier);
     clearTextButton()->setIcon(QPixmap::fromImage(VQX3LoginImages::imageNamed(QStringLiteral("login-x"), 32)));
-    clearTextButton()->setIconSize(QSize(16, 16));
+    clearTextButton()->setIconSize(QSize(ClearButtonSize, ClearButtonSize));
+    clearTextButton()->setFixedSize(ClearButtonSize, ClearButtonSize);
     clearTextButton()->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
+    auto* row = static_cast<QHBoxLayout*>(layout());
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->insertSpacing(row->indexOf(labelTextField()) + 1, LabelToFieldSpacing);
+    row->setAlignment(labelTextField(), Qt::AlignVCenter);
+    row->setAlignment(clearTextButton(), Qt::AlignVCenter);
     setViewFont(loginViewsFont("VQX3DefaultFontName", "VQX3DefaultFontSize"));
-    // One label column for every field, so that the texts of stacked fields line up.
-    labelTextField()->setMinimumWidth(
-        QFontMetrics(labelTextField()->font())
-            .horizontalAdvance(
-                VQX3LocalizedString("VQX3LoginConfigurationWindowController.webAddress.text", "WEB ADDRESS")) +
-        4);
-    // The line under the field marks the one that has the focus: it is drawn anew when
-    // the focus comes or goes.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
-        QWidget* field = inputTextField();
-        if (field && (old == field || now == field)) {
-            update();
-        }
-    });
+    m_separatorView = new VQX3LineView(this);
+    m_separatorView->setObjectName(VQX3AutomationLoginInputSeparatorIdentifier);
+    m_separatorView->setBackgroundColorKey(QStringLiteral("VQX3AlertSeparatorLineColor"));
+    m_separatorView->setAttribute(Qt::WA_TransparentForMouseEvents);
+    labelTextField()->installEventFilter(this);
+    placeSeparator();
 }
 
-void VQX3LoginInputView::paintEvent(QPaintEvent* event) {
-    VQX3InputView::paintEvent(event);
+void VQX3LoginInputView::placeSeparator() {
+    m_separatorView->setGeometry(0, labelTextField()->geometry().bottom() + 1, width(), 1);
+}
+
+void VQX3LoginInputView::resizeEvent(QResizeEvent* event) {
+    VQX3InputView::resizeEvent(event);
+    placeSeparator();
+}
+
+bool VQX3LoginInputView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == labelTextField() && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+        placeSeparator();
+    }
+    return VQX3InputView::eventFilter(watched, event);
+}
+
+// --- Profile row
+
+VQX3LoginRowView::VQX3LoginRowView(QWidget* parent) : QWidget(parent) {
+    setObjectName(VQX3AutomationLoginRowViewIdentifier);
+    setProperty(IdentifierProperty, Identifier);
+    m_labelTextField = new QLabel(this);
+    m_labelTextField->setTextFormat(Qt::PlainText);
+    m_labelTextField->setFont(loginViewsFont("VQX3DefaultBoldFontName", "VQX3DefaultFontSize"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(6, 0, 0, 0);
+    row->addWidget(m_labelTextField, 1, Qt::AlignVCenter);
+    setCursor(Qt::PointingHandCursor);
+    setHovered(false);
+}
+
+void VQX3LoginRowView::setHovered(bool hovered) {
+    // A style sheet, as the table's own would otherwise give the label its colour.
+    m_labelTextField->setStyleSheet(
+        QStringLiteral("QLabel { color: %1; }")
+            .arg(loginViewsColor(hovered ? "VQX3MidOrange" : "VQX3BlueGray").name(QColor::HexArgb)));
+}
+
+void VQX3LoginRowView::enterEvent(QEnterEvent* event) {
+    QWidget::enterEvent(event);
+    setHovered(true);
+}
+
+void VQX3LoginRowView::leaveEvent(QEvent* event) {
+    QWidget::leaveEvent(event);
+    setHovered(false);
+}
+
+// A separator under the row's contents.
+void VQX3LoginRowView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    const bool focused = inputTextField() && inputTextField()->hasFocus();
-    painter.fillRect(QRect(0, height() - (focused ? 2 : 1), width(), focused ? 2 : 1),
-                     focused ? loginViewsColor("VQX3MidOrange") : loginViewsColor("VQX3AlertSeparatorLineColor"));
+    const QRect area = contentsRect();
+    painter.fillRect(QRect(area.left(), area.bottom(), area.width(), 1),
+                     loginViewsColor("VQX3AlertSeparatorLineColor"));
 }
 
 // --- Certificate rows

@@ -32,10 +32,14 @@ inline const QString VQX3AutomationLoginHeaderViewIdentifier =
 inline const QString VQX3AutomationLoginInfoButtonIdentifier =
     QStringLiteral("VQX3AutomationLoginInfoButtonIdentifier");
 inline const QString VQX3AutomationLoginLabelIdentifier = QStringLiteral("VQX3AutomationLoginLabelIdentifier");
+inline const QString VQX3AutomationLoginInputSeparatorIdentifier =
+    QStringLiteral("VQX3AutomationLoginInputSeparatorIdentifier");
+inline const QString VQX3AutomationLoginRowViewIdentifier = QStringLiteral("VQX3AutomationLoginRowViewIdentifier");
 inline const QString VQX3AutomationLoginRemoveCertificateButtonIdentifier =
     QStringLiteral("VQX3AutomationLoginRemoveCertificateButtonIdentifier");
 
 class QToolButton;
+class VQX3LineView;
 
 // Pictures of the sign-in and signed-out windows, drawn in theme colours: "login-x",
 // "login-info", "window-settings-n", "login-error", "avatar-multiuser-60-n",
@@ -133,15 +137,46 @@ public:
     void setTitle(const QString& title, const QString& colorKey);
 };
 
-// The input container of the sign-in window: the toolkit's labelled input with a
-// separator line under it.
+// The input container of the sign-in window: the label at the leading edge, 7 points
+// after it the input field, the 16-point clear button at the trailing edge, all
+// centred vertically, and a 1-point separator whose top is on the label's bottom.
 class VQX3LoginInputView : public VQX3InputView {
     Q_OBJECT
 public:
+    static constexpr int LabelToFieldSpacing = 7;
+    static constexpr int ClearButtonSize = 16;
+
     explicit VQX3LoginInputView(QWidget* parent = nullptr);
+    VQX3LineView* separatorView() const { return m_separatorView; }
 
 protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void placeSeparator();
+    VQX3LineView* m_separatorView = nullptr;
+};
+
+// The row of the profile table: one label showing the profile's title. A table names
+// the rows it is made of by their identifier, which each row also carries.
+class VQX3LoginRowView : public QWidget {
+    Q_OBJECT
+public:
+    inline static const QString Identifier = QStringLiteral("VQX3LoginRowViewIdentifier");
+    inline static const char* const IdentifierProperty = "VQX3RowViewIdentifier";
+
+    explicit VQX3LoginRowView(QWidget* parent = nullptr);
+    QLabel* labelTextField() const { return m_labelTextField; }
+
+protected:
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    void setHovered(bool hovered);
+    QPointer<QLabel> m_labelTextField;
 };
 
 // Rows of the client-identity steps.

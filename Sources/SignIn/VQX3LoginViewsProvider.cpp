@@ -41,8 +41,10 @@ QComboBox* VQX3LoginViewsProvider::popUpButtonWithMenu(const QStringList& titles
 }
 
 VQX3ClickableTableView* VQX3LoginViewsProvider::selectionTableView() {
-    auto* table = new VQX3ClickableTableView();
+    // The rows are VQX3LoginRowView widgets, one per profile, made by the table's owner.
+    auto* table = new VQX3ClickableTableView(nullptr, true);
     table->setObjectName(VQX3AutomationLoginTableIdentifier);
+    table->setProperty(VQX3LoginRowView::IdentifierProperty, VQX3LoginRowView::Identifier);
     // One column "column", no header, no selection highlight; the rows stand 5 apart.
     auto* model = new QStandardItemModel(0, 1, table);
     model->setHorizontalHeaderItem(0, new QStandardItem(QStringLiteral("column")));
@@ -59,29 +61,20 @@ VQX3ClickableTableView* VQX3LoginViewsProvider::selectionTableView() {
     table->setFocusPolicy(Qt::NoFocus);
     table->setFrameShape(QFrame::NoFrame);
     table->setMouseTracking(true);
-    table->setFont(VQX3FontExtension::fontForKeys(QStringLiteral("VQX3DefaultBoldFontName"),
-                                                  QStringLiteral("VQX3DefaultFontSize")));
-    table->setCursor(Qt::PointingHandCursor);
-    table->setStyleSheet(
-        QStringLiteral("QTableView { background: transparent; color: %1; }"
-                       "QTableView::item { border: none; border-bottom: 1px solid %2; padding-left: 6px; "
-                       "margin-bottom: %4px; }"
-                       "QTableView::item:hover { color: %3; }")
-            .arg(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3BlueGray")).name(),
-                 VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3AlertSeparatorLineColor")).name(),
-                 VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidOrange")).name())
-            .arg(RowSpacing));
+    table->setStyleSheet(QStringLiteral("QTableView { background: transparent; }"));
     return table;
 }
 
-VQX3InputView* VQX3LoginViewsProvider::makeInputContainer(bool secure) {
+VQX3InputView* VQX3LoginViewsProvider::textFieldContainerViewWithInpuTextField(QLineEdit* field) {
     auto* container = new VQX3LoginInputView(m_store.get());
-    QLineEdit* field = container->inputTextField();
-    field->setObjectName(secure ? VQX3AutomationLoginPasswordTextFieldIdentifier
-                                : VQX3AutomationLoginTextFieldIdentifier);
-    if (secure) {
-        field->setEchoMode(QLineEdit::Password);
+    QLineEdit* own = container->inputTextField();
+    container->setInputTextField(field);
+    if (own != field) {
+        delete own;
     }
+    // Label, field, clear button, separator: in that order.
+    container->clearTextButton()->raise();
+    container->separatorView()->raise();
     field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; color: %1; }")
                              .arg(VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3DarkGray")).name()));
     container->setViewFont(
@@ -90,6 +83,16 @@ VQX3InputView* VQX3LoginViewsProvider::makeInputContainer(bool secure) {
     keep(container);
     container->hide();
     return container;
+}
+
+VQX3InputView* VQX3LoginViewsProvider::makeInputContainer(bool secure) {
+    auto* field = new QLineEdit();
+    field->setObjectName(secure ? VQX3AutomationLoginPasswordTextFieldIdentifier
+                                : VQX3AutomationLoginTextFieldIdentifier);
+    if (secure) {
+        field->setEchoMode(QLineEdit::Password);
+    }
+    return textFieldContainerViewWithInpuTextField(field);
 }
 
 VQX3InputView* VQX3LoginViewsProvider::textFieldWithLabel(const QString& label, const QString& text) {

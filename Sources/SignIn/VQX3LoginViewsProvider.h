@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 inline const QString VQX3AutomationLoginPasswordTextFieldIdentifier =
     QStringLiteral("VQX3AutomationLoginPasswordTextFieldIdentifier");
@@ -17,6 +18,7 @@ inline const QString VQX3AutomationLoginTableIdentifier = QStringLiteral("VQX3Au
 inline const QString VQX3AutomationLoginTextFieldIdentifier = QStringLiteral("VQX3AutomationLoginTextFieldIdentifier");
 
 class QComboBox;
+class QLineEdit;
 class VQX3ClickableTableView;
 class QPushButton;
 class VQX3HoverButton;
@@ -53,6 +55,8 @@ public:
     VQX3ClickableTableView* selectionTableView();
     VQX3InputView* textFieldWithLabel(const QString& label, const QString& text);
     VQX3InputView* passwordTextFieldWithLabel(const QString& label, const QString& text);
+    // A new input container around the field (label, field, clear button, separator).
+    VQX3InputView* textFieldContainerViewWithInpuTextField(QLineEdit* field);
     // nullptr for a null text or name.
     VQX3LoginCertificateLabelView* certificateLabelViewWithText(const QString& text);
     VQX3LoginCertificateFileView* certificateFileViewWithFile(const QString& file,
@@ -70,18 +74,21 @@ public:
     VQX3HoverButton* applicationModeButtonWithTitle(const QString& title, const QString& colorKey);
 
     VQX3InputView* textFieldContainerView() const { return m_textField; }
+    void setTextFieldContainerView(VQX3InputView* view) { m_textField = view; }
     VQX3InputView* passwordFieldContainerView() const { return m_passwordField; }
+    void setPasswordFieldContainerView(VQX3InputView* view) { m_passwordField = view; }
     VQX3LoginCertificatesListView* certificatesListView() const { return m_certificatesList; }
+    void setCertificatesListView(VQX3LoginCertificatesListView* view) { m_certificatesList = view; }
     // The certificate rows made so far, by their text or file name; never emptied.
-    const QHash<QString, QPointer<VQX3LoginCertificateLabelView>>& certificateLabelViews() const {
-        return m_certificateLabelViews;
-    }
-    const QHash<QString, QPointer<VQX3LoginCertificateFileView>>& certificateFileViews() const {
-        return m_certificateFileViews;
-    }
-    const QHash<QString, QPointer<VQX3LoginCertificateButtonView>>& certificateButtonViews() const {
-        return m_certificateButtonViews;
-    }
+    using CertificateLabelViews = QHash<QString, QPointer<VQX3LoginCertificateLabelView>>;
+    using CertificateFileViews = QHash<QString, QPointer<VQX3LoginCertificateFileView>>;
+    using CertificateButtonViews = QHash<QString, QPointer<VQX3LoginCertificateButtonView>>;
+    const CertificateLabelViews& certificateLabelViews() const { return m_certificateLabelViews; }
+    void setCertificateLabelViews(CertificateLabelViews views) { m_certificateLabelViews = std::move(views); }
+    const CertificateFileViews& certificateFileViews() const { return m_certificateFileViews; }
+    void setCertificateFileViews(CertificateFileViews views) { m_certificateFileViews = std::move(views); }
+    const CertificateButtonViews& certificateButtonViews() const { return m_certificateButtonViews; }
+    void setCertificateButtonViews(CertificateButtonViews views) { m_certificateButtonViews = std::move(views); }
 
 private:
     VQX3InputView* makeInputContainer(bool secure);

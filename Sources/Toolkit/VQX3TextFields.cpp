@@ -563,7 +563,9 @@ void VQX3InputView::setInputTextField(QLineEdit* field) {
     m_labelTextField->setBuddy(field);
     field->setFrame(false);
     field->setAttribute(Qt::WA_MacShowFocusRect, false);
-    static_cast<QHBoxLayout*>(layout())->insertWidget(1, field, 1);
+    // Just before the stretch that keeps the clear button at the trailing edge.
+    auto* row = static_cast<QHBoxLayout*>(layout());
+    row->insertWidget(row->indexOf(m_clearTextButton) - 1, field, 1);
     field->show();
     m_textConnection = connect(field, &QLineEdit::textEdited, this, &VQX3InputView::controlTextDidChange);
 }

@@ -347,9 +347,12 @@ TEST_F(SignInWindowTest, ProfilesAreRowsInPlainOrderBackReturnsAndARowChoosesThe
         window()->contentContainerView()->findChild<VQX3ClickableTableView*>(VQX3AutomationLoginTableIdentifier);
     ASSERT_TRUE(table);
     ASSERT_EQ(table->model()->rowCount(), 2);
-    EXPECT_EQ(table->model()->index(0, 0).data().toString(), QStringLiteral("ZETA"))
-        << "capitals sort before small letters";
-    EXPECT_EQ(table->model()->index(1, 0).data().toString(), QStringLiteral("BETA"));
+    auto rowTitle = [&](int row) {
+        auto* rowView = qobject_cast<VQX3LoginRowView*>(table->indexWidget(table->model()->index(row, 0)));
+        return rowView ? rowView->labelTextField()->text() : QString();
+    };
+    EXPECT_EQ(rowTitle(0), QStringLiteral("ZETA")) << "capitals sort before small letters";
+    EXPECT_EQ(rowTitle(1), QStringLiteral("BETA"));
     EXPECT_EQ(table->rowHeight(0), 35) << "rows of 30 points, 5 apart";
     EXPECT_FALSE(window()->loginButton()->isVisibleTo(window()));
 

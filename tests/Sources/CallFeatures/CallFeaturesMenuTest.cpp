@@ -13,7 +13,10 @@
 #include <QApplication>
 #include <QEnterEvent>
 #include <QMenu>
+#include <QPainter>
 #include <QPointer>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTest>
 
 namespace {
@@ -219,4 +222,48 @@ TEST(CallFeaturesMenuItemViewTest, TheEntryIsAsWideAsItsLongerText) {
     EXPECT_EQ(empty.height(), 34);
     EXPECT_EQ(empty.destinationTextField()->text(), QString());
     EXPECT_GE(empty.destinationTextField()->minimumHeight(), 16);
+}
+
+TEST(CallFeaturesMenuItemViewTest, TheCheckMarkIsTheStylesAndReplacedIconsShowInTheCurrentLook) {
+    QImage red(24, 24, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    QImage blue = red, green = red;
+    blue.fill(Qt::blue);
+    green.fill(Qt::green);
+    VQX3CallFeaturesMenuItemView view(QStringLiteral("Send All Calls"), red, blue, 1, {}, true);
+    // The mark is the one the style draws for a menu entry that is on.
+    QImage expected(12, 12, QImage::Format_ARGB32_Premultiplied);
+    expected.fill(Qt::transparent);
+    {
+        QPainter painter(&expected);
+        QStyleOption option;
+        option.initFrom(&view);
+        option.rect = QRect(0, 0, 12, 12);
+        option.state = QStyle::State_On | QStyle::State_Enabled;
+        view.style()->drawPrimitive(QStyle::PE_IndicatorMenuCheckMark, &option, &painter, &view);
+    }
+    EXPECT_EQ(view.checkmarkImageView()->image(), expected);
+    EXPECT_NE(expected, QImage(12, 12, QImage::Format_ARGB32_Premultiplied)) << "the style draws a mark";
+
+    view.setTitle(QStringLiteral("Do Not Disturb"));
+    EXPECT_EQ(view.titleTextField()->text(), QStringLiteral("Do Not Disturb"));
+    EXPECT_EQ(view.title(), QStringLiteral("Do Not Disturb"));
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(&view, &enter);
+    view.setAlternateIconImage(green);
+    EXPECT_EQ(view.iconImageView()->image(), green) << "under the pointer the new hover icon shows at once";
+    view.setIconImage(blue);
+    EXPECT_EQ(view.iconImageView()->image(), green);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&view, &leave);
+    EXPECT_EQ(view.iconImageView()->image(), blue);
+    struct Describer : VQX3CallFeaturesMenuItemViewDelegate {
+        bool isDescriptionVisibleForItemType(int) const override { return true; }
+        QString descriptionForItemType(int) const override { return QStringLiteral("6000"); }
+    };
+    auto describer = std::make_shared<Describer>();
+    view.setDelegate(describer);
+    EXPECT_EQ(view.delegate().lock(), describer);
+    view.markEnabled(true);
+    EXPECT_EQ(view.destinationTextField()->text(), QStringLiteral("6000")) << "the new delegate answers";
 }

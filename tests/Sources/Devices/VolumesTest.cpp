@@ -107,41 +107,164 @@ VolumeAnswer volumesWrite(double level) {
 
 } // namespace
 
+namespace {
+
+// A PulseAudio whose default sink is listed with id 42 (0x2a), and the steps it answers.
+QString volumesPulse(const QString& cases) {
+    QFile::remove(TestSupport::homeDirectory() + QStringLiteral("/pactl.log"));
+    return volumesFakeTool(QStringLiteral("pactl"),
+                           QStringLiteral("'get-default-sink') echo 'sink.test';;\n"
+                                          "'list short sinks') printf '7\\tother\\tm\\n42\\tsink.test\\tm\\n';;\n") +
+                               cases);
+}
+
+const QString PulseUnmuted = QStringLiteral("'get-sink-mute @DEFAULT_SINK@') echo 'Mute: no';;\n");
+const QString PulseForty =
+    QStringLiteral("'get-sink-volume @DEFAULT_SINK@') echo 'Volume: front-left: 26214 /  40% / -23.88 dB';;\n");
+
+// The steps after finding the device and reading its state.
+QStringList volumesWrites(const QString& log) {
+    QStringList writes;
+    for (const QString& line : volumesLines(log)) {
+        if (line.startsWith(QLatin1String("set-"))) {
+            writes.append(line);
+        }
+    }
+    return writes;
+}
+
+} // namespace
+
 TEST(VolumesTest, SystemVolumeThroughPulseAudio) {
-    const QString log = volumesFakeTool(
-        QStringLiteral("pactl"),
-        QStringLiteral("'get-sink-mute @DEFAULT_SINK@') echo 'Mute: no';;\n"
-                       "'get-sink-volume @DEFAULT_SINK@') echo 'Volume: front-left: 26214 /  40% / -23.88 dB';;\n"
-                       "'set-sink-volume @DEFAULT_SINK@ '*) exit 0;;\n"
-                       "'set-sink-mute @DEFAULT_SINK@ 0') exit 0;;\n"));
+    const QString log = volumesPulse(PulseUnmuted + PulseForty +
+                                     QStringLiteral("'set-sink-volume @DEFAULT_SINK@ '*) exit 0;;\n"
+                                                    "'set-sink-mute @DEFAULT_SINK@ '*) exit 0;;\n"));
     const auto read = volumesRead();
     EXPECT_FALSE(read.error);
     EXPECT_EQ(read.volume, 0.4);
 
+    TestSupport::LogCapture logs;
     EXPECT_FALSE(volumesWrite(1.2).error);
-    // A device that cannot be muted is brought to volume 0 instead.
+    EXPECT_TRUE(logs.contains(QStringLiteral("[VQX3MediaSettings] Tentative volume ( 1.20) was out of range; reset to "
+                                             " 1.00"),
+                              KXULogLevel::Debug));
+    // Below 0.0001 a device with mute is muted and keeps its volume; no range message.
     EXPECT_FALSE(volumesWrite(0.00005).error);
-    EXPECT_EQ(volumesLines(log).mid(2), QStringList({QStringLiteral("set-sink-volume @DEFAULT_SINK@ 100%"),
-                                                     QStringLiteral("set-sink-mute @DEFAULT_SINK@ 0"),
-                                                     QStringLiteral("set-sink-mute @DEFAULT_SINK@ 1"),
-                                                     QStringLiteral("set-sink-volume @DEFAULT_SINK@ 0%")}));
+    EXPECT_EQ(logs.textsAt(KXULogLevel::Debug).filter(QStringLiteral("out of range")).size(), 1);
+    EXPECT_EQ(volumesWrites(log), QStringList({QStringLiteral("set-sink-volume @DEFAULT_SINK@ 100%"),
+                                               QStringLiteral("set-sink-mute @DEFAULT_SINK@ 0"),
+                                               QStringLiteral("set-sink-mute @DEFAULT_SINK@ 1")}));
+}
+
+// Every failure with a known device is only logged, with the device's id in hexadecimal.
+TEST(VolumesTest, SystemVolumeFailuresAreLoggedPerStep) {
+    struct Case {
+        const char* name;
+        QString cases;
+        double level; // < 0: a read
+        QStringList writes;
+        const char* line;
+    };
+    const QString crash = QStringLiteral("kill -SEGV $$;;\n");
+    const QList<Case> cases = {
+        {"no mute: brought to 0",
+         PulseForty + QStringLiteral("'set-sink-volume @DEFAULT_SINK@ 0%') exit 0;;\n"),
+         0,
+         {QStringLiteral("set-sink-volume @DEFAULT_SINK@ 0%")},
+         nullptr},
+        {"no mute and no volume", QString(), 0, {}, "The device 0x2a does not have a volume to set"},
+        {"no volume to set", PulseUnmuted, 0.3, {}, "The device 0x2a does not have a volume to set"},
+        {"mute refused",
+         PulseUnmuted + PulseForty,
+         0,
+         {QStringLiteral("set-sink-mute @DEFAULT_SINK@ 1")},
+         "Should mute device 0x2a but did not success"},
+        {"mute refused, then stops",
+         PulseUnmuted + PulseForty,
+         0,
+         {QStringLiteral("set-sink-mute @DEFAULT_SINK@ 1")},
+         "The volume of device 0x2a cannot be set"},
+        {"mute write fails",
+         PulseUnmuted + PulseForty + QStringLiteral("'set-sink-mute @DEFAULT_SINK@ 1') ") + crash,
+         0,
+         {QStringLiteral("set-sink-mute @DEFAULT_SINK@ 1")},
+         "The device 0x2a was not muted"},
+        {"volume refused: no unmute",
+         PulseUnmuted + PulseForty,
+         0.3,
+         {QStringLiteral("set-sink-volume @DEFAULT_SINK@ 30%")},
+         "The volume of device 0x2a cannot be set"},
+        {"volume write fails, unmutes all the same",
+         PulseUnmuted + PulseForty + QStringLiteral("'set-sink-volume @DEFAULT_SINK@ 30%') ") + crash +
+             QStringLiteral("'set-sink-mute @DEFAULT_SINK@ 0') exit 0;;\n"),
+         0.3,
+         {QStringLiteral("set-sink-volume @DEFAULT_SINK@ 30%"), QStringLiteral("set-sink-mute @DEFAULT_SINK@ 0")},
+         "The device 0x2a was unable to set volume"},
+        {"unmute fails",
+         PulseUnmuted + PulseForty + QStringLiteral("'set-sink-volume @DEFAULT_SINK@ 30%') exit 0;;\n"),
+         0.3,
+         {QStringLiteral("set-sink-volume @DEFAULT_SINK@ 30%"), QStringLiteral("set-sink-mute @DEFAULT_SINK@ 0")},
+         "Unable to set volume for device 0x2a"},
+        {"read fails", PulseUnmuted, -1, {}, "Unable to read volume for device 0x2a"},
+        {"read without a volume",
+         PulseUnmuted + QStringLiteral("'get-sink-volume @DEFAULT_SINK@') echo 'none';;\n"),
+         -1,
+         {},
+         "No volume control for device 0x2a"},
+    };
+    for (const Case& c : cases) {
+        const QString log = volumesPulse(c.cases);
+        TestSupport::LogCapture logs;
+        if (c.level < 0) {
+            const auto read = volumesRead();
+            EXPECT_FALSE(read.error) << c.name;
+            EXPECT_EQ(read.volume, 0.0) << c.name;
+        } else {
+            EXPECT_FALSE(volumesWrite(c.level).error) << c.name;
+        }
+        EXPECT_EQ(volumesWrites(log), c.writes) << c.name;
+        if (c.line) {
+            EXPECT_TRUE(
+                logs.contains(QStringLiteral("[VQX3MediaSettings] ") + QString::fromLatin1(c.line), KXULogLevel::Debug))
+                << c.name << ": " << logs.textsAt(KXULogLevel::Debug).join(QLatin1Char('\n')).toStdString();
+        } else {
+            EXPECT_TRUE(logs.textsAt(KXULogLevel::Debug).filter(QStringLiteral("device 0x")).isEmpty()) << c.name;
+        }
+    }
 }
 
 TEST(VolumesTest, SystemVolumeThroughWirePlumberOrNotAvailable) {
     volumesFakeTool(QStringLiteral("pactl"), QString());
-    const QString log = volumesFakeTool(
-        QStringLiteral("wpctl"), QStringLiteral("'get-volume @DEFAULT_AUDIO_SINK@') echo 'Volume: 0.55 [MUTED]';;\n"
-                                                "'set-mute @DEFAULT_AUDIO_SINK@ '*) exit 0;;\n"
-                                                "'set-volume @DEFAULT_AUDIO_SINK@ '*) exit 0;;\n"));
+    QFile::remove(TestSupport::homeDirectory() + QStringLiteral("/wpctl.log"));
+    const QString log =
+        volumesFakeTool(QStringLiteral("wpctl"),
+                        QStringLiteral("'inspect @DEFAULT_AUDIO_SINK@') echo 'id 52, type PipeWire:Interface:Node';;\n"
+                                       "'get-volume @DEFAULT_AUDIO_SINK@') echo 'Volume: 0.55 [MUTED]';;\n"
+                                       "'set-mute @DEFAULT_AUDIO_SINK@ 0') exit 0;;\n"
+                                       "'set-volume @DEFAULT_AUDIO_SINK@ '*) exit 0;;\n"));
     EXPECT_EQ(volumesRead().volume, 0.0);
+    TestSupport::LogCapture logs;
     EXPECT_FALSE(volumesWrite(0.3).error);
-    EXPECT_EQ(volumesLines(log).mid(1), QStringList({QStringLiteral("set-volume @DEFAULT_AUDIO_SINK@ 0.30"),
-                                                     QStringLiteral("set-mute @DEFAULT_AUDIO_SINK@ 0")}));
+    EXPECT_FALSE(volumesWrite(0).error);
+    EXPECT_EQ(volumesWrites(log), QStringList({QStringLiteral("set-volume @DEFAULT_AUDIO_SINK@ 0.30"),
+                                               QStringLiteral("set-mute @DEFAULT_AUDIO_SINK@ 0"),
+                                               QStringLiteral("set-mute @DEFAULT_AUDIO_SINK@ 1")}));
+    EXPECT_TRUE(logs.contains(QStringLiteral("[VQX3MediaSettings] Should mute device 0x34 but did not success"),
+                              KXULogLevel::Debug));
 
+    // Neither tool names a default device.
     volumesFakeTool(QStringLiteral("wpctl"), QString());
     const auto read = volumesRead();
     ASSERT_TRUE(read.error);
     EXPECT_EQ(read.error->code(), VQX3MediaSettings::NotAvailable);
     EXPECT_FALSE(read.volume);
+    EXPECT_TRUE(
+        logs.contains(QStringLiteral("[VQX3MediaSettings] Unable to get default audio device"), KXULogLevel::Debug));
     EXPECT_TRUE(volumesWrite(0.5).error);
+    EXPECT_TRUE(logs.contains(QStringLiteral("[VQX3MediaSettings] Device unknown"), KXULogLevel::Debug));
+    // A tool that answers without naming a device.
+    volumesFakeTool(QStringLiteral("pactl"), QStringLiteral("'get-default-sink') echo;;\n"));
+    EXPECT_TRUE(volumesRead().error);
+    EXPECT_TRUE(
+        logs.contains(QStringLiteral("[VQX3MediaSettings] Unable to get output audio device"), KXULogLevel::Debug));
 }

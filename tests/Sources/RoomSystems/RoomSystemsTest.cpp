@@ -74,6 +74,7 @@ QString installVolume(const QString& percent) {
     TestSupport::installFakeTool(
         QStringLiteral("pactl"),
         QStringLiteral("#!/bin/sh\ncase \"$*\" in\n"
+                       "'get-default-sink') echo 'sink.test';;\n"
                        "'get-sink-mute @DEFAULT_SINK@') echo 'Mute: no';;\n"
                        "'get-sink-volume @DEFAULT_SINK@') echo 'Volume: front-left: 0 /  %1% / 0 dB';;\n"
                        "set-*) echo \"$*\" >> '%2';;\n"

@@ -16,6 +16,8 @@
 #include "Sources/Configuration/VQX3SignInFlags.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3CustomButton.h"
+#include "Sources/Toolkit/VQX3DrawnViews.h"
+#include "Sources/Toolkit/VQX3Tables.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
 
 #include "support/TestSupport.h"
@@ -235,34 +237,65 @@ TEST_F(SignInStepsTest, ReturnInAFieldGoesOnOnlyWhileNextIsOffered) {
     EXPECT_EQ(answers, QList<int>{0}) << "once pressed, the window waits for the library";
 }
 
-TEST_F(SignInStepsTest, TheFieldThatLosesTheFocusIsDrawnAgainWithoutItsMark) {
+TEST_F(SignInStepsTest, TheInputContainerLaysOutLabelFieldClearButtonAndTheLineUnderTheLabel) {
     show(Utils::Credentials, {{VQX3ChallengeKey, QVariant::fromValue(challenge(QStringLiteral("VornuSipService"), {},
                                                                                QStringLiteral("1001")))}});
-    QLineEdit* user = field(VQX3AutomationLoginTextFieldIdentifier);
     QLineEdit* password = field(VQX3AutomationLoginPasswordTextFieldIdentifier);
-    ASSERT_TRUE(user && password);
-    QWidget* userRow = user->parentWidget();
-    ASSERT_TRUE(userRow);
-    window->activateWindow();
-    user->setFocus();
+    ASSERT_TRUE(password);
+    auto* container = qobject_cast<VQX3LoginInputView*>(password->parentWidget());
+    ASSERT_TRUE(container);
+    EXPECT_EQ(container->inputTextField(), password);
+    EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(container->findChildren<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly).size(), 1)
+        << "the field handed in replaces the container's own";
+    password->setText(QStringLiteral("secret"));
+    container->setLabel(QStringLiteral("PASSWORD"), QStringLiteral("secret"));
+    container->resize(300, 30);
     TestSupport::processEvents();
-    // Counts the user's row's paints, once the focus has moved on, that reach the line
-    // under its field.
-    struct LinePaints : QObject {
-        QWidget* row = nullptr;
-        int paints = 0;
-        bool eventFilter(QObject*, QEvent* event) override {
-            if (event->type() == QEvent::Paint) {
-                paints += static_cast<QPaintEvent*>(event)->region().contains(QPoint(2, row->height() - 1));
-            }
-            return false;
-        }
-    } counter;
-    counter.row = userRow;
-    userRow->installEventFilter(&counter);
+    const QRect label = container->labelTextField()->geometry();
+    const QRect input = password->geometry();
+    const QRect clear = container->clearTextButton()->geometry();
+    EXPECT_EQ(label.left(), 0);
+    EXPECT_EQ(input.left(), label.right() + 1 + 7) << "the field 7 points after the label";
+    EXPECT_EQ(clear.left(), input.right() + 1) << "the clear button follows the field directly";
+    EXPECT_EQ(clear.right(), container->width() - 1);
+    EXPECT_EQ(clear.size(), QSize(16, 16));
+    for (const QRect& part : {label, input, clear}) {
+        EXPECT_LE(std::abs(part.center().y() - container->rect().center().y()), 1) << "centred vertically";
+    }
+    VQX3LineView* line = container->separatorView();
+    ASSERT_TRUE(line);
+    EXPECT_EQ(container->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly),
+              QList<QWidget*>({container->labelTextField(), password, container->clearTextButton(), line}));
+    EXPECT_EQ(line->geometry(), QRect(0, label.bottom() + 1, 300, 1)) << "1 high, its top on the label's bottom";
+    EXPECT_EQ(line->backgroundColor(), VQX3ColorExtension::colorForKeyPath("VQX3AlertSeparatorLineColor"));
     password->setFocus();
-    EXPECT_TRUE(TestSupport::runUntil([&] { return counter.paints > 0; }))
-        << "the row that had the focus keeps its mark until something else repaints it";
+    TestSupport::processEvents();
+    EXPECT_EQ(line->geometry().height(), 1) << "the focus does not change the line";
+}
+
+TEST_F(SignInStepsTest, TwoProfilesAreRowViewsInCapitalsAndAClickOnARowChoosesItsProfile) {
+    show(Utils::DiscoveryProfile, {{VQX3AutoDiscoveryProfilesKey, QStringList{"west", "East"}}});
+    auto* table =
+        window->contentContainerView()->findChild<VQX3ClickableTableView*>(VQX3AutomationLoginTableIdentifier);
+    ASSERT_TRUE(table);
+    QStringList shown;
+    for (int row = 0; row < table->model()->rowCount(); ++row) {
+        auto* rowView = qobject_cast<VQX3LoginRowView*>(table->indexWidget(table->model()->index(row, 0)));
+        ASSERT_TRUE(rowView) << row;
+        EXPECT_EQ(rowView->property(VQX3LoginRowView::IdentifierProperty).toString(),
+                  QStringLiteral("VQX3LoginRowViewIdentifier"));
+        EXPECT_EQ(rowView->height(), 35);
+        EXPECT_EQ(rowView->contentsRect(), QRect(0, 0, rowView->width(), 30)) << "30 points above the spacing";
+        EXPECT_LE(std::abs(rowView->labelTextField()->geometry().center().y() - 14), 1);
+        shown.append(rowView->labelTextField()->text());
+    }
+    EXPECT_EQ(shown, QStringList({QStringLiteral("EAST"), QStringLiteral("WEST")}));
+    auto* second = table->indexWidget(table->model()->index(1, 0));
+    QTest::mouseClick(second, Qt::LeftButton, {}, second->rect().center());
+    TestSupport::processEvents();
+    EXPECT_EQ(answers, QList<int>{0});
+    EXPECT_EQ(lastValues.value(QStringLiteral("profileName")).toString(), QStringLiteral("west"));
 }
 
 TEST_F(SignInStepsTest, PromptAndErrorTextsByService) {
@@ -799,6 +832,13 @@ TEST_F(SignInStepsTest, ControlsFactoryReusesItsFieldsAndRows) {
     EXPECT_FALSE(provider->certificatesListViewWithIdentities(std::nullopt, {}, {}, {}));
     EXPECT_FALSE(provider->certificatesListView());
     EXPECT_FALSE(provider->certificateFileViewWithFile(QString(), {}));
+    // An input container around any field, made anew each time.
+    auto* own = new QLineEdit();
+    auto* container = provider->textFieldContainerViewWithInpuTextField(own);
+    EXPECT_EQ(container->inputTextField(), own);
+    EXPECT_NE(provider->textFieldContainerViewWithInpuTextField(new QLineEdit()), container);
+    provider->setTextFieldContainerView(container);
+    EXPECT_EQ(provider->textFieldWithLabel(QStringLiteral("C"), QString()), container);
 }
 
 TEST(CertificateDetailsTest, NamesAndThumbprintsAndOneWindowPerCertificate) {
