@@ -124,6 +124,8 @@ VQX3CellWithPopUpButton::VQX3CellWithPopUpButton(QWidget* parent) : QWidget(pare
     setObjectName(VQX3AutomationCellWithPopUpButtonIdentifier);
     auto* row = new QHBoxLayout;
     m_menuItemLabel = new QLabel(this);
+    // Titles can come from outside (a follower's display name): shown as written.
+    m_menuItemLabel->setTextFormat(Qt::PlainText);
     m_menuItemLabel->setWordWrap(true);
     m_menuItemLabel->setFont(VQX3SettingsCellLook::labelFont());
     m_comboBox = new VQX3CustomComboBox(this);
@@ -175,6 +177,8 @@ VQX3CellWithTextField::VQX3CellWithTextField(Kind kind, QWidget* parent) : QWidg
     setObjectName(VQX3AutomationCellWithTextFieldIdentifier);
     auto* row = new QHBoxLayout;
     m_menuItemLabel = new QLabel(this);
+    // Titles can come from outside (a follower's display name): shown as written.
+    m_menuItemLabel->setTextFormat(Qt::PlainText);
     m_menuItemLabel->setWordWrap(true);
     m_menuItemLabel->setFixedWidth(130);
     m_field = new QLineEdit(this);

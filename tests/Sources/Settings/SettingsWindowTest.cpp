@@ -690,15 +690,18 @@ TEST_F(SettingsWindowTest, EachFollowerRowShowsItsListsStateInTheFollowerCell) {
         ASSERT_GE(listRow, 0);
         right().configItemForRow(listRow)->setSectionExpanded(true);
         c.provider->processWatchers(QList<KXPresenceWatcherPtr>{std::make_shared<KXPresenceWatcher>(
-                                        QStringLiteral("sip:dave@lorimel.test"), QStringLiteral("Dave"))},
+                                        QStringLiteral("sip:dave@lorimel.test"), QStringLiteral("<b>Dave</b>"))},
                                     c.value);
         TestSupport::processEvents();
         const auto rows = right().rows();
         ASSERT_GT(rows.size(), listRow + 1);
         ASSERT_TRUE(rows[listRow + 1].item);
-        EXPECT_EQ(rows[listRow + 1].item->title(), QStringLiteral("Dave"));
+        EXPECT_EQ(rows[listRow + 1].item->title(), QStringLiteral("<b>Dave</b>"));
         auto* cell = qobject_cast<VQX3CellWithPopUpButton*>(table().viewAtRow(listRow + 1));
         ASSERT_TRUE(cell);
+        // A remote name is shown as written, markup and all.
+        EXPECT_EQ(cell->menuItemLabel()->text(), QStringLiteral("<b>Dave</b>"));
+        EXPECT_EQ(cell->menuItemLabel()->textFormat(), Qt::PlainText);
         EXPECT_EQ(cell->objectName(), VQX3AutomationCellPresenceFollowerIdentifier);
         EXPECT_EQ(table().heightOfRow(listRow + 1), 30);
         auto* box = cell->customComboBox();
