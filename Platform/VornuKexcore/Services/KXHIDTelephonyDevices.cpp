@@ -14,11 +14,24 @@
 #include <cstring>
 #include <thread>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 const QString KXHIDTelephonyLogName = QStringLiteral("KXHIDService");
 
 QString KXHIDTelephonyWide(const wchar_t* text) { return text ? QString::fromWCharArray(text) : QString(); }
+
+// hidapi keeps the last error of its calls that concern no one device (starting the
+// library, listing and opening devices) in one string of the process, which each such
+// call frees and replaces: two at once free it twice. Every user's service lists the
+// headsets on a worker of its own, and two users may sign in together, so those calls
+// take turns.
+std::mutex& KXHIDLibraryMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
 
 } // namespace
 
@@ -26,6 +39,10 @@ struct KXHIDTelephonyDevices::Open {
     Device device;
     hid_device* handle = nullptr;
     std::mutex writing;
+    // The lamps' reports go through a descriptor of their own: hidapi's read and write
+    // of one device each free and replace that device's last error, so a write beside
+    // the reader's read could free it twice. The reader alone uses the handle.
+    int lampDescriptor = -1;
     std::atomic<bool> running{true};
     std::thread reader;
 };
@@ -42,6 +59,9 @@ KXHIDTelephonyDevices::~KXHIDTelephonyDevices() {
             open->reader.join();
         }
         hid_close(open->handle);
+        if (open->lampDescriptor >= 0) {
+            ::close(open->lampDescriptor);
+        }
     }
 }
 
@@ -59,6 +79,7 @@ QByteArray KXHIDTelephonyDevices::reportDescriptorOfHidraw(const QString& path) 
 
 QList<KXHIDTelephonyDevices::Device> KXHIDTelephonyDevices::enumerate() {
     QList<Device> devices;
+    std::lock_guard lock(KXHIDLibraryMutex());
     if (hid_init() != 0) {
         VQX3Log::warn(QStringLiteral("[%@] The HID library cannot start: no telephony headsets"),
                       KXHIDTelephonyLogName);
@@ -96,10 +117,16 @@ int KXHIDTelephonyDevices::start() {
         return 0;
     }
     for (const Device& device : devices) {
-        errno = 0;
-        hid_device* handle = hid_open_path(device.path.toLocal8Bit().constData());
+        const QByteArray path = device.path.toLocal8Bit();
+        hid_device* handle = nullptr;
+        int reason = 0;
+        {
+            std::lock_guard lock(KXHIDLibraryMutex());
+            errno = 0;
+            handle = hid_open_path(path.constData());
+            reason = errno;
+        }
         if (!handle) {
-            const int reason = errno;
             VQX3Log::warn(reason == EACCES || reason == EPERM
                               ? QStringLiteral("[%@] No permission to read the telephony headset %@ at %@")
                               : QStringLiteral("[%@] The telephony headset %@ at %@ cannot be opened"),
@@ -112,6 +139,7 @@ int KXHIDTelephonyDevices::start() {
         auto open = std::make_shared<Open>();
         open->device = device;
         open->handle = handle;
+        open->lampDescriptor = ::open(path.constData(), O_WRONLY | O_CLOEXEC);
         VQX3Log::info(QStringLiteral("[%@] Reading the telephony headset %@ at %@"), KXHIDTelephonyLogName, device.name,
                       device.path);
         const Handler handler = m_handler;
@@ -158,8 +186,15 @@ void KXHIDTelephonyDevices::setLamps(bool offHook, bool ringing, bool muted) {
     for (const auto& open : m_open) {
         std::lock_guard lock(open->writing);
         for (const QByteArray& report : open->device.report.encodeLamps(lamps)) {
-            if (hid_write(open->handle, reinterpret_cast<const unsigned char*>(report.constData()),
-                          size_t(report.size())) < 0) {
+            // An output report as hidraw takes it: the report number (0 when the device
+            // numbers none), then its bytes, in one write.
+            ssize_t written = -1;
+            if (open->lampDescriptor >= 0) {
+                do {
+                    written = ::write(open->lampDescriptor, report.constData(), size_t(report.size()));
+                } while (written < 0 && errno == EINTR);
+            }
+            if (written != report.size()) {
                 VQX3Log::warn(QStringLiteral("[%@] The lamps of %@ cannot be set"), KXHIDTelephonyLogName,
                               open->device.name);
             }

@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 namespace {
 
 QByteArray bytes(std::initializer_list<int> values) {
@@ -141,4 +145,25 @@ TEST(HIDTelephonyReportTest, WithoutAnAttachedHeadsetNothingIsReadAndTheLogSaysS
     EXPECT_TRUE(log.contains(QStringLiteral("No telephony headset is attached")));
     devices.setLamps(true, true, true); // nothing to write to
     EXPECT_TRUE(KXHIDTelephonyDevices::reportDescriptorOfHidraw(QStringLiteral("/dev/sda")).isEmpty());
+}
+
+// Every user's service lists the headsets on a worker of its own, and two users sign in
+// at once: the listings run side by side and each ends with the same answer.
+TEST(HIDTelephonyReportTest, DeviceListsReadOnSeveralThreadsAtOnceAgree) {
+    const QList<KXHIDTelephonyDevices::Device> expected = KXHIDTelephonyDevices::enumerate();
+    std::atomic<int> differing{0};
+    std::vector<std::thread> readers;
+    for (int i = 0; i < 4; ++i) {
+        readers.emplace_back([&] {
+            for (int round = 0; round < 500; ++round) {
+                if (KXHIDTelephonyDevices::enumerate().size() != expected.size()) {
+                    ++differing;
+                }
+            }
+        });
+    }
+    for (auto& reader : readers) {
+        reader.join();
+    }
+    EXPECT_EQ(differing, 0);
 }
