@@ -118,11 +118,11 @@ void VQXLConfigurationUpdateManager::checkForUpdates(std::shared_ptr<VQXLConfigu
         if (delegate) {
             delegate->configurationUpdateManagerDidCancelClientUpdateRequest(*this);
         }
-        finish(cancelled, delegate, StatusFailed,
-               {{VQXLConfigurationUpdateOutputArgumentErrorKey,
-                 QVariant::fromValue(
-                     updateError(VQXLConfigurationUpdateErrorCancelled, QStringLiteral("Cancelled.")).description())}},
-               completion);
+        finish(
+            cancelled, delegate, StatusFailed,
+            {{VQXLConfigurationUpdateOutputArgumentErrorKey,
+              QVariant::fromValue(updateError(VQXLConfigurationUpdateErrorCancelled, QStringLiteral("Cancelled.")))}},
+            completion);
     });
     dispatchMain([this, alive, request, delegate, completion] {
         if (alive.expired() || request->isFinished()) {
@@ -174,9 +174,9 @@ void VQXLConfigurationUpdateManager::runCheck(std::shared_ptr<VQXLConfigurationU
                                       : VQXLConfigurationUpdateErrorConfigurationProcess,
                                   QVariantMap{{Error::LocalizedDescriptionKey, result.error.localizedDescription()},
                                               {VQXLConfigurationUpdateOutputArgumentConfigurationProcessErrorKey,
-                                               result.error.description()}});
+                                               QVariant::fromValue(result.error)}});
                 finish(request, delegate, StatusFailed,
-                       {{VQXLConfigurationUpdateOutputArgumentErrorKey, error.description()}}, completion);
+                       {{VQXLConfigurationUpdateOutputArgumentErrorKey, QVariant::fromValue(error)}}, completion);
                 return;
             }
             VQXLAuthenticationChallenge inner;
@@ -192,9 +192,9 @@ void VQXLConfigurationUpdateManager::runCheck(std::shared_ptr<VQXLConfigurationU
                 }
                 finish(request, delegate, StatusFailed,
                        {{VQXLConfigurationUpdateOutputArgumentErrorKey,
-                         updateError(VQXLConfigurationUpdateErrorCredentialsRefused,
-                                     QStringLiteral("The settings server refused the credentials."))
-                             .description()}},
+                         QVariant::fromValue(
+                             updateError(VQXLConfigurationUpdateErrorCredentialsRefused,
+                                         QStringLiteral("The settings server refused the credentials.")))}},
                        completion);
             };
             if (!delegate) {
@@ -226,8 +226,8 @@ void VQXLConfigurationUpdateManager::applyUpdate(std::shared_ptr<VQXLConfigurati
     Error error;
     auto fresh = VQXLXSDConfigurationData::ConfigurationDataFromData(settings, &error);
     if (!fresh) {
-        finish(request, delegate, StatusFailed, {{VQXLConfigurationUpdateOutputArgumentErrorKey, error.description()}},
-               completion);
+        finish(request, delegate, StatusFailed,
+               {{VQXLConfigurationUpdateOutputArgumentErrorKey, QVariant::fromValue(error)}}, completion);
         return;
     }
     const auto current = m_client.configurationManager()->configurationData();

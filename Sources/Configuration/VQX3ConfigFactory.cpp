@@ -27,6 +27,15 @@ std::optional<QVariantMap> dictionaryAtPath(const QString& path) {
     return value.toMap();
 }
 
+// Level 7 is never kept: true when the object held it and now holds 6.
+bool clampVideoResolution(VQX3Config& config) {
+    if (config.devices().maxVideoResolution() != 7) {
+        return false;
+    }
+    config.devices().setMaxVideoResolution(6);
+    return true;
+}
+
 } // namespace
 
 VQX3ConfigFactory::VQX3ConfigFactory(std::shared_ptr<VQX3FileManager> fileManager, ClientSource client)
@@ -60,7 +69,11 @@ std::shared_ptr<VQX3Config> VQX3ConfigFactory::savedConfig() {
     const QString path = m_fileManager->configurationFilePath();
     // Preferences a full disk keeps from the file are the saved ones until they are written.
     if (const auto unsaved = VQX3Config::unsavedValues(path)) {
-        return std::make_shared<VQX3Config>(*unsaved, m_fileManager);
+        auto config = std::make_shared<VQX3Config>(*unsaved, m_fileManager);
+        if (clampVideoResolution(*config)) {
+            config->save();
+        }
+        return config;
     }
     const DamagedFile::DictionaryLoad loaded = DamagedFile::loadDictionary(path);
     if (loaded.damage) {
@@ -71,6 +84,7 @@ std::shared_ptr<VQX3Config> VQX3ConfigFactory::savedConfig() {
             values.insert(it.key(), it.value());
         }
         auto config = std::make_shared<VQX3Config>(values, m_fileManager);
+        clampVideoResolution(*config);
         if (loaded.mayWrite) {
             config->save();
         } else {
@@ -86,8 +100,7 @@ std::shared_ptr<VQX3Config> VQX3ConfigFactory::savedConfig() {
         return config;
     }
     auto config = std::make_shared<VQX3Config>(loaded.values, m_fileManager);
-    if (config->devices().maxVideoResolution() == 7) {
-        config->devices().setMaxVideoResolution(6);
+    if (clampVideoResolution(*config)) {
         config->save();
     }
     return config;

@@ -92,8 +92,22 @@ VQX3ClientDelegate::VQX3ClientDelegate(std::shared_ptr<VQX3WindowManager> window
       m_configurationState(std::move(configurationState)) {
     Q_ASSERT(m_session && m_configurationState);
     const auto client = m_session->client();
-    std::weak_ptr<VQX3WindowManager> windows = m_windowManager;
+    for (auto* slot : {&m_automaticConfigurationUpdateDelegate, &m_upgradeConfigurationUpdateDelegate}) {
+        auto delegate = std::make_shared<VQX3ConfigurationUpdateDelegate>(
+            slot == &m_automaticConfigurationUpdateDelegate ? VQX3ConfigurationUpdateDelegate::Automatic
+                                                            : VQX3ConfigurationUpdateDelegate::Upgrade,
+            m_session->alertHandler(), m_session->errorCenter(), client);
+        prepareConfigurationUpdateDelegate(*delegate, m_windowManager, m_session->oAuthManager());
+        *slot = delegate;
+    }
+}
+
+void VQX3ClientDelegate::prepareConfigurationUpdateDelegate(VQX3ConfigurationUpdateDelegate& delegate,
+                                                            const std::shared_ptr<VQX3WindowManager>& windowManager,
+                                                            std::shared_ptr<VQX3OAuthManager> oAuthManager) {
+    std::weak_ptr<VQX3WindowManager> windows = windowManager;
     VQX3ConfigurationUpdateDelegate::Windows hooks;
+    // The sign-in window asks for the session's client of the moment.
     hooks.showLoginStep = [windows](int type, const QVariantMap& options,
                                     VQX3ConfigurationUpdateDelegate::StepCompletion completion) {
         auto manager = windows.lock();
@@ -105,15 +119,8 @@ VQX3ClientDelegate::VQX3ClientDelegate(std::shared_ptr<VQX3WindowManager> window
             manager->signInWindows().closeLoginWindow();
         }
     };
-    for (auto* slot : {&m_automaticConfigurationUpdateDelegate, &m_upgradeConfigurationUpdateDelegate}) {
-        auto delegate = std::make_shared<VQX3ConfigurationUpdateDelegate>(
-            slot == &m_automaticConfigurationUpdateDelegate ? VQX3ConfigurationUpdateDelegate::Automatic
-                                                            : VQX3ConfigurationUpdateDelegate::Upgrade,
-            m_session->alertHandler(), m_session->errorCenter(), client);
-        delegate->setWindows(hooks);
-        delegate->setOAuthManager(m_session->oAuthManager());
-        *slot = delegate;
-    }
+    delegate.setWindows(std::move(hooks));
+    delegate.setOAuthManager(std::move(oAuthManager));
 }
 
 std::shared_ptr<VQX3ConfigFactory> VQX3ClientDelegate::configFactory() const { return m_session->configFactory(); }

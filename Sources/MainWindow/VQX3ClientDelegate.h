@@ -26,6 +26,7 @@ class VQX3ConfigurationStateManager;
 class VQX3ConnectionManager;
 class VQX3Devices;
 class VQXLConfigurationUpdateDelegate;
+class VQX3ConfigurationUpdateDelegate;
 class VQXLConfigurationUpdateManager;
 class VQX3WindowManager;
 class VQXLUserData;
@@ -146,6 +147,12 @@ public:
     void startInteractiveConfiguration(VQXLClient& client, int configurationMethod);
     // The bundle's "CFBundleVersion".
     static QString currentBundleVersion();
+    // Gives an update check's delegate the sign-in window's steps (through the window
+    // manager) and the OAuth manager: the automatic and upgrade checks of the client
+    // delegate and the settings window's own check alike.
+    static void prepareConfigurationUpdateDelegate(VQX3ConfigurationUpdateDelegate& delegate,
+                                                   const std::shared_ptr<VQX3WindowManager>& windowManager,
+                                                   std::shared_ptr<VQX3OAuthManager> oAuthManager);
     // Starts the forced configuration check after an application upgrade; false when
     // the bundle version is the stored previous one (nothing to check).
     bool runAutoconfigOnUpgrade(const std::shared_ptr<VQXLConfigurationUpdateManager>& updateManager);

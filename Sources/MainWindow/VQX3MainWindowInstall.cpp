@@ -32,6 +32,7 @@
 #include "Sources/Devices/VQX3EnhancedAudioDeviceInteractionController.h"
 #include "Sources/Contacts/Presence/VQX3ConfigFollowersProvider.h"
 #include "Sources/Contacts/Presence/VQX3PresenceManager.h"
+#include "Sources/MainWindow/VQX3ClientDelegate.h"
 #include "Sources/MainWindow/VQX3MainMenuController.h"
 #include "Sources/MainWindow/VQX3MainWindowController.h"
 #include "Sources/MainWindow/VQX3MainWindowHosts.h"
@@ -326,9 +327,10 @@ void installCallEngineWindows(const SessionPtr& session) {
 }
 
 // What the settings window asks of the main window: the tutorial over it (with the
-// cloud's pages when the cloud is on), and the auto-away time, which the signed-in
-// user's presence service takes; signed out there is none and the saved preference
-// waits for the next sign-in.
+// cloud's pages when the cloud is on), the auto-away time, which the signed-in user's
+// presence service takes (signed out there is none and the saved preference waits for
+// the next sign-in), and the sign-in window and OAuth manager of the user's own update
+// check, as the client delegate's checks have them.
 class SettingsMainWindow final : public VQX3SettingsHosts::MainWindow {
 public:
     explicit SettingsMainWindow(SessionPtr session) : m_session(std::move(session)) {}
@@ -342,6 +344,10 @@ public:
         if (const auto service = presence ? presence->presenceService() : nullptr) {
             service->setAutoAwayTimeout(double(seconds));
         }
+    }
+    void prepareConfigurationUpdateDelegate(VQX3ConfigurationUpdateDelegate& delegate) override {
+        VQX3ClientDelegate::prepareConfigurationUpdateDelegate(delegate, m_session->windowManager(),
+                                                               m_session->oAuthManager());
     }
 
 private:

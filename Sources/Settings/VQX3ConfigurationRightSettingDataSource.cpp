@@ -578,6 +578,7 @@ void VQX3ConfigurationRightSettingDataSource::didClickCheckConfigurationUpdatesB
         m_manualConfigurationUpdateDelegate = std::make_shared<VQX3ConfigurationUpdateDelegate>(
             VQX3ConfigurationUpdateDelegate::Manual, VQX3SettingsHosts::alerts().alertHandler(),
             VQX3SettingsHosts::alerts().errorCenter(), c);
+        VQX3SettingsHosts::mainWindow().prepareConfigurationUpdateDelegate(*m_manualConfigurationUpdateDelegate);
     }
     const QVariantMap arguments{{ConfigurationUpdateKey, true},
                                 {VQXLConfigurationUpdateInputArgumentStartTimeoutKey, 60},

@@ -13,6 +13,7 @@ class VQX3SettingsSession;
 class VQX3SignInFlags;
 class VQX3AlertHandler;
 class VQX3ErrorCenter;
+class VQX3ConfigurationUpdateDelegate;
 class Error;
 class VQXLChallenge;
 class VQXLClient;
@@ -272,13 +273,16 @@ public:
     void setLaunchOnLogin(bool) override {}
 };
 
-// What the main window answers: the tutorial shown over it, and the auto-away time of
-// the signed-in user's presence.
+// What the main window answers: the tutorial shown over it, the auto-away time of the
+// signed-in user's presence, and the sign-in window and OAuth manager through which the
+// user's own configuration update check asks for credentials (none until installed: a
+// credential request is then refused).
 class MainWindow {
 public:
     virtual ~MainWindow() = default;
     virtual void showInApplicationTutorial() = 0;
     virtual void setAutoAwayTimeout(qint64 seconds) = 0;
+    virtual void prepareConfigurationUpdateDelegate(VQX3ConfigurationUpdateDelegate&) {}
 };
 class NeutralMainWindow : public MainWindow {
 public:

@@ -33,6 +33,17 @@ QString updateProgressMessage() {
 
 QString updateOk() { return VQX3LocalizedString("VQX3ErrorHandler.buttonOk.title", "OK"); }
 
+// The output dictionary as the log shows it, an error by its description.
+QVariant describeArguments(const QVariantMap& arguments) {
+    QVariantMap shown = arguments;
+    for (auto it = shown.begin(); it != shown.end(); ++it) {
+        if (it.value().typeId() == qMetaTypeId<Error>()) {
+            it.value() = it.value().value<Error>().description();
+        }
+    }
+    return shown;
+}
+
 } // namespace
 
 VQX3ConfigurationUpdateDelegate::VQX3ConfigurationUpdateDelegate(UpdateType updateType, VQX3AlertHandler& alerts,
@@ -280,16 +291,13 @@ void VQX3ConfigurationUpdateDelegate::configurationUpdateManagerDidCancelClientR
 
 void VQX3ConfigurationUpdateDelegate::configurationUpdateManagerDidFinishClientUpdate(
     VQXLConfigurationUpdateManager& manager, int status, const QVariantMap& arguments) {
-    // The output names its values only: errors and tokens stay out of the log.
     VQX3Log::debug("[%@] Configuration update manager: %@ did finish update for client: %@ with status: '%@' and "
                    "arguments:\n%@\n.",
                    ClassName, describe("VQXLConfigurationUpdateManager", &manager), clientDescription(),
-                   VQXLConfigurationUpdateUtilities::stringWithStatus(status),
-                   arguments.keys().join(QStringLiteral(", ")));
+                   VQXLConfigurationUpdateUtilities::stringWithStatus(status), describeArguments(arguments));
     if (status != VQXLConfigurationUpdateManager::StatusUpToDate &&
         status != VQXLConfigurationUpdateManager::StatusUpdated &&
         status != VQXLConfigurationUpdateManager::StatusFailed) {
-        closeProgressAlert();
         return;
     }
     const bool waiting = credentialsRequestedFromErrorCenter() || reloginRequestedFromErrorCenter();

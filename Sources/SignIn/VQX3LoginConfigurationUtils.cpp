@@ -26,7 +26,9 @@
 #include "Sources/Configuration/VQX3ConfigurationUtils.h"
 #include "Sources/Configuration/VQX3SignInFlags.h"
 #include "Sources/Core/VQX3RichObjectsDescriptions.h"
+#include "Sources/Core/VQX3WindowIdentifiers.h"
 #include "Sources/Launch/VQX3ProtocolHandler.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3DrawnViews.h"
 #include "Sources/Toolkit/VQX3HoverButton.h"
@@ -159,7 +161,9 @@ void Utils::Environment::selectClientCertificateFileWithCompletionHandler(QWidge
         window, loginText("VQX3ClientCertificateFromFileOpenPanelMessage", "Vornu Lorimel - Choose certificate file"));
     dialog->setObjectName(VQX3AutomationClientCertificateFileChooserIdentifier);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // One existing file, no folders chosen or made.
     dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setOption(QFileDialog::ReadOnly, true);
     dialog->setNameFilter(QStringLiteral("Certificates (*.p12 *.pfx *.cer *.crt *.P12 *.PFX *.CER *.CRT)"));
     dialog->setLabelText(QFileDialog::Accept, loginText("VQX3ClientCertificateFromFileOpenPanelPrompt", "Choose file"));
     dialog->setOption(QFileDialog::DontUseNativeDialog, false);
@@ -174,7 +178,9 @@ void Utils::Environment::selectClientCertificateFileWithCompletionHandler(QWidge
             f(QString());
         }
     });
-    dialog->open();
+    // Modeless: the sign-in window stays shaded by its own alert while the chooser is up.
+    dialog->setWindowModality(Qt::NonModal);
+    dialog->show();
 }
 
 void Utils::Environment::showCertificateDetails(const QByteArray& certificate) {
@@ -630,7 +636,7 @@ void VQX3LoginConfigurationUtils::credentialsConfigurationForWindowController(Wi
         loginText("VQX3LoginConfigurationUtils.loginTextField.accessibility", "User name"));
     user->inputTextField()->setPlaceholderText(QString());
     password->inputTextField()->setAccessibleName(
-        loginText("VQX3LoginConfigurationUtils.passwordTextField.accessibility", "Password"));
+        loginText("VQX3LoginConfigurationUtils.passwordTextField.accessibility", "Password Text Field"));
     watchStoredPassword(user, password, cache);
     window->setEmptyPasswordAllowed(cache && cache->isEmptyPasswordAllowed());
     window->setLoginContainerView(user);
@@ -757,8 +763,11 @@ void VQX3LoginConfigurationUtils::clientCertificateFromKeychainForWindowControll
             if (!weak) {
                 return;
             }
+            auto shade =
+                VQX3AlertHandler::sharedInstance().showProgressAlertWithShadeOnWindow(VQX3LoginWindowIdentifier);
             environment().selectClientCertificateFileWithCompletionHandler(
-                weak, [weak, client, completion](const QString& path) {
+                weak, [weak, client, completion, shade](const QString& path) {
+                    shade->closeAlert();
                     if (path.isEmpty() || !weak) {
                         return;
                     }
@@ -812,8 +821,11 @@ void VQX3LoginConfigurationUtils::clientCertificateFromFileForWindowController(
             if (!weak) {
                 return;
             }
+            auto shade =
+                VQX3AlertHandler::sharedInstance().showProgressAlertWithShadeOnWindow(VQX3LoginWindowIdentifier);
             environment().selectClientCertificateFileWithCompletionHandler(
-                weak, [weak, client, completion, options](const QString& chosen) {
+                weak, [weak, client, completion, options, shade](const QString& chosen) {
+                    shade->closeAlert();
                     if (chosen.isEmpty() || !weak) {
                         return;
                     }
@@ -858,7 +870,7 @@ void VQX3LoginConfigurationUtils::clientCertificateFromFileWithPasswordForWindow
         loginText("VQX3LoginConfigurationWindowController.password.text", "PASSWORD"),
         stored.isValid() ? stored.value<VQXLPasswordString>().string() : QString());
     field->inputTextField()->setAccessibleName(
-        loginText("VQX3LoginConfigurationUtils.passwordTextField.accessibility", "Password"));
+        loginText("VQX3LoginConfigurationUtils.passwordTextField.accessibility", "Password Text Field"));
     loginStepAddRow(window, field, 30);
     window->enableInteraction(true);
     window->setPasswordContainerView(field);

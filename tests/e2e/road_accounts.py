@@ -33,7 +33,7 @@ def another_account_from_the_signed_out_window(d):
     d.press(d.wait_for("NEXT", role="push button", name="NEXT"))
     d.step = "another account: the other user's credentials"
     d.type_into(d.wait_for("the user name field", role="text", name="User name", seconds=30), OTHER_USER)
-    password = d.wait_for("the password field", role="password text", name="Password")
+    password = d.wait_for("the password field", role="password text", name="Password Text Field")
     # The stored user's password does not stay for another user name.
     d.wait_until("the password field to be emptied for the other user",
                  lambda: not driver.enabled(d.wait_for("NEXT", role="push button", name="NEXT")), 10)

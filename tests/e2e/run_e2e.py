@@ -51,7 +51,7 @@ def sign_in(d):
     d.press(d.wait_for("NEXT", role="push button", name="NEXT"))
     d.step = "sign in: the credentials"
     d.type_into(d.wait_for("the user name field", role="text", name="User name", seconds=30), USER)
-    d.type_into(d.wait_for("the password field", role="password text", name="Password"), PASSWORD)
+    d.type_into(d.wait_for("the password field", role="password text", name="Password Text Field"), PASSWORD)
     next_button = d.wait_for("NEXT", role="push button", name="NEXT")
     d.wait_until("NEXT to be enabled once both fields are filled", lambda: driver.enabled(next_button), 10)
     d.press(next_button)

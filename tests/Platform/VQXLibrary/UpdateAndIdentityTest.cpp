@@ -99,7 +99,11 @@ TEST_F(UpdateTest, StatusesUpToDateUpdatedAndFailed) {
                                                 QStringLiteral("new"));
     const auto failed = check(updateDelegate);
     EXPECT_EQ(failed.first, VQXLConfigurationUpdateManager::StatusFailed);
-    EXPECT_TRUE(failed.second.contains(VQXLConfigurationUpdateOutputArgumentErrorKey));
+    // The output carries the error itself, which the application reads by domain and code.
+    const QVariant error = failed.second.value(VQXLConfigurationUpdateOutputArgumentErrorKey);
+    ASSERT_EQ(error.typeId(), qMetaTypeId<Error>());
+    EXPECT_EQ(error.value<Error>().domain(), VQXLConfigurationUpdateErrorDomain);
+    EXPECT_EQ(error.value<Error>().code(), VQXLConfigurationUpdateErrorCredentialsRefused);
     EXPECT_EQ(updateDelegate->finished, (QList<int>{0, 1, 3}));
 }
 

@@ -1,3 +1,4 @@
+#include "Platform/Foundation/Error.h"
 #include "Platform/Foundation/Notifications.h"
 #include "fixtures/ComponentAssembly/DefaultContainerSession.h"
 #include "Platform/VQXLibrary/VQXLAuthenticationChallenge.h"
@@ -212,4 +213,27 @@ TEST_F(ConfigurationUpdateDelegateTest, AnUpdateAsksInTheBrowserOnlyForAnOAuthAc
         EXPECT_EQ(steps.isEmpty(), request.browser) << "else the sign-in window asks";
         EXPECT_EQ(answers, request.browser ? 1 : 0);
     }
+}
+
+// The result line logs the output dictionary (an error by its description); a status
+// other than up to date, updated or failed changes nothing.
+TEST_F(ConfigurationUpdateDelegateTest, TheResultLogsItsOutputAndAnotherStatusIsIgnored) {
+    auto manual = make(VQX3ConfigurationUpdateDelegate::Manual);
+    manual->configurationUpdateManagerDidRequestClientUpdate(manager(), [](bool) {});
+    const auto progress = onlyOpenAlert();
+    ASSERT_TRUE(progress);
+    VQX3ErrorCenter::sharedInstance().addNotification(11, QVariantMap());
+
+    TestSupport::LogCapture log;
+    manual->configurationUpdateManagerDidFinishClientUpdate(
+        manager(), VQXLConfigurationUpdateManager::StatusSkipped,
+        {{VQXLConfigurationUpdateOutputArgumentErrorKey,
+          QVariant::fromValue(Error(QStringLiteral("Updates"), 7, QStringLiteral("Not now")))}});
+    EXPECT_TRUE(log.contains(QStringLiteral("with status: 'Skipped' and arguments:\n{\n"
+                                            "    VQXLConfigurationUpdateOutputArgumentErrorKey = "
+                                            "\"Error Domain=Updates Code=7 \\\"Not now\\\"\";\n}\n."),
+                             KXULogLevel::Debug));
+    EXPECT_EQ(onlyOpenAlert(), progress) << "the progress alert stays open";
+    EXPECT_TRUE(VQX3ErrorCenter::sharedInstance().hasNotification(11));
+    EXPECT_EQ(loginWindowClosed, 0);
 }

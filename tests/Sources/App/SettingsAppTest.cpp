@@ -5,6 +5,8 @@
 #include "Platform/Simulation/Provisioning/SimulatedProvisioning.h"
 #include "Platform/VQXLibrary/VQXLConfigurationManager.h"
 #include "Platform/VQXLibrary/VQXLConfigurationUpdateManager.h"
+#include "Platform/VQXLibrary/VQXLCredentialCache.h"
+#include "Platform/VQXLibrary/VQXLCredentialMediator.h"
 #include "Platform/VQXLibrary/VQXLUserDefaultsUtil.h"
 #include "Platform/VQXLibrary/VQXLXSDConfigurationData.h"
 #include "Sources/Settings/VQX3SettingsCells.h"
@@ -29,11 +31,15 @@
 #include "Sources/Settings/VQX3ConfigurationRightSettingDataSource.h"
 #include "Sources/Settings/VQX3ConfigurationViewController.h"
 #include "Sources/Settings/VQX3ConfigurationWindowController.h"
+#include "Sources/Notifications/VQX3Alert.h"
+#include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Settings/VQX3SettingsHosts.h"
+#include "Sources/SignIn/VQX3LoginViewsProvider.h"
 #include "Sources/Toolkit/VQX3CustomComboBox.h"
 #include "support/TestSupport.h"
 
 #include "DemoClientLaunch.h"
+#include "SignInWindowSteps.h"
 
 #include <QAbstractButton>
 #include <QFile>
@@ -160,6 +166,53 @@ TEST_F(SettingsAppTest, ACheckForConfigurationUpdatesHoldsItsButtonAndAnnouncesO
     ASSERT_TRUE(TestSupport::runUntil([&] { return button && button->isEnabled(); }, 10000));
     TestSupport::processEvents();
     EXPECT_EQ(announced, 1);
+}
+
+// A check the user starts whose settings server refuses the stored password asks in the
+// sign-in window, and what the user types there reaches the check.
+TEST_F(SettingsAppTest, ACheckForConfigurationUpdatesAsksForRefusedCredentialsInTheSignInWindow) {
+    ASSERT_NO_FATAL_FAILURE(
+        DemoClientLaunch::launchSignedIn(QStringLiteral("carol"), VQXLClient::ApplicationModeFull, app));
+    const QString email = QStringLiteral("carol@demo.lorimel.test");
+    const QString service = SimulatedProvisioning::AutoConfigService;
+    const auto cache = app->client()->credentialMediator()->credentialCacheForService(service);
+    const QString stored = cache->password();
+    SimulatedProvisioning::shared().setPassword(email, service, QStringLiteral("changed-elsewhere"));
+
+    ASSERT_NO_FATAL_FAILURE(
+        openSettingsAt(QStringLiteral("servicesCategoryTitleKey"), QStringLiteral("autoConfigureCategoryTitleKey")));
+    const auto item = itemWithTitleKey(QStringLiteral("refreshConfigurationTitleKey"));
+    ASSERT_TRUE(item);
+    auto* button = window()->findChild<QAbstractButton*>(item->controlAccessibilityDescription());
+    ASSERT_TRUE(button && button->isEnabled());
+    button->click();
+    const bool asked = SignInWindowSteps::asks(*app, QStringLiteral("Enter your credentials for auto-configuration"));
+    if (!asked) {
+        SimulatedProvisioning::shared().setPassword(email, service, stored);
+    }
+    ASSERT_TRUE(asked) << "the credential request opens the sign-in window's credentials step";
+    auto* signIn = SignInWindowSteps::window(*app);
+    ASSERT_NO_FATAL_FAILURE(
+        SignInWindowSteps::type(SignInWindowSteps::field(*app, VQX3AutomationLoginPasswordTextFieldIdentifier),
+                                QStringLiteral("changed-elsewhere")));
+    ASSERT_TRUE(signIn->loginButton()->isEnabled());
+    QTest::mouseClick(signIn->loginButton(), Qt::LeftButton);
+
+    auto& alerts = VQX3SettingsHosts::alerts().alertHandler();
+    const auto resultShown = [&] {
+        for (const auto& alert : alerts.openAlerts()) {
+            if (alert->message() == QStringLiteral("Configuration is up to date.") ||
+                alert->message() == QStringLiteral("Configuration was successfully updated.")) {
+                return true;
+            }
+        }
+        return false;
+    };
+    const bool finished = TestSupport::runUntil(resultShown, 10000);
+    SimulatedProvisioning::shared().setPassword(email, service, stored);
+    EXPECT_TRUE(finished) << "the check went on with the typed password";
+    EXPECT_EQ(cache->password(), QStringLiteral("changed-elsewhere"));
+    EXPECT_FALSE(signIn->isVisible()) << "the result closes the sign-in window";
 }
 
 // Report a Problem on the Support page builds the problem report and hands it to the

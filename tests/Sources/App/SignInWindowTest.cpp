@@ -29,6 +29,7 @@
 #include "Sources/Toolkit/VQX3CustomComboBox.h"
 #include "Sources/ConfigurationUI/VQX3CredentialAlertCustomView.h"
 #include "Sources/Core/VQX3UserDefaultsUtil.h"
+#include "Sources/Core/VQX3WindowIdentifiers.h"
 #include "Sources/Notifications/VQX3Alert.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
 #include "Sources/Notifications/VQX3AlertView.h"
@@ -67,6 +68,15 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// The alerts open over the sign-in window.
+int shadesOfSignInWindow() {
+    int shades = 0;
+    for (const auto& alert : VQX3AlertHandler::sharedInstance().openAlerts()) {
+        shades += alert->preferredWindowIdentifier() == VQX3LoginWindowIdentifier ? 1 : 0;
+    }
+    return shades;
+}
 
 // The launched application with the real sign-in window, walked like a user would:
 // typing into its fields and pressing its buttons, against the simulated deployment.
@@ -440,16 +450,21 @@ TEST_F(SignInWindowTest, AClientCertificateImportedFromAPkcs12FileAfterAWrongPas
               0);
     SimulatedProvisioning::shared().domain(SimulatedProvisioning::DemoDomain)->requiresClientIdentity = true;
     int chooserOpened = 0;
+    int chooserShaded = 0;
+    // The chooser answers "cancelled" first, then the bundle; it opens over the sign-in
+    // window shaded by an alert, which its answer closes.
     struct Choosing : VQX3LoginConfigurationUtils::Environment {
-        Choosing(int& opened, QString path) : opened(opened), path(std::move(path)) {}
+        Choosing(int& opened, int& shaded, QString path) : opened(opened), shaded(shaded), path(std::move(path)) {}
         void selectClientCertificateFileWithCompletionHandler(QWidget*, PathHandler done) override {
             ++opened;
-            done(path);
+            shaded += shadesOfSignInWindow();
+            done(opened == 1 || opened == 3 ? QString() : path);
         }
         int& opened;
+        int& shaded;
         QString path;
     };
-    VQX3LoginConfigurationUtils::installEnvironment(std::make_shared<Choosing>(chooserOpened, bundle));
+    VQX3LoginConfigurationUtils::installEnvironment(std::make_shared<Choosing>(chooserOpened, chooserShaded, bundle));
     TestSupport::LogCapture log;
     launch();
     ASSERT_TRUE(showsHeader(QStringLiteral("Enter your email address")));
@@ -471,13 +486,28 @@ TEST_F(SignInWindowTest, AClientCertificateImportedFromAPkcs12FileAfterAWrongPas
     ASSERT_TRUE(fromFile);
     press(fromFile->button());
     EXPECT_EQ(chooserOpened, 1);
+    EXPECT_EQ(chooserShaded, 1);
+    EXPECT_EQ(shadesOfSignInWindow(), 0) << "a cancelled chooser only closes the shade";
+    ASSERT_TRUE(window()->contentContainerView()->findChild<VQX3LoginCertificatesListView*>());
+    press(fromFile->button());
+    EXPECT_EQ(chooserOpened, 2);
     ASSERT_TRUE(showsHeader(QStringLiteral("Selected identity certificate file")));
     shoot(window(), QStringLiteral("05-identity-file"));
+    auto* another = window()->contentContainerView()->findChild<VQX3LoginCertificateButtonView*>();
+    ASSERT_TRUE(another);
+    press(another->button());
+    EXPECT_EQ(chooserOpened, 3);
+    EXPECT_EQ(chooserShaded, 3) << "each chooser opens over the shaded sign-in window";
+    EXPECT_EQ(shadesOfSignInWindow(), 0);
+    EXPECT_EQ(window()->loginHeaderView()->labelTextField()->text(),
+              QStringLiteral("Selected identity certificate file"));
     pressNext();
 
     ASSERT_TRUE(showsHeader(QStringLiteral("Enter password for your identity certificate: Bob Client.P12")));
     shoot(window(), QStringLiteral("06-identity-password"));
     EXPECT_FALSE(window()->loginButton()->isEnabled()) << "an empty password is not accepted here";
+    ASSERT_TRUE(passwordField());
+    EXPECT_EQ(passwordField()->accessibleName(), QStringLiteral("Password Text Field"));
     type(passwordField(), QStringLiteral("wrong-one"));
     pressNext();
     ASSERT_TRUE(showsHeader(QStringLiteral("Password is incorrect. Please try again")));

@@ -203,6 +203,8 @@ TEST(LocalPreferencesTest, ADamagedFileKeepsWhatStillReadsAndIsKeptAsideOnce) {
         VQX3Config config(files);
         config.devices().setCamera(QStringLiteral("Desk camera"));
         config.devices().setSpeaker(QStringLiteral("Desk speaker"));
+        // Level 7, which is never handed out, before the damage (keys are written sorted).
+        config.devices().setMaxVideoResolution(7);
         ASSERT_TRUE(config.save());
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -246,6 +248,7 @@ TEST(LocalPreferencesTest, ADamagedFileKeepsWhatStillReadsAndIsKeptAsideOnce) {
         const auto config = factory.savedConfig();
         EXPECT_EQ(config->devices().camera(), c.camera);
         EXPECT_EQ(config->devices().speaker(), c.speaker);
+        EXPECT_EQ(config->devices().maxVideoResolution(), 6);
         const auto reports = DamagedFile::takeReports();
         if (c.bytes == good) {
             EXPECT_TRUE(reports.empty());
@@ -265,6 +268,7 @@ TEST(LocalPreferencesTest, ADamagedFileKeepsWhatStillReadsAndIsKeptAsideOnce) {
             EXPECT_EQ(copy.readAll(), c.bytes);
         }
         EXPECT_EQ(fileContents().value(VQX3Config::CameraKey).toString(), c.camera);
+        EXPECT_EQ(fileContents().value(VQX3Config::MaxVideoResolutionKey).toLongLong(), 6);
         EXPECT_EQ(factory.savedConfig()->devices().speaker(), c.speaker);
         EXPECT_TRUE(DamagedFile::takeReports().empty());
     }
@@ -366,15 +370,21 @@ TEST(LocalPreferencesTest, AFullDiskKeepsTheFileWholeAndTheChangeIsSavedOnceTher
 
     disk.fill();
     config->devices().setCamera(QStringLiteral("after"));
+    config->devices().setMaxVideoResolution(7);
     EXPECT_FALSE(config->save());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), before);
     file.close();
     EXPECT_EQ(fileContents().value(VQX3Config::CameraKey).toString(), QStringLiteral("before"));
+    // The preferences waiting for room read as saved, level 7 as 6 there too.
+    const auto waiting = factory.savedConfig();
+    EXPECT_EQ(waiting->devices().camera(), QStringLiteral("after"));
+    EXPECT_EQ(waiting->devices().maxVideoResolution(), 6);
 
     disk.free();
     EXPECT_TRUE(AtomicFile::savePending());
     EXPECT_EQ(fileContents().value(VQX3Config::CameraKey).toString(), QStringLiteral("after"));
+    EXPECT_EQ(fileContents().value(VQX3Config::MaxVideoResolutionKey).toLongLong(), 6);
 }
 
 TEST(LocalPreferencesTest, AMeetingItemTakesAWholeItemOfAnyKindAFlagOrNothing) {

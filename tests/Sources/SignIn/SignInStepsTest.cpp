@@ -25,6 +25,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -814,6 +815,24 @@ TEST(LinkAddressSecurityTest, OnlyHttpsAddressesGiveSettings) {
     for (const auto& c : cases) {
         EXPECT_EQ(Utils::isSecureLinkAddress(QString::fromLatin1(c.address)), c.secure) << c.address;
     }
+}
+
+// The certificate file chooser: a modeless panel over the sign-in window for one
+// existing file, in which no folder is made; closing it answers an empty path.
+TEST_F(SignInStepsTest, TheCertificateFileChooserIsAModelessPanelForOneFile) {
+    QStringList paths;
+    Utils::environment().selectClientCertificateFileWithCompletionHandler(
+        window.get(), [&](const QString& path) { paths.append(path); });
+    auto* chooser = window->findChild<QFileDialog*>(VQX3AutomationClientCertificateFileChooserIdentifier);
+    ASSERT_TRUE(chooser);
+    EXPECT_TRUE(chooser->isVisible());
+    EXPECT_EQ(chooser->windowModality(), Qt::NonModal);
+    EXPECT_EQ(chooser->fileMode(), QFileDialog::ExistingFile);
+    EXPECT_TRUE(chooser->testOption(QFileDialog::ReadOnly));
+    EXPECT_EQ(chooser->labelText(QFileDialog::Accept), QStringLiteral("Choose file"));
+    EXPECT_EQ(chooser->windowTitle(), QStringLiteral("Vornu Lorimel - Choose certificate file"));
+    chooser->reject();
+    EXPECT_EQ(paths, QStringList{QString()});
 }
 
 TEST_F(SignInStepsTest, ControlsFactoryReusesItsFieldsAndRows) {
