@@ -8,6 +8,7 @@
 #include "Sources/Toolkit/VQX3ControlParts.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -74,7 +75,8 @@ VQX3CallFeaturesMenuItemView::VQX3CallFeaturesMenuItemView(const QString& title,
 }
 
 int VQX3CallFeaturesMenuItemView::widthForText(const QString& text, bool hasIcon) {
-    QFont font;
+    // The menu font at size 13.
+    QFont font = QApplication::font("QMenu");
     font.setPixelSize(VQX3FontExtension::scaledPixelSize(13));
     return QFontMetrics(font).horizontalAdvance(text) + (hasIcon ? 27 + 24 : 22);
 }

@@ -164,11 +164,13 @@ VQX3ContactListRows layoutForSnapshot(const VQX3ContactListSnapshot& s) {
         rows.push_back(sectionHeader(1, s.contacts.size(), s.currentFilter, s.contactsExpanded));
         if (s.contactsExpanded) {
             layout.contacts = s.contacts;
+            layout.contactsCount = s.contactsCount;
         }
         return layout;
     }
     if (s.displaySource == 0) {
         layout.contacts = s.contacts;
+        layout.contactsCount = s.contactsCount;
         return layout;
     }
     if (s.displaySource != 1) {
@@ -202,7 +204,8 @@ VQX3ContactListRow VQX3ContactListRows::contactRow(std::size_t row) const {
     const qsizetype i = qsizetype(row - head.size());
     made.contact = contacts.at(i);
     made.index = i;
-    made.bottomSeparator = i == contacts.size() - 1;
+    made.bottomSeparator =
+        contactsCount < 0 ? i == contacts.size() - 1 : VQX3ContactListLayout::closesContacts(i, contactsCount);
     return made;
 }
 

@@ -27,9 +27,9 @@ struct VQX3ContactListSnapshot {
     // A clear of the search results: no rows until the next refresh.
     bool clearResults = false;
     QList<VQX3ContactPtr> contacts;
-    // The contacts manager's count of contacts: a member or result row whose index is
-    // the last below it has the bottom separator.
-    qsizetype contactsCount = 0;
+    // The contacts manager's count of contacts: a contact, member or result row whose
+    // index is the last below it has the bottom separator (-1: the last contact shown).
+    qsizetype contactsCount = -1;
     QList<std::shared_ptr<ContactGroup>> groups;
     QList<VQX3ContactPtr> localResults;
     QList<VQX3ContactPtr> enterpriseResults;
@@ -81,9 +81,11 @@ struct VQX3ContactListRow {
 struct VQX3ContactListRows {
     // The rows in table order before the contacts.
     std::vector<VQX3ContactListRow> head;
-    // Table row head.size() + i shows contacts[i]: a contact row with index i, the last
-    // one with its bottom separator.
+    // Table row head.size() + i shows contacts[i]: a contact row with index i. The one
+    // whose index is the last below the manager's count of contacts has the bottom
+    // separator; without a count (-1, the favourites) the last one has it.
     QList<VQX3ContactPtr> contacts;
+    qsizetype contactsCount = -1;
 
     std::size_t size() const { return head.size() + std::size_t(contacts.size()); }
     bool isContactRow(std::size_t row) const { return row >= head.size() && row < size(); }
@@ -98,7 +100,9 @@ struct VQX3ContactListRows {
     // Every row made whole, in table order.
     std::vector<VQX3ContactListRow> all() const;
 
-    bool operator==(const VQX3ContactListRows& other) const { return contacts == other.contacts && head == other.head; }
+    bool operator==(const VQX3ContactListRows& other) const {
+        return contacts == other.contacts && contactsCount == other.contactsCount && head == other.head;
+    }
 };
 
 // The rows of the Contacts list, in table order, for one snapshot: the groups form,

@@ -139,7 +139,10 @@ void VQX3ContactsTableViewDataProvider::expandSection(int kind) {
     } else {
         VQX3ListDefaults::setContactsSectionExpanded(!VQX3ListDefaults::contactsSectionExpanded());
     }
-    refreshContactsList();
+    // The rows are laid out again from the lists as the last refresh took them.
+    m_shown.groupsExpanded = VQX3ListDefaults::groupsSectionExpanded();
+    m_shown.contactsExpanded = VQX3ListDefaults::contactsSectionExpanded();
+    setRows(VQX3ContactListLayout::layoutForSnapshot(m_shown));
 }
 
 void VQX3ContactsTableViewDataProvider::refreshContactGroupsList(const QVariant& object) {
@@ -234,5 +237,5 @@ void VQX3ContactsTableViewDataProvider::expandGroupAtRow(int row) {
         return;
     }
     entry->group->setExpanded(!entry->group->expanded());
-    refreshContactsList();
+    setRows(VQX3ContactListLayout::layoutForSnapshot(m_shown));
 }

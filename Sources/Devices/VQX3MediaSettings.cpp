@@ -73,13 +73,6 @@ std::shared_ptr<VQX3MediaSettings> VQX3MediaSettings::systemSettings() {
     return slot.made([] { return std::make_shared<VQX3MediaSettings>(); });
 }
 
-Error VQX3MediaSettings::notAvailableError() {
-    return Error(ErrorDomain, NotAvailable,
-                 VQX3LocalizedString("VQX3MediaSettings.notAvailable",
-                                     "The system volume is not available: no PulseAudio or PipeWire sound server "
-                                     "answers."));
-}
-
 std::optional<double> VQX3MediaSettings::parsePactlVolume(const QString& output) {
     static const QRegularExpression percent(QStringLiteral("(\\d+)%"));
     const auto match = percent.match(output);
@@ -238,8 +231,9 @@ void VQX3MediaSettings::outputVolumeLevel(VolumeCompletion completion) {
         }
     };
     mediaSettingsResolveDevice([answer](MediaSettingsDevice device) {
+        // Failures are the log's alone: the caller hears 0.
         if (device.tool == MediaSettingsTool::None) {
-            answer(std::nullopt, notAvailableError());
+            answer(0.0, std::nullopt);
             return;
         }
         mediaSettingsReadState(device, [answer, device](const MediaSettingsState& state) {
@@ -273,10 +267,11 @@ void VQX3MediaSettings::setOutputVolumeLevel(double volume, Completion completio
     mediaSettingsResolveDevice([answer, volume](MediaSettingsDevice device) {
         if (device.tool == MediaSettingsTool::None) {
             VQX3Log::debug("[%@] Device unknown", ClassName);
-            answer(notAvailableError());
+            answer(std::nullopt);
             return;
         }
-        const double wanted = std::isnan(volume) ? 0.0 : volume;
+        // The system's volume is a single-precision figure.
+        const double wanted = std::isnan(volume) ? 0.0 : double(float(volume));
         const double clamped = std::clamp(wanted, 0.0, 1.0);
         if (std::abs(clamped - wanted) >= 0.00001) {
             VQX3Log::debug("[%@] Tentative volume (%5.2f) was out of range; reset to %5.2f", ClassName, wanted,

@@ -11,13 +11,11 @@
 // The volume and mute of the machine's default output device, through the sound
 // server's own command-line tools (pactl for PulseAudio and PipeWire's PulseAudio
 // service, else wpctl for WirePlumber). Every operation is asynchronous and answers
-// on the main thread; where neither tool names a default device the answer is a "not
-// available" error, and every other failure is only logged (a read then gives 0).
+// on the main thread; every failure is only logged (a read then gives 0), also where
+// neither tool names a default device.
 class VQX3MediaSettings : public std::enable_shared_from_this<VQX3MediaSettings> {
 public:
     inline static const QString ClassName = QStringLiteral("VQX3MediaSettings");
-    inline static const QString ErrorDomain = QStringLiteral("VQX3MediaSettingsErrorDomain");
-    enum ErrorCode { NotAvailable = 1 };
 
     // The volume from 0 to 1 (0 while muted or unreadable), or the error.
     using VolumeCompletion = std::function<void(std::optional<double> volume, const std::optional<Error>& error)>;
@@ -34,5 +32,4 @@ public:
     static std::optional<double> parsePactlVolume(const QString& output);
     static std::optional<bool> parsePactlMute(const QString& output);
     static std::optional<std::pair<double, bool>> parseWpctlVolume(const QString& output);
-    static Error notAvailableError();
 };

@@ -344,7 +344,7 @@ void VQX3ConfigurationUpdateDelegate::configurationUpdateManagerDidFinishClientU
             } else if (hasError) {
                 message = VQX3ErrorTranslator::descriptionForError(error);
             }
-            alerts.showAlertWithTitle(title, message, QStringList{updateOk()}, host, QString(), {});
+            alerts.showAlertWithTitle(title, message, host, {});
         }
     } else if (status == VQXLConfigurationUpdateManager::StatusUpdated && m_updateType == Automatic) {
         notifyAboutConfigurationChange(arguments);

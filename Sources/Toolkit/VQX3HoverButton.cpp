@@ -685,6 +685,7 @@ void VQX3DropDownButton::mousePressEvent(QMouseEvent* event) {
 VQX3RoundedButton::VQX3RoundedButton(QWidget* parent)
     : VQX3HoverButton(std::make_shared<VQX3RoundedButtonCell>(), parent) {
     m_borderColor = m_normalBorderColor;
+    setLayerCornerRadius(9);
 }
 
 void VQX3RoundedButton::setNormalBorderColor(const QColor& color) {
@@ -703,14 +704,15 @@ void VQX3RoundedButton::setHoverBorderColor(const QColor& color) {
     }
 }
 
-void VQX3RoundedButton::hoverDidBegin() {
+// The border follows the pointer's own enter and exit.
+void VQX3RoundedButton::enterEvent(QEnterEvent* event) {
     m_borderColor = m_hoverBorderColor;
-    VQX3HoverButton::hoverDidBegin();
+    VQX3HoverButton::enterEvent(event);
 }
 
-void VQX3RoundedButton::hoverDidEnd() {
+void VQX3RoundedButton::leaveEvent(QEvent* event) {
     m_borderColor = m_normalBorderColor;
-    VQX3HoverButton::hoverDidEnd();
+    VQX3HoverButton::leaveEvent(event);
 }
 
 void VQX3RoundedButton::changeEvent(QEvent* event) {

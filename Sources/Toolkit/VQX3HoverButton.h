@@ -302,8 +302,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void hoverDidBegin() override;
-    void hoverDidEnd() override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:

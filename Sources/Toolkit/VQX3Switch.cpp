@@ -182,11 +182,12 @@ void VQX3Switch::mouseReleaseEvent(QMouseEvent* event) {
     m_active = false;
     const bool old = m_checked;
     const bool value = m_dragged ? m_draggingTowardsOn : !m_checked;
-    m_dragged = false;
     setChecked(value);
+    // The action still hears whether the knob was dragged.
     if (value != old) {
         invokeTargetAction();
     }
+    m_dragged = false;
     reloadLayer();
 }
 

@@ -96,6 +96,8 @@ public:
     VQX3ToggleButton* toggleRosterButton() const { return m_toggleRosterButton; }
     VQX3ConferenceWindowDelegate* controlDelegate() const { return m_controlDelegate; }
     void setControlDelegate(VQX3ConferenceWindowDelegate* delegate) { m_controlDelegate = delegate; }
+    // The roster toggle's action: the control delegate hears of it.
+    void toggleRosterButtonClicked(QAbstractButton* sender);
     // Shows a view in a panel (the panel's only view) or empties it with nullptr; the
     // earlier view is taken out, not destroyed.
     void setLeftPanelView(QWidget* view);

@@ -62,11 +62,8 @@ VQX3ConferenceWindow::VQX3ConferenceWindow(qint64 conferenceCallId, QWidget* par
     m_toggleRosterButton->setCursor(Qt::ArrowCursor);
     m_toggleRosterButton->setFocusPolicy(Qt::StrongFocus);
     m_toggleRosterButton->resize(16, 48);
-    connect(m_toggleRosterButton, &QAbstractButton::clicked, this, [this] {
-        if (m_controlDelegate) {
-            m_controlDelegate->toggleRosterButtonClicked(m_toggleRosterButton);
-        }
-    });
+    connect(m_toggleRosterButton, &QAbstractButton::clicked, this,
+            [this] { toggleRosterButtonClicked(m_toggleRosterButton); });
     resize(InitialSize);
     QPointer<VQX3ConferenceWindow> weak(this);
     m_lockObserver = std::make_unique<ObserverToken>(NotificationCenter::defaultCenter().addObserver(
@@ -116,6 +113,12 @@ void VQX3ConferenceWindow::takeOut(QWidget* panel, QPointer<QWidget>& slot) {
         slot->setParent(nullptr);
     }
     slot = nullptr;
+}
+
+void VQX3ConferenceWindow::toggleRosterButtonClicked(QAbstractButton* sender) {
+    if (m_controlDelegate) {
+        m_controlDelegate->toggleRosterButtonClicked(sender);
+    }
 }
 
 void VQX3ConferenceWindow::setLeftPanelView(QWidget* view) {

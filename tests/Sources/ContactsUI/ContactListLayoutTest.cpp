@@ -132,7 +132,7 @@ TEST(ContactListLayoutTest, TheBottomSeparatorClosesTheGroupAreaAndTheManagersLa
     VQX3ContactListSnapshot groups;
     groups.showGroups = true;
     groups.contacts = contacts;
-    groups.contactsCount = 2; // member area index 1 is the last below it
+    groups.contactsCount = 2; // member area index 1 and contact 1 are the last below it
     VQX3ContactListSnapshot search;
     search.displaySource = 1;
     search.localResults = listPeople(3);
@@ -145,9 +145,9 @@ TEST(ContactListLayoutTest, TheBottomSeparatorClosesTheGroupAreaAndTheManagersLa
         QString separators; // '|' under a row with the separator
     };
     const Case cases[] = {
-        {"a collapsed group last", groups, {open, shut}, QStringLiteral("HGMMGHCCC"), QStringLiteral("..|.|...|")},
-        {"members last", groups, {shut, open}, QStringLiteral("HGGMMHCCC"), QStringLiteral("........|")},
-        {"the empty notice last", groups, {empty}, QStringLiteral("HGPHCCC"), QStringLiteral("......|")},
+        {"a collapsed group last", groups, {open, shut}, QStringLiteral("HGMMGHCCC"), QStringLiteral("..|.|..|.")},
+        {"members last", groups, {shut, open}, QStringLiteral("HGGMMHCCC"), QStringLiteral(".......|.")},
+        {"the empty notice last", groups, {empty}, QStringLiteral("HGPHCCC"), QStringLiteral(".....|.")},
         {"search results", search, {}, QStringLiteral("SCCC"), QStringLiteral("..|.")},
     };
     for (const auto& c : cases) {
@@ -161,6 +161,14 @@ TEST(ContactListLayoutTest, TheBottomSeparatorClosesTheGroupAreaAndTheManagersLa
         EXPECT_EQ(rowShape(rows), c.shape) << c.name;
         EXPECT_EQ(separators, c.separators) << c.name;
     }
+    // A filtered list: the contact whose index is the manager's last has it, not the last shown.
+    VQX3ContactListSnapshot filtered;
+    filtered.contacts = contacts;
+    filtered.contactsCount = 2;
+    const auto rows = VQX3ContactListLayout::rowsForSnapshot(filtered);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_TRUE(rows[1].bottomSeparator);
+    EXPECT_FALSE(rows[2].bottomSeparator);
 }
 
 TEST(ContactListLayoutTest, FiftyOneResultsShowFiftyAndTheMoreMatchesRowAndAFailedSearchItsErrorRow) {

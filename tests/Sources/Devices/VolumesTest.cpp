@@ -252,19 +252,19 @@ TEST(VolumesTest, SystemVolumeThroughWirePlumberOrNotAvailable) {
     EXPECT_TRUE(logs.contains(QStringLiteral("[VQX3MediaSettings] Should mute device 0x34 but did not success"),
                               KXULogLevel::Debug));
 
-    // Neither tool names a default device.
+    // Neither tool names a default device: the log says so, and the caller hears 0 and
+    // no failure.
     volumesFakeTool(QStringLiteral("wpctl"), QString());
     const auto read = volumesRead();
-    ASSERT_TRUE(read.error);
-    EXPECT_EQ(read.error->code(), VQX3MediaSettings::NotAvailable);
-    EXPECT_FALSE(read.volume);
+    EXPECT_FALSE(read.error);
+    EXPECT_EQ(read.volume, 0.0);
     EXPECT_TRUE(
         logs.contains(QStringLiteral("[VQX3MediaSettings] Unable to get default audio device"), KXULogLevel::Debug));
-    EXPECT_TRUE(volumesWrite(0.5).error);
+    EXPECT_FALSE(volumesWrite(0.5).error);
     EXPECT_TRUE(logs.contains(QStringLiteral("[VQX3MediaSettings] Device unknown"), KXULogLevel::Debug));
     // A tool that answers without naming a device.
     volumesFakeTool(QStringLiteral("pactl"), QStringLiteral("'get-default-sink') echo;;\n"));
-    EXPECT_TRUE(volumesRead().error);
+    EXPECT_EQ(volumesRead().volume, 0.0);
     EXPECT_TRUE(
         logs.contains(QStringLiteral("[VQX3MediaSettings] Unable to get output audio device"), KXULogLevel::Debug));
 }
