@@ -8,8 +8,6 @@
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3ContactPasteboardTypes.h"
 
-#include "Platform/KXU/VQX3Log.h"
-
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QLineEdit>
@@ -67,7 +65,6 @@ void VQX3DialPadView::dropEvent(QDropEvent* event) {
 bool VQX3DialPadView::performDragOperation() {
     const QList<VQX3ContactPtr> dragged = m_delegate ? m_delegate->draggedContacts() : QList<VQX3ContactPtr>();
     if (dragged.isEmpty()) {
-        VQX3Log::debug(QStringLiteral("[%@] A drop without dragged contacts is refused"), ClassName);
         return false;
     }
     for (const auto& contact : dragged) {

@@ -10,9 +10,6 @@ inline constexpr int InvalidButtonType = -1;
 inline constexpr int ZeroButtonType = 9;
 inline constexpr int StarButtonType = 10;
 inline constexpr int PoundButtonType = 11;
-// The longest text the number field takes (the call links' limit): a change that would
-// make it longer is refused whole.
-inline constexpr qsizetype MaximumDialStringLength = 64;
 
 // The key's label ("1"-"9", "0", "*", "#"); a null text outside 0 to 11.
 QString stringForDialButtonType(int buttonType);

@@ -26,6 +26,7 @@
 #include <QVBoxLayout>
 
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -52,7 +53,7 @@ public:
     explicit VQX3DialPadValidator(QObject* parent) : QValidator(parent) {}
     State validate(QString& input, int&) const override {
         const QString replacement = replacementBetween(m_accepted, input);
-        if (!VQX3DialPadView::acceptsReplacement(replacement, input.size())) {
+        if (!VQX3DialPadView::acceptsReplacement(replacement)) {
             return Invalid;
         }
         m_lastReplacement = replacement;
@@ -285,9 +286,8 @@ void VQX3DialPadTopBarView::changeEvent(QEvent* event) {
 
 // --- The view --------------------------------------------------------------------------
 
-bool VQX3DialPadView::acceptsReplacement(const QString& replacement, qsizetype resultingLength) {
-    return resultingLength <= VQX3DialPadHelper::MaximumDialStringLength &&
-           VQX3DialPadHelper::isStringProperForDialPad(replacement);
+bool VQX3DialPadView::acceptsReplacement(const QString& replacement) {
+    return VQX3DialPadHelper::isStringProperForDialPad(replacement);
 }
 
 VQX3DialPadView::VQX3DialPadView(std::shared_ptr<VQX3AudioFeatureManager> audioGates,
@@ -303,6 +303,7 @@ VQX3DialPadView::VQX3DialPadView(std::shared_ptr<VQX3AudioFeatureManager> audioG
     setPalette(colours);
     setFixedWidth(Width);
     setMinimumHeight(MinimumHeight);
+    setMaximumHeight(MaximumHeight);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(7, 7, 7, 7);
@@ -333,7 +334,6 @@ VQX3DialPadView::VQX3DialPadView(std::shared_ptr<VQX3AudioFeatureManager> audioG
     inputRow->addWidget(m_clearButton);
     column->addWidget(input);
     connect(m_clearButton, &QToolButton::clicked, this, &VQX3DialPadView::clearTextField);
-    connect(m_field, &QLineEdit::returnPressed, this, &VQX3DialPadView::returnPressed);
 
     // The bar between the field and the keys holds the current mode's content.
     m_buttonBarContainer = new QWidget(this);
@@ -370,10 +370,16 @@ VQX3DialPadView::VQX3DialPadView(std::shared_ptr<VQX3AudioFeatureManager> audioG
     m_duringCallDialingBar->setEnabled(false);
     m_topBarView = new VQX3DialPadTopBarView(m_buttonBarContainer);
     m_topBarView->setDelegate(this);
-    for (QWidget* content : {static_cast<QWidget*>(m_dialingBar), static_cast<QWidget*>(m_duringCallDialingBar),
-                             static_cast<QWidget*>(m_duringTransferDailingBar), static_cast<QWidget*>(m_topBarView)}) {
+    // The dialing bar and the top bar fill the bar; "Add to call" and "Transfer" keep
+    // their own width, centred, from the bar's top to its bottom.
+    for (QWidget* content : {static_cast<QWidget*>(m_dialingBar), static_cast<QWidget*>(m_topBarView)}) {
         content->hide();
         bar->addWidget(content, 1);
+    }
+    for (QPushButton* plain : {m_duringCallDialingBar, m_duringTransferDailingBar}) {
+        plain->hide();
+        plain->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+        bar->addWidget(plain, 0, Qt::AlignHCenter);
     }
     column->addWidget(m_buttonBarContainer);
     connect(m_duringCallDialingBar, &QPushButton::clicked, this, &VQX3DialPadView::addPeerAction);
@@ -435,7 +441,6 @@ void VQX3DialPadView::showInBar(QWidget* content, int height) {
         each->setVisible(each == content);
     }
     m_buttonBarContainer->setFixedHeight(height);
-    setMaximumHeight(MaximumHeight + std::max(0, height - BarHeight));
     updateGeometry();
 }
 
@@ -483,6 +488,7 @@ void VQX3DialPadView::addKeyMonitor() { m_keyMonitorInstalled = true; }
 
 void VQX3DialPadView::removeKeyMonitor() {
     m_keyMonitorInstalled = false;
+    m_returnDown = false;
     removeAllHighlights();
 }
 
@@ -517,15 +523,32 @@ void VQX3DialPadView::removeAllHighlights() {
     }
 }
 
+namespace {
+bool isReturnOrEnterKey(const QKeyEvent* event) {
+    return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+}
+} // namespace
+
 void VQX3DialPadView::keyDown(QKeyEvent* event) {
+    if (isReturnOrEnterKey(event) && !event->isAutoRepeat()) {
+        m_returnDown = true;
+    }
     if (m_keyMonitorInstalled && !event->isAutoRepeat() && VQX3DialPadHelper::isProperDialPadDigit(event->text())) {
         m_dialPadGrid->highlightButton(VQX3DialPadHelper::buttonTypeForString(event->text()));
     }
 }
 
 void VQX3DialPadView::keyUp(QKeyEvent* event) {
-    if (!event->isAutoRepeat() && VQX3DialPadHelper::isProperDialPadDigit(event->text())) {
+    if (event->isAutoRepeat()) {
+        return;
+    }
+    if (VQX3DialPadHelper::isProperDialPadDigit(event->text())) {
         m_dialPadGrid->removeHighlightFromButton(VQX3DialPadHelper::buttonTypeForString(event->text()));
+    }
+    // Return acts when it is let go, and only when it went down in the pad (a button that
+    // took its key-down has acted on it already).
+    if (isReturnOrEnterKey(event) && std::exchange(m_returnDown, false)) {
+        returnReleased();
     }
 }
 
@@ -552,7 +575,7 @@ void VQX3DialPadView::keyReleaseEvent(QKeyEvent* event) {
     event->accept();
 }
 
-void VQX3DialPadView::returnPressed() {
+void VQX3DialPadView::returnReleased() {
     if (!m_keyMonitorInstalled || !m_delegate) {
         return;
     }
@@ -591,7 +614,8 @@ void VQX3DialPadView::dialButtonClicked(VQX3DialButton* key) {
         pressedAt.msecsTo(Clock::current().now()) > LongPressMilliseconds) {
         insert = QStringLiteral("+");
     }
-    if (m_delegate && m_delegate->canSendDTMF()) {
+    // The one that runs the pad decides whether the key sends a tone.
+    if (m_delegate) {
         m_delegate->dialPadDidSelectDialButton(key->type());
     }
     // The key's text replaces the selection; the caret goes right after it.
@@ -599,9 +623,6 @@ void VQX3DialPadView::dialButtonClicked(VQX3DialButton* key) {
     const int start = m_field->hasSelectedText() ? m_field->selectionStart() : m_field->cursorPosition();
     const int length = m_field->hasSelectedText() ? static_cast<int>(m_field->selectedText().size()) : 0;
     text.replace(start, length, insert);
-    if (text.size() > VQX3DialPadHelper::MaximumDialStringLength) {
-        return;
-    }
     m_field->setText(text);
     m_field->setCursorPosition(start + 1);
     m_field->setFocus();

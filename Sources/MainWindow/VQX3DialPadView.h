@@ -169,9 +169,8 @@ public:
 
     void updateButtonStates();
 
-    // Whether a text may go into the field: only dial characters, and no longer than the
-    // field takes.
-    static bool acceptsReplacement(const QString& replacement, qsizetype resultingLength);
+    // Whether a text may go into the field: only dial characters.
+    static bool acceptsReplacement(const QString& replacement);
 
     QLineEdit* dialPadTextView() const;
     VQX3DialingBar* dialingBar() const { return m_dialingBar; }
@@ -220,7 +219,7 @@ private:
     void updateTransferButtonState();
     void keyDown(QKeyEvent* event);
     void keyUp(QKeyEvent* event);
-    void returnPressed();
+    void returnReleased();
     void observeCallGates(bool observe);
 
     VQX3DialPadViewDelegate* m_delegate;
@@ -238,4 +237,6 @@ private:
     QList<VQX3DialButton*> m_gridButtons;
     VQX3OverlayView* m_dropOverlay = nullptr;
     bool m_keyMonitorInstalled = false;
+    // Return or Enter went down in the pad: its key-up acts.
+    bool m_returnDown = false;
 };

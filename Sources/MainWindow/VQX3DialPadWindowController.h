@@ -141,8 +141,8 @@ public:
                                 double arrowPosition);
     qint64 edgeMask() const { return m_edgeMask; }
 
-    static bool acceptsReplacement(const QString& replacement, qsizetype resultingLength) {
-        return VQX3DialPadView::acceptsReplacement(replacement, resultingLength);
+    static bool acceptsReplacement(const QString& replacement) {
+        return VQX3DialPadView::acceptsReplacement(replacement);
     }
     bool performDragOperation() { return dialPadView()->performDragOperation(); }
     bool isDropOverlayShown() const { return dialPadView()->isDropOverlayShown(); }

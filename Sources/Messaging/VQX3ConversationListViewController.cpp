@@ -265,19 +265,29 @@ QString VQX3ConversationListModel::placeholderText(VQX3MessagingManagerState sta
 }
 
 void VQX3ConversationListModel::reload(bool searchActive) {
-    beginResetModel();
-    m_searchActive = searchActive;
-    m_phrases.clear();
-    m_conversations.clear();
+    QStringList phrases;
+    QList<std::shared_ptr<VQX3MessagingConversation>> conversations;
     if (m_manager) {
         if (searchActive) {
-            m_phrases = m_manager->searchHistoryPhrases();
+            phrases = m_manager->searchHistoryPhrases();
         } else {
-            m_conversations = m_manager->finishedLoadingSearchResults() ? m_manager->searchedConversations()
-                                                                        : m_manager->conversationsWithoutDrafts();
+            conversations = m_manager->finishedLoadingSearchResults() ? m_manager->searchedConversations()
+                                                                      : m_manager->conversationsWithoutDrafts();
         }
     }
+    // Each row has its conversation recompute its name (before the rows change: the name
+    // may be announced).
+    for (const auto& conversation : std::as_const(conversations)) {
+        conversation->updateConversationName();
+    }
+    beginResetModel();
+    m_searchActive = searchActive;
+    m_phrases = phrases;
+    m_conversations = conversations;
     endResetModel();
+    for (const auto& conversation : std::as_const(m_conversations)) {
+        logLookOf(*conversation);
+    }
 }
 
 int VQX3ConversationListModel::numberOfConversationsToShow() const {
@@ -427,18 +437,20 @@ QVariant VQX3ConversationListModel::data(const QModelIndex& index, int role) con
                    : QString();
     case HistoricalRole:
         return conversation && !isActiveConversation(*conversation);
-    case LookRole: {
-        const Look look = conversation
-                              ? lookFor(conversation->providerType(), conversation->hasUnreadMessagesSinceLastAccess())
-                              : Look::Opened;
-        VQX3Log::debug(QStringLiteral("[%@] Called method: %@"), QStringLiteral("VQX3QIBConversationHistoryRowView"),
-                       look == Look::Opened ? QStringLiteral("changeAttributesForOpenedConversation")
-                                            : QStringLiteral("changeAttributesForNewConversation"));
-        return int(look);
-    }
+    case LookRole:
+        return int(conversation
+                       ? lookFor(conversation->providerType(), conversation->hasUnreadMessagesSinceLastAccess())
+                       : Look::Opened);
     default:
         return QVariant();
     }
+}
+
+void VQX3ConversationListModel::logLookOf(VQX3MessagingConversation& conversation) {
+    const Look look = lookFor(conversation.providerType(), conversation.hasUnreadMessagesSinceLastAccess());
+    VQX3Log::debug(QStringLiteral("[%@] Called method: %@"), QStringLiteral("VQX3QIBConversationHistoryRowView"),
+                   look == Look::Opened ? QStringLiteral("changeAttributesForOpenedConversation")
+                                        : QStringLiteral("changeAttributesForNewConversation"));
 }
 
 VQX3ConversationListModel::Look VQX3ConversationListModel::lookFor(unsigned providerType, bool unreadSinceLastAccess) {
@@ -594,7 +606,8 @@ void VQX3ConversationListViewController::buildTable() {
     m_table->setMouseTracking(true);
     m_table->viewport()->installEventFilter(this);
     layout->addWidget(m_table);
-    connect(m_table, &QListView::clicked, this, [this](const QModelIndex& index) { activateRow(index.row()); });
+    // A press of the mouse opens a row (the list's event filter); Return and a screen
+    // reader's press activate it.
     connect(m_table, &QListView::activated, this, [this](const QModelIndex& index) { activateRow(index.row()); });
 }
 
@@ -637,6 +650,7 @@ void VQX3ConversationListViewController::observeCallGates() {
     const QPointer<VQX3ConversationListViewController> guard(this);
     const auto gateChanged = [guard](const Notification&) {
         if (guard) {
+            guard->m_callStatesReported = true;
             guard->updateDialButtonStates();
         }
     };
@@ -668,6 +682,8 @@ void VQX3ConversationListViewController::observeCallGates() {
             if (guard->m_table) {
                 guard->m_table->viewport()->update();
             }
+            // The row of that conversation reports its call states again.
+            guard->m_callStatesReportedFor.insert(notification.object.value<void*>());
             const auto shown = guard->m_model->conversationAtRow(guard->m_hoveredRow);
             if (shown && notification.object.value<void*>() == static_cast<void*>(shown.get())) {
                 guard->updateDialButtonStates();
@@ -720,21 +736,27 @@ void VQX3ConversationListViewController::updateMessagingManager(
     didUpdateConversation();
 }
 
-void VQX3ConversationListViewController::setSearchActive(bool active) {
-    m_model->reload(active);
+void VQX3ConversationListViewController::reloadRows(bool searchActive) {
+    m_callStatesReported = false;
+    m_callStatesReportedFor.clear();
+    m_model->reload(searchActive);
     showShortcutsForRow(-1);
 }
 
+void VQX3ConversationListViewController::setSearchActive(bool active) { reloadRows(active); }
+
 void VQX3ConversationListViewController::didUpdateConversation() {
     // Any change of the manager ends the phrase mode.
-    m_model->reload(false);
-    showShortcutsForRow(-1);
+    reloadRows(false);
 }
 
 void VQX3ConversationListViewController::didUpdateConversationData() {
     if (m_model->rowCount() > 0) {
         emit m_model->dataChanged(m_model->index(0), m_model->index(m_model->rowCount() - 1));
     }
+    // Every row's call shortcuts follow the conversation's new data.
+    m_callStatesReported = true;
+    updateDialButtonStates();
 }
 
 void VQX3ConversationListViewController::activateRow(int row) {
@@ -989,13 +1011,20 @@ void VQX3ConversationListViewController::showShortcutsForRow(int row) {
     }
     const bool conversation = m_model->kindOfRow(row) == VQX3ConversationListModel::RowKind::Conversation &&
                               row < m_model->numberOfConversationsToShow();
+    const int previous = m_hoveredRow;
     m_hoveredRow = conversation ? row : -1;
+    // The row the shortcuts leave takes its opened or new look again.
+    if (previous != m_hoveredRow) {
+        if (const auto left = m_model->conversationAtRow(previous)) {
+            VQX3ConversationListModel::logLookOf(*left);
+        }
+    }
     if (!conversation) {
         m_shortcuts->hide();
         m_table->viewport()->update();
         return;
     }
-    updateDialButtonStates();
+    showDialButtonStates();
     const QRect rect = m_table->visualRect(m_model->index(row));
     m_shortcuts->move(rect.right() + 1 - ShortcutsWidth, rect.top() + (rect.height() - m_shortcuts->height()) / 2);
     m_shortcuts->show();
@@ -1005,14 +1034,24 @@ void VQX3ConversationListViewController::showShortcutsForRow(int row) {
 }
 
 void VQX3ConversationListViewController::updateDialButtonStates() {
+    if (const auto item = m_model->conversationAtRow(m_hoveredRow)) {
+        m_callStatesReportedFor.insert(item.get());
+    }
+    showDialButtonStates();
+}
+
+void VQX3ConversationListViewController::showDialButtonStates() {
     const auto item = m_model->conversationAtRow(m_hoveredRow);
     if (!m_call || !m_videoCall) {
         return;
     }
-    // Shown only where calls may be made at all; enabled for people with a number while
-    // the call gate is open; the tooltip names the number, or says there is none.
+    // Shown only where calls may be made at all; enabled where the participants can be
+    // called (one with a number, or several while a conference can start) and the call
+    // gate is open. The tooltip names the number; once the states were reported again
+    // since the row was taken, a disabled shortcut says there is none.
     const auto availability = m_environment->callAvailability(m_session->callSessionManager());
-    const bool callable = item && !item->remoteMessagingParticipantsWithPhoneNumber().isEmpty();
+    const bool callable = item && item->canMakeCallWithParticipants(m_session->audioFeatureManager());
+    const bool reported = m_callStatesReported || (item && m_callStatesReportedFor.contains(item.get()));
     const QString number =
         item ? VQX3MessagingConversationPresentation::phoneNumberToolTipForConversation(item) : QString();
     const std::pair<VQX3HoverButton*, bool> buttons[] = {{m_call.data(), availability.audioCallCanBeStarted},
@@ -1021,7 +1060,8 @@ void VQX3ConversationListViewController::updateDialButtonStates() {
         const bool enabled = availability.callingAllowed && callable && canStart;
         button->setVisible(availability.callingAllowed);
         button->setEnabled(enabled);
-        button->setCustomToolTip(enabled ? number : VQX3LocalizedString("VQX3QIBNoPhoneNumber", "No Phone Number"));
+        button->setCustomToolTip(enabled || !reported ? number
+                                                      : VQX3LocalizedString("VQX3QIBNoPhoneNumber", "No Phone Number"));
     }
     if (m_shortcuts && !m_shortcuts->isHidden()) {
         const QRect rect = m_table->visualRect(m_model->index(m_hoveredRow));
@@ -1031,7 +1071,19 @@ void VQX3ConversationListViewController::updateDialButtonStates() {
 
 bool VQX3ConversationListViewController::eventFilter(QObject* watched, QEvent* event) {
     if (m_table && watched == m_table->viewport()) {
-        if (event->type() == QEvent::MouseMove) {
+        if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            // A press opens the conversation of its row, or searches the phrase of its
+            // row; each press of a double click does.
+            const QModelIndex index = m_table->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+            using Kind = VQX3ConversationListModel::RowKind;
+            const Kind kind = m_model->kindOfRow(index.isValid() ? index.row() : -1);
+            if (index.isValid() && (kind == Kind::Conversation || kind == Kind::Phrase)) {
+                m_table->setCurrentIndex(index);
+                activateRow(index.row());
+                return true;
+            }
+        } else if (event->type() == QEvent::MouseMove) {
             const QModelIndex index = m_table->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
             const int row = index.isValid() ? index.row() : -1;
             // A menu open for a row keeps that row in its hovered look until it closes.

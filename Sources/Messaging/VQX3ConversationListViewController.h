@@ -4,6 +4,7 @@
 
 #include <QAbstractListModel>
 #include <QPointer>
+#include <QSet>
 #include <QRect>
 #include <QStringList>
 #include <QWidget>
@@ -81,10 +82,12 @@ public:
     // The unread badge's text: hidden (empty) without unread content or for a conversation
     // that is no longer active.
     static QString badgeText(int unreadCount, const QString& description, bool active);
+    // Writes the opened or new look a conversation's row takes to the debug log.
+    static void logLookOf(VQX3MessagingConversation& conversation);
 
     explicit VQX3ConversationListModel(QObject* parent = nullptr) : QAbstractListModel(parent) {}
     void setManager(const std::shared_ptr<VQX3QIBMessagingManager>& manager) { m_manager = manager; }
-    // Takes the phrases or conversations anew.
+    // Takes the phrases or conversations anew; each conversation recomputes its name.
     void reload(bool searchActive);
     bool searchActive() const { return m_searchActive; }
     int numberOfConversationsToShow() const;
@@ -183,8 +186,10 @@ public:
     int hoveredRow() const { return m_hoveredRow; }
     void showShortcutsForRow(int row);
     // The call shortcuts of the hovered row: shown only where calling is allowed, enabled
-    // for people with a number while the call gate is open, the tooltip the number or
-    // "No Phone Number". Run again by the call gates and the participants' updates.
+    // where the conversation's participants can be called while the call gate is open,
+    // the tooltip the number or "No Phone Number". Run again by the call gates, the
+    // participants' updates and changed conversation data; until then, after the rows
+    // were taken anew, both call shortcuts name the number.
     void updateDialButtonStates();
     // Whether a menu of a row is open, its own or the tap-to-call one (the row stays
     // hovered and the list does not scroll meanwhile).
@@ -213,6 +218,9 @@ private:
     void popoverDidCloseByUserInteraction(VQX3Popover* popover);
     // A row's menu closed: the hovered look stays only under the pointer.
     void menuDidClose();
+    // Takes the rows anew: their call shortcuts name the number until reported again.
+    void reloadRows(bool searchActive);
+    void showDialButtonStates();
     class Relay;
     std::shared_ptr<VQX3QIBMessagingManager> m_manager;
     std::shared_ptr<Relay> m_relay;
@@ -232,6 +240,11 @@ private:
     std::shared_ptr<VQX3QIBConversationPopUpMenuViewController> m_messagesPopup;
     int m_currentRow = -1;
     int m_hoveredRow = -1;
+    // The call states were reported again since the rows were taken: for every row (a
+    // gate, changed conversation data) or for the rows of these conversations (their
+    // participants' updates).
+    bool m_callStatesReported = false;
+    QSet<const void*> m_callStatesReportedFor;
     ObserverToken m_participantObserver;
     std::vector<ObserverToken> m_pictureObservers;
     ObserverToken m_callMenuObserver;

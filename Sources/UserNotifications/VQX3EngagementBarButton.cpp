@@ -40,12 +40,13 @@ void VQX3EngagementBarButton::setPresenceStatusImage(const QImage& image) {
     update();
 }
 
+QString VQX3EngagementBarButton::stateSuffix() const {
+    return !isEnabled() ? QStringLiteral("-d") : (hover() || m_down) ? QStringLiteral("-h") : QStringLiteral("-n");
+}
+
 QImage VQX3EngagementBarButton::statePicture() const {
     const QString base = m_imageBaseName.endsWith(QLatin1String("-n")) ? m_imageBaseName.chopped(2) : m_imageBaseName;
-    const QString suffix = !isEnabled()          ? QStringLiteral("-d")
-                           : (hover() || m_down) ? QStringLiteral("-h")
-                                                 : QStringLiteral("-n");
-    return VQX3ToolkitImages::imageNamed(base + suffix);
+    return VQX3ToolkitImages::imageNamed(base + stateSuffix());
 }
 
 void VQX3EngagementBarButton::paintBackground(QPainter& painter, const QRectF& circle) const {

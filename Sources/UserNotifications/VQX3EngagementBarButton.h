@@ -27,6 +27,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // The state's suffix of a picture name: "-d" disabled, "-h" under the pointer or
+    // pressed, "-n" otherwise.
+    QString stateSuffix() const;
     // The bundle's picture of the state ("<name>-n", "-h", "-d"); null when it has none.
     QImage statePicture() const;
     // The round fill in the state's theme colour.

@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/Localization.h"
 #include "Sources/Support/VQX3ColorExtension.h"
+#include "Sources/Support/VQX3ToolkitImages.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -11,14 +12,28 @@ namespace {
 const char* TagProperty = "vqx3Tag";
 constexpr int ButtonSize = 34;
 
-// The dotted line between groups of buttons.
+// The dotted line between groups of buttons: the bundle's picture, centred, or five
+// painted dots without one.
 class SeparatorView : public QLabel {
 public:
-    explicit SeparatorView(QWidget* parent) : QLabel(parent) { setProperty(TagProperty, -1); }
+    explicit SeparatorView(QWidget* parent) : QLabel(parent) {
+        setProperty(TagProperty, -1);
+        setAlignment(Qt::AlignCenter);
+    }
     bool vertical = true;
+    void setFlow(bool verticalFlow) {
+        vertical = verticalFlow;
+        const QImage dots = VQX3ToolkitImages::imageNamed(verticalFlow ? QStringLiteral("engbar-dots-h")
+                                                                       : QStringLiteral("engbar-dots-v"));
+        setPixmap(dots.isNull() ? QPixmap() : QPixmap::fromImage(dots));
+    }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* event) override {
+        if (!pixmap().isNull()) {
+            QLabel::paintEvent(event);
+            return;
+        }
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
@@ -81,7 +96,7 @@ void VQX3EngagementBarContentView::relayout() {
     m_layout->setSpacing(MarginInBetween);
     for (QWidget* element : std::as_const(m_elements)) {
         if (isSeparator(element)) {
-            static_cast<SeparatorView*>(element)->vertical = vertical;
+            static_cast<SeparatorView*>(element)->setFlow(vertical);
             if (vertical) {
                 element->setFixedSize(ButtonSize, 2);
             } else {

@@ -7,7 +7,6 @@
 
 #include "Platform/Foundation/Clock.h"
 #include "Platform/Foundation/Localization.h"
-#include "Platform/KXU/VQX3Log.h"
 #include "Sources/Configuration/VQX3Config.h"
 #include "Sources/Configuration/VQX3ConfigFactory.h"
 #include "Sources/Contacts/Model/VQX3Contact.h"
@@ -53,8 +52,8 @@ const FixedButton FixedButtons[] = {
     {"engbar-mwi", &VQX3AutomationEngagementBarVoicemailButtonIdentifier, "VQX3EngagementBarWindow.voicemail",
      "Voicemail"},
     {"engbar-call", &VQX3AutomationEngagementBarCallButtonIdentifier, "VQX3EngagementBarWindow.call", "Dial pad"},
-    {"current_user_avatar", &VQX3AutomationEngagementBarPresenceButtonIdentifier,
-     "VQX3EngagementBarWindow.presenceButton.foregroundImage.accessibility", "My presence"},
+    {"current_user_avatar", &VQX3AutomationEngagementBarPresenceButtonIdentifier, "VQX3EngagementBarWindow.presence",
+     "My presence"},
     {nullptr, nullptr, nullptr, nullptr},
     {"engbar-favorites", &VQX3AutomationEngagementBarFavoritesButtonIdentifier, "VQX3EngagementBarWindow.favorites",
      "Favorites"},
@@ -196,10 +195,8 @@ void VQX3EngagementBarWindow::storeEdge(int edge) {
         return;
     }
     config->application().setEngagementBarEdge(edge);
-    if (!config->save()) {
-        VQX3Log::error("[%@] The engagement bar's edge could not be saved. { Called from: %@ }", ClassName,
-                       QStringLiteral("setEdge:onScreen:"));
-    }
+    // A failed write is reported by the configuration itself, and saved again later.
+    config->save();
 }
 
 void VQX3EngagementBarWindow::setEdge(int edge, QScreen* screen) {
@@ -223,8 +220,11 @@ void VQX3EngagementBarWindow::reserveEdge() {
 VQX3EngagementBarButton* VQX3EngagementBarWindow::makeButton(const QString& imageBaseName, const QString& objectName) {
     auto* button = new VQX3EngagementBarButton(imageBaseName, m_contentView);
     button->setObjectName(objectName);
-    // An empty place for a contact until the contacts are loaded.
-    button->setAccessibleName(VQX3LocalizedString("VQX3EngagementBarWindow.button.accessibility", "No contact"));
+    button->setAccessibleDescription(
+        VQX3LocalizedString("VQX3EngagementBarWindow.button.accessibility", "Engagement Bar Plain Button"));
+    // Each button is named for what it does by its maker; a placeholder is an empty
+    // place for a contact until the contacts are loaded.
+    button->setAccessibleName(VQX3LocalizedString("VQX3EngagementBarWindow.placeholder", "No contact"));
     return button;
 }
 
@@ -262,12 +262,16 @@ void VQX3EngagementBarWindow::buildWidgets() {
             // The own presence: the avatar with the presence badge over its corner.
             auto* presence = new VQX3PresenceButton(image, m_contentView);
             presence->setObjectName(*fixed.objectName);
-            const QString avatar = VQX3LocalizedString(fixed.nameKey, fixed.name);
+            presence->setAccessibleName(VQX3LocalizedString(fixed.nameKey, fixed.name));
+            presence->setAccessibleDescription(
+                VQX3LocalizedString("VQX3EngagementBarWindow.button.accessibility", "Engagement Bar Plain Button"));
+            const QString avatar = VQX3LocalizedString(
+                "VQX3EngagementBarWindow.presenceButton.foregroundImage.accessibility", "Engagement Bar Avatar");
             const QString status = VQX3LocalizedString(
-                "VQX3EngagementBarWindow.presenceButton.statusImage.accessibility", "Presence status");
-            const QString background = VQX3LocalizedString(
-                "VQX3EngagementBarWindow.presenceButton.backgroundImage.accessibility", "Picture background");
-            presence->setAccessibleName(avatar);
+                "VQX3EngagementBarWindow.presenceButton.statusImage.accessibility", "Engagement Bar Presence Status");
+            const QString background =
+                VQX3LocalizedString("VQX3EngagementBarWindow.presenceButton.backgroundImage.accessibility",
+                                    "Engagement Bar Avatar Background");
             presence->setForegroundImageAccessibilityDescription(avatar);
             presence->setPresenceStatusImageAccessibilityDescription(status);
             presence->setBackgroundImageAccessibilityDescription(background);

@@ -1,5 +1,8 @@
 #include "VQX3PresenceButton.h"
 
+#include "Sources/Support/VQX3ToolkitImages.h"
+#include "Sources/Toolkit/VQX3DrawnViews.h"
+
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
@@ -13,7 +16,11 @@ VQX3PresenceButton::VQX3PresenceButton(const QString& imageBaseName, QWidget* pa
         return label;
     };
     m_background = part(VQX3AutomationPresenceButtonBackgroundImageViewIdentifier);
-    m_foreground = part(VQX3AutomationPresenceButtonForegroundImageViewIdentifier);
+    // The user's picture, round, scaled proportionally up or down and centred.
+    m_foreground = new VQX3RoundImageView(this);
+    m_foreground->setObjectName(VQX3AutomationPresenceButtonForegroundImageViewIdentifier);
+    m_foreground->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_foreground->setImage(VQX3ToolkitImages::imageNamed(QStringLiteral("current_user_avatar")));
     m_badge = part(VQX3AutomationPresenceButtonPresenceBadgeViewIdentifier);
     m_badge->setScaledContents(true);
     layoutViews();
@@ -56,10 +63,22 @@ void VQX3PresenceButton::layoutViews() {
     m_badge->raise();
 }
 
+QImage VQX3PresenceButton::backgroundPicture() const {
+    return VQX3ToolkitImages::imageNamed(QStringLiteral("engbar-avatar") + stateSuffix());
+}
+
 void VQX3PresenceButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    // The background over the whole button, the picture inset; the badge is a view of its own.
-    paintBackground(painter, QRectF(rect()).adjusted(1, 1, -1, -1));
-    paintForeground(painter, foregroundFrame(QRectF(rect())));
+    // The state's background over the whole button, or a round fill without one; the
+    // picture and the badge are views of their own.
+    const QImage background = backgroundPicture();
+    if (!background.isNull()) {
+        painter.drawImage(QRectF(rect()), background);
+    } else {
+        paintBackground(painter, QRectF(rect()).adjusted(1, 1, -1, -1));
+    }
+    if (m_foreground->image().isNull()) {
+        paintForeground(painter, foregroundFrame(QRectF(rect())));
+    }
 }

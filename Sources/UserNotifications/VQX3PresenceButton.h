@@ -13,10 +13,11 @@ inline const QString VQX3AutomationPresenceButtonPresenceBadgeViewIdentifier =
     QStringLiteral("VQX3AutomationPresenceButtonPresenceBadgeViewIdentifier");
 
 class QLabel;
+class VQX3RoundImageView;
 
-// The engagement bar's own-presence button: its round background over the whole
-// button, the user's picture inset from the edges, and the presence badge over the top
-// left corner.
+// The engagement bar's own-presence button: its round background ("engbar-avatar-n",
+// "-h", "-d") over the whole button, the user's picture ("current_user_avatar") round and
+// inset from the edges, and the presence badge over the top left corner.
 class VQX3PresenceButton : public VQX3EngagementBarButton {
 public:
     explicit VQX3PresenceButton(const QString& imageBaseName, QWidget* parent = nullptr);
@@ -27,13 +28,15 @@ public:
     void setBackgroundImageAccessibilityDescription(const QString& text);
 
     QLabel* presenceBadgeView() const { return m_badge; }
-    QLabel* foregroundImageView() const { return m_foreground; }
+    VQX3RoundImageView* foregroundImageView() const { return m_foreground; }
     QLabel* backgroundImageView() const { return m_background; }
 
     // Frames in the button's coordinates (points, origin bottom left): the
     // foreground inset by 6 on every side and the 14 by 14 badge at (0, 22).
     static QRectF foregroundFrame(const QRectF& bounds);
     static QRectF badgeFrame();
+    // The background picture of the button's state; null when the bundle has none.
+    QImage backgroundPicture() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -41,8 +44,9 @@ protected:
 
 private:
     void layoutViews();
-    // Parts of the button a screen reader names; the button draws them.
+    // Parts of the button a screen reader names; the button draws its background and the
+    // badge, the round view its picture.
     QLabel* m_background = nullptr;
-    QLabel* m_foreground = nullptr;
+    VQX3RoundImageView* m_foreground = nullptr;
     QLabel* m_badge = nullptr;
 };

@@ -229,6 +229,14 @@ TEST_F(DialPadTest, EachModeShowsItsBar) {
             EXPECT_EQ(pad->addButton()->accessibleName(), QString::fromLatin1(row.addTitle));
         }
         EXPECT_EQ(pad->transferButton()->isVisible(), row.transfer) << row.mode;
+        if (row.mode >= 3) {
+            // "Add to call" and "Transfer" keep their own width, centred in the bar.
+            QWidget* plain = row.mode == 3 ? pad->addButton() : pad->transferButton();
+            const QWidget* container = pad->dialPadView()->buttonBarContainer();
+            EXPECT_EQ(plain->width(), plain->sizeHint().width()) << row.mode;
+            EXPECT_LT(plain->width(), container->width()) << row.mode;
+            EXPECT_LE(std::abs(plain->geometry().center().x() - container->rect().center().x()), 1) << row.mode;
+        }
         for (int type = 0; type < 12; ++type) {
             ASSERT_TRUE(pad->keyButton(type));
             EXPECT_FALSE(pad->keyButton(type)->accessibleName().isEmpty());
@@ -260,6 +268,15 @@ TEST_F(DialPadTest, ReturnCallsAddsOrTransfersOnlyWhereItsModeLetsIt) {
         EXPECT_EQ(delegate.requests.join(QLatin1Char(',')), QString::fromLatin1(row.request)) << row.mode;
         pad->hideDialPad();
     }
+    // It acts when it is let go; the keypad's Enter does the same.
+    delegate.requests.clear();
+    open(1, 0, &delegate);
+    pad->textField()->clear();
+    QTest::keyClicks(pad->textField(), QStringLiteral("5001"));
+    QTest::keyPress(pad->textField(), Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_TRUE(delegate.requests.isEmpty()) << "nothing while Enter is down";
+    QTest::keyRelease(pad->textField(), Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(delegate.requests, QStringList{QStringLiteral("audio 5001")});
     ASSERT_TRUE(placeAnsweredCall());
     settle();
     delegate.requests.clear();
@@ -306,6 +323,7 @@ TEST_F(DialPadTest, ATypedKeyLightsItsKeyWhileItIsDown) {
 // there is a number, which a click or a screen reader's press adds; a title that needs
 // more than a line makes the bar higher.
 TEST_F(DialPadTest, TheSetupBarAddsTheNumberAndGrowsWithItsTitle) {
+    VQX3Accessibility::installButtonActions(); // as the program does before any window
     open(2, 2, &delegate);
     auto* bar = pad->dialPadView()->topBarView();
     ASSERT_TRUE(bar && bar->isVisible());
@@ -325,7 +343,6 @@ TEST_F(DialPadTest, TheSetupBarAddsTheNumberAndGrowsWithItsTitle) {
     EXPECT_EQ(bar->shownColor(), VQX3ColorExtension::colorForKeyPath(QStringLiteral("VQX3MidOrange")));
     bar->handleMouseExited();
     EXPECT_FALSE(bar->isHovered());
-    VQX3Accessibility::installButtonActions();
     QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(bar);
     ASSERT_TRUE(reader && reader->actionInterface());
     EXPECT_EQ(reader->role(), QAccessible::Button);
@@ -344,8 +361,18 @@ TEST_F(DialPadTest, TheSetupBarAddsTheNumberAndGrowsWithItsTitle) {
     // A title on two lines or more needs the lines beyond the first.
     bar->setTitle(QStringLiteral("Add this number to the people of the call being set up"));
     EXPECT_GE(bar->requiredExtraHeight(), bar->fontMetrics().height() - 2);
+
     pad->dialPadView()->setDisplayDuringSetup();
     EXPECT_EQ(bar->title(), QStringLiteral("Add to setup")) << "the display titles the bar again";
+    // A bar made higher by its title does not make the pad higher than it may be.
+    QFont large = bar->font();
+    large.setPixelSize(40);
+    bar->setFont(large);
+    pad->dialPadView()->setDisplayDuringSetup();
+    ASSERT_GT(bar->requiredExtraHeight(), 20);
+    EXPECT_EQ(pad->dialPadView()->buttonBarContainer()->height(), 30 + bar->requiredExtraHeight());
+    pad->adjustSize();
+    EXPECT_LE(pad->dialPadView()->height(), VQX3DialPadView::MaximumHeight);
 }
 
 TEST_F(DialPadTest, APasteIsTakenWholeOrRefusedWholeAndItsDigitsAreTonesInTheToneMode) {
@@ -356,8 +383,10 @@ TEST_F(DialPadTest, APasteIsTakenWholeOrRefusedWholeAndItsDigitsAreTonesInTheTon
     EXPECT_EQ(pad->dialPadText(), QStringLiteral("(555) 123-4567")) << "refused whole";
     EXPECT_TRUE(delegate.keys.isEmpty()) << "no tones while dialling";
     pad->textField()->clear();
-    paste(QString(VQX3DialPadHelper::MaximumDialStringLength + 1, QLatin1Char('5')));
-    EXPECT_TRUE(pad->dialPadText().isEmpty()) << "too long for the field";
+    const QString longNumber(80, QLatin1Char('5'));
+    paste(longNumber);
+    EXPECT_EQ(pad->dialPadText(), longNumber) << "any length of dial characters is taken";
+    pad->textField()->clear();
     paste(QStringLiteral("1\n2"));
     EXPECT_TRUE(pad->dialPadText().isEmpty()) << "a line break is no dial character";
     pad->hideDialPad();

@@ -18,6 +18,7 @@
 #include "Sources/Messaging/VQX3Tap2CallContextMenuController.h"
 #include "Sources/Messaging/VQX3Tap2CallMainController.h"
 
+#include "Sources/Calls/VQX3AudioFeatureManager.h"
 #include "Sources/Contacts/Model/VQX3Contact.h"
 #include "Sources/Contacts/Model/VQX3ContactsManager.h"
 #include "Sources/Notifications/VQX3AlertHandler.h"
@@ -959,6 +960,17 @@ TEST_F(ConversationPaneTest, TheHistoryListCallsDirectlyAndOffersThePeoplesMenus
     EXPECT_TRUE(spokenRow->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
     spokenRow->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_EQ(opened, QList<int>{rowOf(direct)});
+
+    // Two people with a number: calling them needs a conference, which cannot start here.
+    server().setParticipantDetails(
+        hank, {QStringLiteral("Hank"), QStringLiteral("Hale"), {}, {{QStringLiteral("5300"), 1, true}}, {}});
+    const auto pair = openConversationWith({gina, hank});
+    ASSERT_TRUE(
+        runUntil([&] { return rowOf(pair) >= 0 && pair->remoteMessagingParticipantsWithPhoneNumber().size() == 2; }));
+    ASSERT_FALSE(session->audioFeatureManager().audioConferenceCallCanBeStarted());
+    list.showShortcutsForRow(rowOf(pair));
+    EXPECT_FALSE(audio->isEnabled());
+    EXPECT_FALSE(video->isEnabled());
     VQX3Tap2CallContextMenuController::setCallStarter({});
 }
 

@@ -2271,6 +2271,15 @@ TEST_F(ConversationViewTest, AHistoryRowShowsTheOtherPartyAndItsCallShortcutsFol
     auto* open = list.findChild<VQX3HoverButton*>(VQX3ConversationListViewController::OpenButtonIdentifier);
     auto* more = list.findChild<VQX3HoverButton*>(VQX3ConversationListViewController::MenuButtonIdentifier);
     ASSERT_TRUE(audio && video && open && more);
+    // Rows taken anew: both call shortcuts name the number, the one that is off too,
+    // until the call states are reported again.
+    host->environment->availability = [] { return Pane::CallAvailability{true, true, false}; };
+    list.setSearchActive(false);
+    ASSERT_EQ(model->conversationAtRow(row), conversation);
+    list.showShortcutsForRow(row);
+    EXPECT_TRUE(audio->isEnabled());
+    EXPECT_FALSE(video->isEnabled());
+    EXPECT_EQ(video->customToolTip(), QStringLiteral("Work 5200"));
     // Calling not allowed: no call shortcuts, whatever the gates report later.
     host->environment->availability = [] { return Pane::CallAvailability{false, true, true}; };
     list.showShortcutsForRow(row);
@@ -2289,6 +2298,13 @@ TEST_F(ConversationViewTest, AHistoryRowShowsTheOtherPartyAndItsCallShortcutsFol
     EXPECT_EQ(audio->customToolTip(), QStringLiteral("Work 5200"));
     EXPECT_FALSE(video->isEnabled());
     EXPECT_EQ(video->customToolTip(), QStringLiteral("No Phone Number"));
+    // Changed conversation data runs them again for the row shown.
+    host->environment->availability = [] { return Pane::CallAvailability{true, false, true}; };
+    list.didUpdateConversationData();
+    EXPECT_FALSE(audio->isEnabled());
+    EXPECT_EQ(audio->customToolTip(), QStringLiteral("No Phone Number"));
+    EXPECT_TRUE(video->isEnabled());
+    EXPECT_EQ(video->customToolTip(), QStringLiteral("Work 5200"));
     if (qEnvironmentVariableIsSet("LORIMEL_GRAB_DIR")) {
         list.grab().save(qEnvironmentVariable("LORIMEL_GRAB_DIR") + QStringLiteral("/history-row-hovered.png"));
     }
@@ -2304,6 +2320,14 @@ TEST_F(ConversationViewTest, AHistoryRowShowsTheOtherPartyAndItsCallShortcutsFol
     menu->close();
     ASSERT_TRUE(runUntil([&] { return list.hoveredRow() == -1; }));
     EXPECT_TRUE(list.scrollingEnabled());
+
+    // The press on the row opens its conversation, before the button is let go.
+    EXPECT_FALSE(host->controller && host->controller->messagingConversation() == conversation);
+    const QRect rowRect = list.tableView()->visualRect(model->index(row));
+    const QPoint onName(rowRect.left() + 60, rowRect.center().y());
+    QTest::mousePress(list.tableView()->viewport(), Qt::LeftButton, Qt::NoModifier, onName);
+    EXPECT_TRUE(host->controller && host->controller->messagingConversation() == conversation);
+    QTest::mouseRelease(list.tableView()->viewport(), Qt::LeftButton, Qt::NoModifier, onName);
     host->environment->availability = {};
 }
 

@@ -218,7 +218,9 @@ TEST_F(EngagementBarTest, ADropNearAnEdgeAttachesThereAndAFarDropGoesBack) {
     EXPECT_TRUE(spaceShownDuringDrag);
     EXPECT_TRUE(spaceKeyDuringDrag) << "the preview has the keyboard while the bar is dragged";
     EXPECT_FALSE(bar->spaceWindow()->isVisible());
-    EXPECT_NE(QApplication::activeWindow(), bar.get()) << "the bar itself never takes it";
+    // The bar is shown without taking the keyboard, but it can take it (a click on it).
+    bar->activateWindow();
+    EXPECT_TRUE(TestSupport::runUntil([&] { return QApplication::activeWindow() == bar.get(); }, 1000));
     EXPECT_EQ(bar->geometry(), Calc::frameForEdge(Calc::Left, visible));
     EXPECT_EQ(storedEdge(), std::optional<qint64>(Calc::Left));
     // Near no edge (the offscreen screen is too small to drop the bar 150 from every
@@ -318,9 +320,15 @@ TEST_F(EngagementBarTest, RebuildsKeepOneSetOfButtonsAndHoverDuringADragOpensNot
     EXPECT_EQ(own->presenceBadgeView()->pixmap().toImage(),
               VQX3Presence::imageForPresenceState(KXPresenceState::Busy)
                   .convertToFormat(own->presenceBadgeView()->pixmap().toImage().format()));
-    EXPECT_EQ(own->presenceBadgeView()->accessibleName(), QStringLiteral("Presence status"));
-    EXPECT_EQ(own->foregroundImageView()->accessibleName(), QStringLiteral("My presence"));
-    EXPECT_EQ(own->backgroundImageView()->accessibleName(), QStringLiteral("Picture background"));
+    EXPECT_EQ(own->presenceBadgeView()->accessibleName(), QStringLiteral("Engagement Bar Presence Status"));
+    EXPECT_EQ(own->foregroundImageView()->accessibleName(), QStringLiteral("Engagement Bar Avatar"));
+    EXPECT_EQ(own->backgroundImageView()->accessibleName(), QStringLiteral("Engagement Bar Avatar Background"));
+    // Every button of the bar is described as one of its plain buttons.
+    for (QWidget* button : {static_cast<QWidget*>(own), static_cast<QWidget*>(contacts),
+                            static_cast<QWidget*>(bar->placeholdersArray().first())}) {
+        EXPECT_EQ(button->accessibleDescription(), QStringLiteral("Engagement Bar Plain Button"))
+            << button->objectName().toStdString();
+    }
     // The buttons made again (the contacts reloaded) keep showing it.
     bar->updateContacts();
     ASSERT_TRUE(bar->ownPresenceButton());
