@@ -101,8 +101,11 @@ std::shared_ptr<VQX3OutlookAddOnProvider> VQX3UserSession::outlookAddOnProvider(
 }
 
 std::shared_ptr<VQX3CallSessionManager> VQX3UserSession::callSessionManager() {
-    return owned(m_callSessionManager,
-                 [this] { return std::make_shared<VQX3CallSessionManager>(weak_from_this(), sounds()); });
+    return owned(m_callSessionManager, [this] {
+        auto manager = std::make_shared<VQX3CallSessionManager>(weak_from_this(), sounds());
+        manager->subscribeToNotifications();
+        return manager;
+    });
 }
 
 std::shared_ptr<VQX3ConnectionManager> VQX3UserSession::connectionManager() {

@@ -81,8 +81,7 @@ std::shared_ptr<VQX3VideoFeatureManager> VQX3CallSessionManager::videoFeatureMan
     return session ? session->sharedVideoFeatureManager() : nullptr;
 }
 
-void VQX3CallSessionManager::setUser(const std::shared_ptr<KXUser>& user) {
-    m_user = user;
+void VQX3CallSessionManager::subscribeToNotifications() {
     if (m_observers.empty()) {
         std::weak_ptr<VQX3CallSessionManager> weak = weak_from_this();
         auto& center = NotificationCenter::defaultCenter();
@@ -112,6 +111,12 @@ void VQX3CallSessionManager::setUser(const std::shared_ptr<KXUser>& user) {
             observe(name, &VQX3CallSessionManager::updateHeadsetLamps);
         }
     }
+}
+
+void VQX3CallSessionManager::setUser(const std::shared_ptr<KXUser>& user) {
+    m_user = user;
+    // A manager made elsewhere than by the user session hears the notifications from now.
+    subscribeToNotifications();
     // A new user's headsets start from the calls as they are.
     resetHeadsetLamps();
     if (user && user->callService()) {

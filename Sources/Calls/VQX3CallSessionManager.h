@@ -187,6 +187,9 @@ public:
 
     // --- Wiring -----------------------------------------------------------------------
     std::shared_ptr<KXUser> user() const { return m_user; }
+    // Observes the notifications the manager answers (once; the user session does it as
+    // it makes the manager, before any sign-in).
+    void subscribeToNotifications();
     void setUser(const std::shared_ptr<KXUser>& user);
     std::shared_ptr<KXMediaServicesInstance> mediaServices() const;
     bool isCallingAllowed() const;

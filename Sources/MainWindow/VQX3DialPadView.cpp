@@ -338,7 +338,7 @@ VQX3DialPadView::VQX3DialPadView(std::shared_ptr<VQX3AudioFeatureManager> audioG
     // The bar between the field and the keys holds the current mode's content.
     m_buttonBarContainer = new QWidget(this);
     auto* bar = new QHBoxLayout(m_buttonBarContainer);
-    bar->setContentsMargins(0, 2, 0, 2);
+    bar->setContentsMargins(0, 0, 0, 0);
     m_dialingBar = new VQX3DialingBar(m_buttonBarContainer);
     m_dialingBar->setDelegate(this);
     // Why the video and audio buttons are off in the desk-phone and other-phone modes;

@@ -186,10 +186,10 @@ void VQX3UserDashboardViewController::handUserDetailsToPopup() {
     if (!popup) {
         return;
     }
-    // The popup shows the same name (the display name when there is no other) and its
-    // own default picture where the user has none.
+    // The popup shows the same name (the display name when there is no other) and the
+    // same picture, the default one where the user has none.
     popup->setUserFirstName(m_userName.first, m_userName.second);
-    popup->setAvatarImage(m_hasAvatarImage ? m_avatarImage : QImage());
+    popup->setAvatarImage(m_avatarImage);
 }
 
 QImage VQX3UserDashboardViewController::defaultAvatarImage() const {

@@ -160,8 +160,8 @@ private:
         if (!parts.badge.isEmpty()) {
             paintBadge(painter, parts.badge, index, option.font, historical, badge);
         }
-        // A white line of one point along the row's lower edge.
-        painter->setPen(historyColor("VQX3White"));
+        // A plain white line of one point along the row's lower edge, in either theme.
+        painter->setPen(QColor(Qt::white));
         painter->drawLine(rect.bottomLeft(), rect.bottomRight());
     }
 
@@ -595,7 +595,8 @@ void VQX3ConversationListViewController::buildTable() {
         },
         m_table));
     m_table->setFrameShape(QFrame::NoFrame);
-    m_table->setSelectionMode(QAbstractItemView::NoSelection);
+    // Rows may be selected together; they draw no highlight of their own.
+    m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_table->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_table->setSpacing(0);

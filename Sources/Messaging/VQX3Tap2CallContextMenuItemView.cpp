@@ -91,7 +91,7 @@ VQX3Tap2CallContextMenuItemView::VQX3Tap2CallContextMenuItemView(std::shared_ptr
     }
 
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(6, 0, 10, 0);
+    row->setContentsMargins(0, 0, 10, 0);
     row->setSpacing(0);
     row->addWidget(m_selectedItemImageView, 0, Qt::AlignVCenter);
     row->addSpacing(8);
