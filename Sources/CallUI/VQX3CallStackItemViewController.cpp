@@ -29,6 +29,7 @@
 #include "Sources/Toolkit/VQX3HoverButton.h"
 #include "Sources/Toolkit/VQX3MenuFlowController.h"
 #include "Sources/Toolkit/VQX3MenuNode.h"
+#include "Sources/Toolkit/VQX3RetiredWidget.h"
 #include "Sources/Support/VQX3ToolkitImages.h"
 #include "Sources/Support/VQX3NSString.h"
 
@@ -286,7 +287,7 @@ void VQX3CallStackItemView::crossFadeContent(QWidget* old, QWidget* content) {
     // its controls while it fades: a picture of it fades out over the new one.
     const QPixmap picture = isVisible() ? old->grab() : QPixmap();
     const QRect place = old->geometry();
-    old->hide();
+    VQX3RetiredWidget::takeOffScreen(old);
     old->deleteLater();
     if (picture.isNull()) {
         return;
@@ -312,7 +313,7 @@ void VQX3CallStackItemView::crossFadeContent(QWidget* old, QWidget* content) {
             [fading](const QVariant& v) { fading->setOpacity(v.toDouble()); });
     connect(animation, &QVariantAnimation::finished, this, [fading = QPointer<QWidget>(fading)] {
         if (fading) {
-            fading->hide();
+            VQX3RetiredWidget::takeOffScreen(fading);
             fading->deleteLater();
         }
     });
@@ -412,7 +413,7 @@ VQX3CallStackItemViewController::~VQX3CallStackItemViewController() {
         content->releaseButtonTargets(this);
     }
     if (m_view) {
-        m_view->hide();
+        VQX3RetiredWidget::takeOffScreen(m_view);
         m_view->deleteLater();
     }
 }
@@ -421,7 +422,7 @@ void VQX3CallStackItemViewController::retire() {
     m_tokens.clear();
     closeMidCallMenu();
     if (m_view) {
-        m_view->hide();
+        VQX3RetiredWidget::takeOffScreen(m_view);
     }
 }
 

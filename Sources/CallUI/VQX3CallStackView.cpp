@@ -3,6 +3,7 @@
 #include "Platform/Foundation/Localization.h"
 #include "Sources/Support/VQX3ColorExtension.h"
 #include "Sources/Toolkit/VQX3NSViewExtension.h"
+#include "Sources/Toolkit/VQX3RetiredWidget.h"
 
 #include <QScrollArea>
 #include <QTimer>
@@ -99,7 +100,7 @@ void VQX3CallStackView::removeTableView() {
     // the click that ended its call), and it stays in the scroll view, hidden, till then:
     // taken out, it would first be made a window of its own, its rows given the window's
     // palette and the window's whole focus chain searched for them, only to be deleted.
-    m_tableView->hide();
+    VQX3RetiredWidget::takeOffScreen(m_tableView);
     m_tableView->deleteLater();
     m_tableView = nullptr;
     m_tableRows = nullptr;

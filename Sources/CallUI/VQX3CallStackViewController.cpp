@@ -8,6 +8,7 @@
 #include "Platform/Foundation/Localization.h"
 #include "Platform/KXU/VQX3Log.h"
 #include "Sources/Calls/VQX3AudioFeatureManager.h"
+#include "Sources/Toolkit/VQX3RetiredWidget.h"
 #include "Sources/Calls/VQX3CallSession.h"
 #include "Sources/Calls/VQX3CallSessionManager.h"
 #include "Sources/Calls/VQX3CallEngineSettings.h"
@@ -170,7 +171,7 @@ void VQX3CallStackViewController::retire(RowPtr row) {
         if (tableRows()) {
             tableRows()->removeWidget(view);
         }
-        view->hide();
+        VQX3RetiredWidget::takeOffScreen(view);
     }
     // The row may be inside its own button's click: it hears nothing more from now on
     // and goes once control is back in the event loop.

@@ -3,6 +3,7 @@
 #include "Sources/Toolkit/VQX3DrawnViews.h"
 #include "Sources/Toolkit/VQX3MouseViews.h"
 #include "Sources/Toolkit/VQX3NSViewExtension.h"
+#include "Sources/Toolkit/VQX3RetiredWidget.h"
 #include "Sources/Toolkit/VQX3ScrollViews.h"
 #include "Sources/Toolkit/VQX3Tables.h"
 
@@ -22,6 +23,16 @@
 #include <functional>
 
 namespace {
+// Counts the times it is drawn.
+class PaintCounter : public QWidget {
+public:
+    using QWidget::QWidget;
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override { ++paints; }
+};
+
 // Records the presses that reach it.
 class PressRecorder : public QWidget {
 public:
@@ -312,4 +323,24 @@ TEST(ViewsTest, FitViewPinsAndKeepsAspectRatio) {
     TestSupport::processEvents();
     EXPECT_EQ(video->width(), 400);
     EXPECT_TRUE(log.contains("change layout to landscape"));
+}
+
+TEST(ViewsTest, ARetiredChildsPlaceIsDrawnOnceAsItGoesAndNotAgainWhenItIsDeleted) {
+    PaintCounter parent;
+    parent.resize(80, 80);
+    auto* child = new QWidget(&parent);
+    child->setGeometry(10, 10, 40, 40);
+    child->setFixedHeight(40); // as a row's: no size rule keeps it its place
+    parent.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
+    TestSupport::processEvents();
+    const int shown = parent.paints;
+    VQX3RetiredWidget::takeOffScreen(child);
+    TestSupport::processEvents();
+    EXPECT_TRUE(child->isHidden());
+    EXPECT_EQ(parent.paints, shown + 1) << "the place it leaves is drawn";
+    child->deleteLater();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    TestSupport::processEvents();
+    EXPECT_EQ(parent.paints, shown + 1) << "its deletion draws that place no more";
 }
