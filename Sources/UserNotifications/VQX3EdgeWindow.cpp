@@ -4,10 +4,14 @@
 #include <QScreen>
 
 VQX3EdgeWindow::VQX3EdgeWindow(bool outlined)
-    // A strip beside the windows the user works in, above them. Both windows can take the
-    // keyboard: the outlined preview of a drag takes it while the user drags the bar, the
-    // bar when it is clicked; showing the bar does not take it.
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+    // A strip beside the windows the user works in: it never takes the keyboard focus
+    // from them (its buttons act on a click and through their accessibility actions). A
+    // window manager gives the keyboard to a window that accepts it, and the user's own
+    // window then lost it to the bar. The outlined preview of a drag is the exception: it
+    // takes the keyboard while the user drags the bar, and goes when the drag ends.
+    : QWidget(nullptr,
+              outlined ? Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
+                       : Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
       m_roundView(outlined ? new VQX3EngagementBarSpaceRoundView(this) : new VQX3EngagementBarRoundView(this)) {
     setAttribute(Qt::WA_TranslucentBackground);
     resize(VQX3WindowCalculator::BarThickness, VQX3WindowCalculator::BarLength);

@@ -453,11 +453,11 @@ TEST_F(MainWindowFormsTest, TheEngagementBarFollowsItsSettingAndItsContactsButto
     EXPECT_EQ(bar->geometry(),
               VQX3WindowCalculator::frameForEdge(int(config->application().engagementBarEdge().value_or(3)),
                                                  QGuiApplication::primaryScreen()->availableGeometry()));
-    // Showing it takes no focus from the main window (the offscreen platform activates
-    // whatever it shows last, so who is active here depends only on the order the windows
-    // came up in); it can still take the keyboard itself, as when it is clicked.
+    // It takes no focus from the main window: it asks the window system not to give it any
+    // (the offscreen platform activates whatever it shows last, so who is active here
+    // depends only on the order the windows came up in).
     EXPECT_TRUE(bar->testAttribute(Qt::WA_ShowWithoutActivating));
-    EXPECT_FALSE(bar->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+    EXPECT_TRUE(bar->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
 
     // Its contacts button brings the main window forward on the contacts.
     controller->switchToNexboard();

@@ -218,9 +218,7 @@ TEST_F(EngagementBarTest, ADropNearAnEdgeAttachesThereAndAFarDropGoesBack) {
     EXPECT_TRUE(spaceShownDuringDrag);
     EXPECT_TRUE(spaceKeyDuringDrag) << "the preview has the keyboard while the bar is dragged";
     EXPECT_FALSE(bar->spaceWindow()->isVisible());
-    // The bar is shown without taking the keyboard, but it can take it (a click on it).
-    bar->activateWindow();
-    EXPECT_TRUE(TestSupport::runUntil([&] { return QApplication::activeWindow() == bar.get(); }, 1000));
+    EXPECT_NE(QApplication::activeWindow(), bar.get()) << "the bar itself never takes it";
     EXPECT_EQ(bar->geometry(), Calc::frameForEdge(Calc::Left, visible));
     EXPECT_EQ(storedEdge(), std::optional<qint64>(Calc::Left));
     // Near no edge (the offscreen screen is too small to drop the bar 150 from every
