@@ -111,6 +111,10 @@ void VQX3CallSessionManager::subscribeToNotifications() {
             observe(name, &VQX3CallSessionManager::updateHeadsetLamps);
         }
     }
+    // The video interface's delegate from the start too, where the media services are there.
+    if (auto services = mediaServices()) {
+        attachVideoInterface(services->videoInterface());
+    }
 }
 
 void VQX3CallSessionManager::setUser(const std::shared_ptr<KXUser>& user) {

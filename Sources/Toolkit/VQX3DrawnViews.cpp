@@ -71,6 +71,10 @@ void VQX3RoundCornersView::paintEvent(QPaintEvent*) {
 VQX3RoundImageView::VQX3RoundImageView(QWidget* parent) : QWidget(parent) {}
 
 void VQX3RoundImageView::setImage(const QImage& image) {
+    // The same picture again (a row refreshed with its contact's avatar) draws nothing new.
+    if (image.cacheKey() == m_image.cacheKey()) {
+        return;
+    }
     m_image = image;
     update();
 }

@@ -26,9 +26,13 @@ VQX3Switch::VQX3Switch(QWidget* parent) : QWidget(parent) {
     m_backgroundOffColor = colorForKeyPath(QStringLiteral("VQX3LightGray"));
     m_borderColor = colorForKeyPath(QStringLiteral("VQX3Black"));
     m_backgroundOnColor = colorForKeyPath(QStringLiteral("VQX3Green"));
-    // Skipped in the focus chain unless the user tabs through every control.
-    setFocusPolicy(QGuiApplication::styleHints()->tabFocusBehavior() == Qt::TabFocusAllControls ? Qt::TabFocus
-                                                                                                : Qt::NoFocus);
+    // Skipped in the focus chain unless the user tabs through every control, as the
+    // setting stands now and whenever it changes.
+    const auto followTabFocus = [this](Qt::TabFocusBehavior behavior) {
+        setFocusPolicy(behavior == Qt::TabFocusAllControls ? Qt::TabFocus : Qt::NoFocus);
+    };
+    followTabFocus(QGuiApplication::styleHints()->tabFocusBehavior());
+    connect(QGuiApplication::styleHints(), &QStyleHints::tabFocusBehaviorChanged, this, followTabFocus);
     setEnabled(true);
     // The layers: the track and the knob keep the border colour they are made with.
     m_layerBorderColor = m_borderColor;
@@ -217,6 +221,9 @@ void VQX3Switch::paintEvent(QPaintEvent*) {
     painter.setPen(QPen(m_layerBorderColor, 1.0));
     painter.setBrush(look.trackColor);
     painter.drawRoundedRect(track, radius, radius);
+    // The knob lies on the track; the on and off symbols are drawn above it.
+    painter.setBrush(colorForKeyPath(QStringLiteral("VQX3White")));
+    painter.drawRoundedRect(look.knobFrame.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
     if (look.barOpacity > 0) {
         painter.setOpacity(look.trackOpacity * look.barOpacity);
         painter.setPen(Qt::NoPen);
@@ -230,8 +237,4 @@ void VQX3Switch::paintEvent(QPaintEvent*) {
         painter.setBrush(colorForKeyPath(QStringLiteral("VQX3LightGray")));
         painter.drawRoundedRect(ringRect(size).adjusted(1, 1, -1, -1), 6, 6);
     }
-    painter.setOpacity(look.trackOpacity);
-    painter.setPen(QPen(m_layerBorderColor, 1.0));
-    painter.setBrush(colorForKeyPath(QStringLiteral("VQX3White")));
-    painter.drawRoundedRect(look.knobFrame.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
 }
