@@ -1,7 +1,6 @@
 #include "VQX3MediaSettings.h"
 
 #include "Platform/Foundation/Dispatch.h"
-#include "Platform/Foundation/Localization.h"
 #include "Platform/Foundation/SharedInstances.h"
 #include "Platform/KXU/VQX3Log.h"
 
@@ -225,24 +224,24 @@ void mediaSettingsWriteVolume(const MediaSettingsDevice& device, double volume,
 } // namespace
 
 void VQX3MediaSettings::outputVolumeLevel(VolumeCompletion completion) {
-    auto answer = [completion](std::optional<double> volume, const std::optional<Error>& error) {
+    auto answer = [completion](double volume) {
         if (completion) {
-            completion(volume, error);
+            completion(volume);
         }
     };
     mediaSettingsResolveDevice([answer](MediaSettingsDevice device) {
         // Failures are the log's alone: the caller hears 0.
         if (device.tool == MediaSettingsTool::None) {
-            answer(0.0, std::nullopt);
+            answer(0.0);
             return;
         }
         mediaSettingsReadState(device, [answer, device](const MediaSettingsState& state) {
             if (state.muted.value_or(false)) {
-                answer(0.0, std::nullopt);
+                answer(0.0);
                 return;
             }
             if (state.volume) {
-                answer(state.volume, std::nullopt);
+                answer(*state.volume);
                 return;
             }
             // The device is there: a read that failed, or an answer without a volume.
@@ -251,7 +250,7 @@ void VQX3MediaSettings::outputVolumeLevel(VolumeCompletion completion) {
             } else {
                 VQX3Log::debug("[%@] Unable to read volume for device 0x%0x", ClassName, device.id);
             }
-            answer(0.0, std::nullopt);
+            answer(0.0);
         });
     });
 }
@@ -259,15 +258,15 @@ void VQX3MediaSettings::outputVolumeLevel(VolumeCompletion completion) {
 // A write the server refuses (its tool exits with an error) is a property that cannot be
 // set; one that does not complete (the tool crashes or hangs) is a write that failed.
 void VQX3MediaSettings::setOutputVolumeLevel(double volume, Completion completion) {
-    auto answer = [completion](const std::optional<Error>& error) {
+    auto answer = [completion] {
         if (completion) {
-            completion(error);
+            completion();
         }
     };
     mediaSettingsResolveDevice([answer, volume](MediaSettingsDevice device) {
         if (device.tool == MediaSettingsTool::None) {
             VQX3Log::debug("[%@] Device unknown", ClassName);
-            answer(std::nullopt);
+            answer();
             return;
         }
         // The system's volume is a single-precision figure.
@@ -284,28 +283,28 @@ void VQX3MediaSettings::setOutputVolumeLevel(double volume, Completion completio
                 mediaSettingsWriteVolume(device, level, [answer, device, id, thenUnmute](const MediaSettingsRun& run) {
                     if (run.refused) {
                         VQX3Log::debug("[%@] The volume of device 0x%0x cannot be set", ClassName, id);
-                        answer(std::nullopt);
+                        answer();
                         return;
                     }
                     if (!run.ran) {
                         VQX3Log::debug("[%@] The device 0x%0x was unable to set volume", ClassName, id);
                     }
                     if (!thenUnmute) {
-                        answer(std::nullopt);
+                        answer();
                         return;
                     }
                     mediaSettingsWriteMute(device, false, [answer, id](const MediaSettingsRun& unmute) {
                         if (!unmute.ran) {
                             VQX3Log::debug("[%@] Unable to set volume for device 0x%0x", ClassName, id);
                         }
-                        answer(std::nullopt);
+                        answer();
                     });
                 });
             };
             if (clamped >= 0.0001) {
                 if (!state.volume) {
                     VQX3Log::debug("[%@] The device 0x%0x does not have a volume to set", ClassName, id);
-                    answer(std::nullopt);
+                    answer();
                     return;
                 }
                 setVolume(clamped, true);
@@ -315,7 +314,7 @@ void VQX3MediaSettings::setOutputVolumeLevel(double volume, Completion completio
                 // A device without mute is brought to volume 0 instead.
                 if (!state.volume) {
                     VQX3Log::debug("[%@] The device 0x%0x does not have a volume to set", ClassName, id);
-                    answer(std::nullopt);
+                    answer();
                     return;
                 }
                 setVolume(0.0, false);
@@ -329,7 +328,7 @@ void VQX3MediaSettings::setOutputVolumeLevel(double volume, Completion completio
                 } else if (!run.ran) {
                     VQX3Log::debug("[%@] The device 0x%0x was not muted", ClassName, id);
                 }
-                answer(std::nullopt);
+                answer();
             });
         });
     });

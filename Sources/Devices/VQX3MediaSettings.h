@@ -1,7 +1,5 @@
 #pragma once
 
-#include "Platform/Foundation/Error.h"
-
 #include <QString>
 
 #include <functional>
@@ -17,9 +15,9 @@ class VQX3MediaSettings : public std::enable_shared_from_this<VQX3MediaSettings>
 public:
     inline static const QString ClassName = QStringLiteral("VQX3MediaSettings");
 
-    // The volume from 0 to 1 (0 while muted or unreadable), or the error.
-    using VolumeCompletion = std::function<void(std::optional<double> volume, const std::optional<Error>& error)>;
-    using Completion = std::function<void(const std::optional<Error>& error)>;
+    // The volume from 0 to 1 (0 while muted or unreadable); a failure is only logged.
+    using VolumeCompletion = std::function<void(double volume)>;
+    using Completion = std::function<void()>;
 
     static std::shared_ptr<VQX3MediaSettings> systemSettings();
 

@@ -71,50 +71,40 @@ void VQX3RoomSystemSharingManager::cleanUp() {
 void VQX3RoomSystemSharingManager::checkVolumeLevelWithConfiramtionBlock(std::function<void(bool)> confirmation) {
     std::weak_ptr<VQX3RoomSystemSharingManager> weak = weak_from_this();
     // The level is read asynchronously; an unreadable level counts as muted.
-    VQX3MediaSettings::systemSettings()->outputVolumeLevel(
-        [weak, confirmation = std::move(confirmation)](std::optional<double> volume, const std::optional<Error>&) {
-            auto self = weak.lock();
-            if (!self) {
+    VQX3MediaSettings::systemSettings()->outputVolumeLevel([weak,
+                                                            confirmation = std::move(confirmation)](double level) {
+        auto self = weak.lock();
+        if (!self) {
+            return;
+        }
+        auto delegate = self->delegate();
+        if (std::abs(level) >= 1e-5 || !delegate || !delegate->answersUnmutePermission()) {
+            confirmation(true);
+            return;
+        }
+        delegate->roomSystemManagerDidRequestUnmutePermission(self.get(), [weak, level, confirmation](bool allowed) {
+            auto manager = weak.lock();
+            if (!manager) {
                 return;
             }
-            const double level = volume.value_or(0.0);
-            auto delegate = self->delegate();
-            if (std::abs(level) >= 1e-5 || !delegate || !delegate->answersUnmutePermission()) {
-                confirmation(true);
+            if (!allowed) {
+                confirmation(false);
                 return;
             }
-            delegate->roomSystemManagerDidRequestUnmutePermission(
-                self.get(), [weak, level, confirmation](bool allowed) {
-                    auto manager = weak.lock();
-                    if (!manager) {
-                        return;
-                    }
-                    if (!allowed) {
-                        confirmation(false);
-                        return;
-                    }
-                    // The search starts once the speakers are up, so that putting them back
-                    // afterwards cannot overtake turning them up.
-                    manager->maximizeVolumePreservingLevel(level, [weak, confirmation] {
-                        if (weak.lock()) {
-                            confirmation(true);
-                        }
-                    });
-                });
+            // The search starts once the speakers are up, so that putting them back
+            // afterwards cannot overtake turning them up.
+            manager->maximizeVolumePreservingLevel(level, [weak, confirmation] {
+                if (weak.lock()) {
+                    confirmation(true);
+                }
+            });
         });
+    });
 }
 
 void VQX3RoomSystemSharingManager::maximizeVolumePreservingLevel(double level, std::function<void()> done) {
     m_previousVolumeLevel = level;
-    VQX3MediaSettings::systemSettings()->setOutputVolumeLevel(
-        1.0, [done = std::move(done)](const std::optional<Error>& error) {
-            if (error) {
-                VQX3Log::error("[%@] %@", ClassName, error->description());
-            }
-            if (done) {
-                done();
-            }
-        });
+    VQX3MediaSettings::systemSettings()->setOutputVolumeLevel(1.0, std::move(done));
 }
 
 void VQX3RoomSystemSharingManager::revertVolumeIfNeeded() {
@@ -123,11 +113,7 @@ void VQX3RoomSystemSharingManager::revertVolumeIfNeeded() {
     }
     const double level = m_previousVolumeLevel;
     m_previousVolumeLevel = -1.0;
-    VQX3MediaSettings::systemSettings()->setOutputVolumeLevel(level, [](const std::optional<Error>& error) {
-        if (error) {
-            VQX3Log::error("[%@] %@", ClassName, error->description());
-        }
-    });
+    VQX3MediaSettings::systemSettings()->setOutputVolumeLevel(level, {});
 }
 
 void VQX3RoomSystemSharingManager::handleDidUpdateCurrentlyAvailableRoomSystemList(

@@ -83,14 +83,11 @@ QStringList volumesLines(const QString& path) {
 struct VolumeAnswer {
     bool done = false;
     std::optional<double> volume;
-    std::optional<Error> error;
 };
 
 VolumeAnswer volumesRead() {
     VolumeAnswer answer;
-    VQX3MediaSettings::systemSettings()->outputVolumeLevel([&](std::optional<double> v, const std::optional<Error>& e) {
-        answer = {true, v, e};
-    });
+    VQX3MediaSettings::systemSettings()->outputVolumeLevel([&](double v) { answer = {true, v}; });
     EXPECT_FALSE(answer.done);
     EXPECT_TRUE(TestSupport::runUntil([&] { return answer.done; }));
     return answer;
@@ -98,9 +95,7 @@ VolumeAnswer volumesRead() {
 
 VolumeAnswer volumesWrite(double level) {
     VolumeAnswer answer;
-    VQX3MediaSettings::systemSettings()->setOutputVolumeLevel(level, [&](const std::optional<Error>& e) {
-        answer = {true, std::nullopt, e};
-    });
+    VQX3MediaSettings::systemSettings()->setOutputVolumeLevel(level, [&] { answer = {true, std::nullopt}; });
     EXPECT_TRUE(TestSupport::runUntil([&] { return answer.done; }));
     return answer;
 }
@@ -140,16 +135,15 @@ TEST(VolumesTest, SystemVolumeThroughPulseAudio) {
                                      QStringLiteral("'set-sink-volume @DEFAULT_SINK@ '*) exit 0;;\n"
                                                     "'set-sink-mute @DEFAULT_SINK@ '*) exit 0;;\n"));
     const auto read = volumesRead();
-    EXPECT_FALSE(read.error);
     EXPECT_EQ(read.volume, 0.4);
 
     TestSupport::LogCapture logs;
-    EXPECT_FALSE(volumesWrite(1.2).error);
+    EXPECT_TRUE(volumesWrite(1.2).done);
     EXPECT_TRUE(logs.contains(QStringLiteral("[VQX3MediaSettings] Tentative volume ( 1.20) was out of range; reset to "
                                              " 1.00"),
                               KXULogLevel::Debug));
     // Below 0.0001 a device with mute is muted and keeps its volume; no range message.
-    EXPECT_FALSE(volumesWrite(0.00005).error);
+    EXPECT_TRUE(volumesWrite(0.00005).done);
     EXPECT_EQ(logs.textsAt(KXULogLevel::Debug).filter(QStringLiteral("out of range")).size(), 1);
     EXPECT_EQ(volumesWrites(log), QStringList({QStringLiteral("set-sink-volume @DEFAULT_SINK@ 100%"),
                                                QStringLiteral("set-sink-mute @DEFAULT_SINK@ 0"),
@@ -217,10 +211,9 @@ TEST(VolumesTest, SystemVolumeFailuresAreLoggedPerStep) {
         TestSupport::LogCapture logs;
         if (c.level < 0) {
             const auto read = volumesRead();
-            EXPECT_FALSE(read.error) << c.name;
             EXPECT_EQ(read.volume, 0.0) << c.name;
         } else {
-            EXPECT_FALSE(volumesWrite(c.level).error) << c.name;
+            EXPECT_TRUE(volumesWrite(c.level).done) << c.name;
         }
         EXPECT_EQ(volumesWrites(log), c.writes) << c.name;
         if (c.line) {
@@ -244,8 +237,8 @@ TEST(VolumesTest, SystemVolumeThroughWirePlumberOrNotAvailable) {
                                        "'set-volume @DEFAULT_AUDIO_SINK@ '*) exit 0;;\n"));
     EXPECT_EQ(volumesRead().volume, 0.0);
     TestSupport::LogCapture logs;
-    EXPECT_FALSE(volumesWrite(0.3).error);
-    EXPECT_FALSE(volumesWrite(0).error);
+    EXPECT_TRUE(volumesWrite(0.3).done);
+    EXPECT_TRUE(volumesWrite(0).done);
     EXPECT_EQ(volumesWrites(log), QStringList({QStringLiteral("set-volume @DEFAULT_AUDIO_SINK@ 0.30"),
                                                QStringLiteral("set-mute @DEFAULT_AUDIO_SINK@ 0"),
                                                QStringLiteral("set-mute @DEFAULT_AUDIO_SINK@ 1")}));
@@ -256,11 +249,10 @@ TEST(VolumesTest, SystemVolumeThroughWirePlumberOrNotAvailable) {
     // no failure.
     volumesFakeTool(QStringLiteral("wpctl"), QString());
     const auto read = volumesRead();
-    EXPECT_FALSE(read.error);
     EXPECT_EQ(read.volume, 0.0);
     EXPECT_TRUE(
         logs.contains(QStringLiteral("[VQX3MediaSettings] Unable to get default audio device"), KXULogLevel::Debug));
-    EXPECT_FALSE(volumesWrite(0.5).error);
+    EXPECT_TRUE(volumesWrite(0.5).done);
     EXPECT_TRUE(logs.contains(QStringLiteral("[VQX3MediaSettings] Device unknown"), KXULogLevel::Debug));
     // A tool that answers without naming a device.
     volumesFakeTool(QStringLiteral("pactl"), QStringLiteral("'get-default-sink') echo;;\n"));
